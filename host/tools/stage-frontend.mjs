@@ -1,0 +1,33 @@
+// Stages the front end into one folder: the sources of src/, the Font Awesome files
+// from node_modules and the two compiled Tailwind style sheets. The host's asset packer
+// and the browser tests both read this folder.
+//
+// usage: node stage-frontend.mjs <repo root> <output folder>
+import { cpSync, mkdirSync, rmSync, readdirSync, copyFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+
+const [root, out] = process.argv.slice(2);
+if (!root || !out) {
+  console.error('usage: node stage-frontend.mjs <repo root> <output folder>');
+  process.exit(2);
+}
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+cpSync(join(root, 'src'), out, { recursive: true });
+
+const fontAwesome = join(root, 'node_modules', '@fortawesome', 'fontawesome-free');
+mkdirSync(join(out, 'css'), { recursive: true });
+copyFileSync(join(fontAwesome, 'css', 'all.min.css'), join(out, 'css', 'all.min.css'));
+mkdirSync(join(out, 'webfonts'), { recursive: true });
+for (const font of readdirSync(join(fontAwesome, 'webfonts'))) {
+  if (font.endsWith('.woff2')) copyFileSync(join(fontAwesome, 'webfonts', font), join(out, 'webfonts', font));
+}
+
+const tailwind = join(root, 'node_modules', '@tailwindcss', 'cli', 'dist', 'index.mjs');
+for (const [input, output] of [['main.css', 'tailwind.css'], ['pin.css', 'tailwind-pin.css']]) {
+  execFileSync(process.execPath, [tailwind, '--minify',
+    '-i', join(root, 'host', 'tools', 'tailwind', input),
+    '-o', join(out, 'css', output)], { stdio: ['ignore', 'ignore', 'inherit'] });
+}
