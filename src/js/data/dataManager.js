@@ -1,0 +1,47 @@
+// Makes sure that the month records of a year exist in appData, each with its three lists,
+// and that the month's recurring expenses are generated. Nothing here saves.
+
+import { months } from '../core/config.js';
+import { appData } from './state.js';
+import { generateRecurringExpensesForMonth } from './recurring.js';
+
+const MONTH_LISTS = ['income', 'expenses', 'movements'];
+
+function isRecord(value) {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// Creates the year bucket and the month record when missing, adds any missing list, then always
+// generates the month's missing recurring instances. A bucket, month or list of the wrong kind
+// is reported rather than replaced, so that no stored data is thrown away.
+// `generateRecurring` is the recurring step; it is a parameter only so that it can be observed.
+export function initializeYearAndMonthStructure(year, monthName, generateRecurring = generateRecurringExpensesForMonth) {
+  if (!/^-?\d+$/.test(String(year).trim())) throw new RangeError(`Ano inválido: ${year}`);
+  if (!months.includes(monthName)) throw new RangeError(`Mês desconhecido: ${monthName}`);
+  // Year buckets are keyed by the year number in text form (2025 -> "2025").
+  const yearNumber = Number(year);
+  const yearKey = String(yearNumber);
+
+  if (appData[yearKey] === undefined || appData[yearKey] === null) appData[yearKey] = {};
+  const yearBucket = appData[yearKey];
+  if (!isRecord(yearBucket)) throw new TypeError(`Os dados do ano ${year} não são um registro.`);
+
+  if (yearBucket[monthName] === undefined || yearBucket[monthName] === null) yearBucket[monthName] = {};
+  const monthRecord = yearBucket[monthName];
+  if (!isRecord(monthRecord)) throw new TypeError(`Os dados de ${monthName} de ${year} não são um registro.`);
+
+  for (const list of MONTH_LISTS) {
+    if (monthRecord[list] === undefined || monthRecord[list] === null) monthRecord[list] = [];
+    else if (!Array.isArray(monthRecord[list])) {
+      throw new TypeError(`A lista "${list}" de ${monthName} de ${year} não é uma lista.`);
+    }
+  }
+
+  generateRecurring(yearNumber, monthName);
+}
+
+export function initializeAllMonthsForYear(year, generateRecurring = generateRecurringExpensesForMonth) {
+  for (const monthName of months) {
+    initializeYearAndMonthStructure(year, monthName, generateRecurring);
+  }
+}

@@ -1,0 +1,69 @@
+// The application state: `appData` (everything that is saved) plus transient interface state
+// that lives only while the page is open. Other modules read the exported bindings at the
+// moment of use (they are live bindings) and change them only through the setters.
+
+import { months } from '../core/config.js';
+
+export let appData = {};
+export let currentMonth = months[new Date().getMonth()];
+export let currentConfirmAction = null;
+export let currentAnticipationDebtId = null;
+export let currentAmortizationDebtId = null;
+export let currentAnticipationCalculatedAmount = 0;
+export let diRateState = { value: null, timestamp: null, source: 'none' };
+
+const subscribers = [];
+
+export function setAppData(data) {
+  appData = data;
+}
+
+export function setCurrentMonth(month) {
+  currentMonth = month;
+}
+
+export function setCurrentConfirmAction(action) {
+  currentConfirmAction = action ?? null;
+}
+
+export function setCurrentAnticipationDebtId(id) {
+  currentAnticipationDebtId = id ?? null;
+}
+
+export function setCurrentAmortizationDebtId(id) {
+  currentAmortizationDebtId = id ?? null;
+}
+
+export function setCurrentAnticipationCalculatedAmount(amount) {
+  currentAnticipationCalculatedAmount = amount;
+}
+
+// Merges the given fields over the current rate state (fields not given keep their values),
+// then tells the subscribers so that the page is redrawn.
+export function setDIRateState(fields) {
+  diRateState = { ...diRateState, ...fields };
+  notifySubscribers();
+}
+
+// Each subscriber is kept once, however often it subscribes; anything but a function is ignored.
+export function subscribe(callback) {
+  if (typeof callback !== 'function' || subscribers.includes(callback)) return;
+  subscribers.push(callback);
+}
+
+export function notifySubscribers() {
+  console.log('Notificando subscribers sobre a mudança de dados...');
+  for (const callback of [...subscribers]) {
+    try {
+      const result = callback();
+      // An asynchronous subscriber that fails is reported the same way instead of going unhandled.
+      if (result && typeof result.then === 'function') result.then(undefined, reportSubscriberError);
+    } catch (error) {
+      reportSubscriberError(error);
+    }
+  }
+}
+
+function reportSubscriberError(error) {
+  console.error('Erro ao executar um callback de subscriber:', error);
+}
