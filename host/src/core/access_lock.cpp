@@ -1,0 +1,100 @@
+#include "access_lock.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "password_hasher.h"
+
+namespace veyra {
+namespace {
+
+bool matches(std::string_view secret, const std::optional<std::string>& stored) {
+  return stored && verify_secret(secret, *stored);
+}
+
+}  // namespace
+
+AccessLock::AccessLock(std::filesystem::path settings_file, SecurityConfig record)
+    : settings_file_(std::move(settings_file)),
+      record_(std::move(record)),
+      unlocked_(!record_.pin_hash) {}
+
+bool AccessLock::pin_set() const {
+  std::lock_guard guard(mutex_);
+  return record_.pin_hash.has_value();
+}
+
+bool AccessLock::unlocked() const {
+  std::lock_guard guard(mutex_);
+  return unlocked_;
+}
+
+bool AccessLock::verify_pin(std::string_view pin, const std::function<void()>& on_match) {
+  std::lock_guard guard(mutex_);
+  if (!matches(pin, record_.pin_hash)) return false;
+  unlocked_ = true;
+  if (on_match) on_match();
+  return true;
+}
+
+bool AccessLock::check_pin(std::string_view pin) const {
+  std::lock_guard guard(mutex_);
+  return matches(pin, record_.pin_hash);
+}
+
+bool AccessLock::verify_recovery_key(std::string_view key) {
+  std::lock_guard guard(mutex_);
+  if (!matches(key, record_.recovery_key_hash)) return false;
+  unlocked_ = true;
+  return true;
+}
+
+void AccessLock::set_pin(std::string_view pin) {
+  {
+    std::lock_guard guard(mutex_);
+    require_unlocked();  // refuse before spending time on the hash
+  }
+  std::string hash = hash_secret(pin);
+  std::lock_guard guard(mutex_);
+  record_.pin_hash = std::move(hash);
+  save();
+}
+
+void AccessLock::set_recovery_key(std::string_view key) {
+  {
+    std::lock_guard guard(mutex_);
+    require_unlocked();
+  }
+  std::string hash = hash_secret(key);
+  std::lock_guard guard(mutex_);
+  record_.recovery_key_hash = std::move(hash);
+  save();
+}
+
+void AccessLock::remove_pin() {
+  std::lock_guard guard(mutex_);
+  require_unlocked();
+  record_.pin_hash.reset();
+  save();
+}
+
+void AccessLock::reset() {
+  std::lock_guard guard(mutex_);
+  require_unlocked();
+  record_ = SecurityConfig{};
+  save();
+}
+
+SecurityConfig AccessLock::record() const {
+  std::lock_guard guard(mutex_);
+  return record_;
+}
+
+void AccessLock::require_unlocked() const {
+  if (!unlocked_)
+    throw std::runtime_error("Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.");
+}
+
+void AccessLock::save() const { save_security_config(settings_file_, record_); }
+
+}  // namespace veyra

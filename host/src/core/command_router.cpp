@@ -1,0 +1,156 @@
+#include "command_router.h"
+
+#include <initializer_list>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "app_config.h"
+#include "text_file.h"
+
+namespace veyra {
+namespace {
+
+using nlohmann::json;
+
+enum class ArgType { Text, TextList };
+
+struct ArgSpec {
+  const char* name;
+  ArgType type;
+};
+
+// Thrown for a missing or wrongly typed argument; becomes the command's error text.
+struct ArgumentError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool has_type(const json& value, ArgType type) {
+  if (type == ArgType::Text) return value.is_string();
+  if (!value.is_array()) return false;
+  for (const auto& item : value)
+    if (!item.is_string()) return false;
+  return true;
+}
+
+void check_args(std::string_view command, const json& args, std::initializer_list<ArgSpec> specs) {
+  if (specs.size() == 0) return;
+  if (!args.is_object())
+    throw ArgumentError("O comando " + std::string(command) + " exige um objeto de argumentos.");
+  for (const ArgSpec& spec : specs) {
+    auto it = args.find(spec.name);
+    if (it == args.end())
+      throw ArgumentError("Argumento ausente no comando " + std::string(command) + ": " + spec.name);
+    if (!has_type(*it, spec.type))
+      throw ArgumentError("Argumento inválido no comando " + std::string(command) + ": " + spec.name +
+                          (spec.type == ArgType::Text ? " deve ser um texto"
+                                                      : " deve ser uma lista de textos"));
+  }
+}
+
+// A file system failure reports the operating system's own message.
+std::string error_text(const std::exception& error) {
+  if (auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+  return error.what();
+}
+
+}  // namespace
+
+CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows) : lock_(lock), windows_(windows) {}
+
+void CommandRouter::dispatch_message(std::string_view caller, std::string_view message,
+                                     const CommandReply& reply) {
+  json request = json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded() || !request.is_object() || !request.contains("command") ||
+      !request["command"].is_string()) {
+    reply(CommandResult::failure("Mensagem inválida para o host."));
+    return;
+  }
+  json args = request.value("args", json(nullptr));
+  dispatch(caller, request["command"].get<std::string>(), args, reply);
+}
+
+void CommandRouter::dispatch(std::string_view caller, std::string_view command, const json& args,
+                             const CommandReply& reply) {
+  const auto text = [&](const char* name) { return args.at(name).get<std::string>(); };
+  try {
+    if (command == "get_pin_status") {
+      reply(CommandResult::success(lock_.pin_set()));
+    } else if (command == "verify_pin") {
+      check_args(command, args, {{"pin", ArgType::Text}});
+      reply(verify_pin(caller, text("pin")));
+    } else if (command == "verify_pin_internal") {
+      check_args(command, args, {{"pin", ArgType::Text}});
+      reply(CommandResult::success(lock_.check_pin(text("pin"))));
+    } else if (command == "set_pin") {
+      check_args(command, args, {{"newPin", ArgType::Text}});
+      lock_.set_pin(text("newPin"));
+      reply(CommandResult::success());
+    } else if (command == "remove_pin") {
+      lock_.remove_pin();
+      reply(CommandResult::success());
+    } else if (command == "set_recovery_key_hash") {
+      check_args(command, args, {{"recoveryKey", ArgType::Text}});
+      lock_.set_recovery_key(text("recoveryKey"));
+      reply(CommandResult::success());
+    } else if (command == "verify_recovery_key") {
+      check_args(command, args, {{"recoveryKey", ArgType::Text}});
+      reply(CommandResult::success(lock_.verify_recovery_key(text("recoveryKey"))));
+    } else if (command == "reset_security") {
+      lock_.reset();
+      reply(CommandResult::success());
+    } else if (command == "show_main_window") {
+      reply(show_main_window(caller));
+    } else if (command == "exit_app") {
+      windows_.exit(0);
+      reply(CommandResult::success());
+    } else if (command == "save_file_dialog") {
+      check_args(command, args,
+                 {{"defaultFilename", ArgType::Text},
+                  {"data", ArgType::Text},
+                  {"filterName", ArgType::Text},
+                  {"filterExtensions", ArgType::TextList}});
+      save_file_dialog(args, reply);
+    } else {
+      reply(CommandResult::failure("Comando desconhecido: " + std::string(command)));
+    }
+  } catch (const std::exception& error) {
+    reply(CommandResult::failure(error_text(error)));
+  }
+}
+
+CommandResult CommandRouter::verify_pin(std::string_view caller, const std::string& pin) {
+  bool matched = lock_.verify_pin(pin, [&] {
+    if (!windows_.exists(config::kMainLabel)) return;
+    windows_.show(config::kMainLabel);
+    close_caller(caller);
+  });
+  return CommandResult::success(matched);
+}
+
+CommandResult CommandRouter::show_main_window(std::string_view caller) {
+  if (!lock_.unlocked())
+    throw std::runtime_error("Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.");
+  if (!windows_.exists(config::kMainLabel)) return CommandResult::success();
+  windows_.show(config::kMainLabel);
+  close_caller(caller);
+  return CommandResult::success();
+}
+
+// The caller is the gate in practice. Should the main page itself ever ask, closing it
+// would end the application right after showing it, so the main window is left open.
+void CommandRouter::close_caller(std::string_view caller) {
+  if (caller != config::kMainLabel) windows_.close(caller);
+}
+
+void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply) {
+  SaveDialogRequest request{args.at("defaultFilename").get<std::string>(),
+                            args.at("filterName").get<std::string>(),
+                            args.at("filterExtensions").get<std::vector<std::string>>()};
+  windows_.choose_save_path(
+      request, [reply, data = args.at("data").get<std::string>()](std::optional<std::filesystem::path> path) {
+        reply(CommandResult::success(path ? write_text_file(*path, data) : false));
+      });
+}
+
+}  // namespace veyra

@@ -1,0 +1,35 @@
+// The access-lock record and its settings file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veyra {
+
+struct SecurityConfig {
+  std::optional<std::string> pin_hash;           // absent: no PIN set
+  std::optional<std::string> recovery_key_hash;  // absent: no recovery key stored
+
+  bool operator==(const SecurityConfig&) const = default;
+};
+
+// Reads the settings text strictly: one JSON object; each known key is a string or null;
+// unknown keys are ignored. Not JSON, a value of another type, a key given twice or
+// anything but white space after the object makes the text invalid (nullopt).
+std::optional<SecurityConfig> parse_security_config(std::string_view text);
+
+// The fixed four-line layout, two-space indent, "pin_hash" first, no final line break.
+std::string serialize_security_config(const SecurityConfig& config);
+
+// Start-up load: a missing, unreadable or invalid file gives the default record.
+// The file is never touched.
+SecurityConfig load_security_config(const std::filesystem::path& file);
+
+// Writes the record, creating missing folders. The file is replaced atomically
+// (temporary file in the same folder, flushed, then renamed over it), so a crash
+// never leaves a truncated file. Throws std::system_error carrying the OS error.
+void save_security_config(const std::filesystem::path& file, const SecurityConfig& config);
+
+}  // namespace veyra

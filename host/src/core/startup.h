@@ -1,0 +1,18 @@
+// The start-up decision and the gate's close rule.
+#pragma once
+
+#include "access_lock.h"
+#include "window_host.h"
+
+namespace veyra {
+
+// Without a PIN: show the main window, then close the gate. With one: show the gate.
+// A window that does not exist is skipped. Throws std::runtime_error when a window
+// cannot be shown or closed.
+void run_startup_decision(const AccessLock& lock, WindowHost& windows);
+
+// Called when the gate is asked to close. True when the application must end
+// (exit code 0): the main window exists and is hidden, or its visibility is unknown.
+bool gate_close_ends_application(WindowHost& windows);
+
+}  // namespace veyra

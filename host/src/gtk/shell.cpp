@@ -1,0 +1,385 @@
+#include "shell.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app_config.h"
+#include "bridge_script.h"
+#include "link_policy.h"
+#include "paths.h"
+#include "startup.h"
+
+namespace veyra::gtk_shell {
+namespace {
+
+std::string page_uri(std::string_view page) {
+  return std::string(config::kPageOrigin) + "/" + std::string(page);
+}
+
+// Serves the page protocol from the asset table compiled into the executable.
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  static const AssetTable assets = embedded_assets();
+  char* decoded = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
+  std::optional<ServedAsset> asset = decoded ? assets.serve(decoded) : std::nullopt;
+  g_free(decoded);
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Recurso não encontrado.");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* bytes = new std::vector<std::uint8_t>(std::move(asset->bytes));
+  GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                            [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                            bytes);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(data));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(data);
+}
+
+GList* window_icons() {
+  GList* icons = nullptr;
+  const AssetTable table = embedded_icons();
+  for (const char* name : {"/32x32.png", "/128x128.png", "/128x128@2x.png"}) {
+    const AssetEntry* entry = table.find(name);
+    if (!entry) continue;
+    auto png = brotli_decompress(entry->data, entry->size, entry->original_size);
+    if (!png) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+        icons = g_list_append(icons, g_object_ref(pixbuf));
+    }
+    g_object_unref(loader);
+  }
+  return icons;
+}
+
+WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
+                                     const std::filesystem::path& cache_dir) {
+  // A persistent data manager with explicit folders: IndexedDB and local storage of the
+  // pages survive restarts and never mix with another program's.
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  const std::string scheme(config::kPageScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure, so the pages get secure-context APIs (Clipboard, crypto). Registering the
+  // scheme as "local" would instead stop style sheets, modules and fonts from loading.
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return context;
+}
+
+}  // namespace
+
+Shell::Shell(WebKitWebContext* context, AccessLock& lock, const ShellOptions& options)
+    : context_(context), lock_(lock), router_(lock, *this), options_(options) {}
+
+Shell::~Shell() {
+  for (auto& [label, window] : windows_) {
+    if (window->window) {
+      g_signal_handlers_disconnect_by_data(window->window, window.get());
+      gtk_widget_destroy(GTK_WIDGET(window->window));
+    }
+  }
+}
+
+void Shell::create_windows() {
+  GList* icons = window_icons();
+  WebKitWebView* first_view = nullptr;
+  for (const config::WindowConfig& cfg : config::kWindows) {
+    auto entry = std::make_unique<Window>();
+    entry->label = std::string(cfg.label);
+    entry->shell = this;
+    Window& w = *entry;
+    windows_.emplace(w.label, std::move(entry));
+
+    w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(w.window, std::string(cfg.title).c_str());
+    gtk_window_set_default_size(w.window, cfg.width, cfg.height);
+    gtk_window_set_resizable(w.window, cfg.resizable);
+    gtk_window_set_decorated(w.window, cfg.decorated);
+    gtk_window_set_keep_above(w.window, cfg.always_on_top);
+    gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
+    if (cfg.min_width > 0 || cfg.min_height > 0) {
+      GdkGeometry hints{};
+      hints.min_width = cfg.min_width;
+      hints.min_height = cfg.min_height;
+      gtk_window_set_geometry_hints(w.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (icons) gtk_window_set_icon_list(w.window, icons);
+    g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
+    g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+
+    // Later views share the first one's web process: a faster start and less memory.
+    w.view = create_view(w, first_view);
+    if (!first_view) first_view = w.view;
+    gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+    gtk_widget_show(GTK_WIDGET(w.view));
+    webkit_web_view_load_uri(w.view, page_uri(cfg.page).c_str());
+    if (cfg.visible) gtk_widget_show(GTK_WIDGET(w.window));
+  }
+  g_list_free_full(icons, g_object_unref);
+}
+
+WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
+  // One content manager per view: its message signal does not say which view sent it.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const char* source : {kBridgeScript, options_.extra_user_script.c_str()}) {
+    if (!*source) continue;
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
+                   G_CALLBACK(on_script_message), &w);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  auto* view = static_cast<GObject*>(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         content, "settings", settings, nullptr)
+                          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                         content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &w);
+  return WEBKIT_WEB_VIEW(view);
+}
+
+Shell::Window* Shell::find(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() || !it->second->window ? nullptr : it->second.get();
+}
+
+WebKitWebView* Shell::view(std::string_view label) const {
+  Window* w = find(label);
+  return w ? w->view : nullptr;
+}
+
+GtkWindow* Shell::window(std::string_view label) const {
+  Window* w = find(label);
+  return w ? w->window : nullptr;
+}
+
+bool Shell::exists(std::string_view label) { return find(label) != nullptr; }
+
+bool Shell::is_visible(std::string_view label) {
+  Window* w = find(label);
+  if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
+  return gtk_widget_get_visible(GTK_WIDGET(w->window));
+}
+
+void Shell::show(std::string_view label) {
+  Window* w = find(label);
+  if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
+  gtk_widget_show(GTK_WIDGET(w->window));
+  gtk_window_present(w->window);
+}
+
+void Shell::close(std::string_view label) {
+  if (!find(label)) throw std::runtime_error("Janela inexistente: " + std::string(label));
+  // Queued, so the command that asked for it replies first and whatever it showed is
+  // already visible when the close rule runs.
+  struct Request {
+    Shell* shell;
+    std::string label;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* request = static_cast<Request*>(data);
+        if (Window* w = request->shell->find(request->label)) gtk_window_close(w->window);
+        return G_SOURCE_REMOVE;
+      },
+      new Request{this, std::string(label)}, [](gpointer data) { delete static_cast<Request*>(data); });
+}
+
+void Shell::exit(int code) {
+  exit_code_ = code;
+  if (quitting_) return;
+  quitting_ = true;
+  g_idle_add([](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
+void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, main ? main->window : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, request.filter_name.c_str());
+  for (const std::string& extension : request.filter_extensions)
+    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+
+  auto* pending = new SaveDialogDone(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
+                     std::unique_ptr<SaveDialogDone> finish(static_cast<SaveDialogDone*>(data));
+                     std::optional<std::filesystem::path> path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                         path = std::filesystem::path(name);
+                         g_free(name);
+                       }
+                     }
+                     g_object_unref(native);
+                     (*finish)(path);
+                   }),
+                   pending);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (w->label == config::kGateLabel && gate_close_ends_application(*w->shell)) w->shell->exit(0);
+  return FALSE;  // the window closes in every case
+}
+
+void Shell::on_destroy(GtkWidget*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  Shell* shell = w->shell;
+  w->window = nullptr;
+  w->view = nullptr;
+  for (const auto& [label, other] : shell->windows_)
+    if (other->window) return;
+  shell->exit(shell->exit_code_);  // the last window has closed
+}
+
+gboolean Shell::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  // Only our own pages may command the host: a view that navigated elsewhere may not.
+  const char* uri = w->view ? webkit_web_view_get_uri(w->view) : nullptr;
+  if (!uri || origin_of(uri) != config::kPageOrigin) {
+    webkit_script_message_reply_return_error_message(reply, "Origem não autorizada.");
+    return TRUE;
+  }
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "Mensagem inválida para o host.");
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(value);
+  const std::string message = text ? text : "";
+  g_free(text);
+
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  w->shell->router_.dispatch_message(w->label, message, [reply, js](const CommandResult& result) {
+    if (result.ok) {
+      JSCValue* answer = jsc_value_new_string(js, result.value.dump().c_str());
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  return TRUE;
+}
+
+gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return FALSE;
+  const char* page = webkit_web_view_get_uri(view);
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  LinkClick click{page ? page : "",
+                  target ? target : "",
+                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                  webkit_navigation_action_get_mouse_button(action),
+                  (modifiers & GDK_CONTROL_MASK) != 0,
+                  (modifiers & GDK_SHIFT_MASK) != 0,
+                  (modifiers & GDK_MOD1_MASK) != 0,
+                  (modifiers & (GDK_META_MASK | GDK_SUPER_MASK)) != 0};
+  if (!opens_externally(click)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  auto* w = static_cast<Window*>(data);
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(w->window, target, GDK_CURRENT_TIME, &error)) {
+    g_warning("Não foi possível abrir %s: %s", target, error->message);
+    g_error_free(error);
+  }
+  return TRUE;
+}
+
+GtkWidget* Shell::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  // window.open(): off-site addresses go to the system's handler; no new views are made.
+  const char* page = webkit_web_view_get_uri(view);
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  LinkClick click{page ? page : "", target ? target : "", true, 1};
+  if (target && opens_externally(click)) {
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(static_cast<Window*>(data)->window, target, GDK_CURRENT_TIME, &error)) {
+      g_warning("Não foi possível abrir %s: %s", target, error->message);
+      g_error_free(error);
+    }
+  }
+  return nullptr;
+}
+
+int run(int argc, char** argv, const ShellOptions& options) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "veyra: não foi possível abrir a tela (defina DISPLAY ou WAYLAND_DISPLAY).\n");
+    return 1;
+  }
+  const EnvLookup env = process_environment();
+  const auto config_dir = user_config_dir(env);
+  const auto data_dir = user_data_dir(env);
+  const auto cache_dir = user_cache_dir(env);
+  if (!config_dir || !data_dir || !cache_dir) {
+    std::fprintf(stderr, "veyra: não foi possível determinar a pasta do usuário (HOME).\n");
+    return 1;
+  }
+
+  WebKitWebContext* context = create_web_context(*data_dir, *cache_dir);
+  const auto settings_file = *config_dir / kSecuritySettingsFileName;
+  AccessLock lock(settings_file, load_security_config(settings_file));
+  int code = 0;
+  {
+    Shell shell(context, lock, options);
+    shell.create_windows();
+    try {
+      run_startup_decision(lock, shell);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "veyra: falha ao iniciar: %s\n", error.what());
+      g_object_unref(context);
+      return 1;  // the shell's destructor closes every window
+    }
+    if (options.on_started) options.on_started(shell);
+    gtk_main();
+    code = shell.exit_code();
+  }
+  g_object_unref(context);
+  return code;
+}
+
+}  // namespace veyra::gtk_shell

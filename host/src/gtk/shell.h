@@ -1,0 +1,79 @@
+// The GTK 3 + WebKitGTK layer: both windows, the page protocol, the command bridge,
+// the link rule and the save dialog. All logic lives in the core library.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "access_lock.h"
+#include "asset_table.h"
+#include "command_router.h"
+#include "window_host.h"
+
+namespace veyra::gtk_shell {
+
+class Shell;
+
+struct ShellOptions {
+  // Test drivers only: a script placed in every page before its own scripts, and a
+  // callback once the windows exist and the start-up decision has run.
+  std::string extra_user_script;
+  std::function<void(Shell&)> on_started;
+};
+
+// Runs the application; returns the process exit code.
+int run(int argc, char** argv, const ShellOptions& options = {});
+
+class Shell final : public WindowHost {
+ public:
+  Shell(WebKitWebContext* context, AccessLock& lock, const ShellOptions& options);
+  ~Shell() override;
+
+  void create_windows();
+  WebKitWebView* view(std::string_view label) const;
+  GtkWindow* window(std::string_view label) const;
+  int exit_code() const { return exit_code_; }
+
+  // WindowHost
+  bool exists(std::string_view label) override;
+  bool is_visible(std::string_view label) override;
+  void show(std::string_view label) override;
+  void close(std::string_view label) override;
+  void exit(int code) override;
+  void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override;
+
+ private:
+  struct Window {
+    std::string label;
+    Shell* shell = nullptr;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+  };
+
+  Window* find(std::string_view label) const;
+  WebKitWebView* create_view(Window& window, WebKitWebView* related);
+
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer data);
+  static void on_destroy(GtkWidget* widget, gpointer data);
+  static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
+
+  WebKitWebContext* context_;
+  AccessLock& lock_;
+  CommandRouter router_;
+  const ShellOptions& options_;
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  int exit_code_ = 0;
+  bool quitting_ = false;
+};
+
+}  // namespace veyra::gtk_shell

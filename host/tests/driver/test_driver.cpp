@@ -1,0 +1,82 @@
+// The application with a control line on standard input, for end-to-end tests and
+// benchmarks. It is the same shell as the shipped executable, plus:
+//   - every page records when its first script ran (window.__driverDocumentStart, epoch ms);
+//   - "eval <label> <body>" on standard input runs <body> as an async function in that
+//     window's page and prints "OK <json>" or "ERR <message>" on one line of stdout.
+// It prints "READY" once the start-up decision has run.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "gtk/shell.h"
+
+namespace {
+
+using veyra::gtk_shell::Shell;
+
+void reply(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void evaluate(Shell& shell, const std::string& label, const std::string& body) {
+  WebKitWebView* view = shell.view(label);
+  if (!view) return reply("ERR no window " + label);
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          reply("ERR " + one_line(error->message));
+          g_error_free(error);
+          return;
+        }
+        char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+        reply(std::string("OK ") + (json ? json : "null"));
+        g_free(json);
+        g_object_unref(value);
+      },
+      nullptr);
+}
+
+gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (condition & (G_IO_HUP | G_IO_ERR)) return G_SOURCE_REMOVE;
+  char* raw = nullptr;
+  gsize length = 0;
+  if (g_io_channel_read_line(channel, &raw, &length, nullptr, nullptr) != G_IO_STATUS_NORMAL || !raw)
+    return G_SOURCE_CONTINUE;
+  std::string line(raw, length);
+  g_free(raw);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+
+  if (line.rfind("eval ", 0) == 0) {
+    const auto space = line.find(' ', 5);
+    if (space == std::string::npos) return reply("ERR usage: eval <label> <body>"), G_SOURCE_CONTINUE;
+    evaluate(shell, line.substr(5, space - 5), line.substr(space + 1));
+  } else if (!line.empty()) {
+    reply("ERR unknown request");
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  veyra::gtk_shell::ShellOptions options;
+  options.extra_user_script = "window.__driverDocumentStart = performance.timeOrigin + performance.now();";
+  options.on_started = [](Shell& shell) {
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, &shell);
+    g_io_channel_unref(input);
+    reply("READY");
+  };
+  return veyra::gtk_shell::run(argc, argv, options);
+}
