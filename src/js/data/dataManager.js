@@ -30,11 +30,11 @@ export function initializeYearAndMonthStructure(year, monthName, generateRecurri
   const monthRecord = yearBucket[monthName];
   if (!isRecord(monthRecord)) throw new TypeError(`Os dados de ${monthName} de ${year} não são um registro.`);
 
+  const isMissing = (list) => monthRecord[list] === undefined || monthRecord[list] === null;
+  const wrongList = MONTH_LISTS.find((list) => !isMissing(list) && !Array.isArray(monthRecord[list]));
+  if (wrongList) throw new TypeError(`A lista "${wrongList}" de ${monthName} de ${year} não é uma lista.`);
   for (const list of MONTH_LISTS) {
-    if (monthRecord[list] === undefined || monthRecord[list] === null) monthRecord[list] = [];
-    else if (!Array.isArray(monthRecord[list])) {
-      throw new TypeError(`A lista "${list}" de ${monthName} de ${year} não é uma lista.`);
-    }
+    if (isMissing(list)) monthRecord[list] = [];
   }
 
   generateRecurring(yearNumber, monthName);

@@ -1,0 +1,161 @@
+// The only code that touches IndexedDB. One database with three stores, each holding a single
+// value under a fixed key: the whole application state, the category classifier's model and the
+// last CDI rate fetched. Every operation opens the database anew, runs one transaction on one
+// store and closes its connection once that transaction is over.
+
+import { DB_NAME, DB_VERSION, STORE_NAME, DATA_KEY } from '../core/config.js';
+import { showStatus } from '../ui/utils.js';
+
+export const AI_MODEL_STORE_NAME = 'ai_model_store';
+export const AI_MODEL_KEY = 'model';
+export const DI_RATE_STORE_NAME = 'di_rate_cache_store';
+export const DI_RATE_KEY = 'last_rate';
+
+export const SAVE_FAILED_MESSAGE = 'Erro crítico ao salvar os dados!';
+const SAVE_FAILED_STATUS_DURATION = 5000;
+
+const ALL_STORE_NAMES = [STORE_NAME, AI_MODEL_STORE_NAME, DI_RATE_STORE_NAME];
+
+// Opens the database. Creating it, or opening it with a higher version, only adds the stores
+// that are missing: stored values are never converted or dropped here.
+function openDatabase() {
+  return new Promise((resolve, reject) => {
+    let request;
+    try {
+      if (!globalThis.indexedDB) throw new Error('IndexedDB indisponível.');
+      request = globalThis.indexedDB.open(DB_NAME, DB_VERSION);
+    } catch (error) {
+      console.error('Erro no IndexedDB:', error?.name ?? error);
+      reject(error);
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      for (const storeName of ALL_STORE_NAMES) {
+        if (!db.objectStoreNames.contains(storeName)) db.createObjectStore(storeName);
+      }
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => {
+      console.error('Erro no IndexedDB:', request.error?.name ?? request.error);
+      reject(request.error);
+    };
+    // Another open connection of an older version delays the upgrade until it closes.
+    request.onblocked = () => console.warn('Abertura do IndexedDB aguardando outra conexão ser fechada.');
+  });
+}
+
+// Opens the database, or logs `failureMessage` with the error and gives null.
+async function openOrReport(failureMessage) {
+  try {
+    return await openDatabase();
+  } catch (error) {
+    console.error(failureMessage, error);
+    return null;
+  }
+}
+
+// Settles when the transaction commits, or fails with its error when it is aborted (after a
+// failed request, or by the database itself, e.g. when storage is full).
+function transactionDone(transaction) {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onabort = () => reject(transaction.error ?? new Error('A transação do IndexedDB foi abortada.'));
+  });
+}
+
+// Starts a read-write transaction that puts `value` under `key`. The value is cloned by put()
+// at this moment, which throws at once when it cannot be cloned. The returned promise settles
+// with the transaction.
+function startWrite(db, storeName, key, value) {
+  const transaction = db.transaction(storeName, 'readwrite');
+  transaction.objectStore(storeName).put(value, key);
+  return transactionDone(transaction);
+}
+
+function readValue(db, storeName, key) {
+  return new Promise((resolve, reject) => {
+    const request = db.transaction(storeName, 'readonly').objectStore(storeName).get(key);
+    request.onsuccess = () => resolve(emptyToNull(request.result));
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function emptyToNull(value) {
+  return value === undefined || value === null || value === '' ? null : value;
+}
+
+async function writeOrReport(storeName, key, value, openFailureMessage) {
+  const db = await openOrReport(openFailureMessage);
+  if (!db) return;
+  try {
+    await startWrite(db, storeName, key, value);
+  } finally {
+    db.close();
+  }
+}
+
+async function readOrReport(storeName, key, openFailureMessage) {
+  const db = await openOrReport(openFailureMessage);
+  if (!db) return null;
+  try {
+    return await readValue(db, storeName, key);
+  } finally {
+    db.close();
+  }
+}
+
+// Writes the state as it is now. A failure is never silent: besides the console message the
+// user sees an error status, the promise fails (so the caller stops before redrawing or
+// announcing success) and the state in memory stays as it was.
+export async function saveAppData(appState) {
+  try {
+    await writeAppState(appState);
+  } catch (error) {
+    showStatus(SAVE_FAILED_MESSAGE, SAVE_FAILED_STATUS_DURATION, true);
+    throw error;
+  }
+}
+
+async function writeAppState(appState) {
+  let db = null;
+  let committed;
+  try {
+    db = await openDatabase();
+    committed = startWrite(db, STORE_NAME, DATA_KEY, appState);
+  } catch (error) {
+    // The database could not be opened or the state cannot be stored at all (e.g. not cloneable).
+    db?.close();
+    console.error('Não foi possível salvar no IndexedDB:', error);
+    throw new Error(SAVE_FAILED_MESSAGE, { cause: error });
+  }
+  try {
+    await committed;
+  } catch (error) {
+    console.error('Erro ao salvar no DB:', error);
+    throw error;
+  } finally {
+    db.close();
+  }
+}
+
+// The stored state, or null when there is none or the database cannot be opened.
+export async function loadAppData() {
+  return readOrReport(STORE_NAME, DATA_KEY, 'Não foi possível ler do IndexedDB.');
+}
+
+export async function saveAiModel(modelJson) {
+  await writeOrReport(AI_MODEL_STORE_NAME, AI_MODEL_KEY, modelJson, 'Não foi possível salvar o modelo de IA:');
+}
+
+export async function getAiModel() {
+  return readOrReport(AI_MODEL_STORE_NAME, AI_MODEL_KEY, 'Não foi possível carregar o modelo de IA:');
+}
+
+export async function saveDIRate(diRateData) {
+  await writeOrReport(DI_RATE_STORE_NAME, DI_RATE_KEY, diRateData, 'Não foi possível salvar a taxa DI em cache:');
+}
+
+export async function getDIRate() {
+  return readOrReport(DI_RATE_STORE_NAME, DI_RATE_KEY, 'Não foi possível carregar a taxa DI do cache:');
+}

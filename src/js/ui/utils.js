@@ -1,0 +1,218 @@
+// Small services used by every screen of the main page: the status bar, windows and the
+// confirmation window, accordions, the currency mask, money and date formatting, identifiers
+// and debouncing. The text computations are plain functions that need no page.
+
+import * as ui from './uiElements.js';
+import { setCurrentConfirmAction } from '../data/state.js';
+
+const MODAL_CLOSE_CALLBACK_DELAY = 150;
+const MS_PER_DAY = 86_400_000;
+const NO_BREAK_SPACE = '\u00A0';
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+let statusHideTimer = null;
+
+// Shows one message at a time: a new message replaces the current one at once and gets its
+// own full duration.
+export function showStatus(message, duration = 3000, isError = false) {
+  const bar = ui.statusBar;
+  if (!bar) return;
+  clearTimeout(statusHideTimer);
+  bar.textContent = message;
+  bar.classList.remove('status-error', 'status-success');
+  bar.classList.add(isError ? 'status-error' : 'status-success');
+  bar.classList.add('visible');
+  statusHideTimer = setTimeout(() => {
+    bar.classList.remove('visible');
+    statusHideTimer = null;
+  }, duration);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+export function closeModal(modalEl, callback) {
+  if (modalEl) modalEl.style.display = 'none';
+  if (typeof callback === 'function') setTimeout(callback, MODAL_CLOSE_CALLBACK_DELAY);
+}
+
+// `message` is markup (callers use emphasis and line breaks); any text taken from the user's
+// data must be passed through escapeHtml first. A DOM node is also accepted and inserted as is.
+// `onConfirm` may be none: with a label such as "Entendido" the window is a plain notice.
+export function openConfirmationModal(title, message, onConfirm, confirmLabel) {
+  const modal = ui.confirmationModalEl;
+  if (ui.confirmationTitle) ui.confirmationTitle.textContent = title;
+  if (ui.confirmationMessage) {
+    if (globalThis.Node && message instanceof globalThis.Node) ui.confirmationMessage.replaceChildren(message);
+    else ui.confirmationMessage.innerHTML = message ?? '';
+  }
+  if (ui.confirmActionButton) ui.confirmActionButton.textContent = confirmLabel || 'Confirmar';
+  setCurrentConfirmAction(typeof onConfirm === 'function' ? onConfirm : null);
+  if (modal) modal.style.display = 'flex';
+}
+
+const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// Makes a text safe to place inside markup.
+export function escapeHtml(text) {
+  return String(text ?? '').replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
+}
+
+// Each click on the trigger opens or closes the content and turns the chevron. Wires nothing
+// when any of the three elements is missing.
+export function setupAccordion(triggerId, contentId, chevronSelector) {
+  const trigger = document.getElementById(triggerId);
+  const content = document.getElementById(contentId);
+  const chevron = trigger?.querySelector(chevronSelector);
+  if (!trigger || !content || !chevron) return;
+  trigger.addEventListener('click', () => {
+    const expanded = trigger.getAttribute('aria-expanded') === 'true';
+    trigger.setAttribute('aria-expanded', expanded ? 'false' : 'true');
+    content.classList.toggle('expanded');
+    chevron.classList.toggle('rotated');
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Currency mask and money text
+
+// The text of a money field after the mask: only digits are kept and the last two become the
+// cents, so typing 1, 2, 3, 4, 5, 6 shows 0,1 - 0,12 - 1,23 - 12,34 - 123,45 - 1.234,56.
+export function maskCurrencyText(text) {
+  const digits = String(text ?? '').replace(/\D/g, '');
+  if (digits === '') return '';
+  let masked = digits.length === 1 ? `,${digits}` : `${digits.slice(0, -2)},${digits.slice(-2)}`;
+  // A "." after each digit followed by a multiple of three digits up to the comma.
+  masked = masked.replace(/(\d)(?=(?:\d{3})+(?!\d))/g, '$1.');
+  if (masked.length > 3 && masked.startsWith('0')) masked = masked.slice(1);
+  if (masked.startsWith(',')) masked = `0${masked}`;
+  return masked;
+}
+
+// Input handler of every money field.
+export function applySimpleCurrencyMask(event) {
+  const field = event?.target;
+  if (!field || typeof field.value !== 'string') return;
+  field.value = maskCurrencyText(field.value);
+}
+
+// 1.234,56 -> 1234.56; an empty text is 0; a text that does not start with a number is NaN.
+export function maskedValueToFloat(maskedValue) {
+  const text = String(maskedValue ?? '');
+  if (text === '') return 0;
+  const number = Number.parseFloat(text.replace(/\./g, '').replace(',', '.'));
+  // parseFloat also reads "Infinity", which is no amount.
+  return Number.isFinite(number) ? number : Number.NaN;
+}
+
+// Rounds |value| to cents (half away from zero, on the number's shortest decimal form, as the
+// engines' own currency formatting does) and writes it with "." grouping and "," decimals.
+const PLAIN_TWO_DECIMALS = new Intl.NumberFormat('en-US', {
+  minimumFractionDigits: 2,
+  maximumFractionDigits: 2,
+  useGrouping: false,
+});
+
+function splitMoney(value) {
+  const plain = PLAIN_TWO_DECIMALS.format(Math.abs(value));
+  const [integerPart, cents] = plain.split('.');
+  const grouped = integerPart.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  // An amount that rounds to zero gets no minus sign (e.g. -0.001 or float residue like -1e-13).
+  const negative = value < 0 && /[1-9]/.test(plain);
+  return { sign: negative ? '-' : '', amount: `${grouped},${cents}` };
+}
+
+// 1500.5 -> 1.500,50; -1234.5 -> -1.234,50; "" for anything that is not a finite number.
+export function formatFloatForMaskedInput(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  const { sign, amount } = splitMoney(value);
+  return `${sign}${amount}`;
+}
+
+// Brazilian currency text: R$, a no-break space, the amount with two decimals; a negative
+// amount has its minus before the symbol (-R$ 1.234,56). Built by hand so that every engine
+// gives the same text.
+export function formatCurrency(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return `R$${NO_BREAK_SPACE}0,00`;
+  const { sign, amount } = splitMoney(value);
+  return `${sign}R$${NO_BREAK_SPACE}${amount}`;
+}
+
+const COMPACT_UNITS = [
+  { size: 1_000_000, letter: 'M' },
+  { size: 1000, letter: 'k' },
+];
+
+// Short money text for charts: below 1000 the currency text without ",00"; from 1000 on the
+// value in k or M with at most one decimal (1500 -> R$ 1,5k; 999999 -> R$ 1000k).
+export function formatCurrencyCompact(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return 'R$ -';
+  const absolute = Math.abs(value);
+  if (absolute < 1000) return formatCurrency(value).replace(/,00$/, '');
+  const unit = COMPACT_UNITS.find(({ size }) => absolute >= size);
+  const number = (value / unit.size).toFixed(1).replace(/\.0$/, '').replace('.', ',');
+  return `R$ ${number}${unit.letter}`;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates ("YYYY-MM-DD" texts are calendar dates without time zone)
+
+function pad2(number) {
+  return String(number).padStart(2, '0');
+}
+
+// Today's date on the local clock.
+export function getTodayLocalISOString() {
+  const now = new Date();
+  return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
+}
+
+// The UTC calendar date of a date-time: meant for dates built at UTC midnight or noon from a
+// calendar date. "" for anything that is not a valid Date.
+export function formatDateForInput(date) {
+  if (!(date instanceof Date) || Number.isNaN(date.getTime())) return '';
+  return `${date.getUTCFullYear()}-${pad2(date.getUTCMonth() + 1)}-${pad2(date.getUTCDate())}`;
+}
+
+// "YYYY-MM-DD" -> "DD/MM/YYYY"; "N/A" when there is no date. A text that is not three
+// hyphen-separated parts is shown as it is.
+export function formatDateForDisplay(dateString) {
+  if (!dateString) return 'N/A';
+  const parts = String(dateString).split('-');
+  if (parts.length !== 3) return String(dateString);
+  const [year, month, day] = parts;
+  return `${day}/${month}/${year}`;
+}
+
+// Whole days from today's local date to the given date (tomorrow 1, yesterday -1), counted
+// between the two calendar days so that the hour of the day does not matter.
+export function getDaysUntil(dateString) {
+  if (!dateString) return 0;
+  const now = new Date();
+  const today = Date.UTC(now.getFullYear(), now.getMonth(), now.getDate());
+  const [year, month, day] = String(dateString).split('-').map(Number);
+  const target = Date.UTC(year, month - 1, day);
+  return Math.round((target - today) / MS_PER_DAY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identifiers and debouncing
+
+// "id-", the time in ms, "-", up to nine base-36 characters of a random number.
+export function generateId() {
+  return `id-${Date.now()}-${Math.random().toString(36).slice(2, 11)}`;
+}
+
+// Only the last call of a burst runs, `delay` ms after it, with that call's arguments and receiver.
+export function debounce(func, delay) {
+  let timer = null;
+  return function debounced(...args) {
+    clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = null;
+      func.apply(this, args);
+    }, delay);
+  };
+}

@@ -1,0 +1,188 @@
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { IDBFactory } from 'fake-indexeddb';
+import { initializeUiElements } from '../../src/js/ui/uiElements.js';
+import {
+  saveAppData, loadAppData, saveAiModel, getAiModel, saveDIRate, getDIRate, SAVE_FAILED_MESSAGE,
+} from '../../src/js/services/databaseService.js';
+
+// Every test starts from an empty IndexedDB and a page with a status bar.
+beforeEach((t) => {
+  globalThis.indexedDB = new IDBFactory();
+  document.body.innerHTML = '<div id="statusBar"></div>';
+  initializeUiElements();
+  t.mock.timers.enable({ apis: ['setTimeout'] }); // the status bar's hide timer
+});
+
+function openRaw(version, upgrade = () => {}) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB', version);
+    request.onupgradeneeded = () => upgrade(request.result);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+async function storesOf() {
+  const db = await openRaw();
+  const result = { version: db.version, stores: [...db.objectStoreNames].sort() };
+  db.close();
+  return result;
+}
+
+function statusBar() {
+  const bar = document.getElementById('statusBar');
+  return { text: bar.textContent, error: bar.classList.contains('status-error'), visible: bar.classList.contains('visible') };
+}
+
+const consoleCalls = (mock) => mock.mock.calls.map((call) => call.arguments);
+
+test('first start: the database is created with its three stores and nothing is stored yet', async () => {
+  assert.equal(await loadAppData(), null);
+  assert.equal(await getAiModel(), null);
+  assert.equal(await getDIRate(), null);
+  assert.deepEqual(await storesOf(), { version: 5, stores: ['ai_model_store', 'appDataStore', 'di_rate_cache_store'] });
+});
+
+test('a save keeps the state as it was at the save; each store keeps only its latest value', async () => {
+  const appData = { settings: { theme: 'dark', accounts: [] }, 2025: { Janeiro: { income: [], expenses: [{ amount: 10.5 }], movements: [] } } };
+  await saveAppData(appData);
+  appData.settings.theme = 'light';
+  appData['2025'].Janeiro.expenses.push({ amount: 99 });
+  assert.deepEqual(await loadAppData(), {
+    settings: { theme: 'dark', accounts: [] },
+    2025: { Janeiro: { income: [], expenses: [{ amount: 10.5 }], movements: [] } },
+  });
+
+  await saveAppData(appData);
+  assert.equal((await loadAppData()).settings.theme, 'light');
+
+  await saveAiModel('{"model":1}');
+  await saveAiModel('{"model":2}');
+  assert.equal(await getAiModel(), '{"model":2}');
+
+  const rate = { value: 14.9, timestamp: '2025-03-10T12:00:00.000Z' };
+  await saveDIRate(rate);
+  assert.deepEqual(await getDIRate(), rate);
+  assert.equal(statusBar().visible, false);
+});
+
+test('an empty stored value is read as null', async () => {
+  await saveAiModel('');
+  await saveAppData('');
+  assert.equal(await getAiModel(), null);
+  assert.equal(await loadAppData(), null);
+});
+
+test('opening an older database creates only the missing stores and keeps the stored values', async () => {
+  const old = await openRaw(3, (db) => db.createObjectStore('appDataStore'));
+  await new Promise((resolve, reject) => {
+    const tx = old.transaction('appDataStore', 'readwrite');
+    tx.objectStore('appDataStore').put({ settings: { dataVersion: 1 } }, 'mainState');
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  old.close();
+
+  assert.deepEqual(await loadAppData(), { settings: { dataVersion: 1 } });
+  assert.deepEqual(await storesOf(), { version: 5, stores: ['ai_model_store', 'appDataStore', 'di_rate_cache_store'] });
+});
+
+test('when the database cannot be opened, each operation reacts as documented', async (t) => {
+  (await openRaw(6)).close(); // a newer database than this program knows: opening it fails
+  const errors = t.mock.method(console, 'error', () => {});
+  const cases = [
+    [() => getAiModel(), null, 'Não foi possível carregar o modelo de IA:'],
+    [() => loadAppData(), null, 'Não foi possível ler do IndexedDB.'],
+    [() => saveAiModel('{}'), undefined, 'Não foi possível salvar o modelo de IA:'],
+    [() => saveDIRate({ value: 1, timestamp: 'x' }), undefined, 'Não foi possível salvar a taxa DI em cache:'],
+    [() => getDIRate(), null, 'Não foi possível carregar a taxa DI do cache:'],
+  ];
+  for (const [operation, expected, message] of cases) {
+    errors.mock.resetCalls();
+    assert.equal(await operation(), expected, message);
+    const logged = consoleCalls(errors);
+    assert.deepEqual(logged[0], ['Erro no IndexedDB:', 'VersionError'], message);
+    assert.equal(logged[1][0], message);
+    assert.equal(logged[1][1].name, 'VersionError');
+  }
+  assert.equal(statusBar().visible, false); // only a failed save of the state is shown to the user
+});
+
+test('a save of the state that cannot be opened fails loudly and leaves the state in memory as it was', async (t) => {
+  (await openRaw(6)).close();
+  const errors = t.mock.method(console, 'error', () => {});
+  const appData = { settings: { theme: 'dark' } };
+
+  const failure = await saveAppData(appData).then(() => assert.fail('the save should fail'), (error) => error);
+
+  assert.equal(failure.message, SAVE_FAILED_MESSAGE);
+  assert.equal(failure.message, 'Erro crítico ao salvar os dados!');
+  assert.equal(failure.cause.name, 'VersionError');
+  assert.equal(consoleCalls(errors)[1][0], 'Não foi possível salvar no IndexedDB:');
+  assert.deepEqual(statusBar(), { text: 'Erro crítico ao salvar os dados!', error: true, visible: true });
+  assert.deepEqual(appData, { settings: { theme: 'dark' } });
+});
+
+test('a state that cannot be cloned is not stored, the save fails loudly and the stored state survives', async (t) => {
+  await saveAppData({ settings: { theme: 'light' } });
+  const errors = t.mock.method(console, 'error', () => {});
+
+  const failure = await saveAppData({ settings: { onSave() {} } }).then(() => assert.fail('the save should fail'), (error) => error);
+
+  assert.equal(failure.message, SAVE_FAILED_MESSAGE);
+  assert.equal(failure.cause.name, 'DataCloneError'); // not instanceof the page's DOMException under happy-dom
+  assert.deepEqual(consoleCalls(errors).map((args) => args[0]), ['Não foi possível salvar no IndexedDB:']);
+  assert.deepEqual(statusBar(), { text: SAVE_FAILED_MESSAGE, error: true, visible: true });
+  assert.deepEqual(await loadAppData(), { settings: { theme: 'light' } });
+});
+
+// Makes every put() of the test behave like add(), so that writing over an existing key is
+// refused by the database: the write request fails and its transaction aborts.
+function failWritesOverExistingKeys(t) {
+  t.mock.method(IDBObjectStore.prototype, 'put', function putAsAdd(value, key) {
+    return this.add(value, key);
+  });
+}
+
+test('a write transaction that fails: the state save logs and fails loudly, the other writes just fail', async (t) => {
+  await saveAppData({ settings: { theme: 'light' } });
+  await saveAiModel('{"model":1}');
+  await saveDIRate({ value: 10, timestamp: 't1' });
+  failWritesOverExistingKeys(t);
+  const errors = t.mock.method(console, 'error', () => {});
+
+  await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { name: 'ConstraintError' });
+  assert.equal(consoleCalls(errors).length, 1);
+  assert.equal(consoleCalls(errors)[0][0], 'Erro ao salvar no DB:');
+  assert.equal(consoleCalls(errors)[0][1].name, 'ConstraintError');
+  assert.deepEqual(statusBar(), { text: SAVE_FAILED_MESSAGE, error: true, visible: true });
+
+  errors.mock.resetCalls();
+  document.getElementById('statusBar').className = '';
+  await assert.rejects(saveAiModel('{"model":2}'), { name: 'ConstraintError' });
+  await assert.rejects(saveDIRate({ value: 11, timestamp: 't2' }), { name: 'ConstraintError' });
+  assert.equal(errors.mock.callCount(), 0);
+  assert.equal(statusBar().visible, false);
+
+  t.mock.restoreAll();
+  assert.deepEqual(await loadAppData(), { settings: { theme: 'light' } });
+  assert.equal(await getAiModel(), '{"model":1}');
+  assert.deepEqual(await getDIRate(), { value: 10, timestamp: 't1' });
+});
+
+test('a read on a database that lacks its store fails with the request\'s error', async () => {
+  (await openRaw(5, (db) => db.createObjectStore('ai_model_store'))).close();
+  await assert.rejects(loadAppData(), { name: 'NotFoundError' });
+  await assert.rejects(getDIRate(), { name: 'NotFoundError' });
+  assert.equal(await getAiModel(), null);
+});
+
+test('IndexedDB missing altogether: loading gives null and saving the state fails loudly', async (t) => {
+  globalThis.indexedDB = undefined;
+  const errors = t.mock.method(console, 'error', () => {});
+  assert.equal(await loadAppData(), null);
+  await assert.rejects(saveAppData({ settings: {} }), { message: SAVE_FAILED_MESSAGE });
+  assert.equal(consoleCalls(errors)[0][0], 'Erro no IndexedDB:');
+  assert.deepEqual(statusBar(), { text: SAVE_FAILED_MESSAGE, error: true, visible: true });
+});

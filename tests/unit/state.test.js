@@ -1,0 +1,75 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { months } from '../../src/js/core/config.js';
+import * as state from '../../src/js/data/state.js';
+
+// The subscriber list lives as long as the module, so each test adds its own subscribers and
+// looks only at what they record.
+
+test('the transient state starts as described and the setters replace each value', () => {
+  assert.deepEqual(state.appData, {});
+  assert.equal(state.currentMonth, months[new Date().getMonth()]);
+  assert.equal(state.currentConfirmAction, null);
+  assert.equal(state.currentAnticipationCalculatedAmount, 0);
+
+  const data = { settings: {} };
+  const action = async () => {};
+  state.setAppData(data);
+  state.setCurrentMonth('Março');
+  state.setCurrentConfirmAction(action);
+  state.setCurrentAnticipationDebtId('id-debt-1');
+  state.setCurrentAmortizationDebtId('id-debt-2');
+  state.setCurrentAnticipationCalculatedAmount(123.45);
+  assert.equal(state.appData, data);
+  assert.equal(state.currentMonth, 'Março');
+  assert.equal(state.currentConfirmAction, action);
+  assert.equal(state.currentAnticipationDebtId, 'id-debt-1');
+  assert.equal(state.currentAmortizationDebtId, 'id-debt-2');
+  assert.equal(state.currentAnticipationCalculatedAmount, 123.45);
+
+  state.setCurrentConfirmAction(undefined);
+  assert.equal(state.currentConfirmAction, null);
+});
+
+test('notifySubscribers calls each subscriber once, in order, without arguments, and isolates errors', async (t) => {
+  const logs = t.mock.method(console, 'log', () => {});
+  const errors = t.mock.method(console, 'error', () => {});
+  const calls = [];
+  const syncFailure = new Error('síncrono');
+  const asyncFailure = new Error('assíncrono');
+  const first = (...args) => calls.push(['first', args.length]);
+  state.subscribe(first);
+  state.subscribe(first);
+  state.subscribe('não é função');
+  state.subscribe(null);
+  state.subscribe(() => { throw syncFailure; });
+  state.subscribe(async () => { throw asyncFailure; });
+  state.subscribe((...args) => calls.push(['last', args.length]));
+
+  state.notifySubscribers();
+  await new Promise((resolve) => setImmediate(resolve));
+
+  assert.deepEqual(calls, [['first', 0], ['last', 0]]);
+  assert.deepEqual(logs.mock.calls.map((call) => call.arguments), [['Notificando subscribers sobre a mudança de dados...']]);
+  assert.deepEqual(errors.mock.calls.map((call) => call.arguments), [
+    ['Erro ao executar um callback de subscriber:', syncFailure],
+    ['Erro ao executar um callback de subscriber:', asyncFailure],
+  ]);
+});
+
+test('setDIRateState merges the given fields over the current ones and then notifies', (t) => {
+  t.mock.method(console, 'log', () => {});
+  t.mock.method(console, 'error', () => {}); // the failing subscribers of the test above
+  const seen = [];
+  state.subscribe(() => seen.push({ ...state.diRateState }));
+
+  assert.deepEqual(state.diRateState, { value: null, timestamp: null, source: 'none' });
+  state.setDIRateState({ value: 14.9, timestamp: '2025-03-10T12:00:00.000Z', source: 'live' });
+  state.setDIRateState({ source: 'cached' });
+
+  assert.deepEqual(seen, [
+    { value: 14.9, timestamp: '2025-03-10T12:00:00.000Z', source: 'live' },
+    { value: 14.9, timestamp: '2025-03-10T12:00:00.000Z', source: 'cached' },
+  ]);
+  assert.deepEqual(state.diRateState, seen[1]);
+});
