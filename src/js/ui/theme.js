@@ -1,0 +1,39 @@
+// Light and dark theme of the main page. The body class "dark-mode" drives the style
+// sheet's dark colours and the class "dark" drives the utility classes' dark variants, so
+// the two are always set together. The choice is kept in appData.settings.theme.
+import { appData } from '../data/state.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from './uiElements.js';
+
+const DARK = 'dark';
+const LIGHT = 'light';
+
+// Colour of the window chrome (theme-color meta) for each theme.
+const THEME_COLOR = { [DARK]: '#111827', [LIGHT]: '#3b82f6' };
+const THEME_ICON_CLASS = {
+  [DARK]: 'fas fa-moon text-indigo-400',
+  [LIGHT]: 'fas fa-sun text-yellow-400',
+};
+
+/**
+ * Shows the page in the given theme: "dark" gives the dark theme, any other value the
+ * light one. Records the applied theme in the settings when they exist; does not save.
+ */
+export function applyTheme(theme) {
+  const applied = theme === DARK ? DARK : LIGHT;
+  const isDark = applied === DARK;
+
+  document.body.classList.toggle('dark-mode', isDark);
+  document.body.classList.toggle('dark', isDark);
+  if (ui.themeIcon) ui.themeIcon.className = THEME_ICON_CLASS[applied];
+  if (ui.themeColorMeta) ui.themeColorMeta.setAttribute('content', THEME_COLOR[applied]);
+
+  // Only "light" or "dark" is ever stored, whatever value the caller passed.
+  if (appData && appData.settings) appData.settings.theme = applied;
+}
+
+/** Click handler of the theme button: switches to the other theme and saves the choice. */
+export async function toggleTheme() {
+  applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
+  await saveAppData(appData);
+}
