@@ -39,6 +39,9 @@ std::optional<std::string> read_field(const json& object, const char* key, bool&
 }  // namespace
 
 std::optional<SecurityConfig> parse_security_config(std::string_view text) {
+  // The JSON reader stops at a null byte as if the text ended there, which would let
+  // anything after it pass. Valid JSON text never holds one (not even inside a string).
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   // nlohmann keeps the last of two equal keys silently, so duplicates are caught while parsing.
   bool duplicate_key = false;
   std::set<std::string> top_level_keys;

@@ -1,0 +1,258 @@
+// The access-lock record's settings file: its exact layout, the strict reading rules,
+// the start-up load that never touches the file, and the atomic save.
+#include "security_config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "test_support.h"
+
+namespace veyra {
+namespace {
+
+using testing::folder_entries;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kPinHash = "$2b$04$abcdefghijklmnopqrstuuLQ0ZPKZ1Zx0MUEUp0MgFvKL7Sm7c5HS";
+const std::string kKeyHash = "$2b$04$ABCDEFGHIJKLMNOPQRSTUu9w6hXPS3VgvE04C1F/8Ozp1m0qDLNtW";
+
+TEST(SecurityConfigFile, SerializesTheFixedFourLineLayout) {
+  struct Case {
+    SecurityConfig record;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "{\n  \"pin_hash\": null,\n  \"recovery_key_hash\": null\n}"},
+      {{kPinHash, std::nullopt}, "{\n  \"pin_hash\": \"" + kPinHash + "\",\n  \"recovery_key_hash\": null\n}"},
+      {{std::nullopt, kKeyHash}, "{\n  \"pin_hash\": null,\n  \"recovery_key_hash\": \"" + kKeyHash + "\"\n}"},
+      {{kPinHash, kKeyHash},
+       "{\n  \"pin_hash\": \"" + kPinHash + "\",\n  \"recovery_key_hash\": \"" + kKeyHash + "\"\n}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(serialize_security_config(c.record), c.text);
+    EXPECT_EQ(parse_security_config(c.text), c.record);
+  }
+}
+
+TEST(SecurityConfigFile, TextNeedingEscapesSurvivesARoundTrip) {
+  const SecurityConfig record{"quote \" backslash \\ ção €", "tab\tnew line\n"};
+  EXPECT_EQ(parse_security_config(serialize_security_config(record)), record);
+}
+
+TEST(SecurityConfigFile, ReadsKeysInAnyOrderIgnoresOtherKeysAndTreatsMissingOrNullAsAbsent) {
+  struct Case {
+    std::string text;
+    SecurityConfig expected;
+  };
+  const Case cases[] = {
+      {"{\"recovery_key_hash\": \"" + kKeyHash + "\", \"pin_hash\": \"" + kPinHash + "\"}", {kPinHash, kKeyHash}},
+      {"{\"pin_hash\": \"" + kPinHash + "\", \"theme\": \"dark\", \"extra\": {\"a\": [1, 2]}, \"n\": 3}",
+       {kPinHash, std::nullopt}},
+      {"{\"recovery_key_hash\": \"" + kKeyHash + "\"}", {std::nullopt, kKeyHash}},
+      {"{}", {}},
+      {"{\"pin_hash\": null, \"recovery_key_hash\": null}", {}},
+      // Any text is kept as it stands; whether it is a usable hash is decided when verifying.
+      {"{\"pin_hash\": \"not a hash\"}", {"not a hash", std::nullopt}},
+      {"{\"pin_hash\": \"\"}", {"", std::nullopt}},
+      // White space around the object is allowed: spaces, tabs, carriage returns, line feeds.
+      {" \t\r\n{\"pin_hash\": null}", {}},
+      {"{\"pin_hash\": \"" + kPinHash + "\"} \t\r\n \n", {kPinHash, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_security_config(c.text), c.expected);
+  }
+}
+
+TEST(SecurityConfigFile, InvalidTextsGiveNoRecord) {
+  const std::string valid = "{\"pin_hash\": \"" + kPinHash + "\", \"recovery_key_hash\": null}";
+  const std::string cases[] = {
+      "",
+      "   \n",
+      "not json",
+      valid.substr(0, valid.size() - 1),   // truncated: no closing brace
+      valid.substr(0, valid.size() / 2),   // truncated inside a value
+      valid + "x",                         // a letter after the object
+      valid + "\n}",                       // a second closing brace
+      valid + " {}",                       // a second object
+      valid + "\f",                        // white space of another kind
+      valid + "\v",
+      valid + std::string(1, '\0'),       // a null byte, then nothing
+      valid + std::string(1, '\0') + "x", // a null byte hiding garbage
+      "{\"pin_hash\": null, \"pin_hash\": null}",  // a key given twice, even with equal values
+      "{\"pin_hash\": \"" + kPinHash + "\", \"recovery_key_hash\": null, \"pin_hash\": \"" + kKeyHash + "\"}",
+      "{\"recovery_key_hash\": null, \"recovery_key_hash\": \"" + kKeyHash + "\"}",
+      "{\"extra\": 1, \"extra\": 2}",
+      "{\"pin_hash\": 1234}",  // values of other types
+      "{\"pin_hash\": 12.5}",
+      "{\"pin_hash\": true}",
+      "{\"pin_hash\": false}",
+      "{\"pin_hash\": {}}",
+      "{\"pin_hash\": [\"" + kPinHash + "\"]}",
+      "{\"pin_hash\": null, \"recovery_key_hash\": 0}",
+      "{\"pin_hash\": null, \"recovery_key_hash\": {\"hash\": \"x\"}}",
+      "{\"pin_hash\": null, \"recovery_key_hash\": []}",
+      "{\"pin_hash\": null, \"recovery_key_hash\": true}",
+      "[]",  // the top level is not an object
+      "[{\"pin_hash\": null}]",
+      "null",
+      "\"" + kPinHash + "\"",
+      "42",
+      "{'pin_hash': null}",  // not JSON
+      "{\"pin_hash\": null,}",
+      "{pin_hash: null}",
+      "{\"pin_hash\": \"\xff\xfe\"}",  // not UTF-8
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_EQ(parse_security_config(text), std::nullopt);
+  }
+}
+
+TEST(SecurityConfigLoad, AMissingFileGivesTheDefaultRecordAndCreatesNothing) {
+  TempDir dir;
+  EXPECT_EQ(load_security_config(dir / "br.com.veyra" / "security-settings.json"), SecurityConfig{});
+  EXPECT_TRUE(folder_entries(dir.path()).empty());
+}
+
+TEST(SecurityConfigLoad, AValidFileGivesItsRecord) {
+  TempDir dir;
+  const auto file = dir / "security-settings.json";
+  write_file(file, serialize_security_config({kPinHash, kKeyHash}));
+  EXPECT_EQ(load_security_config(file), (SecurityConfig{kPinHash, kKeyHash}));
+}
+
+TEST(SecurityConfigLoad, AnInvalidFileGivesTheDefaultRecordAndStaysByteForByte) {
+  const std::string cases[] = {
+      "",
+      "{\"pin_hash\": \"" + kPinHash + "\"",
+      "{\"pin_hash\": \"" + kPinHash + "\"}x",
+      "{\"pin_hash\": \"" + kPinHash + "\", \"pin_hash\": \"" + kPinHash + "\"}",
+      "{\"pin_hash\": 1234}",
+      "{\"pin_hash\": \"" + kPinHash + "\"}" + std::string(1, '\0') + "x",
+      "\xef\xbb\xbf garbage \x01\x02",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    TempDir dir;
+    const auto file = dir / "security-settings.json";
+    write_file(file, text);
+    EXPECT_EQ(load_security_config(file), SecurityConfig{});
+    EXPECT_EQ(read_file(file), text);
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"security-settings.json"});
+  }
+}
+
+TEST(SecurityConfigLoad, APathThatCannotBeReadAsAFileGivesTheDefaultRecord) {
+  TempDir dir;
+  // A folder where the file should be cannot be read as text, even by root.
+  const auto folder_in_the_way = dir / "security-settings.json";
+  std::filesystem::create_directory(folder_in_the_way);
+  EXPECT_EQ(load_security_config(folder_in_the_way), SecurityConfig{});
+  EXPECT_TRUE(std::filesystem::is_directory(folder_in_the_way));
+  EXPECT_TRUE(folder_entries(folder_in_the_way).empty());
+}
+
+
+TEST(SecurityConfigLoad, AFileWithoutReadPermissionGivesTheDefaultRecordAndStays) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from reading";
+  TempDir dir;
+  const auto file = dir / "locked.json";
+  const std::string text = serialize_security_config({kPinHash, std::nullopt});
+  write_file(file, text);
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  EXPECT_EQ(load_security_config(file), SecurityConfig{});
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(read_file(file), text);
+}
+
+TEST(SecurityConfigSave, CreatesMissingFoldersAndWritesTheLayoutWithNothingLeftBehind) {
+  TempDir dir;
+  const auto folder = dir / "config" / "nested" / "br.com.veyra";
+  const auto file = folder / "security-settings.json";
+  const SecurityConfig record{kPinHash, kKeyHash};
+  save_security_config(file, record);
+  EXPECT_EQ(read_file(file), serialize_security_config(record));
+  EXPECT_EQ(folder_entries(folder), std::set<std::string>{"security-settings.json"});
+  EXPECT_EQ(load_security_config(file), record);
+  // The file holds secrets' hashes: no one but the user may read it.
+  const auto perms = std::filesystem::status(file).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+}
+
+TEST(SecurityConfigSave, ReplacesTheWholeOfALongerFile) {
+  TempDir dir;
+  const auto file = dir / "security-settings.json";
+  write_file(file, serialize_security_config({kPinHash, kKeyHash}) + std::string(500, ' ') + "trailing");
+  save_security_config(file, {});
+  EXPECT_EQ(read_file(file), "{\n  \"pin_hash\": null,\n  \"recovery_key_hash\": null\n}");
+  EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"security-settings.json"});
+}
+
+TEST(SecurityConfigSave, AFileWithKeysReorderedAndExtrasIsRewrittenInTheFixedLayout) {
+  TempDir dir;
+  const auto file = dir / "security-settings.json";
+  write_file(file, "{\"theme\": \"dark\", \"recovery_key_hash\": \"" + kKeyHash + "\", \"pin_hash\": \"" + kPinHash +
+                       "\", \"more\": [1]}");
+  const SecurityConfig loaded = load_security_config(file);
+  EXPECT_EQ(loaded, (SecurityConfig{kPinHash, kKeyHash}));
+  save_security_config(file, loaded);
+  EXPECT_EQ(read_file(file),
+            "{\n  \"pin_hash\": \"" + kPinHash + "\",\n  \"recovery_key_hash\": \"" + kKeyHash + "\"\n}");
+}
+
+TEST(SecurityConfigSave, AFolderThatCannotBeCreatedThrowsTheSystemError) {
+  TempDir dir;
+  // A regular file where a folder should be: ENOTDIR, whoever runs the test.
+  write_file(dir / "plain-file", "x");
+  const auto file = dir / "plain-file" / "br.com.veyra" / "security-settings.json";
+  try {
+    save_security_config(file, {kPinHash, std::nullopt});
+    FAIL() << "the save should have failed";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code().value(), ENOTDIR);
+    EXPECT_EQ(error.code().message(), std::strerror(ENOTDIR));
+  }
+  EXPECT_EQ(read_file(dir / "plain-file"), "x");
+}
+
+TEST(SecurityConfigSave, AFailedReplaceKeepsWhatWasThereAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  // A non-empty folder at the file's path: the temporary file is written, the rename fails.
+  const auto file = dir / "security-settings.json";
+  write_file(file / "inside", "kept");
+  EXPECT_THROW(save_security_config(file, {kPinHash, std::nullopt}), std::system_error);
+  EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"security-settings.json"});
+  EXPECT_EQ(read_file(file / "inside"), "kept");
+}
+
+TEST(SecurityConfigSave, AReadOnlyFolderThrowsAndKeepsThePreviousFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from writing";
+  TempDir dir;
+  const auto folder = dir / "br.com.veyra";
+  const auto file = folder / "security-settings.json";
+  const std::string before = serialize_security_config({kPinHash, std::nullopt});
+  write_file(file, before);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  try {
+    save_security_config(file, {});
+    ADD_FAILURE() << "the save should have failed";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code().value(), EACCES);
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(folder_entries(folder), std::set<std::string>{"security-settings.json"});
+}
+
+}  // namespace
+}  // namespace veyra
