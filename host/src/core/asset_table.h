@@ -31,6 +31,7 @@ class AssetTable {
   explicit AssetTable(std::span<const AssetEntry> entries) : entries_(entries) {}
 
   const AssetEntry* find(std::string_view path) const;
+  std::span<const AssetEntry> entries() const { return entries_; }
 
   // Looks up the path, then the path with ".html" appended, then the path followed by
   // "/index.html", and finally "/index.html", which answers every unknown path.
