@@ -1,0 +1,523 @@
+// Every command of the bridge through a fake windowing layer: results, effects on the
+// windows and on the settings file, refusals before unlock, failures, and argument checks.
+#include "command_router.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "password_hasher.h"
+#include "test_support.h"
+
+namespace veyra {
+namespace {
+
+using nlohmann::json;
+using testing::FakeWindowHost;
+using testing::folder_entries;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kPin = "1234";
+const std::string kRecoveryKey = "ABCD-EFGH-JKLM-NPQR";
+
+// A router over a lock whose record starts as given and is also written to the settings
+// file, so tests can tell whether a command wrote it.
+class CommandRouterTest : public ::testing::Test {
+ protected:
+  void start_with(SecurityConfig record) {
+    save_security_config(settings_file, record);
+    lock.emplace(settings_file, std::move(record));
+    router.emplace(*lock, windows);
+  }
+  void start_locked() { start_with({hash_secret(kPin), hash_secret(kRecoveryKey)}); }
+
+  // Runs a command and returns its single reply.
+  CommandResult run(std::string_view command, const json& args = nullptr, std::string_view caller = "pin") {
+    int replies = 0;
+    CommandResult result;
+    router->dispatch(caller, command, args, [&](const CommandResult& r) {
+      ++replies;
+      result = r;
+    });
+    EXPECT_EQ(replies, 1) << command;
+    return result;
+  }
+
+  std::string file_text() { return read_file(settings_file); }
+  SecurityConfig file_record() { return parse_security_config(file_text()).value(); }
+
+  TempDir dir;
+  std::filesystem::path settings_file = dir / "config" / "br.com.veyra" / "security-settings.json";
+  FakeWindowHost windows;
+  std::optional<AccessLock> lock;
+  std::optional<CommandRouter> router;
+};
+
+void expect_value(const CommandResult& result, const json& value) {
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value, value);
+}
+
+void expect_failure(const CommandResult& result) {
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.error.empty());
+}
+
+TEST_F(CommandRouterTest, GetPinStatusReportsTheRecordInMemoryWithoutReadingTheFile) {
+  start_with({std::nullopt, hash_secret(kRecoveryKey)});  // a recovery key alone is no PIN
+  expect_value(run("get_pin_status"), false);
+  write_file(settings_file, serialize_security_config({hash_secret(kPin), std::nullopt}));
+  expect_value(run("get_pin_status"), false);
+
+  start_locked();
+  expect_value(run("get_pin_status"), true);
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CommandRouterTest, VerifyPinWithTheRightPinShowsMainThenClosesTheCaller) {
+  start_locked();
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
+  EXPECT_EQ(windows.main_visible_at_close, std::vector<bool>{true});
+  EXPECT_TRUE(lock->unlocked());
+}
+
+TEST_F(CommandRouterTest, VerifyPinWithoutAMainWindowIsTrueAndTheCallerStays) {
+  start_locked();
+  windows.windows = {"pin"};
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_TRUE(lock->unlocked());
+}
+
+TEST_F(CommandRouterTest, VerifyPinWithAWrongPinIsFalseAndChangesNoWindow) {
+  start_locked();
+  for (const std::string pin : {"1235", "1234 ", " 1234", "", "12345", "abcd"}) {
+    SCOPED_TRACE(::testing::PrintToString(pin));
+    expect_value(run("verify_pin", {{"pin", pin}}), false);
+  }
+  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_FALSE(lock->unlocked());
+  expect_failure(run("remove_pin"));  // still locked
+}
+
+TEST_F(CommandRouterTest, VerifyPinWithoutAPinSetIsAlwaysFalse) {
+  start_with({std::nullopt, hash_secret(kPin)});  // the recovery key's text is no PIN
+  for (const std::string& pin : {kPin, std::string(), std::string("0000")}) expect_value(run("verify_pin", {{"pin", pin}}), false);
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CommandRouterTest, AStoredPinThatIsNoBcryptHashVerifiesNothing) {
+  start_with({"1234", std::nullopt});
+  expect_value(run("get_pin_status"), true);
+  expect_value(run("verify_pin", {{"pin", "1234"}}), false);
+  expect_value(run("verify_pin_internal", {{"pin", "1234"}}), false);
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CommandRouterTest, VerifyPinFailsWithTheErrorTextWhenTheMainWindowCannotBeShown) {
+  start_locked();
+  windows.failing_show = {"main"};
+  const CommandResult result = run("verify_pin", {{"pin", kPin}});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "cannot show main");
+  EXPECT_TRUE(windows.calls.empty());  // the gate stays
+  EXPECT_TRUE(lock->unlocked());       // the steps already done stay done
+}
+
+TEST_F(CommandRouterTest, VerifyPinFailsWithTheErrorTextWhenTheCallerCannotBeClosed) {
+  start_locked();
+  windows.failing_close = {"pin"};
+  const CommandResult result = run("verify_pin", {{"pin", kPin}});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "cannot close pin");
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"show main"});
+}
+
+TEST_F(CommandRouterTest, VerifyPinInternalAnswersWithoutAnyEffect) {
+  start_locked();
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), true);
+  expect_value(run("verify_pin_internal", {{"pin", "0000"}}, "main"), false);
+  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_FALSE(lock->unlocked());
+  const std::string before = file_text();
+  expect_failure(run("set_pin", {{"newPin", "9999"}}, "main"));
+  EXPECT_EQ(file_text(), before);
+}
+
+TEST_F(CommandRouterTest, VerifyRecoveryKeyUnlocksOnlyOnAMatchAndResetsNothing) {
+  start_locked();
+  const SecurityConfig before = file_record();
+  expect_value(run("verify_recovery_key", {{"recoveryKey", "abcd-efgh-jklm-npqr"}}), false);
+  EXPECT_FALSE(lock->unlocked());
+  expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), true);
+  EXPECT_TRUE(lock->unlocked());
+  EXPECT_EQ(lock->record(), before);
+  EXPECT_EQ(file_record(), before);
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+struct ChangingCommand {
+  const char* command;
+  json args;
+};
+const ChangingCommand kChangingCommands[] = {
+    {"set_pin", {{"newPin", "9999"}}},
+    {"remove_pin", nullptr},
+    {"set_recovery_key_hash", {{"recoveryKey", "WXYZ-WXYZ-WXYZ-WXYZ"}}},
+    {"reset_security", nullptr},
+};
+
+TEST_F(CommandRouterTest, ChangingCommandsAreRefusedBeforeUnlockAndWriteNothing) {
+  start_locked();
+  const std::string before = file_text();
+  const SecurityConfig record_before = lock->record();
+  expect_value(run("verify_pin", {{"pin", "0000"}}), false);
+  expect_value(run("verify_recovery_key", {{"recoveryKey", "wrong"}}), false);
+  for (const ChangingCommand& c : kChangingCommands) {
+    SCOPED_TRACE(c.command);
+    expect_failure(run(c.command, c.args));
+    EXPECT_EQ(file_text(), before);
+    EXPECT_EQ(lock->record(), record_before);
+  }
+  EXPECT_EQ(folder_entries(settings_file.parent_path()), std::set<std::string>{"security-settings.json"});
+}
+
+TEST_F(CommandRouterTest, ChangingCommandsWorkAfterTheRecoveryKeyWasVerified) {
+  for (const ChangingCommand& c : kChangingCommands) {
+    SCOPED_TRACE(c.command);
+    start_locked();
+    const std::string before = file_text();
+    expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), true);
+    expect_value(run(c.command, c.args), nullptr);
+    EXPECT_NE(file_text(), before);
+    EXPECT_EQ(file_record(), lock->record());
+  }
+}
+
+TEST_F(CommandRouterTest, ChangingCommandsWorkFromTheStartWithoutAPin) {
+  start_with({});
+  expect_value(run("set_pin", {{"newPin", kPin}}, "main"), nullptr);
+  EXPECT_TRUE(verify_secret(kPin, file_record().pin_hash.value()));
+}
+
+TEST_F(CommandRouterTest, SetPinHashesTheNewPinAndKeepsTheRecoveryKey) {
+  start_locked();
+  ASSERT_TRUE(run("verify_pin", {{"pin", kPin}}).ok);
+  const auto key_hash = lock->record().recovery_key_hash;
+
+  expect_value(run("set_pin", {{"newPin", "5678"}}, "main"), nullptr);
+  const std::string first = file_record().pin_hash.value();
+  expect_value(run("set_pin", {{"newPin", "5678"}}, "main"), nullptr);
+  const std::string second = file_record().pin_hash.value();
+
+  EXPECT_NE(first, second);  // a fresh salt each time
+  EXPECT_TRUE(verify_secret("5678", first));
+  EXPECT_TRUE(verify_secret("5678", second));
+  EXPECT_EQ(file_record().recovery_key_hash, key_hash);
+  expect_value(run("verify_pin_internal", {{"pin", "5678"}}, "main"), true);
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), false);
+  EXPECT_EQ(file_text(), serialize_security_config(lock->record()));
+}
+
+TEST_F(CommandRouterTest, SetRecoveryKeyHashHashesTheKeyAndKeepsThePin) {
+  start_with({});
+  expect_value(run("set_pin", {{"newPin", kPin}}, "main"), nullptr);
+  const auto pin_hash = file_record().pin_hash;
+  expect_value(run("set_recovery_key_hash", {{"recoveryKey", kRecoveryKey}}, "main"), nullptr);
+  const SecurityConfig saved = file_record();
+  EXPECT_EQ(saved.pin_hash, pin_hash);
+  ASSERT_TRUE(saved.recovery_key_hash.has_value());
+  EXPECT_NE(*saved.recovery_key_hash, kRecoveryKey);  // never stored in plain text
+  EXPECT_TRUE(verify_secret(kRecoveryKey, *saved.recovery_key_hash));
+  expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), true);
+}
+
+TEST_F(CommandRouterTest, AFailedHashChangesNothing) {
+  start_with({});
+  const std::string before = file_text();
+  const std::string with_null("12\0" "34", 5);
+  expect_failure(run("set_pin", {{"newPin", with_null}}, "main"));
+  expect_failure(run("set_recovery_key_hash", {{"recoveryKey", with_null}}, "main"));
+  EXPECT_EQ(file_text(), before);
+  EXPECT_EQ(lock->record(), SecurityConfig{});
+}
+
+TEST_F(CommandRouterTest, RemovePinKeepsTheRecoveryKey) {
+  start_locked();
+  const auto key_hash = lock->record().recovery_key_hash;
+  ASSERT_TRUE(run("verify_pin", {{"pin", kPin}}).ok);
+  expect_value(run("remove_pin", nullptr, "main"), nullptr);
+  EXPECT_EQ(file_text(), "{\n  \"pin_hash\": null,\n  \"recovery_key_hash\": " + json(*key_hash).dump() + "\n}");
+  expect_value(run("get_pin_status"), false);
+  expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), true);
+}
+
+TEST_F(CommandRouterTest, ResetSecurityWritesTwoNulls) {
+  start_locked();
+  ASSERT_TRUE(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}).value.get<bool>());
+  expect_value(run("reset_security"), nullptr);
+  EXPECT_EQ(file_text(), "{\n  \"pin_hash\": null,\n  \"recovery_key_hash\": null\n}");
+  expect_value(run("get_pin_status"), false);
+  expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), false);
+}
+
+TEST_F(CommandRouterTest, AFailedSaveReportsTheSystemMessageAndKeepsTheChangeInMemory) {
+  start_with({});
+  // The settings folder sits below a regular file: the folder cannot be created.
+  write_file(dir / "plain-file", "x");
+  lock.emplace(dir / "plain-file" / "br.com.veyra" / "security-settings.json", SecurityConfig{});
+  router.emplace(*lock, windows);
+
+  const CommandResult result = run("set_pin", {{"newPin", kPin}}, "main");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, std::strerror(ENOTDIR));
+  expect_value(run("get_pin_status"), true);
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}), true);
+
+  const CommandResult reset = run("reset_security", nullptr, "main");
+  EXPECT_EQ(reset.error, std::strerror(ENOTDIR));
+  expect_value(run("get_pin_status"), false);
+  EXPECT_EQ(read_file(dir / "plain-file"), "x");
+}
+
+TEST_F(CommandRouterTest, ShowMainWindowIsRefusedBeforeUnlock) {
+  start_locked();
+  expect_failure(run("show_main_window"));
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CommandRouterTest, ShowMainWindowShowsMainThenClosesTheCaller) {
+  start_locked();
+  ASSERT_TRUE(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}).ok);
+  expect_value(run("show_main_window"), nullptr);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
+  EXPECT_EQ(windows.main_visible_at_close, std::vector<bool>{true});
+}
+
+TEST_F(CommandRouterTest, ShowMainWindowAskedByTheMainPageLeavesItOpen) {
+  start_with({});
+  expect_value(run("show_main_window", nullptr, "main"), nullptr);
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"show main"});
+}
+
+TEST_F(CommandRouterTest, ShowMainWindowWithoutAMainWindowIsNullAndTheCallerStays) {
+  start_with({});
+  windows.windows = {"pin"};
+  expect_value(run("show_main_window"), nullptr);
+  EXPECT_TRUE(windows.calls.empty());
+}
+
+TEST_F(CommandRouterTest, ShowMainWindowFailsWithTheErrorTextWhenShowingFails) {
+  start_with({});
+  windows.failing_show = {"main"};
+  const CommandResult result = run("show_main_window");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "cannot show main");
+  EXPECT_TRUE(windows.calls.empty());
+
+  windows.failing_show.clear();
+  windows.failing_close = {"pin"};
+  const CommandResult close_failed = run("show_main_window");
+  EXPECT_EQ(close_failed.error, "cannot close pin");
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"show main"});
+}
+
+TEST_F(CommandRouterTest, ExitAppEndsWithCodeZero) {
+  start_locked();  // allowed to anyone, locked or not
+  expect_value(run("exit_app"), nullptr);
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"exit 0"});
+}
+
+// save_file_dialog: the fake dialog stays open until the test answers it.
+class SaveFileDialogTest : public CommandRouterTest {
+ protected:
+  void SetUp() override { start_locked(); }
+
+  // Opens the dialog, checks that no reply comes while it is open, then answers it.
+  CommandResult save(const std::string& data, std::optional<std::filesystem::path> chosen) {
+    int replies = 0;
+    CommandResult result;
+    router->dispatch("main", "save_file_dialog",
+                     {{"defaultFilename", "backup.json"},
+                      {"data", data},
+                      {"filterName", "Arquivo JSON"},
+                      {"filterExtensions", json::array({"json"})}},
+                     [&](const CommandResult& r) {
+                       ++replies;
+                       result = r;
+                     });
+    EXPECT_EQ(replies, 0) << "replied while the dialog was open";
+    if (!windows.dialog_done) {
+      ADD_FAILURE() << "no dialog was opened";
+      return result;
+    }
+    windows.dialog_done(std::move(chosen));
+    EXPECT_EQ(replies, 1);
+    return result;
+  }
+};
+
+TEST_F(SaveFileDialogTest, OpensTheDialogWithTheSuggestedNameAndOneFilter) {
+  router->dispatch("main", "save_file_dialog",
+                   {{"defaultFilename", "relatorio_Março_2025.csv"},
+                    {"data", "x"},
+                    {"filterName", "Arquivo CSV"},
+                    {"filterExtensions", json::array({"csv", "txt"})}},
+                   [](const CommandResult&) {});
+  ASSERT_TRUE(windows.dialog_request.has_value());
+  EXPECT_EQ(windows.dialog_request->suggested_name, "relatorio_Março_2025.csv");
+  EXPECT_EQ(windows.dialog_request->filter_name, "Arquivo CSV");
+  EXPECT_EQ(windows.dialog_request->filter_extensions, (std::vector<std::string>{"csv", "txt"}));
+}
+
+TEST_F(SaveFileDialogTest, WritesExactlyTheBytesReceived) {
+  const std::string data = "{\"descrição\": \"Pão de açúcar €\",\r\n\"v\": 1}\n\n";
+  const auto file = dir / "backup.json";
+  expect_value(save(data, file), true);
+  const std::string written = read_file(file);
+  EXPECT_EQ(written, data);
+  EXPECT_NE(written.substr(0, 3), "\xef\xbb\xbf");  // no byte-order mark added
+}
+
+TEST_F(SaveFileDialogTest, EmptyDataCreatesAnEmptyFile) {
+  const auto file = dir / "empty.json";
+  expect_value(save("", file), true);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+}
+
+TEST_F(SaveFileDialogTest, SavingOverAFileReplacesItsWholeContent) {
+  const auto file = dir / "backup.json";
+  write_file(file, std::string(4096, 'o') + "old tail");
+  expect_value(save("new", file), true);
+  EXPECT_EQ(read_file(file), "new");
+}
+
+TEST_F(SaveFileDialogTest, CancellingIsFalseAndWritesNothing) {
+  const auto before = folder_entries(dir.path());
+  expect_value(save("data", std::nullopt), false);
+  EXPECT_EQ(folder_entries(dir.path()), before);
+}
+
+TEST_F(SaveFileDialogTest, AnUnwritablePathIsFalse) {
+  write_file(dir / "plain-file", "x");
+  expect_value(save("data", dir / "plain-file" / "backup.json"), false);  // below a regular file
+  expect_value(save("data", dir / "missing-folder" / "backup.json"), false);
+  expect_value(save("data", dir.path()), false);  // a folder
+  EXPECT_EQ(read_file(dir / "plain-file"), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWithAClearText) {
+  start_with({});
+  struct Case {
+    const char* command;
+    json args;
+    std::string expected_in_error;  // the text names what is wrong
+  };
+  const json save_args = {
+      {"defaultFilename", "a.json"}, {"data", "x"}, {"filterName", "JSON"}, {"filterExtensions", json::array({"json"})}};
+  auto save_without = [&](const char* key) {
+    json args = save_args;
+    args.erase(key);
+    return args;
+  };
+  auto save_with = [&](const char* key, json value) {
+    json args = save_args;
+    args[key] = std::move(value);
+    return args;
+  };
+  const Case cases[] = {
+      {"verify_pin", json::object(), "pin"},
+      {"verify_pin", nullptr, "verify_pin"},
+      {"verify_pin", {{"pin", 1234}}, "pin"},
+      {"verify_pin", {{"pin", nullptr}}, "pin"},
+      {"verify_pin", {{"PIN", "1234"}}, "pin"},
+      {"verify_pin", json::array({"1234"}), "verify_pin"},
+      {"verify_pin", "1234", "verify_pin"},
+      {"verify_pin_internal", {{"pin", true}}, "pin"},
+      {"set_pin", json::object(), "newPin"},
+      {"set_pin", {{"pin", "1234"}}, "newPin"},
+      {"set_pin", {{"newPin", 1234}}, "newPin"},
+      {"set_recovery_key_hash", {{"recoveryKey", json::object()}}, "recoveryKey"},
+      {"set_recovery_key_hash", {{"recovery_key", "ABCD"}}, "recoveryKey"},
+      {"verify_recovery_key", json::object(), "recoveryKey"},
+      {"verify_recovery_key", {{"recoveryKey", json::array()}}, "recoveryKey"},
+      {"save_file_dialog", nullptr, "save_file_dialog"},
+      {"save_file_dialog", save_without("defaultFilename"), "defaultFilename"},
+      {"save_file_dialog", save_without("data"), "data"},
+      {"save_file_dialog", save_without("filterName"), "filterName"},
+      {"save_file_dialog", save_without("filterExtensions"), "filterExtensions"},
+      {"save_file_dialog", save_with("data", json::object({{"a", 1}})), "data"},
+      {"save_file_dialog", save_with("defaultFilename", 7), "defaultFilename"},
+      {"save_file_dialog", save_with("filterName", nullptr), "filterName"},
+      {"save_file_dialog", save_with("filterExtensions", "json"), "filterExtensions"},
+      {"save_file_dialog", save_with("filterExtensions", json::array({"json", 1})), "filterExtensions"},
+      {"save_file_dialog", save_with("filterExtensions", json::array({"json", nullptr})), "filterExtensions"},
+      {"delete_everything", nullptr, "delete_everything"},
+      {"", nullptr, "Comando desconhecido"},
+      {"GET_PIN_STATUS", nullptr, "GET_PIN_STATUS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    const CommandResult result = run(c.command, c.args, "main");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(c.expected_in_error), std::string::npos) << result.error;
+  }
+  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_EQ(lock->record(), SecurityConfig{});
+}
+
+TEST_F(CommandRouterTest, CommandsWithoutArgumentsIgnoreWhateverArgumentsCome) {
+  start_with({});
+  expect_value(run("get_pin_status", json::array({1})), false);
+  expect_value(run("get_pin_status", {{"unexpected", 1}}), false);
+  expect_value(run("remove_pin", "text", "main"), nullptr);
+}
+
+TEST_F(CommandRouterTest, DispatchMessageReadsTheBridgeMessage) {
+  start_locked();
+  auto send = [&](std::string_view message) {
+    int replies = 0;
+    CommandResult result;
+    router->dispatch_message("pin", message, [&](const CommandResult& r) {
+      ++replies;
+      result = r;
+    });
+    EXPECT_EQ(replies, 1) << message;
+    return result;
+  };
+  expect_value(send(R"({"command": "get_pin_status"})"), true);
+  expect_value(send(R"({"command": "get_pin_status", "args": null})"), true);
+  expect_value(send(R"({"command": "verify_pin_internal", "args": {"pin": "0000"}})"), false);
+  expect_value(send(R"({"args": {"pin": "1234"}, "command": "verify_pin"})"), true);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
+
+  const std::string_view malformed[] = {
+      "",
+      "not json",
+      R"({"command": "get_pin_status")",
+      R"({"command": "get_pin_status"} trailing)",
+      R"(["get_pin_status"])",
+      R"("get_pin_status")",
+      R"({})",
+      R"({"command": null})",
+      R"({"command": 7})",
+      R"({"command": ["get_pin_status"]})",
+  };
+  for (std::string_view message : malformed) {
+    SCOPED_TRACE(message);
+    expect_failure(send(message));
+  }
+  const CommandResult missing_args = send(R"({"command": "verify_pin"})");
+  EXPECT_FALSE(missing_args.ok);
+  EXPECT_NE(missing_args.error.find("verify_pin"), std::string::npos);
+  EXPECT_EQ(windows.calls.size(), 2u);
+}
+
+}  // namespace
+}  // namespace veyra
