@@ -1,0 +1,149 @@
+// The two scripts between the main page and the host's bridge, run from the staged folder
+// in Chromium: scripts/host-mock.js (the browser substitute) and js/core/host_bridge.js.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness } from './support/harness.js';
+import { watchPage } from './support/browser.js';
+
+let harness;
+before(async () => { harness = await startHarness(); });
+after(async () => { await harness?.close(); });
+
+// A blank page on the staged server's origin, so that the scripts load over http as
+// the pages load them. `setup` runs in the page before anything else.
+async function openBlankPage(t, setup, setupArg) {
+  const context = await harness.browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const watcher = watchPage(page);
+  const alerts = [];
+  page.on('dialog', (dialog) => {
+    alerts.push(dialog.message());
+    dialog.dismiss();
+  });
+  const url = `${harness.baseUrl}/__blank.html`;
+  await page.route(url, (route) => route.fulfill({
+    contentType: 'text/html; charset=utf-8',
+    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+  }));
+  if (setup) await page.addInitScript(setup, setupArg);
+  await page.goto(url);
+  return { page, watcher, alerts };
+}
+
+const loadHostMock = (page) => page.addScriptTag({ url: '/scripts/host-mock.js' });
+const invoke = (page, command, args) => page.evaluate(
+  async ([name, values]) => {
+    const result = await window.hostBridge.invoke(name, values);
+    return result === undefined ? 'undefined' : result;
+  }, [command, args]);
+
+describe('scripts/host-mock.js', () => {
+  test('leaves the host bridge alone when the page already has one', async (t) => {
+    const { page, watcher } = await openBlankPage(t, () => {
+      window.hostBridge = { invoke: async () => 'host' };
+    });
+    await loadHostMock(page);
+
+    assert.equal(await invoke(page, 'get_pin_status'), 'host');
+    const consoleMessages = await watcher.consoleMessages();
+    assert.deepEqual(consoleMessages.filter((m) => m.text.includes('[MOCK]')), []);
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('answers each command as the browser substitute and never shows a PIN', async (t) => {
+    const { page, watcher, alerts } = await openBlankPage(t);
+    await loadHostMock(page);
+
+    const cases = [
+      ['get_pin_status', undefined, false],
+      ['verify_pin_internal', { pin: '1234' }, true],
+      ['verify_pin_internal', { pin: '9876' }, false],
+      ['set_pin', { newPin: '4321' }, 'undefined'],
+      ['remove_pin', undefined, 'undefined'],
+      ['set_recovery_key_hash', { recoveryKey: 'VYR-SEGREDO-01' }, 'undefined'],
+      ['save_file_dialog', { defaultFilename: 'backup.json', data: '{}', filterName: 'Arquivo JSON', filterExtensions: ['json'] }, 'undefined'],
+    ];
+    for (const [command, args, expected] of cases) {
+      assert.equal(await invoke(page, command, args), expected, `${command} ${JSON.stringify(args)}`);
+    }
+
+    const consoleMessages = await watcher.consoleMessages();
+    assert.match(consoleMessages[0].text, /^\[MOCK\] Interface do host não encontrada/);
+    const invoked = consoleMessages.filter((m) => m.text.startsWith('[MOCK] Invoked command: '));
+    assert.deepEqual(invoked.map((m) => m.values[1]), cases.map(([command]) => command));
+    assert.deepEqual(invoked.find((m) => m.values[1] === 'save_file_dialog').values[2].filterExtensions, ['json'],
+      'arguments without secrets are logged as they are');
+
+    // set_pin and remove_pin each tell the developer to restart inside the host.
+    assert.equal(alerts.length, 2);
+    for (const alert of alerts) assert.match(alert, /host/);
+
+    const everythingShown = JSON.stringify({ consoleMessages, alerts });
+    for (const secret of ['1234', '9876', '4321', 'SEGREDO']) {
+      assert.ok(!everythingShown.includes(secret), `${secret} must not be shown`);
+    }
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  const overrides = [
+    ['localStorage', (pin) => window.localStorage.setItem('veyra.devPin', pin)],
+    ['a global set before the script', (pin) => { window.VEYRA_DEV_PIN = pin; }],
+  ];
+  for (const [where, setup] of overrides) {
+    test(`takes the development PIN from ${where}`, async (t) => {
+      const { page } = await openBlankPage(t, setup, '2580');
+      await loadHostMock(page);
+
+      assert.equal(await invoke(page, 'verify_pin_internal', { pin: '2580' }), true);
+      assert.equal(await invoke(page, 'verify_pin_internal', { pin: '1234' }), false);
+    });
+  }
+});
+
+describe('js/core/host_bridge.js saveFileWithDialog', () => {
+  // Runs in the page: a bridge that records its calls and answers as told.
+  function installRecordingBridge(answer) {
+    window.__hostCalls = [];
+    window.hostBridge = {
+      invoke(command, args) {
+        window.__hostCalls.push({ command, args });
+        return 'error' in answer ? Promise.reject(answer.error) : Promise.resolve(answer.result);
+      },
+    };
+  }
+
+  const saveBackup = (page) => page.evaluate(async () => {
+    const { saveFileWithDialog } = await import('/js/core/host_bridge.js');
+    const saved = await saveFileWithDialog('veyra-backup.json', '{"a":1}', 'Arquivo JSON', ['json']);
+    return { saved: saved === undefined ? 'undefined' : saved, calls: window.__hostCalls };
+  });
+
+  const answers = [
+    ['the file was written', { result: true }, true],
+    ['the dialog was cancelled', { result: false }, false],
+    ['the call failed', { error: 'Permissão negada' }, false],
+  ];
+  for (const [name, answer, expected] of answers) {
+    test(`completes with ${expected} when ${name}`, async (t) => {
+      const { page, watcher } = await openBlankPage(t, installRecordingBridge, answer);
+      const { saved, calls } = await saveBackup(page);
+
+      assert.equal(saved, expected);
+      assert.deepEqual(calls, [{
+        command: 'save_file_dialog',
+        args: { defaultFilename: 'veyra-backup.json', data: '{"a":1}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
+      }]);
+      const errors = (await watcher.consoleMessages()).filter((m) => m.type === 'error').map((m) => m.text);
+      assert.deepEqual(errors, 'error' in answer
+        ? ['Erro ao invocar o comando save_file_dialog: Permissão negada'] : []);
+      assert.deepEqual(watcher.problems, []);
+    });
+  }
+
+  test('completes with the substitute\'s empty result in a plain browser', async (t) => {
+    const { page } = await openBlankPage(t, () => { window.__hostCalls = []; });
+    await loadHostMock(page);
+    assert.equal((await saveBackup(page)).saved, 'undefined');
+  });
+});
