@@ -1,0 +1,124 @@
+// The PIN gate of the real executable, used with X key and mouse events: the right
+// PIN, a wrong one, recovery with the recovery key, and how the gate looks.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createProfile, launchDriver, launchShipped } from './support/app.js';
+import { startDisplay } from './support/display.js';
+import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, settingsText } from './support/fixtures.js';
+import { clickInGate, gateState, typePin } from './support/gate.js';
+import { delay, waitFor } from './support/wait.js';
+import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
+import { pressKeys, screenshot, typeText, visibleWindows, waitForNoWindow, waitForWindow } from './support/x11.js';
+
+let display;
+before(async () => { display = await startDisplay({ windowManager: true }); });
+after(async () => { await display?.close(); });
+
+// A locked profile and the driver started on it, showing the gate.
+async function startLocked(t, env = {}) {
+  const profile = createProfile();
+  t.after(() => profile.remove());
+  profile.writeSettings(LOCKED_SETTINGS);
+  const app = await launchDriver({ display, profile, env });
+  t.after(() => app.stop());
+  const gate = await waitForWindow(display, GATE_TITLE);
+  return { profile, app, gate };
+}
+
+async function assertStaysAlive(app, ms = 1000) {
+  await delay(ms);
+  assert.ok(app.isRunning(), `the application ended (stderr: ${app.stderr().trim()})`);
+}
+
+test('the right PIN and Enter show the main window and close the gate; the app keeps running', async (t) => {
+  const { profile, app, gate } = await startLocked(t);
+  await typePin(display, app, gate, PIN);
+  await pressKeys(display, 'Return');
+
+  await waitForWindow(display, MAIN_TITLE);
+  await waitForNoWindow(display, GATE_TITLE);
+  await assertStaysAlive(app);
+  assert.equal(await app.run('main', () => document.visibilityState), 'visible');
+  assert.equal(profile.readSettings().toString(), LOCKED_SETTINGS, 'unlocking writes nothing');
+});
+
+test('a wrong PIN keeps the gate, says so and empties the boxes with the focus in the first', async (t) => {
+  const { app, gate } = await startLocked(t);
+  await typePin(display, app, gate, '1235');
+  assert.equal((await gateState(app)).buttonDisabled, false);
+  await pressKeys(display, 'Return');
+
+  const state = await waitFor('the gate to answer the wrong PIN', async () => {
+    const now = await gateState(app);
+    return now.message !== '' ? now : undefined;
+  });
+  assert.deepEqual(state, {
+    boxes: ['', '', '', ''], focusedBox: 0, focusedId: '', message: 'PIN Incorreto!', messageGreen: false,
+    buttonDisabled: true,
+  });
+  assert.deepEqual(await visibleWindows(display, GATE_TITLE), [gate]);
+  assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
+  assert.ok(app.isRunning());
+  await screenshot(display, gate, 'host-gate-wrong-pin');
+});
+
+test('the right recovery key removes the lock and, after its message, shows the main window', async (t) => {
+  const { profile, app, gate } = await startLocked(t);
+  await clickInGate(display, app, gate, '#forgot-pin-link');
+  await waitFor('the recovery field to take the focus',
+    async () => (await gateState(app)).focusedId === 'recovery-key-input');
+  // Typed as a hurried user might: lower case, spaces around; the page trims and upper-cases.
+  await typeText(display, `  ${RECOVERY_KEY.toLowerCase()} `);
+  await pressKeys(display, 'Return');
+
+  const state = await waitFor('the success message', async () => {
+    const now = await gateState(app);
+    return now.message.startsWith('Sucesso') ? now : undefined;
+  });
+  assert.equal(state.message, 'Sucesso! A segurança foi removida. A aceder à aplicação...');
+  assert.equal(state.messageGreen, true);
+  // The lock is gone from the file before the main window shows: both values null.
+  assert.equal(profile.readSettings().toString(), settingsText({ pinHash: null, recoveryKeyHash: null }));
+  assert.deepEqual(await visibleWindows(display, MAIN_TITLE), [], 'the message stays for 2 s first');
+  await screenshot(display, gate, 'host-gate-recovered');
+
+  await waitForWindow(display, MAIN_TITLE);
+  await waitForNoWindow(display, GATE_TITLE);
+  await assertStaysAlive(app);
+  await app.stop();
+
+  // The next start has no lock to show.
+  const next = launchShipped({ display, profile });
+  t.after(() => next.stop());
+  await waitForWindow(display, MAIN_TITLE);
+  await waitForNoWindow(display, GATE_TITLE);
+});
+
+describe('screenshots of the gate', () => {
+  const themes = [
+    { name: 'light', env: {}, dark: false },
+    { name: 'dark', env: { GTK_THEME: 'Adwaita:dark' }, dark: true },
+  ];
+  for (const theme of themes) {
+    test(`${theme.name} system preference`, async (t) => {
+      const { app, gate } = await startLocked(t, theme.env);
+      const page = await waitFor('the gate page to be drawn', () => app.run('pin', async () => {
+        if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
+        await document.fonts.ready;
+        // The body's colour as sRGB bytes, whatever CSS colour space it is written in.
+        const canvas = document.createElement('canvas').getContext('2d');
+        canvas.fillStyle = getComputedStyle(document.body).backgroundColor;
+        canvas.fillRect(0, 0, 1, 1);
+        return {
+          prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
+          background: Array.from(canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)),
+        };
+      }));
+      assert.equal(page.prefersDark, theme.dark);
+      // The page's own background follows the preference: light grey or dark grey.
+      const brightness = page.background.reduce((sum, channel) => sum + channel, 0) / 3;
+      assert.equal(brightness < 128, theme.dark, `background ${page.background}`);
+      await screenshot(display, gate, `host-gate-${theme.name}`);
+    });
+  }
+});

@@ -1,0 +1,36 @@
+// Polling with a deadline: the tests wait for what they need to see, never for a fixed time.
+
+// Calls `probe` until it returns a value other than undefined/false/null and returns that
+// value. A probe that throws counts as "not yet". On timeout the error names `what` and
+// the last value or error seen, so a failure says what was being waited for.
+export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== false && value !== null) return value;
+      last = value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() >= deadline) {
+      const seen = last instanceof Error ? last.message : JSON.stringify(last);
+      throw new Error(`Timed out after ${timeout} ms waiting for ${what} (last seen: ${seen})`);
+    }
+    await delay(interval);
+  }
+}
+
+export function delay(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Resolves with `promise`'s value, or rejects naming `what` when it takes longer than `ms`.
+export function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`Timed out after ${ms} ms waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
