@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
-import { LOCKED_SETTINGS } from './support/fixtures.js';
+import { LOCKED_SETTINGS, PIN, RECOVERY_KEY } from './support/fixtures.js';
 import { delay, waitFor, withTimeout } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE, offCentre, outerRect } from './support/windows.js';
 import {
@@ -127,4 +127,28 @@ test('closing the gate while the main window is hidden ends the application with
   const end = await withTimeout(app.exited, 10000, 'the application to end');
   assert.deepEqual(end, { code: 0, signal: null });
   assert.equal(profile.readSettings().toString(), LOCKED_SETTINGS, 'the settings file is left as it was');
+});
+
+test('a PIN set from the main page is saved in the settings folder and locks the next start', async (t) => {
+  const profile = createProfile();
+  t.after(() => profile.remove());
+  const app = await launchDriver({ display, profile });
+  t.after(() => app.stop());
+  await app.waitForPage('main', '/index.html');
+  await app.run('main', async (pin, key) => {
+    await window.hostBridge.invoke('set_pin', { newPin: pin });
+    await window.hostBridge.invoke('set_recovery_key_hash', { recoveryKey: key });
+    return true;
+  }, PIN, RECOVERY_KEY);
+  await app.stop();
+
+  // The folder is made on the first save; the file has the fixed four-line layout.
+  const hash = '"\\$2b\\$04\\$[./A-Za-z0-9]{53}"';
+  assert.match(profile.readSettings().toString(),
+    new RegExp(`^\\{\\n  "pin_hash": ${hash},\\n  "recovery_key_hash": ${hash}\\n\\}$`));
+
+  const next = launchShipped({ display, profile });
+  t.after(() => next.stop());
+  await waitForWindow(display, GATE_TITLE);
+  assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
 });
