@@ -1,0 +1,326 @@
+// Boot of the main page: binds the page, loads (or creates) the state, migrates and prepares
+// it, wires the static controls and hands over to the renderer. Also owns the year
+// navigation and the welcome window.
+//
+// A stored state that cannot be read is never overwritten: the boot stops before anything
+// could save, leaves the page undrawn and says so in the status bar.
+
+import * as ui from '../ui/uiElements.js';
+import { appData, setAppData, currentConfirmAction, setCurrentConfirmAction } from '../data/state.js';
+import { initializeAllMonthsForYear } from '../data/dataManager.js';
+import {
+  CURRENT_DATA_VERSION, buildDefaultState, fillMissingSettings, findUnreadablePart, yearBucketKeys,
+  storedYear, collectAllExpenses, isRecord,
+} from '../data/stateLayout.js';
+import { loadAppData, saveAppData } from '../services/databaseService.js';
+import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
+import { applyTheme, toggleTheme } from '../ui/theme.js';
+import * as renderer from '../ui/renderer.js';
+
+export const LOADED_STATUS = 'Dados carregados do banco local.';
+export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
+export const UNREADABLE_STATE_STATUS =
+  'Erro: os dados salvos não puderam ser lidos. Eles foram mantidos intactos e nenhuma alteração será gravada.';
+export const READ_FAILED_STATUS =
+  'Erro ao ler os dados salvos. Nada foi alterado; feche e abra o aplicativo novamente.';
+export const BOOT_FAILED_STATUS = 'Erro ao iniciar o aplicativo.';
+
+const BOOT_STATUS_DURATION = 2000;
+// A stopped boot leaves the page undrawn, so its message stays up (the longest timer delay).
+const STOPPED_BOOT_STATUS_DURATION = 2 ** 31 - 1;
+const CLASSIFIER_TRAINING_DELAY = 500;
+
+// ---------------------------------------------------------------------------------------------
+// Boot steps whose modules arrive with their own features. Until then each does nothing;
+// a feature replaces its line here by the real operation.
+
+const bootHooks = {
+  initializeClassifier: async () => {},        // load the category classifier's stored model
+  trainClassifier: (/* expenses */) => {},     // train the classifier on the user's expenses
+  fetchDIRate: () => {},                       // fetch the CDI rate in the background
+  initializeDashboardAnalysis: () => {},       // wire the advanced analysis window
+  setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
+};
+
+// ---------------------------------------------------------------------------------------------
+// Page-global handler names: operations that HTML drawn by the renderers calls by name from
+// inline click handlers. Each feature adds its line; a name whose operation does not exist
+// yet is left out.
+
+function pageGlobalHandlers() {
+  return {
+    closeModal,
+    toggleShowAll: renderer.toggleShowAll,
+    debouncedFilter: renderer.debouncedFilter,
+  };
+}
+
+export function setupGlobalHandlers() {
+  for (const [name, operation] of Object.entries(pageGlobalHandlers())) {
+    if (typeof operation === 'function') window[name] = operation;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boot
+
+export async function initApp() {
+  ui.initializeUiElements();
+  setupGlobalHandlers();
+  await bootHooks.initializeClassifier();
+
+  let loaded;
+  try {
+    loaded = await loadAppData();
+  } catch (error) {
+    stopBoot(READ_FAILED_STATUS, 'Não foi possível ler o estado salvo:', error);
+    return;
+  }
+
+  if (loaded !== null) {
+    const unreadablePart = findUnreadablePart(loaded);
+    if (unreadablePart) {
+      stopBoot(UNREADABLE_STATE_STATUS, 'Estado salvo ilegível, mantido sem alteração:', unreadablePart);
+      return;
+    }
+    if (runDataMigration(loaded)) {
+      try {
+        await saveAppData(loaded);
+      } catch (error) {
+        // saveAppData has already shown its error status; the page stays undrawn.
+        console.error('A inicialização parou: a atualização da estrutura de dados não foi salva.', error);
+        return;
+      }
+    }
+  }
+
+  processAndPrepareData(loaded);
+  showStatus(loaded !== null ? LOADED_STATUS : WELCOME_STATUS, BOOT_STATUS_DURATION);
+  setupEventListeners();
+  bootHooks.fetchDIRate();
+  renderer.initializeRenderer();
+  if (!appData.settings.hasSeenWelcome) openModal(ui.welcomeModalEl);
+}
+
+// Ends the boot before anything is wired, so no handler can save over the stored state.
+function stopBoot(statusMessage, consoleMessage, detail) {
+  console.error(consoleMessage, detail);
+  showStatus(statusMessage, STOPPED_BOOT_STATUS_DURATION, true);
+}
+
+/**
+ * Brings a stored state to the current layout version. Only the version stamp changes: the
+ * entries need no conversion. Reports whether anything changed (then the state must be saved).
+ */
+export function runDataMigration(data) {
+  const settings = data?.settings;
+  if (!isRecord(settings)) return false;
+  const version = settings.dataVersion;
+  if (version !== undefined && version !== null && !(Number(version) < CURRENT_DATA_VERSION)) return false;
+  console.log(`Atualizando a estrutura dos dados para a versão ${CURRENT_DATA_VERSION}...`);
+  settings.dataVersion = CURRENT_DATA_VERSION;
+  console.log('Estrutura de dados atualizada com sucesso.');
+  return true;
+}
+
+/**
+ * Makes the loaded state (or the default state when nothing was loaded) the app's state and
+ * prepares it: missing settings filled, the year to show in the year display, all twelve
+ * months of every stored year and of the year to show, the theme. Nothing is saved here; the
+ * result is saved with the next change. The state must have passed findUnreadablePart.
+ */
+export function processAndPrepareData(loaded) {
+  setAppData(loaded ?? buildDefaultState());
+  const { settings } = appData;
+  fillMissingSettings(settings);
+
+  const yearToShow = storedYear(settings) ?? new Date().getFullYear();
+  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(yearToShow);
+
+  for (const yearKey of yearBucketKeys(appData)) initializeAllMonthsForYear(yearKey);
+  initializeAllMonthsForYear(yearToShow);
+
+  applyTheme(settings.theme || 'light');
+
+  const expenses = collectAllExpenses(appData);
+  setTimeout(() => bootHooks.trainClassifier(expenses), CLASSIFIER_TRAINING_DELAY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Year navigation
+
+/** Moves the viewed year by `direction` (-1 or +1), prepares its months, saves and redraws. */
+export async function changeYear(direction) {
+  const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
+  const fromYear = Number.isInteger(shown) ? shown : (storedYear(appData.settings) ?? new Date().getFullYear());
+  const year = fromYear + direction;
+  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(year);
+  appData.settings.currentYear = year;
+  initializeAllMonthsForYear(year);
+  await saveAppData(appData);
+  renderer.renderUI();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wiring of the static page
+
+function openModal(modalEl) {
+  if (modalEl) modalEl.style.display = 'flex';
+}
+
+// A window is open while it is displayed.
+function isOpen(modalEl) {
+  return modalEl.style.display !== '' && modalEl.style.display !== 'none';
+}
+
+// Closing the confirmation window by any way but its confirm button drops its action.
+function closeWindow(modalEl) {
+  if (modalEl === ui.confirmationModalEl) setCurrentConfirmAction(null);
+  closeModal(modalEl);
+}
+
+// Runs an event handler, logging a failure instead of leaving it unhandled. A failed save
+// has already told the user through the status bar.
+function guarded(handler) {
+  return async (event) => {
+    try {
+      await handler(event);
+    } catch (error) {
+      console.error('Erro ao executar a ação:', error);
+    }
+  };
+}
+
+// The confirm button: runs the stored action (waiting for it), then closes the window and
+// clears the action. Clicks while the action runs are ignored, so it cannot run twice.
+let confirmActionRunning = false;
+
+async function runConfirmAction() {
+  if (confirmActionRunning) return;
+  confirmActionRunning = true;
+  try {
+    const action = currentConfirmAction;
+    if (typeof action === 'function') await action();
+  } finally {
+    confirmActionRunning = false;
+    closeModal(ui.confirmationModalEl);
+    setCurrentConfirmAction(null);
+  }
+}
+
+async function dismissWelcome() {
+  appData.settings.hasSeenWelcome = true;
+  await saveAppData(appData);
+  closeModal(ui.welcomeModalEl);
+}
+
+// Money fields that get the currency mask on every input (registry bindings).
+const MASKED_MONEY_FIELDS = [
+  'amountInputEl', 'debtTotalAmount', 'recurringExpenseAmount', 'amortizationAmount', 'accountBalance',
+  'movementAmount', 'yieldAmount', 'newAccountBalance', 'creditCardLimit',
+];
+
+// Static controls: [registry binding, event, handler]. Each feature adds its controls here.
+function controlWiring() {
+  return [
+    ['confirmActionButton', 'click', runConfirmAction],
+    ['openHelpCenterButton', 'click', () => openModal(ui.helpCenterModalEl)],
+    ['prevYearButton', 'click', () => changeYear(-1)],
+    ['nextYearButton', 'click', () => changeYear(1)],
+    ['themeToggleButton', 'click', toggleTheme],
+  ];
+}
+
+// Collapsible blocks: [trigger id, content id, chevron selector inside the trigger].
+const ACCORDIONS = [
+  ['accordionTrigger', 'accordionContent', '#accordionChevron'],
+  ['recurring-expenses-accordion-trigger', 'recurringExpenseListContainer', '.accordion-chevron'],
+  ['debts-accordion-trigger', 'debtListContainer', '.accordion-chevron'],
+  ['cdb-simulator-accordion-trigger', 'cdbSimulatorContent', '.accordion-chevron'],
+  ...[1, 2, 3, 4, 5, 6].map((n) => [`help-trigger-${n}`, `help-content-${n}`, '.accordion-chevron']),
+];
+
+// Windows and their close and cancel/done buttons (registry bindings). The welcome window's
+// button is wired apart: it also records that the welcome was seen.
+const WINDOW_CLOSERS = [
+  ['transactionModalEl', 'closeTransactionModal', 'cancelModalButton'],
+  ['confirmationModalEl', 'closeConfirmationModal', 'cancelConfirmationButton'],
+  ['manageCategoriesModalEl', 'closeCategoriesModal', 'doneCategoriesModal'],
+  ['debtModalEl', 'closeDebtModal', 'cancelDebtModal'],
+  ['installmentManagerModalEl', 'closeInstallmentManagerModal', 'doneInstallmentManagerModal'],
+  ['recurringExpenseModalEl', 'closeRecurringExpenseModal', 'cancelRecurringExpenseModal'],
+  ['anticipatePaymentModalEl', 'closeAnticipatePaymentModal', 'cancelAnticipatePaymentModal'],
+  ['amortizationModalEl', 'closeAmortizationModal', 'cancelAmortizationModal'],
+  ['budgetModalEl', 'closeBudgetModal', 'cancelBudgetModal'],
+  ['manageAccountsModalEl', 'closeAccountsModal', 'doneAccountsModal'],
+  ['balanceAdjustmentModalEl', 'closeBalanceAdjustmentModal', 'cancelAdjustmentModal'],
+  ['movementModalEl', 'closeMovementModal', 'cancelMovementModal'],
+  ['manageCreditCardsModalEl', 'closeCreditCardsModal', 'doneCreditCardsModal'],
+  ['securityModalEl', 'closeSecurityModal', 'cancelSecurityModal'],
+  ['statementViewerModalEl', 'closeStatementViewerModal', 'doneStatementViewerModal'],
+  ['welcomeModalEl', null, null],
+  ['yieldsModalEl', 'closeYieldsModal', 'cancelYieldsModal'],
+  ['investmentParamsModalEl', 'closeInvestmentParamsModal', 'cancelInvestmentParamsModal'],
+  ['receivablesManagerModalEl', 'closeReceivablesManagerModal', 'doneReceivablesManagerModal'],
+  ['helpCenterModalEl', 'closeHelpCenterModal', null],
+];
+
+export function setupEventListeners() {
+  bootHooks.initializeDashboardAnalysis();
+
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape') return;
+    const firstOpen = [...document.querySelectorAll('.modal')].find(isOpen);
+    if (firstOpen) closeWindow(firstOpen);
+  });
+
+  for (const binding of MASKED_MONEY_FIELDS) ui[binding]?.addEventListener('input', applySimpleCurrencyMask);
+
+  for (const [binding, eventName, handler] of controlWiring()) {
+    ui[binding]?.addEventListener(eventName, guarded(handler));
+  }
+
+  for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
+
+  bootHooks.setupDebtInstallmentPreview();
+
+  for (const [modalBinding, closeBinding, cancelBinding] of WINDOW_CLOSERS) {
+    const modalEl = ui[modalBinding];
+    if (!modalEl) continue;
+    wireBackdropClosing(modalEl);
+    for (const buttonBinding of [closeBinding, cancelBinding]) {
+      if (buttonBinding) ui[buttonBinding]?.addEventListener('click', () => closeWindow(modalEl));
+    }
+  }
+
+  ui.closeWelcomeModal?.addEventListener('click', guarded(dismissWelcome));
+}
+
+// A click on the backdrop (outside the window's content) closes the window, unless the window
+// handles its own clicks (it then sets its onclick). The press must also start on the
+// backdrop: selecting text in a field and releasing the mouse outside must not close a form.
+function wireBackdropClosing(modalEl) {
+  let pressStartedOnBackdrop = false;
+  modalEl.addEventListener('pointerdown', (event) => {
+    pressStartedOnBackdrop = event.target === modalEl;
+  });
+  modalEl.addEventListener('click', (event) => {
+    const startedOnBackdrop = pressStartedOnBackdrop;
+    pressStartedOnBackdrop = false;
+    if (event.target !== modalEl || !startedOnBackdrop || modalEl.onclick) return;
+    closeWindow(modalEl);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start: once, when the document has been parsed (module scripts usually run after that).
+
+function documentParsed() {
+  if (document.readyState !== 'loading') return Promise.resolve();
+  return new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+}
+
+/** The boot of this page; settles when the page is drawn or the boot has stopped. */
+export const appBoot = documentParsed()
+  .then(initApp)
+  .catch((error) => stopBoot(BOOT_FAILED_STATUS, 'Erro ao iniciar o aplicativo:', error));
