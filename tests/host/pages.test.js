@@ -3,6 +3,7 @@
 // origin) and the command bridge's refusals.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cleanupFor } from './support/cleanup.js';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { IDENTIFIER, createProfile, launchDriver } from './support/app.js';
@@ -28,12 +29,13 @@ async function exitApp(app) {
 }
 
 test('IndexedDB written by the main page is still there after a restart', async (t) => {
+  const defer = cleanupFor(t);
   const profile = createProfile();
-  t.after(() => profile.remove());
+  defer(() => profile.remove());
   const record = { id: 'probe', text: 'Café com pão: R$ 12,50', numbers: [1, 2.5, -3], at: Date.now() };
 
   const first = await startUnlocked(profile);
-  t.after(() => first.stop());
+  defer(() => first.stop());
   await first.run('main', (value) => new Promise((resolve, reject) => {
     const open = indexedDB.open('e2e-persistence', 1);
     open.onupgradeneeded = () => open.result.createObjectStore('things', { keyPath: 'id' });
@@ -51,7 +53,7 @@ test('IndexedDB written by the main page is still there after a restart', async 
   assert.ok(webData.some((path) => /indexeddb/i.test(path)), `web data folder: ${webData.join(', ')}`);
 
   const second = await startUnlocked(profile);
-  t.after(() => second.stop());
+  defer(() => second.stop());
   const stored = await second.run('main', (id) => new Promise((resolve, reject) => {
     const open = indexedDB.open('e2e-persistence', 1);
     open.onupgradeneeded = () => reject('the database did not exist any more');

@@ -2,6 +2,7 @@
 // PIN, a wrong one, recovery with the recovery key, and how the gate looks.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, settingsText } from './support/fixtures.js';
@@ -14,13 +15,13 @@ let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
 after(async () => { await display?.close(); });
 
-// A locked profile and the driver started on it, showing the gate.
-async function startLocked(t, env = {}) {
+// A locked profile and the driver started on it, showing the gate; `defer` takes their teardown.
+async function startLocked(defer, env = {}) {
   const profile = createProfile();
-  t.after(() => profile.remove());
+  defer(() => profile.remove());
   profile.writeSettings(LOCKED_SETTINGS);
   const app = await launchDriver({ display, profile, env });
-  t.after(() => app.stop());
+  defer(() => app.stop());
   const gate = await waitForWindow(display, GATE_TITLE);
   return { profile, app, gate };
 }
@@ -31,7 +32,8 @@ async function assertStaysAlive(app, ms = 1000) {
 }
 
 test('the right PIN and Enter show the main window and close the gate; the app keeps running', async (t) => {
-  const { profile, app, gate } = await startLocked(t);
+  const defer = cleanupFor(t);
+  const { profile, app, gate } = await startLocked(defer);
   await typePin(display, app, gate, PIN);
   await pressKeys(display, 'Return');
 
@@ -43,7 +45,8 @@ test('the right PIN and Enter show the main window and close the gate; the app k
 });
 
 test('a wrong PIN keeps the gate, says so and empties the boxes with the focus in the first', async (t) => {
-  const { app, gate } = await startLocked(t);
+  const defer = cleanupFor(t);
+  const { app, gate } = await startLocked(defer);
   await typePin(display, app, gate, '1235');
   assert.equal((await gateState(app)).buttonDisabled, false);
   await pressKeys(display, 'Return');
@@ -63,7 +66,8 @@ test('a wrong PIN keeps the gate, says so and empties the boxes with the focus i
 });
 
 test('the right recovery key removes the lock and, after its message, shows the main window', async (t) => {
-  const { profile, app, gate } = await startLocked(t);
+  const defer = cleanupFor(t);
+  const { profile, app, gate } = await startLocked(defer);
   await clickInGate(display, app, gate, '#forgot-pin-link');
   await waitFor('the recovery field to take the focus',
     async () => (await gateState(app)).focusedId === 'recovery-key-input');
@@ -89,7 +93,7 @@ test('the right recovery key removes the lock and, after its message, shows the 
 
   // The next start has no lock to show.
   const next = launchShipped({ display, profile });
-  t.after(() => next.stop());
+  defer(() => next.stop());
   await waitForWindow(display, MAIN_TITLE);
   await waitForNoWindow(display, GATE_TITLE);
 });
@@ -101,7 +105,8 @@ describe('screenshots of the gate', () => {
   ];
   for (const theme of themes) {
     test(`${theme.name} system preference`, async (t) => {
-      const { app, gate } = await startLocked(t, theme.env);
+      const defer = cleanupFor(t);
+      const { app, gate } = await startLocked(defer, theme.env);
       const page = await waitFor('the gate page to be drawn', () => app.run('pin', async () => {
         if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
         await document.fonts.ready;

@@ -2,6 +2,7 @@
 // gets exactly the bytes sent, and a folder that cannot be written gives false.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cleanupFor } from './support/cleanup.js';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -65,8 +66,9 @@ async function saveAs(args, path) {
 
 describe('the save dialog', () => {
   test('writes exactly the UTF-8 bytes it was given, without a byte-order mark', async (t) => {
+    const defer = cleanupFor(t);
     const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-save-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    defer(() => rmSync(folder, { recursive: true, force: true }));
     const target = join(folder, 'relatorio-marco.csv');
     const data = 'Descrição;Valor\r\nCafé;R$ 12,50\nMaçã;€ 3,00 🍎\n\tfim sem quebra';
 
@@ -88,8 +90,9 @@ describe('the save dialog', () => {
   });
 
   test('gives false when cancelled, writing nothing', async (t) => {
+    const defer = cleanupFor(t);
     const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-save-'));
-    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    defer(() => rmSync(folder, { recursive: true, force: true }));
     await openSaveDialog({ defaultFilename: 'backup.json', data: 'x', filterName: 'Arquivo JSON', filterExtensions: ['json'] });
     await pressKeys(display, 'ctrl+a');
     await typeText(display, join(folder, 'never.json'));

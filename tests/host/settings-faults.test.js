@@ -3,6 +3,7 @@
 // system's message but stays in force for the rest of the run.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cleanupFor } from './support/cleanup.js';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
@@ -32,11 +33,12 @@ const BAD_FILES = [
 describe('an unusable settings file: start without a PIN, file untouched', () => {
   for (const { name, content } of BAD_FILES) {
     test(name, async (t) => {
+      const defer = cleanupFor(t);
       const profile = createProfile();
-      t.after(() => profile.remove());
+      defer(() => profile.remove());
       profile.writeSettings(content);
       const app = launchShipped({ display, profile });
-      t.after(() => app.stop());
+      defer(() => app.stop());
 
       await waitForWindow(display, MAIN_TITLE);
       await waitForNoWindow(display, GATE_TITLE);
@@ -47,11 +49,12 @@ describe('an unusable settings file: start without a PIN, file untouched', () =>
   }
 
   test('a folder where the file should be', async (t) => {
+    const defer = cleanupFor(t);
     const profile = createProfile();
-    t.after(() => profile.remove());
+    defer(() => profile.remove());
     mkdirSync(profile.settingsFile, { recursive: true });
     const app = launchShipped({ display, profile });
-    t.after(() => app.stop());
+    defer(() => app.stop());
 
     await waitForWindow(display, MAIN_TITLE);
     await waitForNoWindow(display, GATE_TITLE);
@@ -61,13 +64,14 @@ describe('an unusable settings file: start without a PIN, file untouched', () =>
 });
 
 test('a settings folder that cannot be written: set_pin fails with the system message, the PIN stays set in memory', async (t) => {
+  const defer = cleanupFor(t);
   const profile = createProfile();
-  t.after(() => profile.remove());
+  defer(() => profile.remove());
   // A regular file where the settings folder belongs: no folder can be made there, not
   // even by root (for whom permission bits would not count).
   writeFileSync(profile.settingsDir, 'not a folder');
   const app = await launchDriver({ display, profile });
-  t.after(() => app.stop());
+  defer(() => app.stop());
   await waitForWindow(display, MAIN_TITLE);
   await app.waitForPage('main', '/index.html');
 

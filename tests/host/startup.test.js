@@ -2,6 +2,7 @@
 // first, the windows' geometry and decorations, and when the process ends.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, RECOVERY_KEY } from './support/fixtures.js';
@@ -116,11 +117,12 @@ describe('start-up with a PIN in the settings file', () => {
 });
 
 test('closing the gate while the main window is hidden ends the application with exit code 0', async (t) => {
+  const defer = cleanupFor(t);
   const profile = createProfile();
-  t.after(() => profile.remove());
+  defer(() => profile.remove());
   profile.writeSettings(LOCKED_SETTINGS);
   const app = launchShipped({ display, profile });
-  t.after(() => app.stop());
+  defer(() => app.stop());
 
   const gate = await waitForWindow(display, GATE_TITLE);
   await closeWindow(display, gate);
@@ -130,10 +132,11 @@ test('closing the gate while the main window is hidden ends the application with
 });
 
 test('a PIN set from the main page is saved in the settings folder and locks the next start', async (t) => {
+  const defer = cleanupFor(t);
   const profile = createProfile();
-  t.after(() => profile.remove());
+  defer(() => profile.remove());
   const app = await launchDriver({ display, profile });
-  t.after(() => app.stop());
+  defer(() => app.stop());
   await app.waitForPage('main', '/index.html');
   await app.run('main', async (pin, key) => {
     await window.hostBridge.invoke('set_pin', { newPin: pin });
@@ -148,7 +151,7 @@ test('a PIN set from the main page is saved in the settings folder and locks the
     new RegExp(`^\\{\\n  "pin_hash": ${hash},\\n  "recovery_key_hash": ${hash}\\n\\}$`));
 
   const next = launchShipped({ display, profile });
-  t.after(() => next.stop());
+  defer(() => next.stop());
   await waitForWindow(display, GATE_TITLE);
   assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
 });

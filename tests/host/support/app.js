@@ -34,7 +34,8 @@ export function createProfile() {
     writeFileSync(profile.settingsFile, content);
   };
   profile.readSettings = () => (existsSync(profile.settingsFile) ? readFileSync(profile.settingsFile) : null);
-  profile.remove = () => rmSync(root, { recursive: true, force: true });
+  // Retries: a web process may still be finishing a write just after the app was stopped.
+  profile.remove = () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   return profile;
 }
 

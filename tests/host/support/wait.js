@@ -5,18 +5,19 @@
 // the last value or error seen, so a failure says what was being waited for.
 export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
   const deadline = Date.now() + timeout;
-  let last;
+  const seen = []; // the distinct answers in the order they came, for the failure message
   for (;;) {
+    let answer;
     try {
       const value = await probe();
       if (value !== undefined && value !== false && value !== null) return value;
-      last = value;
+      answer = JSON.stringify(value) ?? 'undefined';
     } catch (error) {
-      last = error;
+      answer = error.message;
     }
+    if (seen.at(-1) !== answer) seen.push(answer);
     if (Date.now() >= deadline) {
-      const seen = last instanceof Error ? last.message : JSON.stringify(last);
-      throw new Error(`Timed out after ${timeout} ms waiting for ${what} (last seen: ${seen})`);
+      throw new Error(`Timed out after ${timeout} ms waiting for ${what} (seen: ${seen.slice(-5).join(' | ')})`);
     }
     await delay(interval);
   }
