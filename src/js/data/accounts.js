@@ -1,13 +1,15 @@
 // Accounts: the current balance of an account, derived from its opening balance and the whole
-// stored ledger, and the average monthly savings of the last six months. Balances are never
-// stored; they are recounted from the data on every call.
+// stored ledger, the average monthly savings of the last six months, and the switch that
+// masks the balances on the main page. Balances are never stored; they are recounted from the
+// data on every call (the main page's redraw uses the ledger index instead, which gives the
+// same values in one pass for all accounts).
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { yearBucketKeys } from './stateLayout.js';
+import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
+import { saveAppData } from '../services/databaseService.js';
 
-const isPaidExpense = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
-const isReceivedIncome = (income) => income.status === 'Recebido';
+const SAVINGS_MONTHS = 6;
 
 /**
  * Current balance of one account: its opening balance, plus received income, minus paid
@@ -18,27 +20,23 @@ export function calculateAccountBalance(accountId) {
   const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === accountId);
   if (!account) return 0;
   let balance = account.balance;
-  for (const yearKey of yearBucketKeys(appData)) {
-    for (const monthName of months) {
-      const monthRecord = appData[yearKey]?.[monthName];
-      if (!monthRecord) continue;
-      for (const income of monthRecord.income ?? []) {
-        if (income.accountId === accountId && isReceivedIncome(income)) balance += income.amount;
-      }
-      for (const expense of monthRecord.expenses ?? []) {
-        if (expense.accountId === accountId && isPaidExpense(expense)) balance -= expense.amount;
-      }
-      for (const movement of monthRecord.movements ?? []) {
-        // Both sides are tested, so a movement from an account to itself changes nothing.
-        if (movement.sourceAccountId === accountId) balance -= movement.amount;
-        if (movement.destinationAccountId === accountId) balance += movement.amount;
-      }
+  forEachMonthRecord(appData, (monthRecord) => {
+    for (const income of monthRecord.income ?? []) {
+      if (income.accountId === accountId && isReceivedIncome(income)) balance += income.amount;
     }
-  }
+    for (const expense of monthRecord.expenses ?? []) {
+      if (expense.accountId === accountId && isPaidExpense(expense)) balance -= expense.amount;
+    }
+    for (const movement of monthRecord.movements ?? []) {
+      // Both sides are tested, so a movement from an account to itself changes nothing.
+      if (movement.sourceAccountId === accountId) balance -= movement.amount;
+      if (movement.destinationAccountId === accountId) balance += movement.amount;
+    }
+  });
   return balance;
 }
 
-/** Received minus paid of one month record, or null when the month had neither. */
+/** Received minus paid of one month record (all entries, with or without an account), or null when it had neither. */
 export function monthResult(monthRecord) {
   let received = 0;
   let paid = 0;
@@ -57,13 +55,24 @@ export function monthResult(monthRecord) {
  */
 export function calculateAverageMonthlySavings(today = new Date()) {
   const results = [];
-  for (let back = 0; back < 6; back += 1) {
+  for (let back = 0; back < SAVINGS_MONTHS; back += 1) {
     const date = new Date(today.getFullYear(), today.getMonth() - back, 1);
-    const monthRecord = appData[String(date.getFullYear())]?.[months[date.getMonth()]];
+    const monthRecord = monthRecordOf(appData, date.getFullYear(), months[date.getMonth()]);
     if (!monthRecord) continue;
     const result = monthResult(monthRecord);
     if (result !== null) results.push(result);
   }
   if (results.length === 0) return 0;
   return results.reduce((sum, result) => sum + result, 0) / results.length;
+}
+
+/** Balances are shown unless the setting says false (an absent setting reads as shown). */
+export function areBalancesVisible(settings) {
+  return settings?.balancesVisible !== false;
+}
+
+/** Flips the balances between shown and masked and saves the state (raises when the save fails). */
+export async function toggleBalanceVisibility() {
+  appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
+  await saveAppData(appData);
 }
