@@ -3,11 +3,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver, launchShipped } from './support/app.js';
+import { assertStaysAlive, createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, settingsText } from './support/fixtures.js';
 import { clickInGate, gateState, typePin } from './support/gate.js';
-import { delay, waitFor } from './support/wait.js';
+import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { pressKeys, screenshot, typeText, visibleWindows, waitForNoWindow, waitForWindow } from './support/x11.js';
 
@@ -24,11 +24,6 @@ async function startLocked(defer, env = {}) {
   defer(() => app.stop());
   const gate = await waitForWindow(display, GATE_TITLE);
   return { profile, app, gate };
-}
-
-async function assertStaysAlive(app, ms = 1000) {
-  await delay(ms);
-  assert.ok(app.isRunning(), `the application ended (stderr: ${app.stderr().trim()})`);
 }
 
 test('the right PIN and Enter show the main window and close the gate; the app keeps running', async (t) => {

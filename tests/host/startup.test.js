@@ -3,10 +3,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver, launchShipped } from './support/app.js';
+import { assertStaysAlive, createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, RECOVERY_KEY } from './support/fixtures.js';
-import { delay, waitFor, withTimeout } from './support/wait.js';
+import { waitFor, withTimeout } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE, offCentre, outerRect } from './support/windows.js';
 import {
   closeWindow, frameExtents, geometry, motifDecorations, netWmState, resizeWindow, visibleWindows,
@@ -16,13 +16,6 @@ import {
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
 after(async () => { await display?.close(); });
-
-// A process that must keep running: it is still there a moment after the change that
-// could have ended it (the end would come from an idle callback right after).
-async function assertStaysAlive(app, ms = 1000) {
-  await delay(ms);
-  assert.ok(app.isRunning(), `the application ended (stderr: ${app.stderr().trim()})`);
-}
 
 describe('start-up without a settings file', () => {
   let profile;

@@ -1,12 +1,13 @@
 // Starting the application under test: the shipped executable or the test driver (the
 // same shell plus a control line), each run with its own temporary XDG folders.
+import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { driverExecutable, shippedExecutable } from './paths.js';
 import { startProcess } from './processes.js';
-import { waitFor, withTimeout } from './wait.js';
+import { delay, waitFor, withTimeout } from './wait.js';
 
 export const IDENTIFIER = 'br.com.veyra';
 export const SETTINGS_FILE_NAME = 'security-settings.json';
@@ -120,4 +121,11 @@ export async function launchDriver({ display, profile, env = {} }) {
   app.waitForPage = (label, pathname) => waitFor(`the ${label} window to load ${pathname}`, () =>
     app.run(label, (path) => location.pathname === path && document.readyState === 'complete', pathname));
   return app;
+}
+
+// A process that must keep running: it is still there a moment after the change that
+// could have ended it (the end would come from an idle callback right after).
+export async function assertStaysAlive(app, ms = 1000) {
+  await delay(ms);
+  assert.ok(app.isRunning(), `the application ended (stderr: ${app.stderr().trim()})`);
 }

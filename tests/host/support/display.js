@@ -9,9 +9,11 @@ export const SCREEN = { width: 1600, height: 1000 };
 
 export async function startDisplay({ windowManager = true } = {}) {
   // -displayfd: the server picks a free display number and writes it to fd 3.
+  // -noreset: by default the server resets whenever its last client leaves, which can
+  // drop a client (openbox, the app) that connects at that moment.
   const server = startProcess(
     'Xvfb',
-    ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
+    ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
   );
   let number;
@@ -29,15 +31,19 @@ export async function startDisplay({ windowManager = true } = {}) {
   };
 
   if (windowManager) {
+    // openbox writes its messages to standard output: kept with its errors for diagnosis.
     const wm = startProcess('openbox', ['--sm-disable'], {
-      stdio: ['ignore', 'ignore', 'pipe'],
+      stdio: ['ignore', 'pipe', 'pipe'],
+      mergeStdout: true,
       env: { ...process.env, DISPLAY: name },
     });
     display.processes.push(wm);
     try {
       // openbox is ready once it has announced itself on the root window.
       await waitFor('openbox to manage the display', async () => {
-        if (!wm.isRunning()) throw new Error(`openbox ended: ${wm.stderr().trim()}`);
+        if (!wm.isRunning()) {
+          throw new Error(`openbox ended (${JSON.stringify(wm.exitStatus)}): ${wm.stderr().trim() || 'no message'}`);
+        }
         return /window id # 0x/.test(await x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']));
       });
     } catch (error) {

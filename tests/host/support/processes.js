@@ -26,23 +26,33 @@ function killGroup(child, signal) {
 }
 
 // Starts `command` in a new process group. Returns the child, a promise of its end
-// ({ code, signal }), its standard error so far, and stop().
+// ({ code, signal }), its standard error so far, and stop(). The returned handle is
+// created before any event can fire, so the exit handler below may fill it in.
 export function startProcess(command, args, options = {}) {
-  const child = spawn(command, args, { ...options, detached: true });
+  const { mergeStdout = false, ...spawnOptions } = options;
+  const child = spawn(command, args, { ...spawnOptions, detached: true });
   running.add(child);
   let stderr = '';
-  child.stderr?.setEncoding('utf8');
-  child.stderr?.on('data', (chunk) => { stderr += chunk; });
+  // mergeStdout: for tools that report on standard output, kept together with stderr.
+  for (const stream of mergeStdout ? [child.stdout, child.stderr] : [child.stderr]) {
+    stream?.setEncoding('utf8');
+    stream?.on('data', (chunk) => { stderr += chunk; });
+  }
   const exited = new Promise((resolve, reject) => {
     child.once('error', (error) => { running.delete(child); reject(error); });
-    child.once('exit', (code, signal) => { running.delete(child); resolve({ code, signal }); });
+    child.once('exit', (code, signal) => {
+      running.delete(child);
+      handle.exitStatus = { code, signal };
+      resolve({ code, signal });
+    });
   });
   // A caller that never awaits `exited` must not see an unhandled rejection.
   exited.catch(() => {});
 
-  return {
+  const handle = {
     child,
     pid: child.pid,
+    exitStatus: null, // { code, signal } once it has ended
     exited,
     stderr: () => stderr,
     isRunning: () => running.has(child),
@@ -61,4 +71,5 @@ export function startProcess(command, args, options = {}) {
       killGroup(child, 'SIGKILL');
     },
   };
+  return handle;
 }
