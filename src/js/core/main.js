@@ -16,6 +16,7 @@ import { loadAppData, saveAppData } from '../services/databaseService.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import * as renderer from '../ui/renderer.js';
+import * as transactions from '../data/transactions.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -52,6 +53,11 @@ function pageGlobalHandlers() {
     closeModal,
     toggleShowAll: renderer.toggleShowAll,
     debouncedFilter: renderer.debouncedFilter,
+    openTransactionModalHandler: transactions.openTransactionModalHandler,
+    confirmDeleteTransactionHandler: transactions.confirmDeleteTransactionHandler,
+    handleCopyTransaction: transactions.handleCopyTransaction,
+    handleQuickPay: transactions.handleQuickPay,
+    markAsReceivedHandler: transactions.markAsReceivedHandler,
   };
 }
 
@@ -228,6 +234,8 @@ function controlWiring() {
     ['prevYearButton', 'click', () => changeYear(-1)],
     ['nextYearButton', 'click', () => changeYear(1)],
     ['themeToggleButton', 'click', toggleTheme],
+    ['transactionForm', 'submit', transactions.handleSaveTransaction],
+    ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
   ];
 }
 

@@ -1,0 +1,591 @@
+// Income and expense entries: finding them, the transaction form in its modes (add, edit,
+// copy, payment of a pending expense, receipt of a receivable), saving with placement in the
+// month of the entry's date, quick pay, copy, delete (with the reversal of a debt
+// amortization) and the balance adjustment of an account.
+//
+// The rules (placement, month moves, receiving, tags, the adjustment difference, the
+// amortization reversal) are plain functions over appData, apart from the form code below them.
+
+import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
+import { publish } from '../core/eventBus.js';
+import { appData, currentMonth, notifySubscribers } from './state.js';
+import { yearBucketKeys } from './stateLayout.js';
+import { initializeYearAndMonthStructure } from './dataManager.js';
+import { calculateAccountBalance } from './accounts.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import {
+  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
+  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce,
+} from '../ui/utils.js';
+
+export const INCOME = 'income';
+export const EXPENSE = 'expense';
+const LIST_OF_TYPE = { [INCOME]: 'income', [EXPENSE]: 'expenses' };
+
+export const MODE_ADD_EDIT = 'add_edit';
+export const MODE_PAYMENT = 'reconcile';
+
+const RECEIVED = 'Recebido';
+const RECEIVABLE = 'A Receber';
+const PENDING = 'Pendente';
+const RECONCILED = 'Conciliado';
+
+export const MESSAGES = Object.freeze({
+  originalNotFound: 'Erro: Transação original não encontrada.',
+  noAccount: 'Por favor, selecione uma conta.',
+  invalidAmount: 'Valor inválido.',
+  invalidDate: 'Data inválida.',
+  updated: 'Transação atualizada!',
+  added: 'Transação adicionada!',
+  expenseNotFound: 'Erro: Despesa não encontrada para conciliação.',
+  copyFailed: 'Erro ao tentar copiar transação.',
+  copyRefused: 'Não é possível copiar uma despesa gerada automaticamente.',
+  copied: 'Transação copiada. Ajuste os dados e salve.',
+  deleteRefused: 'Não é possível excluir uma ocorrência individual. Use a tela de gerenciamento.',
+  onlyLastAmortization: 'Erro: Apenas a última amortização pode ser excluída para manter a integridade dos cálculos.',
+  amortizationReversed: 'Amortização estornada e parcelas restauradas.',
+  deleted: 'Transação excluída.',
+  invalidRealBalance: 'Por favor, insira um valor de saldo real válido.',
+  accountNotFound: 'Erro: Conta não encontrada.',
+  noAdjustmentNeeded: 'O saldo real informado é o mesmo do sistema. Nenhum ajuste necessário.',
+});
+
+// ---------------------------------------------------------------------------------------------
+// Rules
+
+/**
+ * Looks an entry up by id in the given type ("income" or "expense"), or in income and then
+ * expenses when no type is given, walking the years in ascending order and the months in
+ * calendar order. Returns { transaction, location: { yearKey, monthName, type } }, or nulls.
+ */
+export function findTransactionById(transactionId, type) {
+  const types = type ? [type] : [INCOME, EXPENSE];
+  const yearKeys = yearBucketKeys(appData).sort((a, b) => Number(a) - Number(b));
+  for (const entryType of types) {
+    const listKey = LIST_OF_TYPE[entryType];
+    if (!listKey) continue;
+    for (const yearKey of yearKeys) {
+      for (const monthName of months) {
+        const list = appData[yearKey]?.[monthName]?.[listKey];
+        const transaction = Array.isArray(list) ? list.find((entry) => entry?.id === transactionId) : undefined;
+        if (transaction) return { transaction, location: { yearKey, monthName, type: entryType } };
+      }
+    }
+  }
+  return { transaction: null, location: null };
+}
+
+/** The year bucket key and month name of a "YYYY-MM-DD" date, or null for anything else. */
+export function monthOfDate(dateString) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(dateString ?? ''));
+  if (!match) return null;
+  const monthIndex = Number(match[2]) - 1;
+  const day = Number(match[3]);
+  if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > 31) return null;
+  return { yearKey: String(Number(match[1])), monthName: months[monthIndex] };
+}
+
+/** Tags typed as "a, , b" -> ["a", "b"]: split at commas, trimmed, empty parts dropped. */
+export function splitTags(text) {
+  return String(text ?? '').split(',').map((tag) => tag.trim()).filter((tag) => tag !== '');
+}
+
+/** Installments and recurring instances are generated: locked in the form, never copied or deleted alone. */
+export function isGeneratedEntry(entry) {
+  return entry?.isFromInstallment === true || entry?.isRecurring === true;
+}
+
+/**
+ * The record the form saves. `stored` is the edited entry (null for a new one, which gets
+ * `newId`); `form` holds what the form says: type, description, amountText, date, category,
+ * accountId, tagsText, incomeStatus, paymentStatus, and which controls were locked
+ * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept.
+ */
+export function buildTransactionRecord(stored, form, newId) {
+  const record = stored ? { ...stored } : { id: newId, isFromInstallment: false, isRecurring: false };
+  if (form.type === INCOME) {
+    // Receiving a receivable keeps the date it was due on; any other save drops that memory.
+    if (stored?.status === RECEIVABLE && form.incomeStatus === RECEIVED) record.originalDueDate = stored.date;
+    else delete record.originalDueDate;
+    record.date = form.date;
+    record.status = form.incomeStatus;
+  } else {
+    if (!(stored && form.dateLocked)) record.date = form.date;
+    record.paymentStatus = form.paymentStatus;
+  }
+  record.type = form.type;
+  record.description = form.description;
+  record.amount = stored && form.amountLocked ? stored.amount : maskedValueToFloat(form.amountText);
+  record.category = stored && form.categoryLocked ? stored.category : form.category;
+  record.accountId = form.accountId;
+  record.tags = splitTags(form.tagsText);
+  return record;
+}
+
+/** The refusal message for a record the form must not save, or null when it may be saved. */
+export function validateTransactionRecord(record) {
+  if (!record.accountId) return MESSAGES.noAccount;
+  if (typeof record.amount !== 'number' || !(record.amount > 0)) return MESSAGES.invalidAmount;
+  if (!monthOfDate(record.date)) return MESSAGES.invalidDate;
+  return null;
+}
+
+/**
+ * Puts a record into the month of its date: prepares that month (with its recurring
+ * instances), takes the record out of the month it lay in before when that is another one,
+ * then replaces the entry with the same id or appends it. Returns the new location.
+ */
+export function placeTransaction(record, type, previousLocation = null) {
+  const target = monthOfDate(record.date);
+  if (!target) throw new RangeError(`Data inválida: ${record.date}`);
+  const listKey = LIST_OF_TYPE[type];
+  initializeYearAndMonthStructure(target.yearKey, target.monthName);
+
+  const movedAway = previousLocation
+    && (previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName);
+  if (movedAway) {
+    const oldList = appData[previousLocation.yearKey]?.[previousLocation.monthName]?.[listKey];
+    removeById(oldList, record.id);
+  }
+
+  const list = appData[target.yearKey][target.monthName][listKey];
+  const index = list.findIndex((entry) => entry?.id === record.id);
+  if (index >= 0) list[index] = record;
+  else list.push(record);
+  return { ...target, type };
+}
+
+function removeById(list, id) {
+  if (!Array.isArray(list)) return;
+  const index = list.findIndex((entry) => entry?.id === id);
+  if (index >= 0) list.splice(index, 1);
+}
+
+/**
+ * Undoes the debt side of an amortization entry before it is deleted. Only the latest
+ * amortization of a debt may go: its history entry is dropped, the debt's installment amount
+ * and the amounts of the installments it lowered come back. Returns "reversed", "refused"
+ * (an older amortization: nothing changed) or "none" (debt gone or without history).
+ */
+export function reverseAmortization(expense) {
+  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
+  const history = debt?.amortizationHistory;
+  if (!Array.isArray(history) || history.length === 0) return 'none';
+  const last = history[history.length - 1];
+  if (last?.expenseId !== expense.id) return 'refused';
+
+  history.pop();
+  debt.installmentAmount = last.previousInstallmentAmount;
+  const expensesById = new Map();
+  for (const yearKey of yearBucketKeys(appData)) {
+    for (const monthName of months) {
+      for (const entry of appData[yearKey]?.[monthName]?.expenses ?? []) {
+        if (entry && !expensesById.has(entry.id)) expensesById.set(entry.id, entry);
+      }
+    }
+  }
+  for (const { id, amount } of last.affectedInstallments ?? []) {
+    const installment = expensesById.get(id);
+    if (installment) installment.amount = amount;
+  }
+  return 'reversed';
+}
+
+// A one-cent difference computed in floating point can land a hair below 0.01
+// (0.30 - 0.29 = 0.00999...); it is still a cent and must be recorded.
+const CENT = 0.01;
+const CENT_TOLERANCE = 1e-7;
+
+/**
+ * What a balance adjustment records: null when the real balance is the system's (a
+ * difference below one cent), else { type, amount } with income for a positive difference
+ * and expense for a negative one, for the unrounded absolute difference.
+ */
+export function balanceAdjustmentFor(currentBalance, realBalance) {
+  const difference = realBalance - currentBalance;
+  if (!(Math.abs(difference) >= CENT - CENT_TOLERANCE)) return null;
+  return { type: difference > 0 ? INCOME : EXPENSE, amount: Math.abs(difference) };
+}
+
+/** The entry of a balance adjustment, dated `today`, which moves the balance at once. */
+export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }) {
+  const entry = {
+    id,
+    description: notes || `Ajuste de Saldo - ${formatDateForDisplay(today)}`,
+    amount: adjustment.amount,
+    date: today,
+    category: ADJUSTMENT_SYSTEM_CATEGORY,
+    accountId,
+    tags: ['ajuste'],
+    isFromInstallment: false,
+    isRecurring: false,
+    type: adjustment.type,
+  };
+  if (adjustment.type === INCOME) entry.status = RECEIVED;
+  else entry.paymentStatus = RECONCILED;
+  return entry;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transaction form
+
+// The category suggestion (keyword table, then the classifier) belongs to the categories
+// module, which is not there yet; until it is, typing a description suggests nothing. This is
+// the one place that will call it, with the description, the category choice and the entry type.
+function suggestCategory(/* descriptionText, categorySelectEl, entryType */) {}
+
+const CATEGORY_SUGGESTION_DELAY = 400;
+const wiredElements = new WeakSet();
+
+// Listeners the form needs once per element: the suggestion while typing a description and
+// the date label that follows the income status.
+function wireFormOnce() {
+  const description = ui.descriptionInputEl;
+  if (description && !wiredElements.has(description)) {
+    wiredElements.add(description);
+    const suggest = debounce(() => {
+      suggestCategory(ui.descriptionInputEl?.value ?? '', ui.categorySelectEl, ui.transactionTypeInternal?.value);
+    }, CATEGORY_SUGGESTION_DELAY);
+    description.addEventListener('input', suggest);
+  }
+  const incomeStatus = ui.incomeStatus;
+  if (incomeStatus && !wiredElements.has(incomeStatus)) {
+    wiredElements.add(incomeStatus);
+    incomeStatus.addEventListener('change', () => {
+      if (ui.transactionTypeInternal?.value !== INCOME || !ui.dateInputLabelText) return;
+      ui.dateInputLabelText.textContent = incomeStatus.value === RECEIVABLE ? 'Data de Vencimento' : 'Data do Recebimento';
+    });
+  }
+}
+
+function setHidden(element, hidden) {
+  element?.classList.toggle('hidden', hidden);
+}
+
+function setValue(element, value) {
+  if (element) element.value = value;
+}
+
+function lockEntryFields({ descriptionAndAmount, date, category }) {
+  if (ui.descriptionInputEl) ui.descriptionInputEl.readOnly = descriptionAndAmount;
+  if (ui.amountInputEl) ui.amountInputEl.readOnly = descriptionAndAmount;
+  if (ui.dateInputEl) ui.dateInputEl.readOnly = date;
+  if (ui.categorySelectEl) ui.categorySelectEl.disabled = category;
+}
+
+function fillChoice(select, options) {
+  if (!select) return;
+  select.replaceChildren(...options.map(({ value, label }) => {
+    const option = document.createElement('option');
+    option.value = value;
+    option.textContent = label;
+    return option;
+  }));
+}
+
+// Selects `value`; a value that is not offered (a category removed from the list, the
+// adjustment category) is added, so that saving an edit does not silently change it.
+function selectOrAdd(select, value) {
+  if (!select || value === undefined || value === null || value === '') return;
+  if (![...select.options].some((option) => option.value === value)) {
+    const option = document.createElement('option');
+    option.value = value;
+    option.textContent = value;
+    select.append(option);
+  }
+  select.value = value;
+}
+
+function accountChoiceLabel(account) {
+  return `${account.name} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})`;
+}
+
+/**
+ * Prepares and opens the transaction form. `month` and `year` only say where the action
+ * started; an existing entry is found by id. With `isCopy` the form is a new entry filled
+ * from the original; mode "reconcile" is the payment of a pending expense.
+ */
+export function openTransactionModalHandler(type, month, year, id, isCopy = false, mode = MODE_ADD_EDIT) {
+  const paymentMode = mode === MODE_PAYMENT;
+  const { transaction: entry } = id ? findTransactionById(id, type) : { transaction: null };
+  const editing = Boolean(entry) && !isCopy;
+  const settings = appData.settings ?? {};
+
+  // 1. Reset
+  ui.transactionForm?.reset();
+  setHidden(ui.installmentInfo, true);
+  setHidden(ui.originalDueDateInfo, true);
+  ui.originalDueDateInfo?.replaceChildren();
+  setValue(ui.tagsInputEl, '');
+  lockEntryFields({ descriptionAndAmount: false, date: false, category: false });
+  if (ui.dateInputLabelText) ui.dateInputLabelText.textContent = 'Data';
+
+  // 2. What is being edited, and where the action started
+  setValue(ui.transactionTypeInternal, type);
+  setValue(ui.transactionId, id && !isCopy ? id : '');
+  setValue(ui.transactionMonthInternal, month ?? '');
+  setValue(ui.transactionYearInternal, year ?? '');
+  setValue(ui.transactionModeInternal, paymentMode ? MODE_PAYMENT : MODE_ADD_EDIT);
+  setValue(ui.originalExpenseToReconcileId, paymentMode && id ? id : '');
+
+  // 3. Suggestion and status listeners
+  wireFormOnce();
+
+  // 4. Title, save button, payment-mode locks
+  const typeWord = type === INCOME ? 'Receita' : 'Despesa';
+  let title = paymentMode ? 'Registrar Pagamento de Despesa' : `${editing ? 'Editar' : 'Adicionar'} ${typeWord}`;
+  if (ui.saveTransactionButton) ui.saveTransactionButton.textContent = paymentMode ? 'Confirmar Pagamento' : 'Salvar';
+  if (paymentMode) lockEntryFields({ descriptionAndAmount: true, date: false, category: true });
+
+  // 5. Choices
+  const categories = settings.categories?.[type] ?? [];
+  fillChoice(ui.categorySelectEl, categories.map((name) => ({ value: name, label: name })));
+  const accounts = settings.accounts ?? [];
+  fillChoice(ui.transactionAccount, accounts.map((account) => ({ value: account.id, label: accountChoiceLabel(account) })));
+  if (ui.transactionAccount && accounts.length > 0) ui.transactionAccount.selectedIndex = 0;
+
+  // 6. Status controls
+  setHidden(ui.incomeStatusContainer, type !== INCOME);
+  setHidden(ui.paymentStatusContainer, type !== EXPENSE);
+  setValue(ui.incomeStatus, RECEIVED);
+  setValue(ui.paymentStatus, PENDING);
+
+  // 7. Receiving a receivable
+  const receiving = type === INCOME && editing && entry.status === RECEIVABLE;
+  if (receiving) {
+    title = 'Registrar Recebimento';
+    if (ui.originalDueDateInfo) {
+      const dueDate = document.createElement('strong');
+      dueDate.textContent = formatDateForDisplay(entry.date);
+      ui.originalDueDateInfo.replaceChildren('Vencimento Original: ', dueDate);
+      setHidden(ui.originalDueDateInfo, false);
+    }
+    if (ui.dateInputLabelText) ui.dateInputLabelText.textContent = 'Data do Pagamento';
+  }
+  if (ui.modalTitle) ui.modalTitle.textContent = title;
+
+  // 8. / 9. Fields
+  if (entry) {
+    setValue(ui.descriptionInputEl, entry.description ?? '');
+    setValue(ui.amountInputEl, formatFloatForMaskedInput(entry.amount));
+    setValue(ui.dateInputEl, isCopy || receiving ? getTodayLocalISOString() : entry.date ?? '');
+    selectOrAdd(ui.categorySelectEl, entry.category);
+    if (ui.transactionAccount && accounts.some((account) => account.id === entry.accountId)) {
+      ui.transactionAccount.value = entry.accountId;
+    }
+    setValue(ui.tagsInputEl, Array.isArray(entry.tags) ? entry.tags.join(', ') : '');
+    setValue(ui.incomeStatus, isCopy ? RECEIVED : entry.status || RECEIVED);
+    setValue(ui.paymentStatus, isCopy ? PENDING : entry.paymentStatus || PENDING);
+    if (!paymentMode && !isCopy && isGeneratedEntry(entry)) {
+      lockEntryFields({ descriptionAndAmount: true, date: true, category: true });
+      setHidden(ui.installmentInfo, false);
+    }
+  } else if (!paymentMode) {
+    setValue(ui.dateInputEl, getTodayLocalISOString());
+  }
+
+  // 10. Open
+  if (ui.transactionModalEl) ui.transactionModalEl.style.display = 'flex';
+  ui.descriptionInputEl?.focus();
+}
+
+// What the form says, as buildTransactionRecord reads it.
+function readTransactionForm() {
+  return {
+    type: ui.transactionTypeInternal?.value,
+    description: ui.descriptionInputEl?.value ?? '',
+    amountText: ui.amountInputEl?.value ?? '',
+    amountLocked: Boolean(ui.amountInputEl?.readOnly),
+    date: ui.dateInputEl?.value ?? '',
+    dateLocked: Boolean(ui.dateInputEl?.readOnly),
+    category: ui.categorySelectEl?.value ?? '',
+    categoryLocked: Boolean(ui.categorySelectEl?.disabled),
+    accountId: ui.transactionAccount?.value ?? '',
+    tagsText: ui.tagsInputEl?.value ?? '',
+    incomeStatus: ui.incomeStatus?.value,
+    paymentStatus: ui.paymentStatus?.value,
+  };
+}
+
+// A second submit while a save is running (a double click on "Salvar") is ignored, so a new
+// entry is not stored twice.
+let transactionSaveRunning = false;
+
+/** Submit handler of the transaction form. */
+export async function handleSaveTransaction(event) {
+  event?.preventDefault();
+  if (transactionSaveRunning) return;
+  transactionSaveRunning = true;
+  try {
+    await saveTransactionFromForm();
+  } finally {
+    transactionSaveRunning = false;
+  }
+}
+
+async function saveTransactionFromForm() {
+  const form = readTransactionForm();
+  const editedId = ui.transactionId?.value ?? '';
+  const editing = editedId !== '';
+
+  let stored = null;
+  let previousLocation = null;
+  if (editing) {
+    const found = findTransactionById(editedId, form.type);
+    if (!found.transaction) {
+      showStatus(MESSAGES.originalNotFound, 3000, true);
+      return;
+    }
+    stored = found.transaction;
+    previousLocation = found.location;
+  }
+
+  const record = buildTransactionRecord(stored, form, generateId());
+  const refusal = validateTransactionRecord(record);
+  if (refusal) {
+    showStatus(refusal, 3000, true);
+    return;
+  }
+
+  placeTransaction(record, form.type, previousLocation);
+  await saveAppData(appData);
+  notifySubscribers();
+  showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
+  closeModal(ui.transactionModalEl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quick pay, receiving, copy
+
+/** Opens the payment form of a pending expense (the "Pagar" button of generated entries). */
+export function handleQuickPay(expenseId) {
+  const { transaction, location } = findTransactionById(expenseId, EXPENSE);
+  if (!transaction) {
+    showStatus(MESSAGES.expenseNotFound, 3000, true);
+    return;
+  }
+  openTransactionModalHandler(EXPENSE, location.monthName, Number(location.yearKey), expenseId, false, MODE_PAYMENT);
+}
+
+/** The receivables window's "Receber": closes it and opens the income form for the entry. */
+export function markAsReceivedHandler(transactionId) {
+  closeModal(ui.receivablesManagerModalEl);
+  openTransactionModalHandler(INCOME, currentMonth, appData.settings?.currentYear, transactionId);
+}
+
+/** Opens the form as a new entry copied from another; nothing is stored until it is saved. */
+export function handleCopyTransaction(type, year, month, id) {
+  const { transaction } = findTransactionById(id, type);
+  if (!transaction) {
+    showStatus(MESSAGES.copyFailed, 3000, true);
+    return;
+  }
+  if (isGeneratedEntry(transaction)) {
+    showStatus(MESSAGES.copyRefused, 4000, true);
+    return;
+  }
+  openTransactionModalHandler(type, month, year, id, true);
+  showStatus(MESSAGES.copied, 3000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+
+function isAmortizationEntry(entry, type) {
+  return type === EXPENSE && entry.isAmortization === true;
+}
+
+// The question of the confirmation window, built as nodes so that the description stays text.
+function deletionQuestion(entry, type) {
+  const message = document.createElement('div');
+  if (!isAmortizationEntry(entry, type)) {
+    message.textContent = `Tem certeza que deseja excluir a transação "${entry.description ?? ''}"?`;
+    return message;
+  }
+  const bold = (text) => {
+    const strong = document.createElement('strong');
+    strong.textContent = text;
+    return strong;
+  };
+  message.append(
+    'Tem certeza que deseja excluir esta amortização?',
+    document.createElement('br'),
+    document.createElement('br'),
+    bold('Atenção:'), ' Isso irá ', bold('estornar'), ' o valor e ', bold('recalcular'),
+    ' as parcelas da dívida associada.',
+  );
+  return message;
+}
+
+/** Asks for confirmation, then deletes the entry (generated entries are refused). */
+export function confirmDeleteTransactionHandler(type, month, year, id) {
+  const { transaction } = findTransactionById(id, type);
+  if (!transaction) return;
+  if (isGeneratedEntry(transaction)) {
+    showStatus(MESSAGES.deleteRefused, 5000, true);
+    return;
+  }
+  openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id));
+}
+
+/** The confirmed deletion: reverses an amortization when it is one, removes, saves, redraws. */
+export async function deleteTransaction(type, id) {
+  // Looked up again: the entry may have changed or gone while the question was open. A gone
+  // entry changes nothing, not even its debt.
+  const { transaction, location } = findTransactionById(id, type);
+  if (!transaction) return;
+
+  const amortization = isAmortizationEntry(transaction, type);
+  const reversal = amortization ? reverseAmortization(transaction) : 'none';
+  if (reversal === 'refused') {
+    showStatus(MESSAGES.onlyLastAmortization, 5000, true);
+    return;
+  }
+
+  removeById(appData[location.yearKey][location.monthName][LIST_OF_TYPE[type]], id);
+  await saveAppData(appData);
+  publish('transaction:deleted', transaction);
+  notifySubscribers();
+  if (reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
+  else showStatus(MESSAGES.deleted, 2000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Balance adjustment
+
+/** Submit handler of the balance adjustment form. */
+export async function handleSaveBalanceAdjustment(event) {
+  event?.preventDefault();
+  const accountId = ui.adjustmentAccountId?.value ?? '';
+  const realBalance = maskedValueToFloat(ui.newAccountBalance?.value ?? '');
+  const notes = (ui.adjustmentNotes?.value ?? '').trim();
+
+  if (Number.isNaN(realBalance)) {
+    showStatus(MESSAGES.invalidRealBalance, 3000, true);
+    return;
+  }
+  // An account deleted while the window was open must not receive an entry.
+  if (!(appData.settings?.accounts ?? []).some((account) => account.id === accountId)) {
+    showStatus(MESSAGES.accountNotFound, 4000, true);
+    return;
+  }
+
+  const adjustment = balanceAdjustmentFor(calculateAccountBalance(accountId), realBalance);
+  if (!adjustment) {
+    showStatus(MESSAGES.noAdjustmentNeeded, 3000);
+    closeModal(ui.balanceAdjustmentModalEl);
+    return;
+  }
+
+  const today = getTodayLocalISOString();
+  const entry = buildAdjustmentEntry({ id: generateId(), accountId, adjustment, notes, today });
+  const { yearKey, monthName } = monthOfDate(today);
+  initializeYearAndMonthStructure(yearKey, monthName);
+  appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]].push(entry);
+
+  await saveAppData(appData);
+  notifySubscribers();
+  showStatus(`Saldo ajustado com sucesso com um lançamento de ${formatCurrency(adjustment.amount)}.`, 4000);
+  closeModal(ui.balanceAdjustmentModalEl);
+}
