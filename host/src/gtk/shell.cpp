@@ -332,7 +332,10 @@ gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* deci
 }
 
 GtkWidget* Shell::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
-  // window.open(): off-site addresses go to the system's handler; no new views are made.
+  // No new views are ever made. Link clicks were already judged by the link rule in
+  // decide-policy; what remains is window.open(), whose off-site addresses go to the
+  // system's handler.
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return nullptr;
   const char* page = webkit_web_view_get_uri(view);
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   LinkClick click{page ? page : "", target ? target : "", true, 1};
