@@ -16,6 +16,8 @@ import { loadAppData, saveAppData } from '../services/databaseService.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import * as renderer from '../ui/renderer.js';
+import * as security from '../features/security.js';
+import * as io from '../features/io.js';
 import * as transactions from '../data/transactions.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
@@ -234,6 +236,13 @@ function controlWiring() {
     ['prevYearButton', 'click', () => changeYear(-1)],
     ['nextYearButton', 'click', () => changeYear(1)],
     ['themeToggleButton', 'click', toggleTheme],
+    ['securitySettingsButton', 'click', security.openSecurityModal],
+    ['savePinButton', 'click', security.handleSavePinButton],
+    ['removePinButton', 'click', security.handleRemovePin],
+    ['importJsonCardBtn', 'click', () => ui.importDataInput?.click()],
+    ['importDataInput', 'change', io.importDataFromFile],
+    ['exportJsonCardBtn', 'click', io.exportDataToJSON],
+    ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
   ];

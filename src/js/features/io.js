@@ -1,0 +1,301 @@
+// The "Dados do Sistema" card: the whole state saved as a JSON backup, a backup restored from
+// a file, and the viewed month exported as a CSV report. Files are written through the host's
+// save dialog. The texts of the files and the checks of a backup are plain functions.
+//
+// A restore replaces all of the user's data, so it asks first (naming the file), refuses a
+// backup that the app could not read afterwards, and puts the previous data back in place
+// when the new data cannot be saved.
+
+import { months } from '../core/config.js';
+import { saveFileWithDialog } from '../core/host_bridge.js';
+import { appData, setAppData, currentMonth } from '../data/state.js';
+import { initializeAllMonthsForYear } from '../data/dataManager.js';
+import { fillMissingSettings, findUnreadablePart, isRecord, storedYear, yearBucketKeys } from '../data/stateLayout.js';
+import { saveAppData } from '../services/databaseService.js';
+import { renderUI } from '../ui/renderer.js';
+import { applyTheme } from '../ui/theme.js';
+import * as ui from '../ui/uiElements.js';
+import { showStatus, formatDateForDisplay, openConfirmationModal } from '../ui/utils.js';
+
+export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
+export const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
+
+const BYTE_ORDER_MARK = '\uFEFF';
+
+// ---------------------------------------------------------------------------------------------
+// Backup file
+
+const pad2 = (number) => String(number).padStart(2, '0');
+
+/** "backup_financeiro_DD-MM-YYYY.json" from the local date. */
+export function backupFileName(date = new Date()) {
+  return `backup_financeiro_${pad2(date.getDate())}-${pad2(date.getMonth() + 1)}-${date.getFullYear()}.json`;
+}
+
+/** The backup's text: the whole state as JSON indented by two spaces, nothing around it. */
+export function serializeBackup(data) {
+  return JSON.stringify(data, null, 2);
+}
+
+/**
+ * The rule a file must meet to be taken as a backup: a record whose `settings` is a record
+ * with a `categories` that is present and not empty-valued.
+ */
+export function isAcceptedBackup(value) {
+  return isRecord(value) && isRecord(value.settings) && Boolean(value.settings.categories);
+}
+
+const MONTH_LISTS = ['income', 'expenses', 'movements'];
+// Settings lists whose items the page reads field by field.
+const SETTINGS_RECORD_LISTS = ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'investmentParameters'];
+
+const isAmount = (value) => typeof value === 'number' && Number.isFinite(value);
+
+/**
+ * Finds the first item the page could not use: an item of a settings list that is not a
+ * record, or an entry or transfer that is not a record with a numeric amount. The layout of
+ * years, months and lists is checked by findUnreadablePart. Gives a description or null.
+ */
+export function findMalformedItem(data) {
+  for (const key of SETTINGS_RECORD_LISTS) {
+    const list = data.settings[key];
+    if (Array.isArray(list) && !list.every(isRecord)) return `um item de "settings.${key}" não é um registro`;
+  }
+  for (const yearKey of yearBucketKeys(data)) {
+    for (const monthName of months) {
+      const monthRecord = data[yearKey]?.[monthName];
+      for (const list of MONTH_LISTS) {
+        const items = monthRecord?.[list];
+        if (!Array.isArray(items)) continue;
+        const index = items.findIndex((item) => !isRecord(item) || !isAmount(item.amount));
+        if (index !== -1) return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} não tem um valor numérico`;
+      }
+    }
+  }
+  return null;
+}
+
+/**
+ * Why a parsed file cannot be restored, or null when it can: the backup rule, then the same
+ * readability check the boot applies to a stored state, then the items themselves. Storing
+ * anything that fails here would break the next redraw or the next start.
+ */
+export function findBackupProblem(value) {
+  if (!isAcceptedBackup(value)) return 'o arquivo não tem "settings" com "categories"';
+  return findUnreadablePart(value) ?? findMalformedItem(value);
+}
+
+/**
+ * Fills, in place, the settings a backup may lack: `debts`, `recurringExpenses`, `accounts`
+ * and `creditCards` become empty lists and `categoryTypes` an empty map, and the remaining
+ * keys the boot fills get their defaults too, so that the first redraw finds them.
+ */
+export function completeImportedSettings(settings) {
+  return fillMissingSettings(settings);
+}
+
+/** The year a restored backup opens on: its `currentYear`, unless unset or 0. */
+export function importedYearToShow(settings, today = new Date()) {
+  return storedYear(settings) || today.getFullYear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Month report (CSV)
+
+/**
+ * One CSV field: nothing for a missing value; otherwise the text with its double quotes
+ * doubled, enclosed in double quotes when it holds a separator, a quote or a line break.
+ */
+export function escapeCsvCell(value) {
+  if (value === null || value === undefined) return '';
+  const text = String(value).replace(/"/g, '""');
+  // A lone carriage return is a line break to spreadsheets too, so it is quoted as well.
+  return /[;,"\n\r]/.test(text) ? `"${text}"` : text;
+}
+
+// Whole cents of a non-negative amount, rounded half away from zero on the amount as written:
+// 2.675 is stored as 2.67499..., and scaling its decimal text gives 267.5, which rounds to 268.
+function roundToCents(absolute) {
+  const text = String(absolute);
+  const scaled = text.includes('e') ? absolute * 100 : Number(`${text}e2`);
+  return Math.round(scaled);
+}
+
+/** 987.5 -> "987,50"; -50 -> "-50,00": two decimals, a decimal comma, no grouping. */
+export function formatCsvAmount(value) {
+  const cents = roundToCents(Math.abs(value));
+  const sign = value < 0 && cents > 0 ? '-' : '';
+  return `${sign}${Math.floor(cents / 100)},${pad2(cents % 100)}`;
+}
+
+const listOf = (monthRecord, name) => (Array.isArray(monthRecord?.[name]) ? monthRecord[name] : []);
+
+/** Whether the month has anything to report (transfers are not reported). */
+export function hasIncomeOrExpenses(monthRecord) {
+  return listOf(monthRecord, 'income').length > 0 || listOf(monthRecord, 'expenses').length > 0;
+}
+
+// The amount field of an entry: empty, and left out of the totals, when it is not a number.
+const amountCell = (entry) => (isAmount(entry?.amount) ? formatCsvAmount(entry.amount) : '');
+const sumOfAmounts = (entries) => entries.reduce((total, entry) => (isAmount(entry?.amount) ? total + entry.amount : total), 0);
+
+/**
+ * The month report: a byte-order mark, then header, income lines, expense lines, an empty
+ * line and the three total lines, fields joined by ";" and lines by a single line feed.
+ */
+export function buildMonthCsv(monthRecord) {
+  const income = listOf(monthRecord, 'income');
+  const expenses = listOf(monthRecord, 'expenses');
+  const totalIncome = sumOfAmounts(income);
+  const totalExpenses = sumOfAmounts(expenses);
+  const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category];
+
+  const rows = [
+    ['Data', 'Descrição', 'Categoria', 'Receita', 'Despesa'],
+    ...income.map((entry) => [...entryFields(entry), amountCell(entry), '']),
+    ...expenses.map((entry) => [...entryFields(entry), '', amountCell(entry)]),
+    [],
+    ['', '', 'Total Receitas:', formatCsvAmount(totalIncome)],
+    ['', '', 'Total Despesas:', '', formatCsvAmount(totalExpenses)],
+    ['', '', 'Saldo do Mês:', formatCsvAmount(totalIncome - totalExpenses)],
+  ];
+  return BYTE_ORDER_MARK + rows.map((fields) => fields.map(escapeCsvCell).join(';')).join('\n');
+}
+
+/** "relatorio_março_2025.csv". */
+export function monthReportFileName(monthName, year) {
+  return `relatorio_${monthName.toLowerCase()}_${year}.csv`;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page actions
+
+function shownYear() {
+  return Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
+}
+
+export async function exportDataToJSON() {
+  try {
+    // The backup opens on the year being viewed; this is not saved to the database.
+    const year = shownYear();
+    if (Number.isInteger(year)) appData.settings.currentYear = year;
+    const saved = await saveFileWithDialog(backupFileName(), serializeBackup(appData), 'Arquivo JSON', ['json']);
+    // A cancelled or failed save is silent.
+    if (saved === true) showStatus('Backup salvo com sucesso!', 4000);
+  } catch (error) {
+    console.error('Error exporting data:', error);
+    showStatus('Erro ao exportar backup.', 3000, true);
+  }
+}
+
+export async function exportMonthToCSV() {
+  try {
+    const year = shownYear();
+    const monthName = currentMonth;
+    const monthRecord = appData[String(year)]?.[monthName];
+    if (!hasIncomeOrExpenses(monthRecord)) {
+      openConfirmationModal(
+        'Exportação não realizada',
+        `Não há nenhuma receita ou despesa registrada em ${monthName} de ${year} para ser exportada.`,
+        null,
+        'Entendido',
+      );
+      return;
+    }
+    const saved = await saveFileWithDialog(
+      monthReportFileName(monthName, year), buildMonthCsv(monthRecord), 'Arquivo CSV', ['csv']);
+    if (saved === true) showStatus('Relatório do mês exportado para .csv!', 4000);
+  } catch (error) {
+    console.error('Erro ao exportar CSV:', error);
+    showStatus('Erro ao exportar relatório.', 3000, true);
+  }
+}
+
+/** Change handler of the backup file input. */
+export async function importDataFromFile(event) {
+  const input = event?.target;
+  const file = input?.files?.[0];
+  if (!file) return;
+
+  let text;
+  try {
+    text = await file.text();
+  } catch (error) {
+    console.error('Erro ao ler o arquivo:', error);
+    showStatus('Erro ao ler o arquivo.', 3000, true);
+    return;
+  } finally {
+    // Emptied every time, so that choosing the same file again is a new change.
+    input.value = '';
+  }
+
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    console.error('Error importing data:', error);
+    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    return;
+  }
+  const problem = findBackupProblem(parsed);
+  if (problem) {
+    console.error('Backup recusado:', problem);
+    showStatus(INVALID_BACKUP_STATUS, 4000, true);
+    return;
+  }
+
+  openConfirmationModal(
+    'Substituir todos os dados?',
+    replacementWarning(file.name),
+    () => restoreBackup(parsed),
+    'Importar e Substituir',
+  );
+}
+
+// The confirmation text, built as nodes so that the file name stays text.
+function replacementWarning(fileName) {
+  const name = document.createElement('strong');
+  name.textContent = fileName;
+  const message = document.createElement('span');
+  message.append(
+    'Todos os dados atuais serão substituídos pelos dados do arquivo ', name, '. ',
+    'Se quiser guardar os dados atuais, cancele e use "Exportar Backup" antes.',
+  );
+  return message;
+}
+
+/**
+ * Makes a checked backup the app's state: settings completed, the months of every year and
+ * of the year to show prepared, its theme applied, saved, then drawn. If anything before the
+ * save's end fails, the previous state, year and theme are put back, so that the page and the
+ * database keep holding the same data.
+ */
+export async function restoreBackup(data) {
+  const previous = { data: appData, yearText: ui.currentYearDisplay?.textContent ?? null };
+  try {
+    setAppData(data);
+    const { settings } = data;
+    completeImportedSettings(settings);
+    const yearToShow = importedYearToShow(settings);
+    if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(yearToShow);
+    for (const yearKey of yearBucketKeys(data)) initializeAllMonthsForYear(yearKey);
+    initializeAllMonthsForYear(yearToShow);
+    applyTheme(settings.theme || 'light');
+    await saveAppData(data);
+  } catch (error) {
+    setAppData(previous.data);
+    if (ui.currentYearDisplay && previous.yearText !== null) ui.currentYearDisplay.textContent = previous.yearText;
+    applyTheme(previous.data?.settings?.theme || 'light');
+    console.error('Error importing data:', error);
+    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    return;
+  }
+  try {
+    renderUI();
+  } catch (error) {
+    console.error('Error importing data:', error);
+    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    return;
+  }
+  showStatus('Dados importados com sucesso!', 3000);
+}
