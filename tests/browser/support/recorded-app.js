@@ -1,0 +1,134 @@
+// The main page opened with its bridge recorded: every host command the page sends is kept
+// with its arguments, and a test may answer chosen commands itself (a value or a refusal);
+// the others go on to scripts/host-mock as usual. Also seeds and reads the stored state.
+import { watchPage } from './browser.js';
+
+export const CLOCK_START = new Date('2025-05-20T10:00:00');
+const VIEWPORT = { width: 1280, height: 800 };
+
+// Runs in the page before its scripts. The recorder wraps the bridge at the moment
+// scripts/host-mock puts it in place, so every module sees the wrapped one.
+function installBridgeRecorder() {
+  const calls = [];
+  const answers = {};
+  window.__bridge = { calls, answers };
+  let bridge;
+  Object.defineProperty(window, 'hostBridge', {
+    configurable: true,
+    enumerable: true,
+    get: () => bridge,
+    set(real) {
+      bridge = {
+        invoke(command, args) {
+          calls.push({ command, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
+          const answer = answers[command];
+          if (answer && 'error' in answer) return Promise.reject(answer.error);
+          if (answer) return Promise.resolve(answer.value);
+          return real.invoke(command, args);
+        },
+      };
+    },
+  });
+}
+
+// Writes `value` as the stored state, creating the database as the app does.
+function writeStoredState(value) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB', 5);
+    request.onupgradeneeded = () => {
+      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction('appDataStore', 'readwrite');
+      transaction.objectStore('appDataStore').put(value, 'mainState');
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  });
+}
+
+function readStoredState() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('appDataStore')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
+      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
+      get.onerror = () => reject(get.error);
+    };
+  });
+}
+
+/**
+ * Opens the main page in a fresh context of `harness`'s browser, with the clock at
+ * CLOCK_START. `stored` (optional) is written to IndexedDB first. Resolves when the boot is
+ * over with { page, watcher }.
+ */
+export async function openRecordedApp(t, harness, { stored, contextOptions = {} } = {}) {
+  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR', ...contextOptions });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const watcher = watchPage(page);
+  await page.clock.install({ time: CLOCK_START });
+  await page.addInitScript(installBridgeRecorder);
+  if (stored !== undefined) {
+    const blankUrl = `${harness.baseUrl}/__blank.html`;
+    await page.route(blankUrl, (route) => route.fulfill({
+      contentType: 'text/html; charset=utf-8',
+      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+    }));
+    await page.goto(blankUrl);
+    await page.evaluate(writeStoredState, stored);
+  }
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  return { page, watcher };
+}
+
+/** The host commands sent so far, as [{ command, args }]. */
+export const bridgeCalls = (page) => page.evaluate(() => window.__bridge.calls);
+
+/** Answers `command` with `value` from now on (instead of host-mock). */
+export const answerCommand = (page, command, value) =>
+  page.evaluate(([name, answer]) => { window.__bridge.answers[name] = { value: answer }; }, [command, value]);
+
+/** Refuses `command` with the error text `error` from now on. */
+export const refuseCommand = (page, command, error) =>
+  page.evaluate(([name, text]) => { window.__bridge.answers[name] = { error: text }; }, [command, error]);
+
+/** Lets `command` go to host-mock again. */
+export const forgetAnswer = (page, command) =>
+  page.evaluate((name) => { delete window.__bridge.answers[name]; }, command);
+
+export const storedState = (page) => page.evaluate(readStoredState);
+export const appData = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => state.appData));
+
+export async function statusBar(page) {
+  return page.locator('#statusBar').evaluate((bar) => ({
+    text: bar.textContent,
+    visible: bar.classList.contains('visible'),
+    error: bar.classList.contains('status-error'),
+  }));
+}
+
+export const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
+
+// Waits for running transitions and animations to end, so that a screenshot shows the settled page.
+export const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
+  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+  .map((animation) => animation.finished)));
+
+/** Waits until the status bar shows `text`, then gives the bar as statusBar() does. */
+export async function waitForStatus(page, text) {
+  await page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text,
+    { timeout: 5000 });
+  return statusBar(page);
+}
