@@ -1,25 +1,93 @@
-// Draws the dynamic parts of the main page from appData and the viewed month and year.
-// For now it draws the year of the year summary and the frame of the month picker: twelve
-// month cards with the current calendar month and the viewed month marked.
+// Draws the dynamic parts of the main page from appData and the viewed month and year: the
+// year summary, the account balances, the month picker, the viewed month (transfers, the two
+// tables, the summary, the reminders, the debt and recurring lists) and the account list of
+// the accounts window. Every change of the data ends in a full redraw, renderUI().
+//
+// A redraw walks the whole ledger once (buildLedgerIndex) and reads every account balance and
+// every debt's installments from that walk; only the viewed month's entries become rows.
+// Texts from the data always go into the page as text (see dom.js).
 
-import { months } from '../core/config.js';
-import { currentMonth, setCurrentMonth, subscribe } from '../data/state.js';
+import { accountIconClasses, months } from '../core/config.js';
+import { appData, currentMonth, setCurrentMonth, subscribe } from '../data/state.js';
+import { buildLedgerIndex } from '../data/ledgerIndex.js';
+import { monthRecordOf } from '../data/ledger.js';
+import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js';
+import { summarizeDebt } from '../data/debts.js';
+import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
+import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
+import { h, icon } from './dom.js';
+import {
+  collectReminders, debtsListedInMonth, isBeforeCurrentMonth, monthPendingInfo, pendingLabel,
+  recurringListedInMonth, recurringStatusKind, reminderKind, sortByDateNewestFirst, summarizeMonth, yearSummaryFigures,
+} from './pageFigures.js';
+import {
+  FILTER_IDS, TABLE_IDS, buildMonthTable, callPageHandler, debouncedFilter, filterTable, setupTableInteractivity,
+  toggleShowAll,
+} from './monthTables.js';
+
+export { debouncedFilter, filterTable, setupTableInteractivity, toggleShowAll };
 
 // The picker folds up a moment after a month is picked, so that the choice is seen.
 const PICKER_COLLAPSE_DELAY = 100;
+const HIDDEN_AMOUNT = 'R$ ••••••';
+const REMINDERS_SHOWN_FOLDED = 3;
 
-/** Redraws the page on every state notification and draws it once now. */
+// ---------------------------------------------------------------------------------------------
+// Steps of the redraw that belong to features built later (charts, investment lab, budgets,
+// receivables, collection alerts). Each stays null until its feature exists; the feature then
+// imports its operation above and puts it in place of the null. A null step is skipped, and a
+// step that fails is reported without stopping the rest of the redraw.
+
+const featureSteps = {
+  renderNetWorthEvolutionChart: null, // (year) — net-worth line of the year summary
+  renderInvestmentLab: null,          // () — investment lab card
+  renderBudgetProgress: null,         // () — budget bars of the viewed month
+  renderChartsSection: null,          // () — the three charts of the viewed month
+  updateReceivables: null,            // (year, monthIndex) — receivables cards
+  updateIntelligentAlerts: null,      // () — collection alerts panel
+};
+
+function runFeatureStep(name, ...args) {
+  const step = featureSteps[name];
+  if (typeof step !== 'function') return;
+  try {
+    step(...args);
+  } catch (error) {
+    console.error(`Erro ao desenhar (${name}):`, error);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+const wiredYearSummaryButtons = new WeakSet();
+
+/** Redraws the page on every state notification, wires the year summary's eye and draws once now. */
 export function initializeRenderer() {
   subscribe(renderUI);
+  const eyeButton = document.getElementById('toggleYearSummaryButton');
+  if (eyeButton && !wiredYearSummaryButtons.has(eyeButton)) {
+    wiredYearSummaryButtons.add(eyeButton);
+    eyeButton.addEventListener('click', toggleYearSummaryVisibility);
+  }
   renderUI();
 }
 
 /** Full redraw of the page. */
 export function renderUI() {
   const year = viewedYear();
-  if (ui.globalDashboardYear) ui.globalDashboardYear.textContent = String(year);
-  renderMonthPicker(year, currentMonth);
+  const monthName = viewedMonthName();
+  const monthIndex = months.indexOf(monthName);
+  const index = buildLedgerIndex(appData);
+
+  renderYearSummary(year, index);
+  runFeatureStep('renderInvestmentLab');
+  renderAccountBalances(index);
+  renderMonthPicker(year, monthName);
+  renderMonthContent(year, monthName, index);
+  runFeatureStep('updateReceivables', year, monthIndex);
+  runFeatureStep('updateIntelligentAlerts');
 }
 
 // The viewed year is the one written in the year display.
@@ -28,49 +96,147 @@ function viewedYear() {
   return Number.isInteger(shown) ? shown : new Date().getFullYear();
 }
 
+function viewedMonthName() {
+  return months.includes(currentMonth) ? currentMonth : months[new Date().getMonth()];
+}
+
+const settings = () => appData.settings ?? {};
+
+function byId(records) {
+  const map = new Map();
+  for (const record of records ?? []) {
+    if (!map.has(record.id)) map.set(record.id, record);
+  }
+  return map;
+}
+
+// Writes an amount, or the hidden amount in grey. `colorClass` is the amount's colour when shown.
+function showAmount(element, value, visible, colorClass = null) {
+  if (!element) return;
+  element.classList.remove('text-gray-400', 'text-green-600', 'dark:text-green-400', 'text-red-600', 'dark:text-red-400');
+  if (!visible) {
+    element.textContent = HIDDEN_AMOUNT;
+    element.classList.add('text-gray-400');
+    return;
+  }
+  element.textContent = formatCurrency(value);
+  if (colorClass) element.classList.add(...colorClass.split(' '));
+}
+
+const balanceColor = (value) => (value >= 0 ? 'text-green-600 dark:text-green-400' : 'text-red-600 dark:text-red-400');
+
+// ---------------------------------------------------------------------------------------------
+// Year summary
+
+function renderYearSummary(year, index = buildLedgerIndex(appData)) {
+  if (!ui.kpiNetWorth) return;
+  if (ui.globalDashboardYear) ui.globalDashboardYear.textContent = String(year);
+  const { assets, liabilities, netWorth } = yearSummaryFigures(settings().accounts ?? [], index.accountBalance, index.totalLiabilities());
+  const visible = settings().isYearSummaryVisible !== false;
+  showAmount(ui.kpiTotalAssets, assets, visible);
+  showAmount(ui.kpiTotalLiabilities, liabilities, visible);
+  showAmount(ui.kpiNetWorth, netWorth, visible);
+  const eyeIcon = document.getElementById('yearSummaryEyeIcon');
+  if (eyeIcon) eyeIcon.className = visible ? 'fas fa-eye' : 'fas fa-eye-slash';
+  runFeatureStep('renderNetWorthEvolutionChart', year);
+}
+
+// The eye of the year summary: flips the setting, saves, and redraws the summary only.
+async function toggleYearSummaryVisibility() {
+  if (!appData.settings) return;
+  appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
+  try {
+    await saveAppData(appData);
+  } catch (error) {
+    console.error('A visibilidade do resumo do ano não foi salva:', error);
+    return;
+  }
+  renderYearSummary(viewedYear());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Account balances
+
+function renderAccountBalances(index = buildLedgerIndex(appData)) {
+  const container = ui.accountsDashboard;
+  if (!container) return;
+  const accounts = settings().accounts ?? [];
+  if (accounts.length === 0) {
+    container.replaceChildren();
+    return;
+  }
+  const visible = areBalancesVisible(settings());
+  container.replaceChildren(
+    h('div', { className: 'mb-3 flex items-center justify-between gap-2' },
+      h('h2', { className: 'card-title mb-0' }, icon('fas fa-wallet'), 'Saldos das Contas'),
+      h('button', {
+        type: 'button', id: 'toggleBalancesButton', className: 'icon-button',
+        title: 'Ocultar/Mostrar Saldos', 'aria-label': 'Ocultar/Mostrar Saldos', onClick: onToggleBalances,
+      }, icon(visible ? 'fas fa-eye' : 'fas fa-eye-slash'))),
+    h('div', { className: 'account-cards-container' },
+      accounts.map((account) => accountCard(account, index.accountBalance(account.id), visible))));
+}
+
+function accountCard(account, balance, visible) {
+  const amount = h('p', { className: 'mt-2' });
+  showAmount(amount, balance, visible, balanceColor(balance));
+  return h('div', { className: 'summary-card text-left' },
+    h('div', { className: 'flex items-center gap-2 text-sm font-medium text-gray-600 dark:text-gray-300' },
+      icon(`${accountIconClasses(account.type)} text-blue-500`),
+      h('span', { className: 'truncate', text: account.name ?? '' })),
+    amount);
+}
+
+async function onToggleBalances() {
+  try {
+    await toggleBalanceVisibility();
+  } catch (error) {
+    console.error('A visibilidade dos saldos não foi salva:', error);
+    return;
+  }
+  renderAccountBalances();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Month picker
+
 /**
  * What each month card shows: its name and index, whether it is the current calendar month
- * (only when the viewed year is the calendar year) and whether it is the viewed month.
+ * (only when the viewed year is the calendar year), whether it is the viewed month, and its
+ * pending expenses (count, overdue, due within a week) from the year's bucket.
  */
-export function monthPickerCards(year, viewedMonth, today = new Date()) {
+export function monthPickerCards(year, viewedMonth, today = new Date(), yearBucket = null, daysUntil = getDaysUntil) {
   const isCalendarYear = year === today.getFullYear();
   return months.map((name, index) => ({
     name,
     index,
     isCurrentCalendarMonth: isCalendarYear && index === today.getMonth(),
     isSelected: name === viewedMonth,
+    ...monthPendingInfo(yearBucket?.[name], daysUntil),
   }));
 }
 
 function renderMonthPicker(year, viewedMonth) {
   if (ui.triggerTitle) ui.triggerTitle.textContent = `${viewedMonth} de ${year}`;
   if (!ui.monthsGrid) return;
-  ui.monthsGrid.replaceChildren(...monthPickerCards(year, viewedMonth).map(createMonthCard));
+  const cards = monthPickerCards(year, viewedMonth, new Date(), appData[String(year)]);
+  ui.monthsGrid.replaceChildren(...cards.map(createMonthCard));
 }
 
 function createMonthCard(card) {
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.className = 'month-card';
-  button.dataset.monthIndex = String(card.index);
+  const button = h('button', { type: 'button', className: 'month-card', dataset: { monthIndex: String(card.index) } });
   if (card.isCurrentCalendarMonth) button.classList.add('current-calendar-month');
   if (card.isSelected) {
     button.classList.add('selected');
     button.setAttribute('aria-current', 'true');
   }
-
-  const name = document.createElement('div');
-  name.className = 'month-name';
-  name.textContent = card.name;
-  button.append(name);
-
-  if (card.isCurrentCalendarMonth) {
-    const label = document.createElement('span');
-    label.className = 'current-month-label';
-    label.textContent = 'Atual';
-    button.append(label);
-  }
-
+  if (card.overdue) button.append(h('span', { className: 'alert-dot overdue', title: 'Contas vencidas' }));
+  else if (card.dueSoon) button.append(h('span', { className: 'alert-dot due-soon', title: 'Contas a vencer' }));
+  button.append(
+    h('div', { className: 'month-name', text: card.name }),
+    h('div', { className: 'month-info' },
+      card.pendingCount > 0 ? pendingLabel(card.pendingCount) : icon('fas fa-check-circle text-green-500', { title: 'Sem pendências' })));
+  if (card.isCurrentCalendarMonth) button.append(h('span', { className: 'current-month-label mt-1', text: 'Atual' }));
   button.addEventListener('click', () => selectMonth(card.name));
   return button;
 }
@@ -84,4 +250,309 @@ function selectMonth(monthName) {
     // The trigger is not in the registry; keep its state in step with the folded picker.
     document.getElementById('accordionTrigger')?.setAttribute('aria-expanded', 'false');
   }, PICKER_COLLAPSE_DELAY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The viewed month
+
+function renderMonthContent(year, monthName, index) {
+  const container = ui.monthContentContainer;
+  const monthIndex = months.indexOf(monthName);
+  const record = monthRecordOf(appData, year, monthName) ?? {};
+  const movements = record.movements ?? [];
+
+  if (container) {
+    const view = {
+      monthName,
+      year,
+      debtsById: byId(settings().debts),
+      templatesById: byId(settings().recurringExpenses),
+      daysUntil: getDaysUntil,
+    };
+    container.replaceChildren(
+      h('h2', { className: 'mb-4 text-2xl font-bold text-gray-800 dark:text-gray-100', text: `${monthName} de ${year}` }),
+      buildMovementsSection(),
+      h('div', { id: 'budgetProgressContainer', className: 'mb-6 empty:hidden' }),
+      h('div', { className: 'grid grid-cols-1 gap-6 xl:grid-cols-2' },
+        tableColumn('income', record.income ?? [], view),
+        tableColumn('expense', record.expenses ?? [], view)));
+  }
+
+  runFeatureStep('renderBudgetProgress');
+  setupTableInteractivity(TABLE_IDS.income);
+  setupTableInteractivity(TABLE_IDS.expense);
+  renderMonthSummary(record);
+  renderReminders(year, monthIndex);
+  runFeatureStep('renderChartsSection');
+  renderDebtList(year, monthIndex, index);
+  renderRecurringList(year, monthIndex);
+  renderMovementsTable(movements);
+}
+
+function tableColumn(type, entries, view) {
+  const isIncome = type === 'income';
+  const filter = h('input', {
+    type: 'text', id: FILTER_IDS[type], className: 'form-input mb-3', placeholder: 'Filtrar...',
+    'aria-label': isIncome ? 'Filtrar receitas' : 'Filtrar despesas', autocomplete: 'off',
+  });
+  filter.addEventListener('keyup', () => debouncedFilter(filter, TABLE_IDS[type]));
+  return h('section', { className: 'card min-w-0' },
+    h('div', { className: 'mb-3 flex items-center justify-between gap-2' },
+      isIncome
+        ? h('h3', { className: 'card-title mb-0 text-green-600 dark:text-green-400' }, icon('fas fa-arrow-circle-up text-green-500'), 'Receitas')
+        : h('h3', { className: 'card-title mb-0 text-red-600 dark:text-red-400' }, icon('fas fa-arrow-circle-down text-red-500'), 'Despesas'),
+      h('button', {
+        type: 'button',
+        className: isIncome ? 'btn btn-success btn-sm' : 'btn btn-danger btn-sm',
+        title: isIncome ? 'Nova receita' : 'Nova despesa',
+        onClick: () => callPageHandler('openTransactionModalHandler', type, view.monthName, view.year),
+      }, icon('fas fa-plus'), 'Nova')),
+    filter,
+    buildMonthTable(type, entries, view));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transfers
+
+function buildMovementsSection() {
+  return h('section', { id: 'movementsDisplaySection', className: 'card mb-6 hidden' },
+    h('button', {
+      type: 'button', id: 'movements-accordion-trigger', className: 'collapsible-trigger',
+      'aria-expanded': 'false', 'aria-controls': 'movementsListContainer',
+    },
+    h('span', { className: 'card-title mb-0' }, icon('fas fa-exchange-alt'), 'Transferências do Mês'),
+    icon('fas fa-chevron-down accordion-chevron')),
+    h('div', { id: 'movementsListContainer', className: 'collapsible-content' }));
+}
+
+function renderMovementsTable(movements) {
+  const section = document.getElementById('movementsDisplaySection');
+  const list = document.getElementById('movementsListContainer');
+  if (!section || !list || movements.length === 0) return;
+  const accountsById = byId(settings().accounts);
+  const table = h('table', { className: 'table' },
+    h('thead', {}, h('tr', {}, ['Data', 'Descrição', 'Saiu De', 'Entrou Em', 'Valor', 'Ações'].map((title) => h('th', { text: title })))),
+    h('tbody', {}, sortByDateNewestFirst(movements).map((movement) => movementRow(movement, accountsById))));
+  table.addEventListener('click', (event) => {
+    const button = event.target.closest?.('button[data-action]');
+    if (!button) return;
+    if (button.dataset.action === 'edit') callPageHandler('openMovementModalForEdit', button.dataset.id);
+    else if (button.dataset.action === 'delete') callPageHandler('confirmDeleteMovementHandler', button.dataset.id);
+  });
+  list.replaceChildren(h('div', { className: 'overflow-x-auto' }, table));
+  section.classList.remove('hidden');
+  setupAccordion('movements-accordion-trigger', 'movementsListContainer', '.accordion-chevron');
+}
+
+function movementRow(movement, accountsById) {
+  const description = typeof movement.description === 'string' ? movement.description.trim() : '';
+  const accountCell = (accountId, colorClass) => {
+    const account = accountsById.get(accountId);
+    return account
+      ? h('td', { className: colorClass, text: account.name ?? '' })
+      : h('td', { className: `${colorClass} italic`, text: 'Conta Excluída' });
+  };
+  const id = String(movement.id);
+  return h('tr', { className: 'movement-row' },
+    h('td', { className: 'text-xs', text: formatDateForDisplay(movement.date) }),
+    description
+      ? h('td', { text: description })
+      : h('td', { className: 'italic text-gray-500 dark:text-gray-400', text: 'Sem descrição' }),
+    accountCell(movement.sourceAccountId, 'text-red-600 dark:text-red-400'),
+    accountCell(movement.destinationAccountId, 'text-green-600 dark:text-green-400'),
+    h('td', { className: 'font-semibold', text: formatCurrency(movement.amount) }),
+    h('td', {},
+      h('div', { className: 'flex items-center gap-1' },
+        h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', dataset: { action: 'edit', id } }, icon('fas fa-edit')),
+        h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', dataset: { action: 'delete', id } }, icon('fas fa-trash')))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Month summary
+
+function renderMonthSummary(record) {
+  if (!ui.monthSummary) return;
+  const summary = summarizeMonth(record);
+  ui.monthSummary.replaceChildren(
+    summaryCard('Total Recebido', summary.received, 'text-green-600 dark:text-green-400'),
+    summaryCard('Gastos Pagos', summary.paidExpenses, 'text-red-600 dark:text-red-400'),
+    summaryCard('Dívidas Pagas', summary.paidDebts, 'text-amber-500 dark:text-amber-400'),
+    summaryCard('Saldo do Mês', summary.balance,
+      summary.balance >= 0 ? 'text-blue-600 dark:text-blue-400' : 'text-red-600 dark:text-red-400'));
+}
+
+function summaryCard(label, value, colorClass) {
+  return h('div', { className: 'summary-card' },
+    h('p', { className: 'text-sm font-medium text-gray-500 dark:text-gray-400', text: label }),
+    h('p', { className: `mt-1 ${colorClass}`, text: formatCurrency(value) }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reminders of pending bills (this month and the next, due within 15 days)
+
+function renderReminders(year, monthIndex) {
+  const panel = ui.fixedExpensesAlertPanel;
+  const list = ui.fixedExpensesAlertsContainer;
+  if (!panel || !list) return;
+  const today = new Date();
+  if (isBeforeCurrentMonth(year, monthIndex, today)) {
+    panel.classList.add('hidden');
+    return;
+  }
+  if (ui.alertPanelMonthYear) ui.alertPanelMonthYear.textContent = `${months[monthIndex]} de ${year}`;
+  const reminders = collectReminders(appData, year, monthIndex, today, getDaysUntil);
+  if (reminders.length === 0) {
+    panel.classList.add('hidden');
+    return;
+  }
+  panel.classList.remove('hidden');
+  const expanded = list.classList.contains('expanded');
+  const shown = expanded ? reminders : reminders.slice(0, REMINDERS_SHOWN_FOLDED);
+  const beyond = reminders.length - REMINDERS_SHOWN_FOLDED;
+  list.replaceChildren(...shown.map(reminderItem));
+  if (beyond > 0) {
+    list.append(h('button', {
+      type: 'button', id: 'toggle-reminders-btn', className: 'toggle-reminders-button',
+      text: expanded ? 'Mostrar menos...' : `+ Ver mais ${beyond} lembretes...`,
+      onClick: () => {
+        list.classList.toggle('expanded');
+        renderReminders(year, monthIndex);
+      },
+    }));
+  }
+}
+
+function reminderItem({ expense, days }) {
+  const kind = reminderKind(days);
+  const due = {
+    today: { icon: 'fas fa-bell text-amber-500', className: 'text-xs font-semibold text-amber-600 dark:text-amber-400', text: 'Vence HOJE' },
+    soon: { icon: 'fas fa-hourglass-half text-blue-500', className: 'text-xs text-blue-600 dark:text-blue-400', text: `Vence em ${days} dia(s)` },
+    later: { icon: 'fas fa-clock text-gray-400', className: 'text-xs text-gray-500 dark:text-gray-400', text: `Vence em ${days} dia(s)` },
+  }[kind];
+  return h('div', { className: 'reminder-item' },
+    icon(due.icon),
+    h('div', { className: 'reminder-details' },
+      h('p', { className: 'truncate font-medium', text: expense.description ?? '' }),
+      h('p', { className: due.className, text: due.text })),
+    h('span', { className: 'reminder-amount', text: formatCurrency(expense.amount) }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debt list
+
+function renderDebtList(year, monthIndex, index) {
+  const container = ui.debtListContainer;
+  if (!container) return;
+  const debts = debtsListedInMonth(settings().debts ?? [], year, monthIndex);
+  if (debts.length === 0) {
+    container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhum parcelamento cadastrado.' }));
+    return;
+  }
+  const cardsById = byId(settings().creditCards);
+  container.replaceChildren(...debts.map((debt) => debtItem(debt, summarizeDebt(debt, index.installmentsForDebt(debt.id)), cardsById)));
+}
+
+function detail(label, value) {
+  return h('p', {}, h('span', { className: 'font-medium', text: label }), ` ${value}`);
+}
+
+function debtItem(debt, figures, cardsById) {
+  const card = debt.creditCardId ? cardsById.get(debt.creditCardId) : null;
+  const paymentMeans = debt.creditCardId
+    ? h('p', { className: 'item-details' }, icon('fas fa-credit-card mr-1'), card ? String(card.name ?? '') : 'Cartão')
+    : h('p', { className: 'item-details' }, icon('fas fa-barcode mr-1'), 'Boleto / Outro');
+  const bar = h('div', { className: 'debt-progress-bar', text: `${Math.round(figures.progressPercent)}%` });
+  bar.style.width = `${figures.progressPercent.toFixed(2)}%`;
+  const id = debt.id;
+  return h('div', { className: 'debt-item' },
+    h('div', { className: 'min-w-0 flex-1' },
+      h('p', { className: 'item-description', text: debt.description ?? '' }),
+      paymentMeans,
+      h('div', { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
+        detail('Valor Total:', formatCurrency(debt.totalAmount)),
+        detail('Parcela:', formatCurrency(debt.installmentAmount)),
+        detail('Pagas:', `${figures.paid}/${debt.totalInstallments}`),
+        detail('Próximo Venc.:', figures.nextDueDate ? formatDateForDisplay(figures.nextDueDate) : 'Quitada!'),
+        detail('Data Quitação:', figures.finalDueDate ? formatDateForDisplay(figures.finalDueDate) : 'N/A')),
+      h('div', { className: 'debt-progress-bar-container' }, bar),
+      h('p', { className: 'item-details' },
+        h('span', { className: 'font-medium', text: 'Saldo Devedor:' }), ' ',
+        h('span', { className: 'font-semibold text-red-600 dark:text-red-400', text: formatCurrency(figures.remainingAmount) }))),
+    h('div', { className: 'item-actions' },
+      figures.remaining > 0 && h('button', {
+        type: 'button', className: 'btn btn-warning btn-xs', onClick: () => callPageHandler('openAmortizationModal', id),
+      }, icon('fas fa-hand-holding-usd'), 'Amortizar'),
+      h('button', {
+        type: 'button', className: 'btn btn-primary btn-xs', title: 'Gerenciar', onClick: () => callPageHandler('openInstallmentManager', id),
+      }, icon('fas fa-list'), 'Detalhes'),
+      h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', onClick: () => callPageHandler('handleEditDebt', id) }, icon('fas fa-edit')),
+      h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', onClick: () => callPageHandler('handleDeleteDebt', id) }, icon('fas fa-trash'))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recurring bills list
+
+function renderRecurringList(year, monthIndex) {
+  const container = ui.recurringExpenseListContainer;
+  if (!container) return;
+  const templates = recurringListedInMonth(settings().recurringExpenses ?? [], year, monthIndex);
+  if (templates.length === 0) {
+    container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhuma conta recorrente cadastrada.' }));
+    return;
+  }
+  const todayIso = getTodayLocalISOString();
+  container.replaceChildren(...templates.map((template) => recurringItem(template, todayIso)));
+}
+
+function recurringStatus(template, todayIso) {
+  const kind = recurringStatusKind(template, todayIso);
+  if (kind === 'active') return h('span', { className: 'font-semibold text-green-600 dark:text-green-400', text: 'Ativa' });
+  const endDate = formatDateForDisplay(template.endDate);
+  return kind === 'ended'
+    ? h('span', { className: 'text-gray-500 dark:text-gray-400', text: `Finalizada em ${endDate}` })
+    : h('span', { className: 'font-semibold text-amber-600 dark:text-amber-400', text: `Termina em ${endDate}` });
+}
+
+function recurringItem(template, todayIso) {
+  const id = template.id;
+  return h('div', { className: 'recurring-expense-item' },
+    h('div', { className: 'min-w-0 flex-1' },
+      h('p', { className: 'item-description', text: template.description ?? '' }),
+      h('div', { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
+        detail('Valor:', formatCurrency(template.amount)),
+        detail('Vence todo dia:', String(template.dueDay ?? '')),
+        detail('Início:', formatDateForDisplay(template.startDate)),
+        h('p', {}, h('span', { className: 'font-medium', text: 'Status:' }), ' ', recurringStatus(template, todayIso)))),
+    h('div', { className: 'item-actions' },
+      h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', onClick: () => callPageHandler('handleEditRecurringExpense', id) }, icon('fas fa-edit')),
+      h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', onClick: () => callPageHandler('handleDeleteRecurringExpense', id) }, icon('fas fa-trash'))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Account list of the accounts window (its clicks are handled by the accounts module through
+// the buttons' data-action and data-id).
+
+export function renderAccountsList() {
+  const container = ui.accountsListContainer;
+  if (!container) return;
+  const accounts = settings().accounts ?? [];
+  if (accounts.length === 0) {
+    container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhuma conta encontrada.' }));
+    return;
+  }
+  container.replaceChildren(...accounts.map((account) => {
+    const button = (action, title, iconClasses) => h('button', {
+      type: 'button', className: 'icon-button', title, 'aria-label': title, dataset: { action, id: String(account.id) },
+    }, icon(iconClasses));
+    return h('div', { className: 'account-list-item flex items-center justify-between gap-3 border-b border-gray-200 py-2 last:border-b-0 dark:border-gray-700' },
+      h('div', { className: 'flex min-w-0 items-center gap-3' },
+        icon(`${accountIconClasses(account.type)} text-blue-500`),
+        h('div', { className: 'min-w-0' },
+          h('p', { className: 'truncate font-medium', text: account.name ?? '' }),
+          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: `Saldo Inicial: ${formatCurrency(account.balance)}` }))),
+      h('div', { className: 'flex shrink-0 items-center gap-1' },
+        button('adjust-balance', 'Ajustar Saldo', 'fas fa-balance-scale'),
+        button('edit-account', 'Editar Conta', 'fas fa-edit'),
+        button('delete-account', 'Excluir Conta', 'fas fa-trash')));
+  }));
 }
