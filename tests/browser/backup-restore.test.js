@@ -243,6 +243,24 @@ describe('backup and restore', () => {
     assert.equal(await darkTheme(page), false);
     assert.deepEqual(await storedState(page), OTHER);
   });
+
+  test('descriptions with markup in a restored backup show as text', async (t) => {
+    const { page } = await openApp(t, OTHER);
+    const description = '<img src=x onerror="window.__injected=1">Aluguel <b>maio</b>';
+    const backup = {
+      settings: settings(),
+      2025: fullYear({ Maio: { income: [], expenses: [expense('e-7', '2025-05-10', description, 1200)], movements: [] } }),
+    };
+    await restore(page, jsonFile('backup.json', backup));
+
+    const shown = await page.locator('#monthContent').evaluate((content) => ({
+      text: content.textContent.includes('<img src=x onerror="window.__injected=1">Aluguel <b>maio</b>'),
+      elements: content.querySelectorAll('img, b').length,
+    }));
+    assert.deepEqual(shown, { text: true, elements: 0 });
+    assert.equal(await page.evaluate(() => window.__injected), undefined);
+    assert.equal((await appData(page))['2025'].Maio.expenses[0].description, description, 'stored as it came');
+  });
 });
 
 describe('the month report', () => {
