@@ -256,8 +256,10 @@ describe('a filled month', () => {
       { description: 'Conta de luz', badge: 'Vence em 0d', hidden: false },
       { description: 'Celular Novo (3/12)', badge: 'Vencido (2d)', hidden: false },
       { description: 'Compras do mês', badge: 'Conciliado', hidden: false },
-      { description: 'Aluguel', badge: 'Pago', hidden: true },
     ]);
+    assert.equal(await text(page, '#expensesTableShowMoreContainer button'), 'Mostrar Mais (1)');
+    await page.locator('#expensesTableShowMoreContainer button').click();
+    assert.deepEqual((await tableRows(page, 'expensesTable')).at(-1), { description: 'Aluguel', badge: 'Pago', hidden: false });
     assert.equal(await page.locator('#expensesTable .transaction-from-installment').getAttribute('title'), 'Celular Novo - Parcela 3/12');
     assert.equal(await page.locator('#expensesTable .transaction-from-recurring').getAttribute('title'), 'Conta Recorrente: Internet Fibra');
     assert.deepEqual(await texts(page, '#expensesTable .tag-pill'), ['#casa', '#mercado']);
@@ -295,7 +297,8 @@ describe('a filled month', () => {
       ['08/05/2025', 'Reserva', 'Conta Corrente Principal', 'Poupança', 'R$ 300,00'],
     ]);
 
-    // Debt and recurring lists.
+    // Debt and recurring lists: drawn when their folded cards are opened.
+    for (const id of ['debts-accordion-trigger', 'recurring-expenses-accordion-trigger']) await page.locator(`#${id}`).click();
     const debt = await page.locator('#debtListContainer .debt-item').innerText();
     for (const piece of ['Celular Novo', 'Nubank', 'Pagas: 2/12', 'Próximo Venc.: 18/05/2025', 'Data Quitação: 18/02/2026', '17%', 'Amortizar', 'Detalhes']) {
       assert.ok(debt.includes(piece), `debt item shows ${piece}: ${debt}`);
@@ -308,8 +311,8 @@ describe('a filled month', () => {
 
     assert.deepEqual(watcher.problems, []);
 
-    // Screenshots with the picker and both collapsible lists open, in both themes.
-    for (const id of ['accordionTrigger', 'movements-accordion-trigger', 'debts-accordion-trigger', 'recurring-expenses-accordion-trigger']) {
+    // Screenshots with the picker, the transfers and both lists open, in both themes.
+    for (const id of ['accordionTrigger', 'movements-accordion-trigger']) {
       await page.locator(`#${id}`).click();
     }
     for (const theme of ['light', 'dark']) {

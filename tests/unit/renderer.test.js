@@ -23,8 +23,9 @@ function draw(data, { year = 2025, month = 'Maio' } = {}) {
 
 const text = (selector) => document.querySelector(selector)?.textContent ?? null;
 
-test('empty states: no accounts, no entries, no transfers, no debts, no recurring bills, no reminders', () => {
+test('empty states: no accounts, no entries, no transfers, no debts, no recurring bills, no reminders', (t) => {
   draw({ settings: {} });
+  t.mock.timers.tick(0); // the folded lists are drawn when the page is idle
   assert.equal(ui.accountsDashboard.children.length, 0);
   assert.deepEqual([...document.querySelectorAll('#monthContent .no-entries-message')].map((block) => block.textContent),
     ['Nenhum lançamento de receita.Adicionar receita', 'Nenhum lançamento de despesa.Adicionar despesa']);
@@ -62,6 +63,7 @@ test('the account list shows each account with its initial balance and buttons c
 });
 
 test('a debt on a card that is gone shows "Cartão"; a paid-off debt shows "Quitada!" and no "Amortizar"', () => {
+  ui.debtListContainer.classList.add('expanded'); // an open card is drawn with the page
   const installments = [1, 2].map((n) => ({ id: `p${n}`, debtId: 'd1', isFromInstallment: true, installmentNumber: n, amount: 50,
     date: `2025-0${n + 2}-10`, paymentStatus: 'Pago', category: 'Compras Parceladas' }));
   draw({
@@ -96,6 +98,7 @@ test('row limit, show all and filter on a drawn table', (t) => {
 
   assert.deepEqual(shown(), ['Mercado 7', 'Outro 6', 'Mercado 5', 'Outro 4', 'Mercado 3']);
   assert.equal(button(), 'Mostrar Mais (3)');
+  assert.equal(document.querySelectorAll('#expensesTable tbody tr').length, 5, 'the other rows are built when first needed');
   renderer.toggleShowAll('expensesTable');
   assert.equal(shown().length, 8);
   assert.equal(button(), 'Mostrar Menos');
@@ -115,4 +118,26 @@ test('row limit, show all and filter on a drawn table', (t) => {
   assert.equal(shown().length, 5, 'not yet');
   t.mock.timers.tick(1);
   assert.deepEqual(shown(), ['Outro 6', 'Outro 4', 'Outro 2', 'Outro 0']);
+});
+
+test('a folded debt or recurring list is drawn when its card opens or when the page is idle, from the latest redraw', async (t) => {
+  const debt = (id, description) => ({ id, description, totalInstallments: 1, installmentAmount: 1, totalAmount: 1, purchaseDate: '2025-01-01' });
+  const template = { id: 'r', description: 'Internet', amount: 1, dueDay: 1, startDate: '2025-01-01', endDate: null };
+  const descriptions = (selector) => [...document.querySelectorAll(selector)].map((item) => item.textContent);
+
+  draw({ settings: { debts: [debt('d1', 'Primeira')], recurringExpenses: [template] } });
+  draw({ settings: { debts: [debt('d1', 'Primeira'), debt('d2', 'Segunda')], recurringExpenses: [template] } });
+  assert.deepEqual(descriptions('#debtListContainer .item-description'), [], 'not drawn during the redraw');
+
+  ui.debtListContainer.classList.add('expanded'); // what the card's accordion does when it opens
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(descriptions('#debtListContainer .item-description'), ['Primeira', 'Segunda'], 'the latest redraw, at opening');
+  assert.deepEqual(descriptions('#recurringExpenseListContainer .item-description'), [], 'the other card is still folded');
+
+  t.mock.timers.tick(0);
+  assert.deepEqual(descriptions('#recurringExpenseListContainer .item-description'), ['Internet'], 'drawn when idle');
+
+  // While open, a redraw draws the list at once.
+  draw({ settings: { debts: [debt('d3', 'Terceira')] } });
+  assert.deepEqual(descriptions('#debtListContainer .item-description'), ['Terceira']);
 });

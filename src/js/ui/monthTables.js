@@ -3,6 +3,10 @@
 //
 // Row actions are buttons carrying data-action and data-id; one click listener per table
 // reads them and calls the page-global handler of the action, so no id ever becomes code.
+//
+// Rows are the expensive part of a redraw, and a redraw shows only the first five of each
+// table. So a table is drawn with those rows only; the others are built the first time they
+// are needed (show all, or a filter). The page looks and behaves the same either way.
 
 import { INITIAL_VISIBLE_ROWS } from '../core/config.js';
 import { formatCurrency, formatDateForDisplay, debounce } from './utils.js';
@@ -38,6 +42,19 @@ export function callPageHandler(name, ...args) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+// Table element -> the entries whose rows are not built yet (in table order) and their row builder.
+const unbuiltRows = new WeakMap();
+
+const unbuiltCount = (table) => unbuiltRows.get(table)?.entries.length ?? 0;
+
+// Appends the rows not built yet, in table order, shown.
+function buildRemainingRows(table) {
+  const pending = unbuiltRows.get(table);
+  if (!pending) return;
+  unbuiltRows.delete(table);
+  table.querySelector('tbody').append(...pending.entries.map(pending.build));
+}
+
 /**
  * The block of one month table: the table with its show-more container, or the empty message
  * with its add button. `view` = { monthName, year, debtsById, templatesById, daysUntil }.
@@ -55,10 +72,14 @@ export function buildMonthTable(type, entries, view) {
       }, icon('fas fa-plus'), `Adicionar ${TYPE_WORD[type]}`));
   }
 
-  const body = h('tbody', {}, sortByDateNewestFirst(entries).map((entry) => buildRow(entry, type, view)));
+  const sorted = sortByDateNewestFirst(entries);
+  const body = h('tbody', {}, sorted.slice(0, INITIAL_VISIBLE_ROWS).map((entry) => buildRow(entry, type, view)));
   const table = h('table', { id: tableId, className: 'table', dataset: { filterInput: FILTER_IDS[type] } },
     h('thead', {}, h('tr', {}, ['Descrição', 'Categoria', 'Data', 'Valor', 'Ações'].map((title) => h('th', { className: 'px-2', text: title })))),
     body);
+  if (sorted.length > INITIAL_VISIBLE_ROWS) {
+    unbuiltRows.set(table, { entries: sorted.slice(INITIAL_VISIBLE_ROWS), build: (entry) => buildRow(entry, type, view) });
+  }
   table.addEventListener('click', (event) => runRowAction(event, type, view));
   return h('div', {},
     h('div', { className: 'overflow-x-auto' }, table),
@@ -164,6 +185,7 @@ export function filterTable(inputEl, tableId) {
   const table = document.getElementById(tableId);
   if (!table) return;
   const filterText = inputEl?.value ?? '';
+  buildRemainingRows(table);
   for (const row of bodyRows(table)) {
     const texts = [row.cells[0]?.textContent ?? '', row.cells[1]?.textContent ?? '',
       ...[...row.querySelectorAll('.tag-pill')].map((pill) => pill.textContent)];
@@ -178,10 +200,17 @@ export const debouncedFilter = debounce(filterTable, FILTER_DELAY);
 export function setupTableInteractivity(tableId) {
   const table = document.getElementById(tableId);
   if (!table) return;
+  const filterText = filterTextOf(table);
+  // Rows not built yet count as rows the filter lets through (a filter builds them all first).
+  const countShownByFilter = () => bodyRows(table).filter((row) => row.dataset.filterHidden !== 'true').length + unbuiltCount(table);
+  let { keepShown, hiddenByLimit } = rowLimit(countShownByFilter(), filterText, INITIAL_VISIBLE_ROWS);
+  if (keepShown > bodyRows(table).length) {
+    buildRemainingRows(table);
+    ({ keepShown, hiddenByLimit } = rowLimit(countShownByFilter(), filterText, INITIAL_VISIBLE_ROWS));
+  }
   const rows = bodyRows(table);
   for (const row of rows) setHiddenBy(row, 'limitHidden', false);
   const shownByFilter = rows.filter((row) => row.dataset.filterHidden !== 'true');
-  const { keepShown, hiddenByLimit } = rowLimit(shownByFilter.length, filterTextOf(table), INITIAL_VISIBLE_ROWS);
   for (const row of shownByFilter.slice(keepShown)) setHiddenBy(row, 'limitHidden', true);
 
   const container = document.getElementById(`${tableId}ShowMoreContainer`);
@@ -203,11 +232,12 @@ export function toggleShowAll(tableId) {
   const table = document.getElementById(tableId);
   if (!table) return;
   const limited = bodyRows(table).filter((row) => row.dataset.limitHidden === 'true');
-  if (limited.length === 0) {
+  if (limited.length === 0 && unbuiltCount(table) === 0) {
     setupTableInteractivity(tableId);
     return;
   }
   for (const row of limited) setHiddenBy(row, 'limitHidden', false);
+  buildRemainingRows(table);
   const button = document.getElementById(`${tableId}ShowMoreContainer`)?.querySelector('button');
   if (button) button.textContent = 'Mostrar Menos';
 }

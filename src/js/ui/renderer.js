@@ -4,8 +4,12 @@
 // the accounts window. Every change of the data ends in a full redraw, renderUI().
 //
 // A redraw walks the whole ledger once (buildLedgerIndex) and reads every account balance and
-// every debt's installments from that walk; only the viewed month's entries become rows.
-// Texts from the data always go into the page as text (see dom.js).
+// every debt's installments from that walk; only the viewed month's entries become rows (and
+// only the first five of each table until more are asked for, see monthTables.js). The debt
+// and recurring lists sit in folded cards: a redraw draws a folded list when its card is
+// opened or when the page is next idle, whichever comes first, so that its cost stays out of
+// the frame that follows a change. Texts from the data always go into the page as text (see
+// dom.js).
 
 import { accountIconClasses, months } from '../core/config.js';
 import { appData, currentMonth, setCurrentMonth, subscribe } from '../data/state.js';
@@ -284,8 +288,9 @@ function renderMonthContent(year, monthName, index) {
   renderMonthSummary(record);
   renderReminders(year, monthIndex);
   runFeatureStep('renderChartsSection');
-  renderDebtList(year, monthIndex, index);
-  renderRecurringList(year, monthIndex);
+  drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
+  drawWhenSeen(ui.recurringExpenseListContainer, () => renderRecurringList(year, monthIndex));
+  if (waitingDraws.size > 0) scheduleIdleDraws();
   renderMovementsTable(movements);
 }
 
@@ -435,6 +440,50 @@ function reminderItem({ expense, days }) {
       h('p', { className: 'truncate font-medium', text: expense.description ?? '' }),
       h('p', { className: due.className, text: due.text })),
     h('span', { className: 'reminder-amount', text: formatCurrency(expense.amount) }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists in folded cards: drawn at once while their card is open; otherwise the latest redraw's
+// drawing waits for the card to open (the accordion adds "expanded" to the list) or for the
+// page to be idle.
+
+const waitingDraws = new Map(); // list container -> its latest drawing
+const watchedContainers = new WeakSet();
+
+function drawWhenSeen(container, draw) {
+  if (!container) return;
+  if (container.classList.contains('expanded')) {
+    waitingDraws.delete(container);
+    draw();
+    return;
+  }
+  waitingDraws.set(container, draw);
+  watchOpening(container);
+}
+
+function runWaitingDraw(container) {
+  const draw = waitingDraws.get(container);
+  if (!draw) return;
+  waitingDraws.delete(container);
+  draw();
+}
+
+function watchOpening(container) {
+  if (watchedContainers.has(container)) return;
+  watchedContainers.add(container);
+  new MutationObserver(() => {
+    if (container.classList.contains('expanded')) runWaitingDraw(container);
+  }).observe(container, { attributes: true, attributeFilter: ['class'] });
+}
+
+// Each redraw asks for one idle turn; a turn finds nothing to do when an earlier one or an
+// opening has drawn the lists already.
+function scheduleIdleDraws() {
+  const runAll = () => {
+    for (const container of [...waitingDraws.keys()]) runWaitingDraw(container);
+  };
+  if (typeof globalThis.requestIdleCallback === 'function') globalThis.requestIdleCallback(runAll, { timeout: 1000 });
+  else setTimeout(runAll, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
