@@ -15,22 +15,27 @@ export function buildLedgerIndex(data) {
   const accounts = data?.settings?.accounts ?? [];
   const debts = data?.settings?.debts ?? [];
 
-  // Running balance per account id, starting from the first account with that id (as a lookup by id finds it).
-  const balances = new Map();
+  // Running balance per account id, starting from the first account with that id (as a lookup
+  // by id finds it). One slot per id, so each entry costs one lookup.
+  const slotOf = new Map();
+  const balances = [];
   for (const account of accounts) {
-    if (!balances.has(account.id)) balances.set(account.id, account.balance);
+    if (slotOf.has(account.id)) continue;
+    slotOf.set(account.id, balances.length);
+    balances.push(account.balance);
   }
   const installmentsByDebt = new Map();
 
   forEachMonthRecord(data ?? {}, (monthRecord) => {
     for (const income of monthRecord.income ?? []) {
-      if (isReceivedIncome(income) && balances.has(income.accountId)) {
-        balances.set(income.accountId, balances.get(income.accountId) + income.amount);
-      }
+      if (!isReceivedIncome(income)) continue;
+      const slot = slotOf.get(income.accountId);
+      if (slot !== undefined) balances[slot] += income.amount;
     }
     for (const expense of monthRecord.expenses ?? []) {
-      if (isPaidExpense(expense) && balances.has(expense.accountId)) {
-        balances.set(expense.accountId, balances.get(expense.accountId) - expense.amount);
+      if (isPaidExpense(expense)) {
+        const slot = slotOf.get(expense.accountId);
+        if (slot !== undefined) balances[slot] -= expense.amount;
       }
       if (expense.isFromInstallment === true) {
         const list = installmentsByDebt.get(expense.debtId);
@@ -39,12 +44,10 @@ export function buildLedgerIndex(data) {
       }
     }
     for (const movement of monthRecord.movements ?? []) {
-      if (balances.has(movement.sourceAccountId)) {
-        balances.set(movement.sourceAccountId, balances.get(movement.sourceAccountId) - movement.amount);
-      }
-      if (balances.has(movement.destinationAccountId)) {
-        balances.set(movement.destinationAccountId, balances.get(movement.destinationAccountId) + movement.amount);
-      }
+      const source = slotOf.get(movement.sourceAccountId);
+      if (source !== undefined) balances[source] -= movement.amount;
+      const destination = slotOf.get(movement.destinationAccountId);
+      if (destination !== undefined) balances[destination] += movement.amount;
     }
   });
 
@@ -55,7 +58,7 @@ export function buildLedgerIndex(data) {
 
   return {
     /** Current balance of an account; 0 for an id that names no account. */
-    accountBalance: (accountId) => (balances.has(accountId) ? balances.get(accountId) : 0),
+    accountBalance: (accountId) => (slotOf.has(accountId) ? balances[slotOf.get(accountId)] : 0),
     /** Installments of a debt, ordered by number (the stored entries; do not reorder the list). */
     installmentsForDebt,
     /** Total of liabilities over all debts. */
