@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { writeStoredState, readStoredEntry as readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -20,46 +21,6 @@ after(async () => { await harness?.close(); });
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
-
-// Writes `value` as the stored state, creating the database as the app does (version 5, three stores).
-function writeStoredState(value) {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB', 5);
-    request.onupgradeneeded = () => {
-      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
-    };
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  });
-}
-
-// Reads the stored state straight from IndexedDB: { found, value }.
-function readStoredState() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('appDataStore')) {
-        db.close();
-        resolve({ found: false });
-        return;
-      }
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => {
-        db.close();
-        resolve(get.result === undefined ? { found: false } : { found: true, value: get.result });
-      };
-      get.onerror = () => reject(get.error);
-    };
-  });
-}
 
 // Opens the main page in a fresh browser context. `stored` is written to IndexedDB first, from
 // a blank page of the same origin; `initScript` runs in the page before its own scripts.

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { writeStoredState, readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -53,36 +54,6 @@ const recurringInstance = (fields) => ({
 
 // ---------------------------------------------------------------------------------------------
 // Page helpers
-
-function writeStoredState(value) {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB', 5);
-    request.onupgradeneeded = () => {
-      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
-    };
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  });
-}
-
-function readStoredState() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
-      get.onerror = () => reject(get.error);
-    };
-  });
-}
 
 // Opens the main page on `stored` (written to IndexedDB first from a blank page of the same
 // origin). Any dialog the page opens (alert and the like) is recorded and dismissed.

@@ -2,6 +2,7 @@
 // with its arguments, and a test may answer chosen commands itself (a value or a refusal);
 // the others go on to scripts/host-mock as usual. Also seeds and reads the stored state.
 import { watchPage } from './browser.js';
+import { writeStoredState, readStoredState } from './stored-state.js';
 
 export const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -28,42 +29,6 @@ function installBridgeRecorder() {
         },
       };
     },
-  });
-}
-
-// Writes `value` as the stored state, creating the database as the app does.
-function writeStoredState(value) {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB', 5);
-    request.onupgradeneeded = () => {
-      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
-    };
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  });
-}
-
-function readStoredState() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('appDataStore')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
-      get.onerror = () => reject(get.error);
-    };
   });
 }
 

@@ -1,0 +1,63 @@
+// Page functions that reach the app's stored state directly in IndexedDB, for seeding a
+// state before the page boots and for checking what it saved. Each is self-contained,
+// as page.evaluate sends only the function's source.
+
+// Writes `value` as the stored state, creating the database as the app does (version 5,
+// three stores).
+export function writeStoredState(value) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB', 5);
+    request.onupgradeneeded = () => {
+      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction('appDataStore', 'readwrite');
+      transaction.objectStore('appDataStore').put(value, 'mainState');
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  });
+}
+
+// The stored state as { found, value }; found is false when nothing is stored.
+export function readStoredEntry() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('appDataStore')) {
+        db.close();
+        resolve({ found: false });
+        return;
+      }
+      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result === undefined ? { found: false } : { found: true, value: get.result });
+      };
+      get.onerror = () => reject(get.error);
+    };
+  });
+}
+
+// The stored state, or null when nothing is stored.
+export function readStoredState() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('appDataStore')) {
+        db.close();
+        resolve(null);
+        return;
+      }
+      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
+      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
+      get.onerror = () => reject(get.error);
+    };
+  });
+}
