@@ -141,3 +141,22 @@ test('a folded debt or recurring list is drawn when its card opens or when the p
   draw({ settings: { debts: [debt('d3', 'Terceira')] } });
   assert.deepEqual(descriptions('#debtListContainer .item-description'), ['Terceira']);
 });
+
+test('typing in one filter does not cancel the other table\'s pending filter', (t) => {
+  const entry = (id, description, extra) => ({ id, description, amount: 1, date: '2025-05-02', category: 'C', ...extra });
+  draw({ 2025: { Maio: {
+    income: [entry('i1', 'Salário', { status: 'Recebido' }), entry('i2', 'Venda', { status: 'Recebido' })],
+    expenses: [entry('e1', 'Luz', { paymentStatus: 'Pago' }), entry('e2', 'Água', { paymentStatus: 'Pago' })],
+    movements: [],
+  } } });
+  const shown = (tableId) => [...document.querySelectorAll(`#${tableId} tbody tr`)].filter((row) => !row.hidden).length;
+  const incomeFilter = document.getElementById('incomeFilter');
+  const expenseFilter = document.getElementById('expenseFilter');
+  incomeFilter.value = 'venda';
+  renderer.debouncedFilter(incomeFilter, 'incomeTable');
+  t.mock.timers.tick(100);
+  expenseFilter.value = 'luz';
+  renderer.debouncedFilter(expenseFilter, 'expensesTable');
+  t.mock.timers.tick(300);
+  assert.deepEqual([shown('incomeTable'), shown('expensesTable')], [1, 1]);
+});

@@ -194,7 +194,14 @@ export function filterTable(inputEl, tableId) {
   setupTableInteractivity(tableId);
 }
 
-export const debouncedFilter = debounce(filterTable, FILTER_DELAY);
+// One delay per table, so that typing in one filter never cancels the other's pending run.
+const filterDelays = new Map();
+
+/** filterTable, run 300 ms after the last call for the same table. */
+export function debouncedFilter(inputEl, tableId) {
+  if (!filterDelays.has(tableId)) filterDelays.set(tableId, debounce(filterTable, FILTER_DELAY));
+  filterDelays.get(tableId)(inputEl, tableId);
+}
 
 /** Shows the first rows that the filter lets through and offers the rest behind "Mostrar Mais (N)". */
 export function setupTableInteractivity(tableId) {
