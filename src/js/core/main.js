@@ -19,6 +19,8 @@ import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
 import * as transactions from '../data/transactions.js';
+import * as categories from '../data/categories.js';
+import * as recurring from '../data/recurring.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -60,6 +62,8 @@ function pageGlobalHandlers() {
     handleCopyTransaction: transactions.handleCopyTransaction,
     handleQuickPay: transactions.handleQuickPay,
     markAsReceivedHandler: transactions.markAsReceivedHandler,
+    handleEditRecurringExpense: recurring.handleEditRecurringExpense,
+    handleDeleteRecurringExpense: recurring.handleDeleteRecurringExpense,
   };
 }
 
@@ -245,6 +249,11 @@ function controlWiring() {
     ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
+    ['manageCategoriesButton', 'click', categories.openCategoriesModal],
+    ['addIncomeCategoryBtn', 'click', () => categories.handleAddCategory('income')],
+    ['addExpenseCategoryBtn', 'click', () => categories.handleAddCategory('expense')],
+    ['manageRecurringExpensesButton', 'click', () => recurring.openRecurringExpenseModal(null)],
+    ['recurringExpenseForm', 'submit', recurring.handleSaveRecurringExpense],
   ];
 }
 

@@ -1,7 +1,242 @@
 // Recurring expenses: templates in settings.recurringExpenses turned into one pending expense
-// per month. Only the entry point used when a month is prepared exists so far; generating the
-// instances is still to be written, and until then preparing a month adds none.
+// (an instance) per month of their validity, the template window, and the rebuilding of the
+// pending instances after every change of a template. Paid instances are never touched: they
+// keep the values they were paid with.
 
-// Adds the month's missing recurring instances (the month record must exist). Does not save.
+import { months } from '../core/config.js';
+import { appData } from './state.js';
+import { forEachMonthRecord, isPendingExpense } from './ledger.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import {
+  showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
+  getTodayLocalISOString, generateId,
+} from '../ui/utils.js';
+import { h } from '../ui/dom.js';
+import { renderUI } from '../ui/renderer.js';
+
+export const MESSAGES = {
+  invalidFields: 'Preencha todos os campos obrigatórios corretamente.',
+  endBeforeStart: 'A Data de Fim não pode ser anterior à Data de Início.',
+  notFound: 'Erro: Conta recorrente não encontrada.',
+  updated: 'Conta recorrente atualizada!',
+  added: 'Conta recorrente adicionada!',
+  deleted: 'Conta recorrente e suas despesas foram removidas.',
+};
+
+const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+// A "YYYY-MM-DD" text as a calendar date at midnight UTC (ms), or null when it is not one.
+function utcDay(dateText) {
+  const match = ISO_DATE.exec(String(dateText ?? ''));
+  if (!match) return null;
+  const [, year, month, day] = match.map(Number);
+  const time = Date.UTC(year, month - 1, day);
+  return Number.isNaN(time) ? null : time;
+}
+
+const daysInMonth = (year, monthIndex) => new Date(Date.UTC(year, monthIndex + 1, 0)).getUTCDate();
+const pad2 = (number) => String(number).padStart(2, '0');
+
+// ---------------------------------------------------------------------------------------------
+// Generation (no page needed)
+
+/**
+ * The due date ("YYYY-MM-DD") of the template's instance in a month, or null when the month
+ * gets none: before the start (also in the start month when the due day is before the start
+ * day), wholly after the end date, or a month without that day (no day 31 in April; the day
+ * is not moved to the month's last day). Does not look at the instances already there.
+ */
+export function recurringDueDateInMonth(template, year, monthIndex) {
+  const start = utcDay(template?.startDate);
+  if (start === null) return null;
+  const dueDay = Number(template.dueDay);
+  if (!Number.isInteger(dueDay) || dueDay < 1 || dueDay > 31) return null;
+
+  const lastDay = daysInMonth(year, monthIndex);
+  const firstOfMonth = Date.UTC(year, monthIndex, 1);
+  const lastOfMonth = Date.UTC(year, monthIndex, lastDay);
+  if (lastOfMonth < start) return null;
+  const end = template.endDate ? utcDay(template.endDate) : null;
+  // A month that begins on or before the end date still gets its instance.
+  if (end !== null && firstOfMonth > end) return null;
+
+  const startDate = new Date(start);
+  const isStartMonth = startDate.getUTCFullYear() === year && startDate.getUTCMonth() === monthIndex;
+  if (isStartMonth && dueDay < startDate.getUTCDate()) return null;
+  if (dueDay > lastDay) return null;
+  return `${year}-${pad2(monthIndex + 1)}-${pad2(dueDay)}`;
+}
+
+/** A new pending instance of the template, due on `date`. */
+export function buildRecurringInstance(template, date) {
+  return {
+    id: generateId(),
+    recurringExpenseId: template.id,
+    isRecurring: true,
+    isFromInstallment: false,
+    description: template.description,
+    amount: template.amount,
+    date,
+    category: template.category,
+    paymentStatus: 'Pendente',
+  };
+}
+
+/**
+ * Adds the month's missing recurring instances; a month already holding an entry of a template
+ * (of any status) gets no second one. The month record must exist. Does not save.
+ */
 export function generateRecurringExpensesForMonth(year, monthName) {
+  const templates = appData.settings?.recurringExpenses;
+  if (!Array.isArray(templates) || templates.length === 0) return;
+  const monthIndex = months.indexOf(monthName);
+  const expenses = appData[String(year)]?.[monthName]?.expenses;
+  if (monthIndex === -1 || !Array.isArray(expenses)) return;
+  const yearNumber = Number(year);
+
+  for (const template of templates) {
+    if (!template?.startDate) continue;
+    if (expenses.some((entry) => entry.recurringExpenseId === template.id)) continue;
+    const dueDate = recurringDueDateInMonth(template, yearNumber, monthIndex);
+    if (dueDate !== null) expenses.push(buildRecurringInstance(template, dueDate));
+  }
+}
+
+/**
+ * Brings the instances in line with the templates: every pending instance is removed and each
+ * stored month generated again. Paid or reconciled instances stay with their template link.
+ */
+export function updateRecurringInstances() {
+  forEachMonthRecord(appData, (monthRecord) => {
+    if (!Array.isArray(monthRecord.expenses)) return;
+    monthRecord.expenses = monthRecord.expenses.filter((entry) => !(entry.isRecurring === true && isPendingExpense(entry)));
+  });
+  forEachMonthRecord(appData, (monthRecord, yearKey, monthName) => {
+    generateRecurringExpensesForMonth(Number(yearKey), monthName);
+  });
+}
+
+/**
+ * Reads the template's fields from the form's texts and checks them. Gives { template } (without
+ * id) or { error } with the message to show.
+ */
+export function readRecurringTemplate({ description, amount, dueDay, category, startDate, endDate }) {
+  const template = {
+    description: String(description ?? '').trim(),
+    amount: maskedValueToFloat(amount),
+    dueDay: Number.parseInt(String(dueDay ?? ''), 10),
+    category: category ?? '',
+    startDate: startDate ?? '',
+    endDate: endDate ? endDate : null,
+  };
+  const amountOk = Number.isFinite(template.amount) && template.amount > 0;
+  const dayOk = Number.isInteger(template.dueDay) && template.dueDay >= 1 && template.dueDay <= 31;
+  if (template.description === '' || template.startDate === '' || !amountOk || !dayOk) {
+    return { error: MESSAGES.invalidFields };
+  }
+  if (template.endDate !== null && template.endDate < template.startDate) return { error: MESSAGES.endBeforeStart };
+  return { template };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The template window
+
+const templates = () => {
+  appData.settings.recurringExpenses ??= [];
+  return appData.settings.recurringExpenses;
+};
+const findTemplate = (id) => templates().find((template) => template.id === id) ?? null;
+
+/** Opens the window for the template with this id, or empty for a new one. */
+export function openRecurringExpenseModal(id) {
+  ui.recurringExpenseForm?.reset();
+  const template = id ? findTemplate(id) : null;
+  if (ui.recurringExpenseId) ui.recurringExpenseId.value = template ? template.id : '';
+  if (ui.recurringExpenseModalTitle) {
+    ui.recurringExpenseModalTitle.textContent = template ? 'Editar Conta Recorrente' : 'Nova Conta Recorrente';
+  }
+  const select = ui.recurringExpenseCategory;
+  if (select) {
+    const names = appData.settings.categories?.expense ?? [];
+    select.replaceChildren(...names.map((name) => h('option', { value: name, text: name })));
+  }
+  if (template) {
+    setValue(ui.recurringExpenseDescription, template.description);
+    setValue(ui.recurringExpenseAmount, formatFloatForMaskedInput(template.amount));
+    setValue(ui.recurringExpenseDueDay, String(template.dueDay ?? ''));
+    setValue(ui.recurringExpenseCategory, template.category);
+    setValue(ui.recurringExpenseStartDate, template.startDate);
+    setValue(ui.recurringExpenseEndDate, template.endDate ?? '');
+  } else {
+    setValue(ui.recurringExpenseStartDate, getTodayLocalISOString());
+  }
+  if (ui.recurringExpenseModalEl) ui.recurringExpenseModalEl.style.display = 'flex';
+  ui.recurringExpenseDescription?.focus();
+}
+
+function setValue(field, value) {
+  if (field) field.value = value ?? '';
+}
+
+/** Validates and stores the template of the form, then rebuilds the pending instances. */
+export async function handleSaveRecurringExpense(event) {
+  event?.preventDefault();
+  const editingId = ui.recurringExpenseId?.value ?? '';
+  const { template, error } = readRecurringTemplate({
+    description: ui.recurringExpenseDescription?.value,
+    amount: ui.recurringExpenseAmount?.value,
+    dueDay: ui.recurringExpenseDueDay?.value,
+    category: ui.recurringExpenseCategory?.value,
+    startDate: ui.recurringExpenseStartDate?.value,
+    endDate: ui.recurringExpenseEndDate?.value,
+  });
+  if (error) {
+    showStatus(error, 3000, true);
+    return;
+  }
+
+  if (editingId !== '') {
+    // A template deleted while its window was open is not brought back nor reported as saved.
+    const index = templates().findIndex((stored) => stored.id === editingId);
+    if (index === -1) {
+      showStatus(MESSAGES.notFound, 3000, true);
+      return;
+    }
+    templates()[index] = { id: editingId, ...template };
+  } else {
+    templates().push({ id: generateId(), ...template });
+  }
+
+  updateRecurringInstances();
+  await saveAppData(appData);
+  renderUI();
+  closeModal(ui.recurringExpenseModalEl);
+  showStatus(editingId !== '' ? MESSAGES.updated : MESSAGES.added, 2500);
+}
+
+export function handleEditRecurringExpense(id) {
+  openRecurringExpenseModal(id);
+}
+
+/** Asks, then removes the template and its pending instances; paid ones stay. */
+export function handleDeleteRecurringExpense(id) {
+  const template = findTemplate(id);
+  if (!template) return;
+  // The description goes in as text: it is the user's own.
+  const message = h('span', {},
+    `Tem certeza que deseja excluir "${template.description}"? Isso removerá TODAS as despesas futuras ligadas a ela.`);
+  openConfirmationModal('Excluir Conta Recorrente', message, () => deleteRecurringExpense(id));
+}
+
+/** Removes the template and rebuilds the instances, then saves and redraws. */
+export async function deleteRecurringExpense(id) {
+  const list = templates();
+  const index = list.findIndex((template) => template.id === id);
+  if (index === -1) return;
+  list.splice(index, 1);
+  updateRecurringInstances();
+  await saveAppData(appData);
+  renderUI();
+  showStatus(MESSAGES.deleted, 2500);
 }

@@ -12,6 +12,7 @@ import { appData, currentMonth, notifySubscribers } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accounts.js';
+import { suggestCategory } from './categories.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from '../ui/uiElements.js';
 import {
@@ -229,11 +230,6 @@ export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }
 
 // ---------------------------------------------------------------------------------------------
 // The transaction form
-
-// The category suggestion (keyword table, then the classifier) belongs to the categories
-// module, which is not there yet; until it is, typing a description suggests nothing. This is
-// the one place that will call it, with the description, the category choice and the entry type.
-function suggestCategory(/* descriptionText, categorySelectEl, entryType */) {}
 
 const CATEGORY_SUGGESTION_DELAY = 400;
 const wiredElements = new WeakSet();

@@ -1,0 +1,188 @@
+// Categories: the income and expense lists of the category window (add, fixed/variable type,
+// removal) and the category suggested for an expense while its description is typed, first
+// from the keyword table and then from the classifier.
+
+import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
+import { appData } from './state.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import { showStatus, openConfirmationModal } from '../ui/utils.js';
+import { h, icon } from '../ui/dom.js';
+import { renderUI } from '../ui/renderer.js';
+
+const TYPE_LABELS = { variable: 'Variável', fixed: 'Fixa' };
+const MIN_SUGGESTION_LENGTH = 3;
+
+// ---------------------------------------------------------------------------------------------
+// Rules (no page needed)
+
+/** Plain code-point order: capitals before small letters, "Água" after every unaccented initial. */
+export function compareCodePoints(a, b) {
+  if (a === b) return 0;
+  return a < b ? -1 : 1;
+}
+
+/**
+ * The list with `name` added and sorted, or null when the list already holds exactly that name.
+ * The given list is not changed.
+ */
+export function listWithCategory(list, name) {
+  if (list.includes(name)) return null;
+  return [...list, name].sort(compareCodePoints);
+}
+
+/** "fixed" or "variable"; a name without a stored type counts as variable. */
+export function categoryTypeOf(categoryTypes, name) {
+  return categoryTypes?.[name] === 'fixed' ? 'fixed' : 'variable';
+}
+
+/** The category of the first keyword of the table contained in the description that is offered. */
+export function keywordCategoryFor(description, offeredCategories) {
+  const text = String(description ?? '').toLowerCase();
+  const offered = new Set(offeredCategories);
+  // Object key order: "99" (an integer-like key) first, then the table's order.
+  for (const [keyword, category] of Object.entries(KEYWORD_CATEGORY_MAP)) {
+    if (text.includes(keyword) && offered.has(category)) return category;
+  }
+  return null;
+}
+
+// The classifier's prediction for a description. No classifier is built into the page yet, so
+// it never predicts; the assistant replaces this body with its engine's prediction.
+export function predictCategoryFromClassifier(/* description */) {
+  return null;
+}
+
+/**
+ * The category to select for a description typed in the transaction form, or null to leave the
+ * choice alone: only expense forms, at least three characters, the keyword table first and
+ * then the classifier, and only categories the form offers.
+ */
+export function suggestedCategoryFor(description, offeredCategories, entryType, predict = predictCategoryFromClassifier) {
+  const text = String(description ?? '');
+  if (entryType !== 'expense' || text.length < MIN_SUGGESTION_LENGTH) return null;
+  const fromKeyword = keywordCategoryFor(text, offeredCategories);
+  if (fromKeyword !== null) return fromKeyword;
+  const predicted = predict(text);
+  return predicted && offeredCategories.includes(predicted) ? predicted : null;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transaction form's suggestion
+
+/** Sets the form's category choice to the category suggested for the description, if any. */
+export function suggestCategory(descriptionText, categorySelectEl, entryType) {
+  if (!categorySelectEl) return;
+  const offered = [...categorySelectEl.options].map((option) => option.value);
+  const category = suggestedCategoryFor(descriptionText, offered, entryType);
+  if (category !== null) categorySelectEl.value = category;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The category window
+
+const settings = () => appData.settings;
+const listElementOf = (type) => (type === 'income' ? ui.incomeCategoriesList : ui.expenseCategoriesList);
+const nameFieldOf = (type) => (type === 'income' ? ui.newIncomeCategory : ui.newExpenseCategory);
+
+/** Draws the income or expense list of the category window. */
+export function renderCategoryList(type) {
+  const container = listElementOf(type);
+  if (!container) return;
+  const names = settings().categories?.[type] ?? [];
+  if (names.length === 0) {
+    container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhuma categoria.' }));
+    return;
+  }
+  container.replaceChildren(...names.map((name) => categoryLine(type, name)));
+}
+
+function categoryLine(type, name) {
+  const isSystem = type === 'expense' && name === INSTALLMENT_SYSTEM_CATEGORY;
+  const label = h('span', { className: 'min-w-0 flex-1 truncate', title: name, text: name });
+  let typeControl = null;
+  if (isSystem) {
+    typeControl = icon('fas fa-lock text-gray-400', { title: 'Categoria de sistema' });
+  } else if (type === 'expense') {
+    typeControl = typeChoice(name);
+  }
+  const deleteButton = h('button', {
+    type: 'button',
+    className: isSystem ? 'icon-button cursor-not-allowed opacity-40' : 'icon-button text-red-500 hover:text-red-700',
+    title: 'Excluir', 'aria-label': 'Excluir', disabled: isSystem,
+    dataset: { name, type },
+  }, icon('fas fa-trash-alt'));
+  if (!isSystem) deleteButton.addEventListener('click', () => confirmRemoveCategory(type, name));
+  return h('div', { className: 'category-item' }, label, typeControl, deleteButton);
+}
+
+function typeChoice(name) {
+  const current = categoryTypeOf(settings().categoryTypes, name);
+  const select = h('select', { className: 'category-type-select', 'aria-label': `Tipo de ${name}` },
+    ...Object.entries(TYPE_LABELS).map(([value, text]) => h('option', { value, text })));
+  select.value = current;
+  select.addEventListener('change', () => handleCategoryTypeChange(name, select.value).catch(logFailure));
+  return select;
+}
+
+function logFailure(error) {
+  console.error('Erro ao salvar a categoria:', error);
+}
+
+/** Draws both lists and opens the category window. */
+export function openCategoriesModal() {
+  renderCategoryList('income');
+  renderCategoryList('expense');
+  if (ui.manageCategoriesModalEl) ui.manageCategoriesModalEl.style.display = 'flex';
+}
+
+/** Adds the name typed in the income or expense column. */
+export async function handleAddCategory(type) {
+  const field = nameFieldOf(type);
+  const name = (field?.value ?? '').trim();
+  if (name === '') return;
+  const categories = settings().categories;
+  const sorted = listWithCategory(categories[type] ?? [], name);
+  if (sorted === null) {
+    showStatus(`Categoria "${name}" já existe.`, 2000, true);
+    return;
+  }
+  categories[type] = sorted;
+  if (type === 'expense') {
+    settings().categoryTypes ??= {};
+    settings().categoryTypes[name] = 'variable';
+  }
+  await saveAppData(appData);
+  renderCategoryList(type);
+  if (field) field.value = '';
+  showStatus(`Categoria "${name}" adicionada.`, 1500);
+}
+
+/** Stores "fixed" or "variable" for an expense category and redraws the page. */
+export async function handleCategoryTypeChange(name, value) {
+  const type = value === 'fixed' ? 'fixed' : 'variable';
+  settings().categoryTypes ??= {};
+  settings().categoryTypes[name] = type;
+  await saveAppData(appData);
+  renderUI();
+  showStatus(`Categoria '${name}' definida como ${TYPE_LABELS[type]}.`, 2000);
+}
+
+/** Asks before removing a category from its list. */
+export function confirmRemoveCategory(type, name) {
+  // The name goes in as text: it is the user's own.
+  const message = h('span', {}, `Tem certeza que deseja remover a categoria "${name}"?`);
+  openConfirmationModal('Remover Categoria', message, () => removeCategory(type, name));
+}
+
+/** Removes a category; entries, templates, debts and budgets that use it keep the name. */
+export async function removeCategory(type, name) {
+  const list = settings().categories?.[type];
+  if (!Array.isArray(list)) return;
+  const index = list.indexOf(name);
+  if (index !== -1) list.splice(index, 1);
+  if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
+  await saveAppData(appData);
+  renderCategoryList(type);
+  showStatus(`Categoria "${name}" removida.`, 1500);
+}
