@@ -19,6 +19,8 @@ import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
 import * as transactions from '../data/transactions.js';
+import * as accounts from '../data/accounts.js';
+import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
 
@@ -62,6 +64,10 @@ function pageGlobalHandlers() {
     handleCopyTransaction: transactions.handleCopyTransaction,
     handleQuickPay: transactions.handleQuickPay,
     markAsReceivedHandler: transactions.markAsReceivedHandler,
+    editAccountHandler: accounts.editAccountHandler,
+    deleteAccountHandler: accounts.deleteAccountHandler,
+    openMovementModalForEdit: movements.openMovementModalForEdit,
+    confirmDeleteMovementHandler: movements.confirmDeleteMovementHandler,
     handleEditRecurringExpense: recurring.handleEditRecurringExpense,
     handleDeleteRecurringExpense: recurring.handleDeleteRecurringExpense,
   };
@@ -249,6 +255,11 @@ function controlWiring() {
     ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
+    ['manageAccountsButton', 'click', accounts.openAccountsModal],
+    ['accountForm', 'submit', accounts.handleSaveAccount],
+    ['cancelEditAccountButton', 'click', accounts.resetAccountForm],
+    ['newMovementButton', 'click', movements.openMovementModal],
+    ['movementForm', 'submit', movements.handleSaveMovement],
     ['manageCategoriesButton', 'click', categories.openCategoriesModal],
     ['addIncomeCategoryBtn', 'click', () => categories.handleAddCategory('income')],
     ['addExpenseCategoryBtn', 'click', () => categories.handleAddCategory('expense')],
@@ -305,6 +316,7 @@ export function setupEventListeners() {
   for (const [binding, eventName, handler] of controlWiring()) {
     ui[binding]?.addEventListener(eventName, guarded(handler));
   }
+  accounts.setupAccountModalListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

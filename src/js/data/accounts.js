@@ -1,13 +1,22 @@
 // Accounts: the current balance of an account, derived from its opening balance and the whole
-// stored ledger, the average monthly savings of the last six months, and the switch that
-// masks the balances on the main page. Balances are never stored; they are recounted from the
-// data on every call (the main page's redraw uses the ledger index instead, which gives the
-// same values in one pass for all accounts).
+// stored ledger, the average monthly savings of the last six months, the switch that masks
+// the balances on the main page, and the accounts window (list, form in add and edit mode,
+// the delete rule, the hand-off to the balance adjustment). Balances are never stored; they
+// are recounted from the data on every call (the main page's redraw uses the ledger index
+// instead, which gives the same values in one pass for all accounts).
+//
+// The rules (the record the form saves, the delete rule) are plain functions over the data,
+// apart from the window code below them.
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
 import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import {
+  showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal,
+} from '../ui/utils.js';
+import { renderUI, renderAccountsList } from '../ui/renderer.js';
 
 const SAVINGS_MONTHS = 6;
 
@@ -75,4 +84,254 @@ export function areBalancesVisible(settings) {
 export async function toggleBalanceVisibility() {
   appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
   await saveAppData(appData);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rules of the accounts window
+
+export const ACCOUNT_MESSAGES = Object.freeze({
+  nameRequired: 'O nome da conta é obrigatório.',
+  accountNotFound: 'Erro: Conta não encontrada.',
+  updated: 'Conta atualizada com sucesso!',
+  saved: 'Conta salva com sucesso!',
+});
+
+const DEFAULT_ACCOUNT_TYPE = 'checking';
+
+/** Yields may be recorded only on savings and investment accounts. */
+export function allowsYields(type) {
+  return type === 'savings' || type === 'investment';
+}
+
+export function findAccount(accountId) {
+  return (appData.settings?.accounts ?? []).find((account) => account.id === accountId) ?? null;
+}
+
+/**
+ * The record the account form saves, from what the form says ({ id, name, balanceText, type,
+ * yieldsChecked }): a new account gets "acc-" and `now` in milliseconds. Returns { record }
+ * or { refusal } with the message to show.
+ */
+export function buildAccountRecord(form, now = Date.now()) {
+  const name = String(form.name ?? '').trim();
+  if (name === '') return { refusal: ACCOUNT_MESSAGES.nameRequired };
+  const type = form.type || DEFAULT_ACCOUNT_TYPE;
+  return {
+    record: {
+      id: form.id || `acc-${now}`,
+      name,
+      balance: maskedValueToFloat(form.balanceText),
+      type,
+      yieldsEnabled: allowsYields(type) && form.yieldsChecked === true,
+    },
+  };
+}
+
+/**
+ * Stores an account record: an edit replaces the record with its id, all fields at once, in
+ * its place; a new one is appended. Returns false (nothing changed) when an edited account
+ * is no longer there.
+ */
+export function storeAccount(accounts, record, editing) {
+  if (!editing) {
+    accounts.push(record);
+    return true;
+  }
+  const index = accounts.findIndex((account) => account.id === record.id);
+  if (index < 0) return false;
+  accounts[index] = record;
+  return true;
+}
+
+/**
+ * The delete rule: every entry and every movement side that pointed to the account is
+ * unlinked (null) in every month of every year, and the account leaves the list. Amounts,
+ * statuses and every other reference to the account (such as investment parameters) stay.
+ */
+export function deleteAccountFromData(data, accountId) {
+  forEachMonthRecord(data, (monthRecord) => {
+    for (const entry of [...(monthRecord.income ?? []), ...(monthRecord.expenses ?? [])]) {
+      if (entry && entry.accountId === accountId) entry.accountId = null;
+    }
+    for (const movement of monthRecord.movements ?? []) {
+      if (!movement) continue;
+      if (movement.sourceAccountId === accountId) movement.sourceAccountId = null;
+      if (movement.destinationAccountId === accountId) movement.destinationAccountId = null;
+    }
+  });
+  const accounts = data.settings?.accounts;
+  if (Array.isArray(accounts)) {
+    const index = accounts.findIndex((account) => account.id === accountId);
+    if (index >= 0) accounts.splice(index, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The accounts window
+
+function setHidden(element, hidden) {
+  element?.classList.toggle('hidden', hidden);
+}
+
+// Shown for savings and investment accounts only; for any other type it is hidden and unchecked.
+function applyYieldsRule() {
+  const allowed = allowsYields(ui.accountType?.value);
+  setHidden(ui.yieldsToggleContainer, !allowed);
+  if (!allowed && ui.yieldsEnabled) ui.yieldsEnabled.checked = false;
+}
+
+/** Puts the account form in add mode (also the "Cancelar" button's handler). */
+export function resetAccountForm() {
+  ui.accountForm?.reset();
+  if (ui.accountType) ui.accountType.value = DEFAULT_ACCOUNT_TYPE;
+  if (ui.accountId) ui.accountId.value = '';
+  if (ui.accountFormTitle) ui.accountFormTitle.textContent = 'Adicionar Nova Conta';
+  if (ui.saveAccountButton) ui.saveAccountButton.textContent = 'Salvar Conta';
+  setHidden(ui.cancelEditAccountButton, true);
+  applyYieldsRule();
+}
+
+/** Opens the accounts window in add mode with the list drawn. */
+export function openAccountsModal() {
+  resetAccountForm();
+  renderAccountsList();
+  if (ui.manageAccountsModalEl) ui.manageAccountsModalEl.style.display = 'flex';
+}
+
+/** Puts the form in edit mode for an account (an unknown id does nothing). */
+export function editAccountHandler(accountId) {
+  const account = findAccount(accountId);
+  if (!account) return;
+  if (ui.accountId) ui.accountId.value = account.id;
+  if (ui.accountName) ui.accountName.value = account.name ?? '';
+  if (ui.accountBalance) ui.accountBalance.value = formatFloatForMaskedInput(account.balance);
+  if (ui.accountType) ui.accountType.value = account.type || DEFAULT_ACCOUNT_TYPE;
+  if (ui.yieldsEnabled) ui.yieldsEnabled.checked = account.yieldsEnabled === true;
+  if (ui.accountFormTitle) ui.accountFormTitle.textContent = 'Editar Conta';
+  if (ui.saveAccountButton) ui.saveAccountButton.textContent = 'Atualizar Conta';
+  setHidden(ui.cancelEditAccountButton, false);
+  applyYieldsRule();
+  ui.accountName?.focus();
+}
+
+// A second submit while a save is running (a double click) is ignored, so an account is not
+// added twice.
+let accountSaveRunning = false;
+
+/** Submit handler of the account form. */
+export async function handleSaveAccount(event) {
+  event?.preventDefault();
+  if (accountSaveRunning) return;
+  accountSaveRunning = true;
+  try {
+    await saveAccountFromForm();
+  } finally {
+    accountSaveRunning = false;
+  }
+}
+
+async function saveAccountFromForm() {
+  const editedId = ui.accountId?.value ?? '';
+  const editing = editedId !== '';
+  const { record, refusal } = buildAccountRecord({
+    id: editedId,
+    name: ui.accountName?.value,
+    balanceText: ui.accountBalance?.value ?? '',
+    type: ui.accountType?.value,
+    yieldsChecked: Boolean(ui.yieldsEnabled?.checked),
+  });
+  if (refusal) {
+    showStatus(refusal, 3000, true);
+    return;
+  }
+  appData.settings.accounts ??= [];
+  // An account deleted while it was in the form must not come back.
+  if (!storeAccount(appData.settings.accounts, record, editing)) {
+    showStatus(ACCOUNT_MESSAGES.accountNotFound, 4000, true);
+    resetAccountForm();
+    return;
+  }
+  await saveAppData(appData);
+  renderAccountsList();
+  resetAccountForm();
+  renderUI();
+  showStatus(editing ? ACCOUNT_MESSAGES.updated : ACCOUNT_MESSAGES.saved, 2000);
+}
+
+// The question of the confirmation window, built as nodes so that the name stays text.
+function deletionQuestion(account) {
+  const bold = (text, className) => {
+    const strong = document.createElement('strong');
+    if (className) strong.className = className;
+    strong.textContent = text;
+    return strong;
+  };
+  const message = document.createElement('div');
+  message.append(
+    'Tem certeza que deseja excluir a conta ', bold(`"${account.name ?? ''}"`), '?',
+    document.createElement('br'), document.createElement('br'),
+    bold('Atenção:', 'text-red-600 dark:text-red-400'), ' Todas as transações associadas a esta conta perderão o vínculo.',
+  );
+  return message;
+}
+
+/** Asks for confirmation, then deletes the account by the delete rule (an unknown id does nothing). */
+export function deleteAccountHandler(accountId) {
+  const account = findAccount(accountId);
+  if (!account) return;
+  openConfirmationModal('Excluir Conta', deletionQuestion(account), () => deleteAccount(accountId));
+}
+
+/** The confirmed deletion: unlinks, removes, saves and redraws. */
+export async function deleteAccount(accountId) {
+  deleteAccountFromData(appData, accountId);
+  // The form must not keep editing an account that is gone.
+  if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
+  await saveAppData(appData);
+  renderUI();
+  renderAccountsList();
+}
+
+/** The list's "Ajustar Saldo": fills and opens the balance adjustment window for the account. */
+export function openBalanceAdjustmentModal(accountId) {
+  const account = findAccount(accountId);
+  if (!account) {
+    console.error('Conta não encontrada para ajuste:', accountId);
+    showStatus(ACCOUNT_MESSAGES.accountNotFound, 4000, true);
+    return;
+  }
+  ui.balanceAdjustmentForm?.reset();
+  if (ui.adjustmentAccountId) ui.adjustmentAccountId.value = account.id;
+  if (ui.adjustmentAccountName) ui.adjustmentAccountName.textContent = account.name ?? '';
+  if (ui.currentSystemBalance) ui.currentSystemBalance.textContent = formatCurrency(calculateAccountBalance(account.id));
+  if (ui.balanceAdjustmentModalEl) ui.balanceAdjustmentModalEl.style.display = 'flex';
+  ui.newAccountBalance?.focus();
+}
+
+const LIST_ACTIONS = {
+  'adjust-balance': openBalanceAdjustmentModal,
+  'edit-account': editAccountHandler,
+  'delete-account': deleteAccountHandler,
+};
+
+const wiredElements = new WeakSet();
+
+/** Wires the type's yields rule and the list's buttons; once per element, at boot. */
+export function setupAccountModalListeners() {
+  const typeSelect = ui.accountType;
+  if (typeSelect && !wiredElements.has(typeSelect)) {
+    wiredElements.add(typeSelect);
+    typeSelect.addEventListener('change', applyYieldsRule);
+  }
+  const list = ui.accountsListContainer;
+  if (list && !wiredElements.has(list)) {
+    wiredElements.add(list);
+    list.addEventListener('click', (event) => {
+      const button = event.target?.closest?.('button');
+      const action = button?.dataset.action;
+      const id = button?.dataset.id;
+      if (!action || !id || !Object.hasOwn(LIST_ACTIONS, action)) return;
+      LIST_ACTIONS[action](id);
+    });
+  }
 }
