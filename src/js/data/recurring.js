@@ -94,12 +94,15 @@ export function generateRecurringExpensesForMonth(year, monthName) {
   const expenses = appData[String(year)]?.[monthName]?.expenses;
   if (monthIndex === -1 || !Array.isArray(expenses)) return;
   const yearNumber = Number(year);
+  // Templates that already have an entry in this month, whatever its status (one pass over the month).
+  const present = new Set(expenses.map((entry) => entry?.recurringExpenseId).filter((id) => id !== undefined));
 
   for (const template of templates) {
-    if (!template?.startDate) continue;
-    if (expenses.some((entry) => entry.recurringExpenseId === template.id)) continue;
+    if (!template?.startDate || present.has(template.id)) continue;
     const dueDate = recurringDueDateInMonth(template, yearNumber, monthIndex);
-    if (dueDate !== null) expenses.push(buildRecurringInstance(template, dueDate));
+    if (dueDate === null) continue;
+    expenses.push(buildRecurringInstance(template, dueDate));
+    present.add(template.id);
   }
 }
 
