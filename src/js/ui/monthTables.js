@@ -94,7 +94,7 @@ function buildRow(entry, type, view) {
   // First cell: the description with its origin icon, then the badge and the tags.
   row.append(
     h('td', { className: 'px-2' },
-      h('div', { className: 'break-words font-medium' }, entry.description ?? '', originIcon(entry, type, view)),
+      h('div', { className: 'break-words' }, h('span', { className: 'font-medium', text: entry.description ?? '' }), originIcon(entry, type, view)),
       h('div', { className: 'mt-1 flex flex-wrap items-center gap-1' },
         h('span', { className: `status-badge ml-0 ${status.badgeKind}`, text: status.badgeText }),
         tags.map(tagPill))),
