@@ -1,0 +1,569 @@
+// Speed of the main page on a large ledger, in headless Chromium with its real IndexedDB.
+//
+//   node bench/page-render.mjs [--sizes 30000,300000] [--runs 7] [--seed 1] [--profile] [--modulepreload]
+//   (after ./dev/setup.sh; VEYRA_STAGED_DIR=<folder> serves an already staged front end)
+//
+// For each size a deterministic ten-year state (bench/ledger-dataset.mjs) is generated in the
+// page and stored as the app stores it ("QuilaraDB" v5, "appDataStore", "mainState"). Then,
+// over several runs, with median, min and max:
+// - boot: navigation start -> the page's `appBoot` settled (the first full render is done),
+//   and -> that render laid out; also when the folded debt and recurring lists got drawn
+//   (the renderer leaves them to an idle moment). Where the time goes: scripts fetched and
+//   run, the stored state asked for, delivered by IndexedDB and deserialized; then, timed on
+//   the booted page, loadAppData, the preparation of the months and the ledger index, and
+//   for comparison the per-account and per-debt ledger scans that the index replaces;
+// - one renderUI() (the call alone, then with the style recalculation and the layout it
+//   causes), with the folded lists closed and opened;
+// - switching the viewed month by clicking a month card in the open picker;
+// - one saveAppData of the whole state (to the commit), the part spent cloning the state on
+//   the page's thread, and for comparison the same state written and read as JSON text.
+// --profile adds the functions with the most own time (sampling profiler) for each step;
+// --modulepreload adds an experiment: the boot with the page's modules preloaded.
+//
+// The page's own clock is used: "today" is today, and the state is generated around it.
+// Benchmarks are run by hand, never as tests. The machine's load average is printed with
+// the figures, since other work on the machine slows every step.
+import { readFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+import { dirname, join, posix } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startHarness } from '../tests/browser/support/harness.js';
+import { watchPage } from '../tests/browser/support/browser.js';
+import { writeStoredState } from '../tests/browser/support/stored-state.js';
+import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
+
+const benchDir = dirname(fileURLToPath(import.meta.url));
+const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
+const VIEWPORT = { width: 1280, height: 900 };
+const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10 };
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+function readOptions(argv) {
+  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false };
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
+    else if (arg === '--runs') options.runs = Number(argv[++i]);
+    else if (arg === '--seed') options.seed = Number(argv[++i]);
+    else if (arg === '--profile') options.profile = true;
+    else if (arg === '--modulepreload') options.modulepreload = true;
+    else throw new Error(`unknown option ${arg}`);
+  }
+  if (options.sizes.some((n) => !Number.isInteger(n) || n <= 0) || !(options.runs >= 1)) throw new Error('bad --sizes or --runs');
+  return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  return { median, min: sorted[0], max: sorted.at(-1), runs: values.length };
+}
+
+const ms = (value) => (value >= 100 ? value.toFixed(0) : value.toFixed(1)).padStart(7);
+
+function printStat(label, values, target = null) {
+  const s = stats(values);
+  let line = `  ${label.padEnd(50)} median ${ms(s.median)} ms   min ${ms(s.min)}   max ${ms(s.max)}   (${s.runs} runs)`;
+  if (target !== null) line += `   target ≤ ${target} ms: ${s.median <= target ? 'met' : 'MISSED'}`;
+  console.log(line);
+  return s;
+}
+
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const todayIso = () => {
+  const now = new Date();
+  return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Page functions (each runs in the page; they share nothing with this file)
+
+// Installed before every document: notes when the boot of the main page settles, when its
+// first render is laid out and when the folded lists get drawn.
+function bootProbe() {
+  if (!location.pathname.endsWith('/index.html')) return;
+  const probe = {};
+  window.__bootProbe = probe;
+  // The read of the stored state: when it was asked for, when IndexedDB delivered it and when
+  // it had been turned back into objects (on the first read of request.result, which keeps it).
+  const getValue = IDBObjectStore.prototype.get;
+  IDBObjectStore.prototype.get = function timedGet(...args) {
+    const request = getValue.apply(this, args);
+    if (this.name === 'appDataStore' && probe.stateRequested === undefined) {
+      probe.stateRequested = performance.now();
+      request.addEventListener('success', () => {
+        probe.stateDelivered = performance.now();
+        void request.result;
+        probe.stateDeserialized = performance.now();
+      });
+    }
+    return request;
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    probe.domContentLoaded = performance.now();
+    // The page's scripts and style sheets (served one request each): when the last one arrived.
+    const resources = performance.getEntriesByType('resource').filter((entry) => /\.(m?js|css)$/.test(new URL(entry.name).pathname));
+    probe.scriptsFetched = Math.max(0, ...resources.map((entry) => entry.responseEnd));
+    probe.scriptCount = resources.length;
+    const lists = ['debtListContainer', 'recurringExpenseListContainer'].map((id) => document.getElementById(id));
+    const drawnAt = new Map();
+    const observer = new MutationObserver((records) => {
+      if (probe.bootSettled === undefined) return;
+      for (const record of records) if (!drawnAt.has(record.target)) drawnAt.set(record.target, performance.now());
+      if (lists.every((list) => drawnAt.has(list))) {
+        probe.listsDrawn = Math.max(...drawnAt.values());
+        observer.disconnect();
+      }
+    });
+    for (const list of lists) if (list) observer.observe(list, { childList: true });
+    // main.js has run by now (module scripts run before DOMContentLoaded): this import gives
+    // the page's own module, and appBoot is still waiting for IndexedDB.
+    import('./js/core/main.js')
+      .then((main) => main.appBoot)
+      .then(() => {
+        probe.bootSettled = performance.now();
+        void document.body.offsetHeight; // style and layout of the first render
+        probe.bootLaidOut = performance.now();
+        if (lists.some((list) => !list)) probe.listsDrawn = probe.bootLaidOut;
+      })
+      .catch((error) => { probe.error = String(error?.stack ?? error); });
+  });
+}
+
+// Generates the state in the page (a 300,000-entry state is too big to send over the wire)
+// and stores it; gives its counts and fingerprint.
+async function seedState({ datasetUrl, options, writeSource }) {
+  const dataset = await import(datasetUrl);
+  const started = performance.now();
+  const data = dataset.generateDataset(options);
+  const generated = performance.now() - started;
+  // eslint-disable-next-line no-new-func
+  const write = new Function(`return (${writeSource})`)();
+  await write(data);
+  return { counts: dataset.countDataset(data), fingerprint: dataset.fingerprint(data), generatedMs: generated };
+}
+
+// Counts of the state the page holds after its boot (the boot must not have added anything).
+async function bootedCounts(datasetUrl) {
+  const dataset = await import(datasetUrl);
+  const { appData } = await import('./js/data/state.js');
+  return {
+    counts: dataset.countDataset(appData),
+    monthCards: document.querySelectorAll('#monthsGrid .month-card').length,
+    title: document.getElementById('triggerTitle')?.textContent ?? '',
+    rows: document.querySelectorAll('#incomeTable tbody tr, #expensesTable tbody tr').length,
+  };
+}
+
+// Times the boot's pieces on the booted page, and the ledger scans the index replaces.
+async function bootPieces(runs) {
+  const db = await import('./js/services/databaseService.js');
+  const { appData } = await import('./js/data/state.js');
+  const layout = await import('./js/data/stateLayout.js');
+  const dataManager = await import('./js/data/dataManager.js');
+  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const accounts = await import('./js/data/accounts.js');
+  const debts = await import('./js/data/debts.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const time = (work) => { const t0 = performance.now(); const result = work(); return [performance.now() - t0, result]; };
+  const pieces = { load: [], checkAndFill: [], prepareMonths: [], collectExpenses: [], ledgerIndex: [], scans: [] };
+  for (let i = 0; i < runs; i++) {
+    await idle();
+    const t0 = performance.now();
+    const loaded = await db.loadAppData();
+    pieces.load.push(performance.now() - t0);
+    pieces.checkAndFill.push(time(() => { layout.findUnreadablePart(loaded); layout.fillMissingSettings(loaded.settings); })[0]);
+    // The live state is already prepared, so this adds nothing, as at a boot of a complete state.
+    pieces.prepareMonths.push(time(() => { for (const key of layout.yearBucketKeys(appData)) dataManager.initializeAllMonthsForYear(key); })[0]);
+    pieces.collectExpenses.push(time(() => layout.collectAllExpenses(appData))[0]);
+    pieces.ledgerIndex.push(time(() => buildLedgerIndex(appData).totalLiabilities())[0]);
+    // What a redraw would cost without the index: every balance twice (balances block and
+    // year summary), every debt's installments twice (liabilities and debt list).
+    pieces.scans.push(time(() => {
+      for (let pass = 0; pass < 2; pass++) {
+        for (const account of appData.settings.accounts) accounts.calculateAccountBalance(account.id);
+        for (const debt of appData.settings.debts) debts.getAllInstallmentsForDebt(debt.id);
+      }
+    })[0]);
+  }
+  return pieces;
+}
+
+// Times renderUI: the call, and the call with the style and layout it causes. With
+// `listsOpen` the folded debt and recurring lists are open, so the call draws them too.
+async function timeRenderUI({ runs, listsOpen }) {
+  const { renderUI } = await import('./js/ui/renderer.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const lists = ['debtListContainer', 'recurringExpenseListContainer'].map((id) => document.getElementById(id));
+  if (listsOpen) for (const list of lists) list.classList.add('expanded');
+  const results = { script: [], withStyle: [], withLayout: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const t0 = performance.now();
+      renderUI();
+      const t1 = performance.now();
+      void getComputedStyle(document.getElementById('monthContent') ?? document.body).color; // style recalculation
+      const t2 = performance.now();
+      void document.body.offsetHeight; // layout
+      const t3 = performance.now();
+      results.script.push(t1 - t0);
+      results.withStyle.push(t2 - t0);
+      results.withLayout.push(t3 - t0);
+    }
+  } finally {
+    if (listsOpen) for (const list of lists) list.classList.remove('expanded');
+    await idle();
+  }
+  return results;
+}
+
+// Clicks month cards of the open picker in turn; times the click (its handler redraws the
+// page) and the click with the style and layout of the redraw.
+async function timeMonthSwitch({ runs, monthIndexes }) {
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const pause = (delay) => new Promise((resolve) => setTimeout(resolve, delay));
+  const months = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+  const results = { script: [], withStyle: [], withLayout: [], shown: [] };
+  for (let i = 0; i < runs; i++) {
+    const monthIndex = monthIndexes[i % monthIndexes.length];
+    if (!document.getElementById('accordionContent').classList.contains('expanded')) document.getElementById('accordionTrigger').click();
+    await pause(400); // the picker's opening transition, and its fold from the previous click
+    await idle();
+    const card = document.querySelector(`#monthsGrid .month-card[data-month-index="${monthIndex}"]`);
+    const t0 = performance.now();
+    card.click();
+    const t1 = performance.now();
+    void getComputedStyle(document.getElementById('monthContent') ?? document.body).color;
+    const t2 = performance.now();
+    void document.body.offsetHeight;
+    const t3 = performance.now();
+    results.script.push(t1 - t0);
+    results.withStyle.push(t2 - t0);
+    results.withLayout.push(t3 - t0);
+    results.shown.push(document.getElementById('triggerTitle').textContent.startsWith(months[monthIndex]));
+  }
+  await pause(400);
+  await idle();
+  return results;
+}
+
+// Times saveAppData of the whole state to its commit, and the synchronous put() (the state is
+// cloned on the page's thread there).
+async function timeSave(runs) {
+  const { saveAppData } = await import('./js/services/databaseService.js');
+  const { appData } = await import('./js/data/state.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const originalPut = IDBObjectStore.prototype.put;
+  let putMs = 0;
+  IDBObjectStore.prototype.put = function timedPut(...args) {
+    const t0 = performance.now();
+    try {
+      return originalPut.apply(this, args);
+    } finally {
+      putMs = performance.now() - t0;
+    }
+  };
+  const results = { total: [], clone: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const t0 = performance.now();
+      await saveAppData(appData);
+      results.total.push(performance.now() - t0);
+      results.clone.push(putMs);
+    }
+  } finally {
+    IDBObjectStore.prototype.put = originalPut;
+  }
+  return results;
+}
+
+// For comparison with the structured clone: the same state stored as JSON text, in a scratch
+// database (the app's own store is not touched): stringify, put and commit; read and parse.
+async function timeJsonAlternative(runs) {
+  const { appData } = await import('./js/data/state.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const name = 'veyra-bench-scratch';
+  const db = await new Promise((resolve, reject) => {
+    const request = indexedDB.open(name, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('scratch');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  const results = { stringify: [], putAndCommit: [], readAndParse: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const t0 = performance.now();
+      const text = JSON.stringify(appData);
+      const t1 = performance.now();
+      await new Promise((resolve, reject) => {
+        const transaction = db.transaction('scratch', 'readwrite');
+        transaction.objectStore('scratch').put(text, 'state');
+        transaction.oncomplete = resolve;
+        transaction.onabort = () => reject(transaction.error);
+      });
+      const t2 = performance.now();
+      await idle();
+      const t3 = performance.now();
+      const read = await new Promise((resolve, reject) => {
+        const request = db.transaction('scratch').objectStore('scratch').get('state');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      JSON.parse(read);
+      const t4 = performance.now();
+      results.stringify.push(t1 - t0);
+      results.putAndCommit.push(t2 - t1);
+      results.readAndParse.push(t4 - t3);
+    }
+  } finally {
+    db.close();
+    await new Promise((resolve) => { const request = indexedDB.deleteDatabase(name); request.onsuccess = request.onerror = resolve; });
+  }
+  return results;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sampling profile of a step: own time per function, summed over the runs.
+
+async function profiled(cdp, enabled, step) {
+  if (!enabled) return { result: await step(), top: null };
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  const result = await step();
+  const { profile } = await cdp.send('Profiler.stop');
+  return { result, top: ownTimes(profile) };
+}
+
+// Own time per function (the top 12), and total time (own time and callees) of the page's
+// own functions (the top 12 of js/). Functions the compiler inlined count in their caller.
+function ownTimes(profile) {
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  const parentOf = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parentOf.set(child, node.id);
+  const keyOf = (node) => {
+    const { functionName, url, lineNumber } = node.callFrame;
+    const where = url ? `${url.replace(/^https?:\/\/[^/]+\//, '')}:${lineNumber + 1}` : '';
+    return `${functionName || '(anonymous)'} ${where}`.trim();
+  };
+  const own = new Map();
+  const total = new Map();
+  for (let i = 0; i < profile.samples.length; i++) {
+    const delta = profile.timeDeltas[i] / 1000;
+    const node = nodes.get(profile.samples[i]);
+    const key = keyOf(node);
+    own.set(key, (own.get(key) ?? 0) + delta);
+    const seen = new Set();
+    for (let id = node.id; id !== undefined; id = parentOf.get(id)) {
+      const ancestor = nodes.get(id);
+      if (!ancestor.callFrame.url.includes('/js/')) continue;
+      const ancestorKey = keyOf(ancestor);
+      if (seen.has(ancestorKey)) continue;
+      seen.add(ancestorKey);
+      total.set(ancestorKey, (total.get(ancestorKey) ?? 0) + delta);
+    }
+  }
+  const top = (map) => [...map].filter(([key]) => key !== '(idle)').sort((a, b) => b[1] - a[1]).slice(0, 12);
+  return { own: top(own), total: top(total) };
+}
+
+function printProfile(label, top, runs) {
+  if (!top) return;
+  console.log(`    profile of ${label}, per run: own time ("(program)" is the browser's own work) | total time of page functions`);
+  for (let i = 0; i < Math.max(top.own.length, top.total.length); i++) {
+    const cell = (row) => (row ? `${(row[1] / runs).toFixed(2).padStart(8)} ms  ${row[0]}` : '').padEnd(70);
+    console.log(`    ${cell(top.own[i])} | ${cell(top.total[i]).trimEnd()}`);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Experiment (--modulepreload): the same boot with index.html listing every module of the page
+// as <link rel="modulepreload">, so that the browser fetches them all at once instead of
+// finding each level of imports after the previous one arrived. Both variants are served
+// through the same interception, in alternation, so that only the links differ.
+
+function moduleGraph(stagedDir) {
+  const found = ['js/core/main.js'];
+  for (let i = 0; i < found.length; i++) {
+    const source = readFileSync(join(stagedDir, found[i]), 'utf8');
+    for (const [, specifier] of source.matchAll(/^\s*(?:import|export)[^;]*?from\s+'([^']+)'/gms)) {
+      const resolved = posix.normalize(posix.join(posix.dirname(found[i]), specifier));
+      if (!found.includes(resolved)) found.push(resolved);
+    }
+  }
+  return found;
+}
+
+async function compareModulePreload(context, harness, boot, runs) {
+  const stagedDir = await stagedFrontendDir();
+  const html = readFileSync(join(stagedDir, 'index.html'), 'utf8');
+  const links = moduleGraph(stagedDir).map((path) => `<link rel="modulepreload" href="./${path}">`).join('\n');
+  const variants = { plain: html, preloaded: html.replace('</head>', `${links}\n</head>`) };
+  const urls = { plain: `${harness.baseUrl}/index.html?plain`, preloaded: `${harness.baseUrl}/index.html?preloaded` };
+  for (const [name, url] of Object.entries(urls)) {
+    await context.route(url, (route) => route.fulfill({ contentType: 'text/html; charset=utf-8', body: variants[name] }));
+  }
+  const figures = { plain: { dcl: [], settled: [] }, preloaded: { dcl: [], settled: [] } };
+  for (let i = 0; i < runs * 2; i++) {
+    const name = i % 2 ? 'preloaded' : 'plain';
+    const probe = await boot(urls[name]);
+    figures[name].dcl.push(probe.domContentLoaded);
+    figures[name].settled.push(probe.bootSettled);
+  }
+  printStat('  experiment, as shipped: -> modules run', figures.plain.dcl);
+  printStat('  experiment, modulepreload: -> modules run', figures.preloaded.dcl);
+  printStat('  experiment, as shipped: -> appBoot settled', figures.plain.settled);
+  printStat('  experiment, modulepreload: -> appBoot settled', figures.preloaded.settled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One size
+
+async function benchmarkSize(harness, entries, options) {
+  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
+  try {
+    const datasetSource = readFileSync(join(benchDir, 'ledger-dataset.mjs'));
+    await context.route(`${harness.baseUrl}${DATASET_URL_PATH}`, (route) =>
+      route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: datasetSource }));
+    await context.route(`${harness.baseUrl}/__blank.html`, (route) => route.fulfill({
+      contentType: 'text/html; charset=utf-8',
+      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+    }));
+    const page = await context.newPage();
+    const watcher = watchPage(page);
+    const cdp = await context.newCDPSession(page);
+
+    await page.goto(`${harness.baseUrl}/__blank.html`);
+    const seeded = await page.evaluate(seedState, {
+      datasetUrl: DATASET_URL_PATH,
+      options: { entries, seed: options.seed, today: todayIso() },
+      writeSource: writeStoredState.toString(),
+    });
+    const c = seeded.counts;
+    console.log(`\n${entries.toLocaleString('en')} entries — ${c.income} income, ${c.expenses} expenses (${c.installments} installments of ${c.debts} debts, `
+      + `${c.recurringInstances} instances of ${c.recurringTemplates} templates, ${c.pendingExpenses} pending), ${c.movements} transfers, `
+      + `${c.accounts} accounts, ${c.tagged} tagged; ${c.yearBuckets} years; state ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
+      + `fingerprint ${seeded.fingerprint.hash} (seed ${options.seed}, today ${todayIso()})`);
+
+    await page.addInitScript(bootProbe);
+    const indexUrl = `${harness.baseUrl}/index.html`;
+    // Each boot starts from a blank page, as a start of the app has no earlier page to unload.
+    const boot = async (url = indexUrl) => {
+      await page.goto('about:blank');
+      await page.goto(url);
+      await page.waitForFunction(() => window.__bootProbe?.listsDrawn !== undefined || window.__bootProbe?.error !== undefined,
+        null, { timeout: 300000, polling: 100 });
+      const probe = await page.evaluate(() => window.__bootProbe);
+      if (probe.error) throw new Error(`boot failed: ${probe.error}`);
+      return probe;
+    };
+
+    await boot(); // warm-up: file cache, compiled code
+    const after = await page.evaluate(bootedCounts, DATASET_URL_PATH);
+    if (after.counts.entries !== c.entries || after.counts.movements !== c.movements) {
+      throw new Error(`the boot changed the state: ${JSON.stringify(after.counts)}`);
+    }
+    if (after.monthCards !== 12 || after.rows === 0) throw new Error(`the page was not drawn: ${JSON.stringify(after)}`);
+    console.log(`  page drawn: "${after.title}", ${after.rows} table rows built, 12 month cards`);
+
+    const figures = {};
+    const bootRuns = { settled: [], laidOut: [], lists: [], dcl: [], fetched: [], requested: [], delivered: [], deserialized: [] };
+    const bootProfile = await profiled(cdp, options.profile, async () => {
+      for (let i = 0; i < options.runs; i++) {
+        const probe = await boot();
+        bootRuns.settled.push(probe.bootSettled);
+        bootRuns.laidOut.push(probe.bootLaidOut);
+        bootRuns.lists.push(probe.listsDrawn);
+        bootRuns.dcl.push(probe.domContentLoaded);
+        bootRuns.fetched.push(probe.scriptsFetched);
+        bootRuns.requested.push(probe.stateRequested);
+        bootRuns.delivered.push(probe.stateDelivered);
+        bootRuns.deserialized.push(probe.stateDeserialized);
+      }
+    });
+    figures.boot = printStat('boot: navigation -> appBoot settled (1st render)', bootRuns.settled, entries === 30000 ? TARGETS.boot : null);
+    printStat('boot: navigation -> first render laid out', bootRuns.laidOut);
+    printStat('boot: navigation -> folded lists drawn (idle)', bootRuns.lists);
+    printStat('  navigation -> last script or style sheet fetched', bootRuns.fetched);
+    printStat('  navigation -> modules run (DOMContentLoaded)', bootRuns.dcl);
+    printStat('  navigation -> stored state asked for', bootRuns.requested);
+    printStat('  navigation -> stored state delivered by IndexedDB', bootRuns.delivered);
+    printStat('  navigation -> stored state deserialized', bootRuns.deserialized);
+    printProfile('the boots', bootProfile.top, options.runs);
+    if (options.modulepreload) await compareModulePreload(context, harness, boot, options.runs);
+
+    const pieces = await page.evaluate(bootPieces, Math.min(options.runs, 5));
+    printStat('  boot piece: loadAppData (read + deserialize)', pieces.load);
+    printStat('  boot piece: check + fill settings', pieces.checkAndFill);
+    printStat('  boot piece: prepare all months (recurring check)', pieces.prepareMonths);
+    printStat('  boot piece: collect all expenses (classifier)', pieces.collectExpenses);
+    printStat('  ledger index (balances, installments, liabilities)', pieces.ledgerIndex);
+    printStat('  for comparison: per-account and per-debt scans', pieces.scans);
+
+    const renderRuns = options.runs * 2;
+    const render = await profiled(cdp, options.profile, () => page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: false }));
+    figures.renderUI = printStat('renderUI()', render.result.script, entries === 30000 ? TARGETS.renderUI : null);
+    printStat('renderUI() + style recalculation', render.result.withStyle);
+    figures.renderUILayout = printStat('renderUI() + style + layout', render.result.withLayout);
+    printProfile('renderUI()', render.top, renderRuns);
+    const open = await page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: true });
+    printStat('renderUI() with debt and recurring lists open', open.script);
+    printStat('renderUI() with lists open + style + layout', open.withLayout);
+
+    const today = new Date();
+    const monthIndexes = [(today.getMonth() + 11) % 12, (today.getMonth() + 6) % 12, (today.getMonth() + 2) % 12, today.getMonth()];
+    const switches = await profiled(cdp, options.profile, () => page.evaluate(timeMonthSwitch, { runs: renderRuns, monthIndexes }));
+    if (!switches.result.shown.every(Boolean)) throw new Error('a month click did not show its month');
+    figures.monthSwitch = printStat('month switch: click on a month card', switches.result.script);
+    printStat('month switch: click + style recalculation', switches.result.withStyle);
+    printStat('month switch: click + style + layout', switches.result.withLayout);
+    printProfile('the month switch', switches.top, renderRuns);
+
+    const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
+    figures.save = printStat('saveAppData(whole state) to commit', save.result.total, entries === 30000 ? TARGETS.save : null);
+    printStat('  of which: put() cloning the state on the page thread', save.result.clone);
+    printProfile('the saves', save.top, options.runs);
+    const json = await page.evaluate(timeJsonAlternative, Math.min(options.runs, 5));
+    printStat('  for comparison: JSON.stringify(state)', json.stringify);
+    printStat('  for comparison: put(JSON text) to commit', json.putAndCommit);
+    printStat('  for comparison: read JSON text + JSON.parse', json.readAndParse);
+
+    const errors = (await watcher.consoleMessages()).filter((message) => message.type === 'error');
+    for (const problem of [...watcher.problems, ...errors.map((message) => `console error: ${message.text}`)]) {
+      console.log(`  page problem: ${problem}`);
+    }
+    return figures;
+  } finally {
+    await context.close();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const options = readOptions(process.argv.slice(2));
+const harness = await startHarness();
+try {
+  console.log(`Main page benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; `
+    + `${availableParallelism()} cores; load average ${loadAverage()}`);
+  const bySize = new Map();
+  for (const entries of options.sizes) bySize.set(entries, await benchmarkSize(harness, entries, options));
+  const small = bySize.get(30000);
+  const large = bySize.get(300000);
+  if (small && large) {
+    const ratio = large.renderUI.median / small.renderUI.median;
+    console.log(`\nrenderUI() median at 300,000 / at 30,000: ${ratio.toFixed(1)}× `
+      + `(target ≤ ${TARGETS.growth}×: ${ratio <= TARGETS.growth ? 'met' : 'MISSED'})`);
+  }
+  console.log(`load average at the end: ${loadAverage()}`);
+} finally {
+  await harness.close();
+}
