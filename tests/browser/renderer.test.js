@@ -10,6 +10,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { seedStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -118,23 +119,6 @@ function filledState() {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-function writeStoredState(value) {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB', 5);
-    request.onupgradeneeded = () => {
-      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) request.result.createObjectStore(name);
-    };
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  });
-}
-
 function readStoredSettings() {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open('QuilaraDB');
@@ -156,13 +140,7 @@ async function openApp(t, stored, { theme } = {}) {
   const dialogs = [];
   page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
   await page.clock.install({ time: CLOCK_START });
-  const blankUrl = `${harness.baseUrl}/__blank.html`;
-  await page.route(blankUrl, (route) => route.fulfill({
-    contentType: 'text/html; charset=utf-8',
-    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-  }));
-  await page.goto(blankUrl);
-  await page.evaluate(writeStoredState, theme ? { ...stored, settings: { ...stored.settings, theme } } : stored);
+  await seedStoredState(page, harness.baseUrl, theme ? { ...stored, settings: { ...stored.settings, theme } } : stored);
   await page.goto(`${harness.baseUrl}/index.html`);
   await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
   return { page, watcher, dialogs };

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { writeStoredState, readStoredState } from './support/stored-state.js';
+import { seedStoredState, readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -65,13 +65,7 @@ async function openApp(t, stored, { colorScheme = 'light' } = {}) {
   const dialogs = [];
   page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
   await page.clock.install({ time: CLOCK_START });
-  const blankUrl = `${harness.baseUrl}/__blank.html`;
-  await page.route(blankUrl, (route) => route.fulfill({
-    contentType: 'text/html; charset=utf-8',
-    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-  }));
-  await page.goto(blankUrl);
-  await page.evaluate(writeStoredState, stored);
+  await seedStoredState(page, harness.baseUrl, stored);
   await page.goto(`${harness.baseUrl}/index.html`);
   await bootFinished(page);
   return { page, watcher, dialogs };

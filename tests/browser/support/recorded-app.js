@@ -2,7 +2,7 @@
 // with its arguments, and a test may answer chosen commands itself (a value or a refusal);
 // the others go on to scripts/host-mock as usual. Also seeds and reads the stored state.
 import { watchPage } from './browser.js';
-import { writeStoredState, readStoredState } from './stored-state.js';
+import { seedStoredState, readStoredState } from './stored-state.js';
 
 export const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -45,13 +45,7 @@ export async function openRecordedApp(t, harness, { stored, contextOptions = {} 
   await page.clock.install({ time: CLOCK_START });
   await page.addInitScript(installBridgeRecorder);
   if (stored !== undefined) {
-    const blankUrl = `${harness.baseUrl}/__blank.html`;
-    await page.route(blankUrl, (route) => route.fulfill({
-      contentType: 'text/html; charset=utf-8',
-      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-    }));
-    await page.goto(blankUrl);
-    await page.evaluate(writeStoredState, stored);
+    await seedStoredState(page, harness.baseUrl, stored);
   }
   await page.goto(`${harness.baseUrl}/index.html`);
   await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));

@@ -61,3 +61,15 @@ export function readStoredState() {
     };
   });
 }
+
+// Stores `value` before the app's page is opened: from a blank page of the same origin,
+// so the page boots from it. Leaves `page` on that blank page.
+export async function seedStoredState(page, baseUrl, value) {
+  const blankUrl = `${baseUrl}/__blank.html`;
+  await page.route(blankUrl, (route) => route.fulfill({
+    contentType: 'text/html; charset=utf-8',
+    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+  }));
+  await page.goto(blankUrl);
+  await page.evaluate(writeStoredState, value);
+}
