@@ -6,6 +6,7 @@
 // For each size a deterministic ten-year state (bench/ledger-dataset.mjs) is generated in the
 // page and stored as the app stores it ("QuilaraDB" v5, "appDataStore", "mainState"). Then,
 // over several runs, with median, min and max:
+// - boot with nothing stored, for the cost of loading the page itself;
 // - boot: navigation start -> the page's `appBoot` settled (the first full render is done),
 //   and -> that render laid out; also when the folded debt and recurring lists got drawn
 //   (the renderer leaves them to an idle moment). Where the time goes: scripts fetched and
@@ -107,6 +108,7 @@ function bootProbe() {
   };
   document.addEventListener('DOMContentLoaded', () => {
     probe.domContentLoaded = performance.now();
+    probe.htmlParsed = performance.getEntriesByType('navigation')[0]?.domInteractive;
     // The page's scripts and style sheets (served one request each): when the last one arrived.
     const resources = performance.getEntriesByType('resource').filter((entry) => /\.(m?js|css)$/.test(new URL(entry.name).pathname));
     probe.scriptsFetched = Math.max(0, ...resources.map((entry) => entry.responseEnd));
@@ -426,6 +428,47 @@ async function compareModulePreload(context, harness, boot, runs) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Boots
+
+// Boots the main page (the page must have bootProbe installed) and gives the probe's times.
+// Each boot starts from a blank page, as a start of the app has no earlier page to unload.
+function bootRunner(page, harness) {
+  return async (url = `${harness.baseUrl}/index.html`) => {
+    await page.goto('about:blank');
+    await page.goto(url);
+    await page.waitForFunction(() => window.__bootProbe?.listsDrawn !== undefined || window.__bootProbe?.error !== undefined,
+      null, { timeout: 300000, polling: 100 });
+    const probe = await page.evaluate(() => window.__bootProbe);
+    if (probe.error) throw new Error(`boot failed: ${probe.error}`);
+    return probe;
+  };
+}
+
+// The boot with nothing stored (a first start): what loading the page costs before any data.
+async function benchmarkEmptyBoot(harness, runs) {
+  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(bootProbe);
+    const boot = bootRunner(page, harness);
+    await boot(); // warm-up
+    const figures = { settled: [], parsed: [], dcl: [] };
+    for (let i = 0; i < runs; i++) {
+      const probe = await boot();
+      figures.settled.push(probe.bootSettled);
+      figures.parsed.push(probe.htmlParsed);
+      figures.dcl.push(probe.domContentLoaded);
+    }
+    console.log('\nnothing stored (a first start): the cost of loading the page itself');
+    printStat('boot: navigation -> appBoot settled (1st render)', figures.settled);
+    printStat('  navigation -> page parsed (domInteractive)', figures.parsed);
+    printStat('  navigation -> modules run (DOMContentLoaded)', figures.dcl);
+  } finally {
+    await context.close();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // One size
 
 async function benchmarkSize(harness, entries, options) {
@@ -455,17 +498,7 @@ async function benchmarkSize(harness, entries, options) {
       + `fingerprint ${seeded.fingerprint.hash} (seed ${options.seed}, today ${todayIso()})`);
 
     await page.addInitScript(bootProbe);
-    const indexUrl = `${harness.baseUrl}/index.html`;
-    // Each boot starts from a blank page, as a start of the app has no earlier page to unload.
-    const boot = async (url = indexUrl) => {
-      await page.goto('about:blank');
-      await page.goto(url);
-      await page.waitForFunction(() => window.__bootProbe?.listsDrawn !== undefined || window.__bootProbe?.error !== undefined,
-        null, { timeout: 300000, polling: 100 });
-      const probe = await page.evaluate(() => window.__bootProbe);
-      if (probe.error) throw new Error(`boot failed: ${probe.error}`);
-      return probe;
-    };
+    const boot = bootRunner(page, harness);
 
     await boot(); // warm-up: file cache, compiled code
     const after = await page.evaluate(bootedCounts, DATASET_URL_PATH);
@@ -476,13 +509,14 @@ async function benchmarkSize(harness, entries, options) {
     console.log(`  page drawn: "${after.title}", ${after.rows} table rows built, 12 month cards`);
 
     const figures = {};
-    const bootRuns = { settled: [], laidOut: [], lists: [], dcl: [], fetched: [], requested: [], delivered: [], deserialized: [] };
+    const bootRuns = { settled: [], laidOut: [], lists: [], parsed: [], dcl: [], fetched: [], requested: [], delivered: [], deserialized: [] };
     const bootProfile = await profiled(cdp, options.profile, async () => {
       for (let i = 0; i < options.runs; i++) {
         const probe = await boot();
         bootRuns.settled.push(probe.bootSettled);
         bootRuns.laidOut.push(probe.bootLaidOut);
         bootRuns.lists.push(probe.listsDrawn);
+        bootRuns.parsed.push(probe.htmlParsed);
         bootRuns.dcl.push(probe.domContentLoaded);
         bootRuns.fetched.push(probe.scriptsFetched);
         bootRuns.requested.push(probe.stateRequested);
@@ -493,6 +527,7 @@ async function benchmarkSize(harness, entries, options) {
     figures.boot = printStat('boot: navigation -> appBoot settled (1st render)', bootRuns.settled, entries === 30000 ? TARGETS.boot : null);
     printStat('boot: navigation -> first render laid out', bootRuns.laidOut);
     printStat('boot: navigation -> folded lists drawn (idle)', bootRuns.lists);
+    printStat('  navigation -> page parsed (domInteractive)', bootRuns.parsed);
     printStat('  navigation -> last script or style sheet fetched', bootRuns.fetched);
     printStat('  navigation -> modules run (DOMContentLoaded)', bootRuns.dcl);
     printStat('  navigation -> stored state asked for', bootRuns.requested);
@@ -554,6 +589,7 @@ const harness = await startHarness();
 try {
   console.log(`Main page benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; `
     + `${availableParallelism()} cores; load average ${loadAverage()}`);
+  await benchmarkEmptyBoot(harness, options.runs);
   const bySize = new Map();
   for (const entries of options.sizes) bySize.set(entries, await benchmarkSize(harness, entries, options));
   const small = bySize.get(30000);
