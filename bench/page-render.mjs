@@ -17,7 +17,8 @@
 //   causes), with the folded lists closed and opened;
 // - switching the viewed month by clicking a month card in the open picker;
 // - one saveAppData of the whole state (to the commit), the part spent cloning the state on
-//   the page's thread, and for comparison the same state written and read as JSON text.
+//   the page's thread, and for comparison the same state written and read as JSON text, and
+//   the current year's bucket written alone.
 // --profile adds the functions with the most own time (sampling profiler) for each step;
 // --modulepreload adds an experiment: the boot with the page's modules preloaded.
 //
@@ -287,9 +288,10 @@ async function timeSave(runs) {
   return results;
 }
 
-// For comparison with the structured clone: the same state stored as JSON text, in a scratch
-// database (the app's own store is not touched): stringify, put and commit; read and parse.
-async function timeJsonAlternative(runs) {
+// For comparison with the save of the whole state, in a scratch database (the app's own store
+// is not touched): the same state as JSON text (stringify, put and commit; read and parse),
+// and the viewed year's bucket alone as a cloned value (what a save of one year would cost).
+async function timeStorageAlternatives({ runs, year }) {
   const { appData } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const name = 'veyra-bench-scratch';
@@ -299,19 +301,20 @@ async function timeJsonAlternative(runs) {
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
-  const results = { stringify: [], putAndCommit: [], readAndParse: [] };
+  const results = { stringify: [], putAndCommit: [], readAndParse: [], oneYear: [] };
+  const put = (value) => new Promise((resolve, reject) => {
+    const transaction = db.transaction('scratch', 'readwrite');
+    transaction.objectStore('scratch').put(value, 'state');
+    transaction.oncomplete = resolve;
+    transaction.onabort = () => reject(transaction.error);
+  });
   try {
     for (let i = 0; i < runs; i++) {
       await idle();
       const t0 = performance.now();
       const text = JSON.stringify(appData);
       const t1 = performance.now();
-      await new Promise((resolve, reject) => {
-        const transaction = db.transaction('scratch', 'readwrite');
-        transaction.objectStore('scratch').put(text, 'state');
-        transaction.oncomplete = resolve;
-        transaction.onabort = () => reject(transaction.error);
-      });
+      await put(text);
       const t2 = performance.now();
       await idle();
       const t3 = performance.now();
@@ -322,6 +325,10 @@ async function timeJsonAlternative(runs) {
       });
       JSON.parse(read);
       const t4 = performance.now();
+      await idle();
+      const t5 = performance.now();
+      await put(appData[String(year)]);
+      results.oneYear.push(performance.now() - t5);
       results.stringify.push(t1 - t0);
       results.putAndCommit.push(t2 - t1);
       results.readAndParse.push(t4 - t3);
@@ -567,10 +574,11 @@ async function benchmarkSize(harness, entries, options) {
     figures.save = printStat('saveAppData(whole state) to commit', save.result.total, entries === 30000 ? TARGETS.save : null);
     printStat('  of which: put() cloning the state on the page thread', save.result.clone);
     printProfile('the saves', save.top, options.runs);
-    const json = await page.evaluate(timeJsonAlternative, Math.min(options.runs, 5));
+    const json = await page.evaluate(timeStorageAlternatives, { runs: Math.min(options.runs, 5), year: new Date().getFullYear() });
     printStat('  for comparison: JSON.stringify(state)', json.stringify);
     printStat('  for comparison: put(JSON text) to commit', json.putAndCommit);
     printStat('  for comparison: read JSON text + JSON.parse', json.readAndParse);
+    printStat('  for comparison: put(this year alone) to commit', json.oneYear);
 
     const errors = (await watcher.consoleMessages()).filter((message) => message.type === 'error');
     for (const problem of [...watcher.problems, ...errors.map((message) => `console error: ${message.text}`)]) {
