@@ -46,7 +46,7 @@ async function openApp(t, stored, { colorScheme = 'light' } = {}) {
   return { page, watcher };
 }
 
-const stored = (page) => page.evaluate(readStoredState);
+const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
   .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)

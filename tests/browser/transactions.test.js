@@ -75,7 +75,7 @@ const bootFinished = (page) => page.evaluate(() => import('./js/core/main.js').t
 
 // A save started by a click opens the database during the click, and IndexedDB serves the
 // opens and transactions of one store in order, so a read started after it sees that save.
-const stored = (page) => page.evaluate(readStoredState);
+const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 // Waits for the running transitions and animations to end (one cancelled meanwhile, as when a
 // window closes, counts as ended), so that a screenshot shows the settled page.

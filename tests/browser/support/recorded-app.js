@@ -67,7 +67,7 @@ export const refuseCommand = (page, command, error) =>
 export const forgetAnswer = (page, command) =>
   page.evaluate((name) => { delete window.__bridge.answers[name]; }, command);
 
-export const storedState = (page) => page.evaluate(readStoredState);
+export const storedState = readStoredState;
 export const appData = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => state.appData));
 
 export async function statusBar(page) {

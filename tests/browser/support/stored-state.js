@@ -43,23 +43,10 @@ export function readStoredEntry() {
   });
 }
 
-// The stored state, or null when nothing is stored.
-export function readStoredState() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('appDataStore')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
-      get.onerror = () => reject(get.error);
-    };
-  });
+// The stored state as the page sees it, or null when nothing is stored.
+export async function readStoredState(page) {
+  const entry = await page.evaluate(readStoredEntry);
+  return entry.found ? entry.value : null;
 }
 
 // Stores `value` before the app's page is opened: from a blank page of the same origin,
