@@ -1,6 +1,6 @@
 // Speed of the main page on a large ledger, in headless Chromium with its real IndexedDB.
 //
-//   node bench/page-render.mjs [--sizes 30000,300000] [--runs 7] [--seed 1] [--profile] [--modulepreload]
+//   node bench/page-render.mjs [--sizes 30000,300000] [--runs 7] [--seed 1] [--profile] [--modulepreload] [--hide-folded]
 //   (after ./dev/setup.sh; VEYRA_STAGED_DIR=<folder> serves an already staged front end)
 //
 // For each size a deterministic ten-year state (bench/ledger-dataset.mjs) is generated in the
@@ -20,7 +20,8 @@
 //   the page's thread, and for comparison the same state written and read as JSON text, and
 //   the current year's bucket written alone.
 // --profile adds the functions with the most own time (sampling profiler) for each step;
-// --modulepreload adds an experiment: the boot with the page's modules preloaded.
+// --modulepreload adds an experiment: the boot with the page's modules preloaded;
+// --hide-folded adds one: the redraw with folded blocks taken out of the layout.
 //
 // The page's own clock is used: "today" is today, and the state is generated around it.
 // Benchmarks are run by hand, never as tests. The machine's load average is printed with
@@ -43,7 +44,7 @@ const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10 };
 // Options
 
 function readOptions(argv) {
-  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false };
+  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false, hideFolded: false };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -51,6 +52,7 @@ function readOptions(argv) {
     else if (arg === '--seed') options.seed = Number(argv[++i]);
     else if (arg === '--profile') options.profile = true;
     else if (arg === '--modulepreload') options.modulepreload = true;
+    else if (arg === '--hide-folded') options.hideFolded = true;
     else throw new Error(`unknown option ${arg}`);
   }
   if (options.sizes.some((n) => !Number.isInteger(n) || n <= 0) || !(options.runs >= 1)) throw new Error('bad --sizes or --runs');
@@ -435,6 +437,25 @@ async function compareModulePreload(context, harness, boot, runs) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Experiment (--hide-folded): folded blocks (the month picker, the transfers section, the debt
+// and recurring lists) are clipped to no height but still laid out; with a style rule that
+// takes them out of the layout while folded, the same redraw and month switch are timed again.
+
+const FOLDED_HIDDEN_RULE = '.collapsible-content:not(.expanded), .accordion-content:not(.expanded) { display: none; }';
+
+async function compareFoldedHidden(page, runs, monthIndexes) {
+  const rule = await page.addStyleTag({ content: FOLDED_HIDDEN_RULE });
+  try {
+    const render = await page.evaluate(timeRenderUI, { runs, listsOpen: false });
+    const switches = await page.evaluate(timeMonthSwitch, { runs, monthIndexes });
+    printStat('  experiment, folded blocks not laid out: renderUI() + style + layout', render.withLayout);
+    printStat('  experiment, folded blocks not laid out: month switch + style + layout', switches.withLayout);
+  } finally {
+    await rule.evaluate((element) => element.remove());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Boots
 
 // Boots the main page (the page must have bootProbe installed) and gives the probe's times.
@@ -569,6 +590,7 @@ async function benchmarkSize(harness, entries, options) {
     printStat('month switch: click + style recalculation', switches.result.withStyle);
     printStat('month switch: click + style + layout', switches.result.withLayout);
     printProfile('the month switch', switches.top, renderRuns);
+    if (options.hideFolded) await compareFoldedHidden(page, renderRuns, monthIndexes);
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
     figures.save = printStat('saveAppData(whole state) to commit', save.result.total, entries === 30000 ? TARGETS.save : null);
