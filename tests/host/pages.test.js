@@ -52,6 +52,9 @@ test('IndexedDB written by the main page is still there after a restart', async 
   const webData = readdirSync(join(profile.dataHome, IDENTIFIER), { recursive: true });
   assert.ok(webData.some((path) => /indexeddb/i.test(path)), `web data folder: ${webData.join(', ')}`);
 
+  // A restart comes after the whole first run has ended: its network process keeps the
+  // IndexedDB files open until it has finished, and would hold up the second run's open.
+  await waitFor('the first run\'s web processes to end', () => first.groupEnded(), { timeout: 15000 });
   const second = await startUnlocked(profile);
   defer(() => second.stop());
   const stored = await second.run('main', (id) => new Promise((resolve, reject) => {

@@ -56,6 +56,16 @@ export function startProcess(command, args, options = {}) {
     exited,
     stderr: () => stderr,
     isRunning: () => running.has(child),
+    // True once no process of the group is left: the leader may exit before the web
+    // and network processes it started have finished.
+    groupEnded() {
+      try {
+        process.kill(-child.pid, 0);
+        return false;
+      } catch {
+        return true;
+      }
+    },
     // SIGTERM to the group, then SIGKILL if it has not ended within `grace` ms. The
     // group's other members (web processes) are ended too, even after the leader exited.
     async stop(grace = 3000) {
