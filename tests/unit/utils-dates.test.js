@@ -2,6 +2,7 @@ import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   getTodayLocalISOString, formatDateForInput, formatDateForDisplay, getDaysUntil, generateId, debounce,
+  dateInMonthClamped,
 } from '../../src/js/ui/utils.js';
 
 // Node reads TZ again whenever it changes, so each case can pick its own time zone.
@@ -102,4 +103,17 @@ test('debounce runs only the last call of a burst, after the delay, with its arg
   target.run('d');
   t.mock.timers.tick(300);
   assert.deepEqual(calls, [['filtro', 'c', 3], ['filtro', 'd']]);
+});
+
+test('dateInMonthClamped puts a day the month lacks on its last day', () => {
+  const cases = [
+    [2026, 0, 31, '2026-01-31'],
+    [2026, 1, 31, '2026-02-28'],
+    [2028, 1, 30, '2028-02-29'],
+    [2026, 3, 31, '2026-04-30'],
+    [2026, 11, 5, '2026-12-05'],
+  ];
+  for (const [year, monthIndex, day, expected] of cases) {
+    assert.equal(dateInMonthClamped(year, monthIndex, day), expected, `${year}-${monthIndex + 1} day ${day}`);
+  }
 });

@@ -186,6 +186,13 @@ export function formatDateForDisplay(dateString) {
   return `${day}/${month}/${year}`;
 }
 
+// The date of `day` in the given month ("YYYY-MM-DD", monthIndex 0-11), or of the month's last
+// day when the month is shorter: a bill due on the 31st falls on 30 April and 28/29 February.
+export function dateInMonthClamped(year, monthIndex, day) {
+  const lastDay = new Date(Date.UTC(year, monthIndex + 1, 0)).getUTCDate();
+  return `${year}-${pad2(monthIndex + 1)}-${pad2(Math.min(day, lastDay))}`;
+}
+
 // Whole days from today's local date to the given date (tomorrow 1, yesterday -1), counted
 // between the two calendar days so that the hour of the day does not matter.
 export function getDaysUntil(dateString) {
