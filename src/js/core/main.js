@@ -23,6 +23,7 @@ import * as accounts from '../data/accounts.js';
 import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
+import { aiEngine } from '../ai/ai_engine.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -42,8 +43,8 @@ const CLASSIFIER_TRAINING_DELAY = 500;
 // a feature replaces its line here by the real operation.
 
 const bootHooks = {
-  initializeClassifier: async () => {},        // load the category classifier's stored model
-  trainClassifier: (/* expenses */) => {},     // train the classifier on the user's expenses
+  initializeClassifier: () => aiEngine.init(),                   // load the classifier's stored model
+  trainClassifier: (expenses) => aiEngine.trainModel(expenses),  // train it on the user's expenses
   fetchDIRate: () => {},                       // fetch the CDI rate in the background
   initializeDashboardAnalysis: () => {},       // wire the advanced analysis window
   setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form

@@ -9,6 +9,7 @@ import * as ui from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
+import { aiEngine } from '../ai/ai_engine.js';
 
 const TYPE_LABELS = { variable: 'Variável', fixed: 'Fixa' };
 const MIN_SUGGESTION_LENGTH = 3;
@@ -47,10 +48,9 @@ export function keywordCategoryFor(description, offeredCategories) {
   return null;
 }
 
-// The classifier's prediction for a description. No classifier is built into the page yet, so
-// it never predicts; the assistant replaces this body with its engine's prediction.
-export function predictCategoryFromClassifier(/* description */) {
-  return null;
+// The classifier's prediction for a description: null until a model is loaded or trained.
+export function predictCategoryFromClassifier(description) {
+  return aiEngine.predictCategory(description);
 }
 
 /**

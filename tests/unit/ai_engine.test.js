@@ -1,0 +1,197 @@
+// The category classifier engine over an in-memory IndexedDB: the saved model at start, the
+// training threshold, which expenses it learns from, predictions, and how it carries on when
+// the saved model is unreadable or cannot be saved.
+import { describe, test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { aiEngine, usableExpenses, trainInSlices, MIN_TRANSACTIONS_TO_TRAIN } from '../../src/js/ai/ai_engine.js';
+import { Classifier } from '../../src/js/ai/natural.js';
+import { getAiModel, saveAiModel } from '../../src/js/services/databaseService.js';
+
+const expense = (description, category, fields = {}) => ({
+  id: `id-${description}`, type: 'expense', description, category, amount: 10, date: '2025-05-02', paymentStatus: 'Pago', ...fields,
+});
+
+// `count` typed expenses of three clear kinds, in turn.
+function typedExpenses(count) {
+  const kinds = [['Mensalidade colégio', 'Educação'], ['Sessão fisioterapia', 'Saúde'], ['Partida boliche', 'Lazer']];
+  return Array.from({ length: count }, (_, i) => expense(`${kinds[i % 3][0]} ${i}`, kinds[i % 3][1]));
+}
+
+// A saved model that predicts "Pets" for "banho tosa".
+function savedPetsModel() {
+  const classifier = new Classifier();
+  classifier.train('banho tosa', 'Pets');
+  classifier.train('mensalidade colégio', 'Educação');
+  return classifier.toJson();
+}
+
+function consoleOf(t) {
+  return Object.fromEntries(['log', 'error'].map((level) => [level, t.mock.method(console, level, () => {})]));
+}
+const firstArguments = (mock) => mock.mock.calls.map((call) => call.arguments[0]);
+
+beforeEach(async (t) => {
+  globalThis.indexedDB = new IDBFactory();
+  const quiet = consoleOf(t);
+  await aiEngine.init();
+  quiet.log.mock.restore();
+  quiet.error.mock.restore();
+});
+
+describe('start and training', () => {
+  test('nothing saved: not ready until 20 usable expenses train it; the model is then saved', async (t) => {
+    const { log } = consoleOf(t);
+    await aiEngine.init();
+    assert.equal(aiEngine.isModelReady, false);
+    assert.equal(aiEngine.predictCategory('Colégio novo'), null);
+
+    await aiEngine.trainModel(typedExpenses(MIN_TRANSACTIONS_TO_TRAIN - 1));
+    assert.equal(aiEngine.isModelReady, false);
+    assert.equal(aiEngine.predictCategory('Colégio novo'), null);
+    assert.equal(await getAiModel(), null);
+
+    await aiEngine.trainModel(typedExpenses(MIN_TRANSACTIONS_TO_TRAIN));
+    assert.equal(aiEngine.isModelReady, true);
+    assert.equal(aiEngine.predictCategory('Colégio novo'), 'Educação');
+    assert.equal(aiEngine.predictCategory('boliche sábado'), 'Lazer');
+    assert.equal(JSON.parse(await getAiModel()).totalDocs, 20);
+    assert.deepEqual(firstArguments(log), [
+      'Motor da IA inicializado.',
+      'Nenhum modelo de IA encontrado no DB. O modelo será treinado na primeira oportunidade.',
+      'IA: Quantidade de transações (19) é insuficiente. Mínimo: 20.',
+      'IA: Iniciando treinamento com 20 transações.',
+      'IA: Treinamento concluído.',
+      'Modelo de IA salvo no banco de dados.',
+      'IA: sugestão para', 'IA: sugestão para',
+    ]);
+  });
+
+  test('only typed expenses with a category count: generated, income and uncategorised ones do not', async (t) => {
+    consoleOf(t);
+    const generated = Array.from({ length: 25 }, (_, i) => ({ id: `rec-${i}`, description: 'Aluguel', category: 'Moradia', amount: 900 }));
+    const others = [
+      expense('Salário', 'Salário', { type: 'income' }),
+      expense('Sem categoria', ''),
+      expense('Sem categoria', undefined),
+      null,
+    ];
+    const typed = typedExpenses(5);
+    assert.deepEqual(usableExpenses([...generated, ...others, ...typed]), typed);
+    assert.deepEqual(usableExpenses(undefined), []);
+    await aiEngine.trainModel([...generated, ...others, ...typed]);
+    assert.equal(aiEngine.isModelReady, false);
+  });
+
+  test('a model saved by an earlier start is used at once, and kept when too few expenses train', async (t) => {
+    consoleOf(t);
+    await saveAiModel(savedPetsModel());
+    await aiEngine.init();
+    assert.equal(aiEngine.isModelReady, true);
+    assert.equal(aiEngine.predictCategory('banho tosa'), 'Pets');
+
+    await aiEngine.trainModel(typedExpenses(19));
+    assert.equal(aiEngine.predictCategory('banho tosa'), 'Pets');
+    assert.equal(await getAiModel(), savedPetsModel());
+
+    // Enough expenses: the model is rebuilt from scratch; what only the old one knew is gone.
+    await aiEngine.trainModel(typedExpenses(30));
+    assert.equal(aiEngine.predictCategory('banho tosa'), 'Educação', 'unseen words go to the first category trained');
+    assert.deepEqual(Object.keys(JSON.parse(await getAiModel()).categories), ['Educação', 'Saúde', 'Lazer']);
+  });
+
+  test('predictions asked while training use the model it had until the training ends', async (t) => {
+    consoleOf(t);
+    await saveAiModel(savedPetsModel());
+    await aiEngine.init();
+    const training = aiEngine.trainModel(typedExpenses(300).map((entry) => ({ ...entry, category: 'Lazer' })));
+    assert.equal(aiEngine.predictCategory('banho tosa'), 'Pets');
+    await training;
+    assert.equal(aiEngine.predictCategory('banho tosa'), 'Lazer');
+  });
+
+  test('training in slices learns the same model and yields to the page between slices', async () => {
+    const entries = typedExpenses(100);
+    const whole = new Classifier();
+    for (const entry of entries) whole.train(entry.description, entry.category);
+    const sliced = new Classifier();
+    let pauses = 0;
+    await trainInSlices(sliced, entries, { sliceMs: 0, pause: async () => { pauses += 1; } });
+    assert.equal(sliced.toJson(), whole.toJson());
+    assert.equal(pauses, 3, 'a pause after every 32 entries once the slice time is used');
+  });
+});
+
+describe('predictions', () => {
+  test('short, empty and unusual descriptions', async (t) => {
+    consoleOf(t);
+    await aiEngine.trainModel(typedExpenses(24));
+    const cases = [
+      ['', null],
+      [null, null],
+      [' ab ', null],
+      ['  col  ', null, 'three letters surrounded by spaces'],
+      ['mesa', 'Educação', 'four characters: a prediction; unknown words go to the first category'],
+      ['de no', null, 'no usable token'],
+      ['🎳🎳🎳 boliche', 'Lazer'],
+      ['1234567890', 'Educação'],
+      ['fisioterapia '.repeat(770).slice(0, 10000), 'Saúde'],
+    ];
+    for (const [description, expected, why] of cases) assert.equal(aiEngine.predictCategory(description), expected, why ?? String(description));
+  });
+});
+
+describe('failures', () => {
+  test('an unreadable saved model is ignored and the engine carries on with what it had', async (t) => {
+    const cases = [
+      'isto não é JSON',
+      '{"categories":{"Pets":{"banho":"1"}},"docCount":{"Pets":1},"totalDocs":1}',
+      '{"categories":[],"docCount":{},"totalDocs":1}',
+      '{}',
+      '{"categories":{},"docCount":{},"totalDocs":0}',
+    ];
+    for (const saved of cases) {
+      const { error } = consoleOf(t);
+      // At start: nothing usable, not ready; a training then works as usual.
+      await saveAiModel(saved);
+      await aiEngine.init();
+      assert.equal(aiEngine.isModelReady, false, saved);
+      assert.equal(aiEngine.predictCategory('banho tosa'), null, saved);
+      await aiEngine.trainModel(typedExpenses(20));
+      assert.equal(aiEngine.predictCategory('boliche'), 'Lazer', saved);
+
+      // Read again over a working model: it stays.
+      await saveAiModel(saved);
+      await aiEngine.loadModel();
+      assert.equal(aiEngine.isModelReady, true, saved);
+      assert.equal(aiEngine.predictCategory('boliche'), 'Lazer', saved);
+      const empty = saved.includes('"totalDocs":0');
+      assert.equal(error.mock.callCount() > 0, !empty, `${saved}: an unreadable model is logged`);
+      t.mock.restoreAll();
+    }
+  });
+
+  test('a failed read leaves the engine empty and not ready', async (t) => {
+    const { error } = consoleOf(t);
+    await saveAiModel(savedPetsModel());
+    t.mock.method(IDBObjectStore.prototype, 'get', () => { throw new DOMException('leitura falhou', 'UnknownError'); });
+    await aiEngine.init();
+    assert.equal(aiEngine.isModelReady, false);
+    assert.equal(aiEngine.predictCategory('banho tosa'), null);
+    assert.equal(error.mock.calls.at(-1).arguments[0], 'Erro ao carregar o modelo de IA:');
+  });
+
+  test('a failed save keeps the trained model in use', async (t) => {
+    const { log, error } = consoleOf(t);
+    await saveAiModel(savedPetsModel());
+    await aiEngine.init();
+    t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new DOMException('disco cheio', 'QuotaExceededError'); });
+    await aiEngine.trainModel(typedExpenses(20));
+    assert.equal(aiEngine.isModelReady, true);
+    assert.equal(aiEngine.predictCategory('boliche'), 'Lazer');
+    assert.equal(error.mock.calls.at(-1).arguments[0], 'Erro ao salvar o modelo de IA:');
+    assert.ok(!firstArguments(log).includes('Modelo de IA salvo no banco de dados.'));
+    t.mock.restoreAll();
+    assert.equal(await getAiModel(), savedPetsModel(), 'the stored model is the earlier one');
+  });
+});
