@@ -22,8 +22,8 @@ const MIN_TOKEN_LENGTH = 3;
 
 const NON_ASCII = /[^\x00-\x7f]/;
 
-// Plain ASCII text has nothing to decompose, and most descriptions are mostly ASCII: skipping
-// the decomposition for them makes training several times faster.
+// Plain ASCII text has nothing to decompose: skipping the decomposition for it saves time when
+// thousands of descriptions are learned at once.
 const removeAccents = (text) => (NON_ASCII.test(text) ? text.normalize('NFD').replace(COMBINING_MARKS, '') : text);
 
 // Compared in their accent-free form, as the tokens are: "não" removes "nao".
