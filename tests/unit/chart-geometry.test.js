@@ -120,10 +120,11 @@ test('net-worth grid and points: six lines over the scale, months spread over th
 });
 
 test('the total in the donut hole fits it: smaller type for long amounts, then the short form', () => {
-  assert.deepEqual(holeTotalText(50), { text: 'R$\u00a050,00', size: 18 });
+  assert.deepEqual(holeTotalText(5), { text: 'R$\u00a05,00', size: 18 });
   const long = holeTotalText(12_345.67);
   assert.equal(long.text, 'R$\u00a012.345,67');
+  assert.equal(holeTotalText(123_456.78).text, 'R$ 123,5k');
   assert.ok(long.size >= 12 && long.size < 18);
-  assert.deepEqual(holeTotalText(99_999_999.99), { text: 'R$ 100M', size: 18 });
+  assert.equal(holeTotalText(99_999_999.99).text, 'R$ 100M');
   assert.equal(fittingFontSize('R$\u00a099.999.999,99', 90, 18, 12), null);
 });

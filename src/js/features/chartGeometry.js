@@ -153,9 +153,14 @@ export function linePoint(area, scale, index, count, value) {
 // Text that must fit a space
 
 // Rough widths of bold sans-serif characters in em, on the generous side (the page's font
-// falls back to the system's), so that a text measured with them fits.
+// falls back to the system's, often the wide DejaVu Sans), so that a text measured with them
+// fits.
 const NARROW = new Set(['.', ',', ' ', '\u00a0', '-', ':']);
-const charWidthEm = (char) => (NARROW.has(char) ? 0.34 : /\d/.test(char) ? 0.62 : 0.7);
+function charWidthEm(char) {
+  if (NARROW.has(char)) return 0.4;
+  if ((char >= '0' && char <= '9') || char === '$') return 0.7;
+  return char === 'M' || char === 'W' ? 1 : 0.8;
+}
 
 /** Estimated width in pixels of a bold text at a font size, without measuring it in the page. */
 export function estimateTextWidth(text, fontSize) {

@@ -43,10 +43,12 @@ const slice = (d, fill, title) => s('path', { d, fill, stroke: COLOR.surface, 's
 
 const noData = (text) => h('p', { className: 'chart-no-data', text });
 
-function legendItem(color, text) {
+// Legend entry "name (share)": a long name is cut short on screen, its share always shows.
+function legendItem(color, name, share) {
   const box = h('span', { className: 'legend-color-box' });
   box.style.backgroundColor = color;
-  return h('div', { className: 'legend-item', title: text }, box, h('span', { className: 'legend-text', text }));
+  return h('div', { className: 'legend-item', title: `${name} (${share})` },
+    box, h('span', { className: 'legend-text', text: name }), h('span', { className: 'legend-share', text: ` (${share})` }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +126,7 @@ function renderExpensePieChart(expenses) {
     const color = PIE_CHART_COLORS[i % PIE_CHART_COLORS.length];
     chart.append(slice(pieSlicePath(cx, cy, radius, angles[i].start, angles[i].end), color,
       `${entry.category}: ${formatCurrency(entry.total)}`));
-    legend?.append(legendItem(color, `${entry.category} (${formatShare(entry.total, total)})`));
+    legend?.append(legendItem(color, entry.category, formatShare(entry.total, total)));
   });
   container.append(chart);
 }
@@ -172,8 +174,9 @@ function renderIncomeExpenseBarChart(monthRecord) {
         title: `${bar.name}: ${formatCurrency(bar.total)}`,
       }));
       const inside = barHeight >= BAR_LABEL_INSIDE_MIN_HEIGHT;
-      chart.append(label(centre, inside ? barTop + 15 : barTop - 5, formatCurrencyCompact(bar.total),
-        { size: 11, weight: 'bold', fill: inside ? '#ffffff' : COLOR.muted }));
+      const text = formatCurrencyCompact(bar.total);
+      chart.append(label(centre, inside ? barTop + 15 : barTop - 5, text,
+        { size: fittingFontSize(text, barWidth - 4, 11, 8) ?? 8, weight: 'bold', fill: inside ? '#ffffff' : COLOR.muted }));
     }
     chart.append(label(centre, 190, bar.name));
   }
@@ -190,7 +193,7 @@ function renderIncomeExpenseBarChart(monthRecord) {
 // The total in the hole: 18px when it fits the hole, smaller down to 12px for long amounts;
 // longer still, the short form (the full amount stays in its tooltip). Widths are estimated,
 // so the redraw never waits for a text measurement.
-const HOLE_TEXT_WIDTH = 90;
+const HOLE_TEXT_WIDTH = 94; // the hole is 100 wide
 
 export function holeTotalText(total) {
   const full = formatCurrency(total);
@@ -225,7 +228,7 @@ function renderFixedVariableDonutChart(expenses) {
     if (!(side.value > 0)) return;
     chart.append(slice(donutSlicePath(cx, cy, radius, hole, angles[i].start, angles[i].end), side.color,
       `${side.name}: ${formatCurrency(side.value)}`));
-    legend?.append(legendItem(side.color, `${side.name} (${formatShare(side.value, total)})`));
+    legend?.append(legendItem(side.color, side.name, formatShare(side.value, total)));
   });
   const centre = holeTotalText(total);
   chart.append(
