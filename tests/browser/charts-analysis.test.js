@@ -197,6 +197,9 @@ describe('charts of a realistic month', () => {
       assert.ok(bars.texts.includes('R$ 100M') && bars.texts.includes('R$ 20M'), bars.texts.join(' | ')); // the axis in the short form
       const donut = await readChart(page, 'fixedVariableDonutChartContainer');
       assert.equal(donut.texts[1], 'R$ 100,1M'); // 100.123.456,76 in its tooltip
+      // The net worth moves by 123 thousand around 100 million: six different axis labels.
+      const axis = (await readChart(page, 'netWorthEvolutionChartContainer')).texts.slice(0, 6);
+      assert.equal(new Set(axis).size, 6, axis.join(' | '));
       // Nothing of the charts' texts leaves its chart, and no legend leaves its card.
       const overflow = await page.evaluate(() => {
         const out = [];

@@ -3,10 +3,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  barScale, donutSlicePath, fittingFontSize, formatShare, largeArcFlag, lineGridValues, linePoint, lineScale,
+  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, largeArcFlag, lineGridValues, linePoint, lineScale,
   niceInterval, pieSlicePath, polarPoint, sliceAngles,
 } from '../../src/js/features/chartGeometry.js';
 import { holeTotalText } from '../../src/js/features/charts.js';
+import { formatCurrency, formatCurrencyCompact } from '../../src/js/ui/utils.js';
 
 const near = (actual, expected, message) => assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: ${actual} vs ${expected}`);
 
@@ -127,4 +128,20 @@ test('the total in the donut hole fits it: smaller type for long amounts, then t
   assert.ok(long.size >= 12 && long.size < 18);
   assert.equal(holeTotalText(99_999_999.99).text, 'R$ 100M');
   assert.equal(fittingFontSize('R$\u00a099.999.999,99', 90, 18, 12), null);
+});
+
+test('net-worth axis labels: the short form, with more decimals only when lines would share a label', () => {
+  const cases = [
+    { values: [-100, -60, -20, 20, 60, 100], labels: ['-R$ 100', '-R$ 60', '-R$ 20', 'R$ 20', 'R$ 60', 'R$ 100'] },
+    { values: [6000, 11000, 15900, 20900, 25800, 30700], labels: ['R$ 6k', 'R$ 11k', 'R$ 15,9k', 'R$ 20,9k', 'R$ 25,8k', 'R$ 30,7k'] },
+    { values: [99_860_000, 99_900_000, 99_940_000, 99_980_000, 100_020_000, 100_060_000],
+      labels: ['R$ 99,86M', 'R$ 99,9M', 'R$ 99,94M', 'R$ 99,98M', 'R$ 100,02M', 'R$ 100,06M'] },
+    { values: [1_000_000, 1_000_400, 1_000_800, 1_001_200], labels: ['R$ 1M', 'R$ 1M', 'R$ 1,001M', 'R$ 1,001M'] },
+  ];
+  const spaced = (label) => label.replace(/\u00a0/g, ' ');
+  for (const { values, labels } of cases) assert.deepEqual(distinctAxisLabels(values, formatCurrency).map(spaced), labels);
+  // With one decimal the labels are those of the shared short form.
+  for (const value of [1500, -2_000_000, 999_999, 850]) {
+    assert.equal(distinctAxisLabels([value], formatCurrency)[0], formatCurrencyCompact(value));
+  }
 });

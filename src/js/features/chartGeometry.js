@@ -162,20 +162,54 @@ function charWidthEm(char) {
   return char === 'M' || char === 'W' ? 1 : 0.8;
 }
 
-/** Estimated width in pixels of a bold text at a font size, without measuring it in the page. */
-export function estimateTextWidth(text, fontSize) {
+// Text of normal weight is about a tenth narrower than bold.
+const REGULAR_WEIGHT_FACTOR = 0.9;
+
+/** Estimated width in pixels of a text at a font size, without measuring it in the page. */
+export function estimateTextWidth(text, fontSize, { bold = true } = {}) {
   let em = 0;
   for (const char of text) em += charWidthEm(char);
-  return em * fontSize;
+  return em * fontSize * (bold ? 1 : REGULAR_WEIGHT_FACTOR);
 }
 
 /**
  * The largest font size, up to `maxSize`, at which a text fits `width`; null when even
  * `minSize` is too big.
  */
-export function fittingFontSize(text, width, maxSize, minSize) {
+export function fittingFontSize(text, width, maxSize, minSize, { bold = true } = {}) {
   for (let size = maxSize; size >= minSize; size -= 1) {
-    if (estimateTextWidth(text, size) <= width) return size;
+    if (estimateTextWidth(text, size, { bold }) <= width) return size;
   }
   return null;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Axis labels of the net-worth line
+
+const COMPACT_UNITS = [{ size: 1_000_000, letter: 'M' }, { size: 1000, letter: 'k' }];
+
+/**
+ * Short money text with up to `decimals` decimals (trailing zeros dropped): below 1000 the
+ * amount as `full` writes it without ",00"; from 1000 on in k or M (1500 -> R$ 1,5k).
+ */
+export function compactMoney(value, decimals, full) {
+  const absolute = Math.abs(value);
+  if (!(absolute >= 1000)) return full(value).replace(/,00$/, '');
+  const unit = COMPACT_UNITS.find(({ size }) => absolute >= size);
+  const number = (value / unit.size).toFixed(decimals).replace(/\.?0+$/, '').replace('.', ',');
+  return `R$ ${number}${unit.letter}`;
+}
+
+/**
+ * Labels for the grid values of an axis in the short form, with one decimal as a rule and
+ * more (up to three) when one decimal would give two lines the same label, as happens with a
+ * net worth of millions that moves by thousands.
+ */
+export function distinctAxisLabels(values, full) {
+  let labels = [];
+  for (let decimals = 1; decimals <= 3; decimals += 1) {
+    labels = values.map((value) => compactMoney(value, decimals, full));
+    if (labels.every((label, i) => i === 0 || label !== labels[i - 1])) break;
+  }
+  return labels;
 }

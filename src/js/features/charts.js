@@ -16,7 +16,7 @@ import { h } from '../ui/dom.js';
 import { s, svgChart } from '../ui/svg.js';
 import { formatCurrency, formatCurrencyCompact } from '../ui/utils.js';
 import {
-  barScale, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSlicePath, sliceAngles,
+  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSlicePath, sliceAngles,
 } from './chartGeometry.js';
 import { expensesByCategory, fixedVariableTotals, incomeExpenseTotals, netWorthSeries } from './chartSeries.js';
 
@@ -247,12 +247,16 @@ function netWorthLine(values, scale) {
   const { width, height, area } = LINE;
   const chart = svgChart(width, height, `0 0 ${width} ${height}`);
   const right = area.left + area.width;
-  for (const value of lineGridValues(scale)) {
+  const gridValues = lineGridValues(scale);
+  const gridLabels = distinctAxisLabels(gridValues, formatCurrency);
+  gridValues.forEach((value, i) => {
     const { y } = linePoint(area, scale, 0, 12, value);
+    // A label longer than the room left of the plot area gets smaller type.
+    const size = fittingFontSize(gridLabels[i], area.left - 8, 10, 7, { bold: false }) ?? 7;
     chart.append(
       line(area.left, y, right, y, COLOR.grid),
-      label(area.left - 8, y + 3, formatCurrencyCompact(value), { size: 10, fill: COLOR.muted, anchor: 'end' }));
-  }
+      label(area.left - 8, y + 3, gridLabels[i], { size, fill: COLOR.muted, anchor: 'end' }));
+  });
 
   const points = values.map((value, i) => (Number.isFinite(value) ? { ...linePoint(area, scale, i, 12, value), value, i } : null));
   const drawn = points.filter(Boolean);
