@@ -86,13 +86,25 @@ const monthKeyOf = (ordinal) => `${Math.floor(ordinal / 12)}-${String((ordinal %
 export function analysisFigures(entries, period) {
   let total = 0;
   const byMonth = new Map();
+  // The entries come sorted by date, so a month's sum is kept aside until the month changes.
+  let month = NaN;
+  let monthSum = 0;
+  const closeMonth = () => {
+    if (!Number.isNaN(month)) byMonth.set(month, (byMonth.get(month) ?? 0) + monthSum);
+  };
   for (const entry of entries) {
     const amount = amountOf(entry);
     total += amount;
     const ordinal = dateMonthOrdinal(entry.date);
     if (Number.isNaN(ordinal)) continue;
-    byMonth.set(ordinal, (byMonth.get(ordinal) ?? 0) + amount);
+    if (ordinal !== month) {
+      closeMonth();
+      month = ordinal;
+      monthSum = 0;
+    }
+    monthSum += amount;
   }
+  closeMonth();
   const ordinals = [...byMonth.keys()].sort((a, b) => a - b);
   const monthlySums = new Map(ordinals.map((ordinal) => [monthKeyOf(ordinal), byMonth.get(ordinal)]));
   let average = 0;
