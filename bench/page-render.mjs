@@ -1,6 +1,6 @@
 // Speed of the main page on a large ledger, in headless Chromium with its real IndexedDB.
 //
-//   node bench/page-render.mjs [--sizes 30000,300000] [--runs 7] [--seed 1] [--profile] [--modulepreload] [--hide-folded]
+//   node bench/page-render.mjs [--sizes 30000,300000] [--runs 7] [--seed 1] [--profile] [--modulepreload] [--hide-folded] [--charts-only]
 //   (after ./dev/setup.sh; VEYRA_STAGED_DIR=<folder> serves an already staged front end)
 //
 // For each size a deterministic ten-year state (bench/ledger-dataset.mjs) is generated in the
@@ -15,13 +15,18 @@
 //   for comparison the per-account and per-debt ledger scans that the index replaces;
 // - one renderUI() (the call alone, then with the style recalculation and the layout it
 //   causes), with the folded lists closed and opened;
+// - the charts inside renderUI: the three charts of the month and the net-worth line of the
+//   year (from the redraw's ledger index), and the index itself;
+// - the advanced analysis of "all time" for the busiest category: the click on "Analisar",
+//   then with the style and layout it causes;
 // - switching the viewed month by clicking a month card in the open picker;
 // - one saveAppData of the whole state (to the commit), the part spent cloning the state on
 //   the page's thread, and for comparison the same state written and read as JSON text, and
 //   the current year's bucket written alone.
 // --profile adds the functions with the most own time (sampling profiler) for each step;
 // --modulepreload adds an experiment: the boot with the page's modules preloaded;
-// --hide-folded adds one: the redraw with folded blocks taken out of the layout.
+// --hide-folded adds one: the redraw with folded blocks taken out of the layout;
+// --charts-only boots once and times only renderUI, the charts and the analysis.
 //
 // The page's own clock is used: "today" is today, and the state is generated around it.
 // Benchmarks are run by hand, never as tests. The machine's load average is printed with
@@ -38,13 +43,13 @@ import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
 const VIEWPORT = { width: 1280, height: 900 };
-const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10 };
+const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100 };
 
 // ---------------------------------------------------------------------------------------------
 // Options
 
 function readOptions(argv) {
-  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false, hideFolded: false };
+  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false, hideFolded: false, chartsOnly: false };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -53,6 +58,7 @@ function readOptions(argv) {
     else if (arg === '--profile') options.profile = true;
     else if (arg === '--modulepreload') options.modulepreload = true;
     else if (arg === '--hide-folded') options.hideFolded = true;
+    else if (arg === '--charts-only') options.chartsOnly = true;
     else throw new Error(`unknown option ${arg}`);
   }
   if (options.sizes.some((n) => !Number.isInteger(n) || n <= 0) || !(options.runs >= 1)) throw new Error('bad --sizes or --runs');
@@ -224,6 +230,73 @@ async function timeRenderUI({ runs, listsOpen }) {
     }
   } finally {
     if (listsOpen) for (const list of lists) list.classList.remove('expanded');
+    await idle();
+  }
+  return results;
+}
+
+// Times the charts on their own, as renderUI draws them: the three charts of the viewed month,
+// the net-worth line from an index already built (as the redraw passes its own), and the
+// ledger index the line reads.
+async function timeCharts(runs) {
+  const charts = await import('./js/features/charts.js');
+  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { appData } = await import('./js/data/state.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const year = Number(document.getElementById('currentYearDisplay').textContent);
+  const results = { month: [], netWorth: [], index: [], points: 0 };
+  for (let i = 0; i < runs; i++) {
+    await idle();
+    let t0 = performance.now();
+    charts.renderChartsSection();
+    results.month.push(performance.now() - t0);
+    t0 = performance.now();
+    const index = buildLedgerIndex(appData);
+    index.totalLiabilities();
+    results.index.push(performance.now() - t0);
+    t0 = performance.now();
+    charts.renderNetWorthEvolutionChart(year, index);
+    results.netWorth.push(performance.now() - t0);
+  }
+  results.points = document.querySelectorAll('#netWorthEvolutionChartContainer circle').length;
+  results.slices = document.querySelectorAll('#expensePieChartContainer path').length;
+  return results;
+}
+
+// Runs the advanced analysis of all time for the category with the most entries: the click
+// on "Analisar" (which also draws the list and the monthly chart), then with style and layout.
+async function timeAnalysis(runs) {
+  const { appData } = await import('./js/data/state.js');
+  const months = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const counts = new Map();
+  for (const key of Object.keys(appData).filter((k) => /^\d+$/.test(k))) {
+    for (const name of months) {
+      for (const entry of [...(appData[key][name]?.income ?? []), ...(appData[key][name]?.expenses ?? [])]) {
+        counts.set(entry.category, (counts.get(entry.category) ?? 0) + 1);
+      }
+    }
+  }
+  const [busiest, entries] = [...counts].sort((a, b) => b[1] - a[1])[0];
+  document.getElementById('openAdvancedAnalysisBtn').click();
+  const item = document.getElementById('analysisItem');
+  item.value = busiest;
+  document.getElementById('analysisPeriod').value = 'all';
+  const results = { script: [], withLayout: [], busiest, entries, count: '', columns: 0 };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const t0 = performance.now();
+      document.getElementById('runAnalysisBtn').click();
+      const t1 = performance.now();
+      void document.body.offsetHeight; // style and layout of the result
+      results.script.push(t1 - t0);
+      results.withLayout.push(performance.now() - t0);
+    }
+    results.count = document.getElementById('analysisCountValue').textContent;
+    results.columns = document.querySelectorAll('#analysisEvolutionChartContainer .analysis-column').length;
+  } finally {
+    document.getElementById('closeAdvancedAnalysisModal').click();
     await idle();
   }
   return results;
@@ -497,6 +570,28 @@ async function benchmarkEmptyBoot(harness, runs) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Charts and analysis
+
+async function benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, render = null) {
+  const renderRuns = options.runs * 2;
+  if (!render) {
+    render = { result: await page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: false }) };
+    figures.renderUI = printStat('renderUI() (with the four charts)', render.result.script, entries === 30000 ? TARGETS.renderUI : null);
+    printStat('renderUI() + style + layout', render.result.withLayout);
+  }
+  const charts = await page.evaluate(timeCharts, renderRuns);
+  if (charts.points !== 12) throw new Error(`the net-worth line has ${charts.points} points`);
+  printStat(`  in renderUI: the three charts of the month (${charts.slices} slices)`, charts.month);
+  printStat('  in renderUI: the net-worth line (index given)', charts.netWorth);
+  printStat('  in renderUI: ledger index (balances, debts, monthly flows)', charts.index);
+  const analysis = await profiled(cdp, options.profile, () => page.evaluate(timeAnalysis, options.runs));
+  console.log(`  analysis of all time for "${analysis.result.busiest}": ${analysis.result.count} entries, ${analysis.result.columns} months`);
+  figures.analysis = printStat('analysis, all time, busiest category: click', analysis.result.script, TARGETS.analysis);
+  printStat('analysis, all time, busiest category: + style + layout', analysis.result.withLayout);
+  printProfile('the analysis', analysis.top, options.runs);
+}
+
+// ---------------------------------------------------------------------------------------------
 // One size
 
 async function benchmarkSize(harness, entries, options) {
@@ -537,6 +632,10 @@ async function benchmarkSize(harness, entries, options) {
     console.log(`  page drawn: "${after.title}", ${after.rows} table rows built, 12 month cards`);
 
     const figures = {};
+    if (options.chartsOnly) {
+      await benchmarkChartsAndAnalysis(page, cdp, entries, options, figures);
+      return figures;
+    }
     const bootRuns = { settled: [], laidOut: [], lists: [], parsed: [], dcl: [], fetched: [], requested: [], delivered: [], deserialized: [] };
     const bootProfile = await profiled(cdp, options.profile, async () => {
       for (let i = 0; i < options.runs; i++) {
@@ -581,6 +680,8 @@ async function benchmarkSize(harness, entries, options) {
     const open = await page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: true });
     printStat('renderUI() with debt and recurring lists open', open.script);
     printStat('renderUI() with lists open + style + layout', open.withLayout);
+
+    await benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, render);
 
     const today = new Date();
     const monthIndexes = [(today.getMonth() + 11) % 12, (today.getMonth() + 6) % 12, (today.getMonth() + 2) % 12, today.getMonth()];

@@ -18,6 +18,7 @@ import { applyTheme, toggleTheme } from '../ui/theme.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
+import * as analysis from '../features/analysis.js';
 import * as transactions from '../data/transactions.js';
 import * as accounts from '../data/accounts.js';
 import * as movements from '../data/movements.js';
@@ -46,7 +47,7 @@ const bootHooks = {
   initializeClassifier: () => aiEngine.init(),                   // load the classifier's stored model
   trainClassifier: (expenses) => aiEngine.trainModel(expenses),  // train it on the user's expenses
   fetchDIRate: () => {},                       // fetch the CDI rate in the background
-  initializeDashboardAnalysis: () => {},       // wire the advanced analysis window
+  initializeDashboardAnalysis: analysis.init,  // wire the advanced analysis window
   setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
 };
 

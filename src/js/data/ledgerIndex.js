@@ -1,5 +1,6 @@
 // One pass over the whole ledger that gathers what the main page's figures need: the current
-// balance of every account and the installments of every debt. The redraw builds it once and
+// balance of every account, the installments of every debt, and the money that came in and
+// went out in each calendar month (for the net-worth line of the year). The redraw builds it once and
 // reads every balance and debt from it, so its cost grows with the data alone, not with the
 // data times the number of accounts and debts.
 //
@@ -8,7 +9,7 @@
 // order (the ledger walk, then income, expenses and movements of each month), so the
 // floating-point results are identical, not merely close.
 
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome } from './ledger.js';
+import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount, isPaidExpense, isReceivedIncome } from './ledger.js';
 import { byInstallmentNumber, sumLiabilities } from './debts.js';
 
 export function buildLedgerIndex(data) {
@@ -26,16 +27,36 @@ export function buildLedgerIndex(data) {
   }
   const installmentsByDebt = new Map();
 
+  // Received income minus paid expenses by the month of their own date (whatever the account),
+  // for entries with a readable date and amount. Entries of one month record nearly always
+  // share its month, so the running month is kept aside and written to the map on a change.
+  const flowByMonth = new Map();
+  let flowMonth = NaN;
+  let flowSum = 0;
+  const addFlow = (date, amount, sign) => {
+    if (!isCountableAmount(amount)) return;
+    const month = dateMonthOrdinal(date);
+    if (Number.isNaN(month)) return;
+    if (month !== flowMonth) {
+      if (!Number.isNaN(flowMonth)) flowByMonth.set(flowMonth, (flowByMonth.get(flowMonth) ?? 0) + flowSum);
+      flowMonth = month;
+      flowSum = 0;
+    }
+    flowSum += sign * amount;
+  };
+
   forEachMonthRecord(data ?? {}, (monthRecord) => {
     for (const income of monthRecord.income ?? []) {
       if (!isReceivedIncome(income)) continue;
       const slot = slotOf.get(income.accountId);
       if (slot !== undefined) balances[slot] += income.amount;
+      addFlow(income.date, income.amount, 1);
     }
     for (const expense of monthRecord.expenses ?? []) {
       if (isPaidExpense(expense)) {
         const slot = slotOf.get(expense.accountId);
         if (slot !== undefined) balances[slot] -= expense.amount;
+        addFlow(expense.date, expense.amount, -1);
       }
       if (expense.isFromInstallment === true) {
         const list = installmentsByDebt.get(expense.debtId);
@@ -52,6 +73,11 @@ export function buildLedgerIndex(data) {
   });
 
   for (const list of installmentsByDebt.values()) list.sort(byInstallmentNumber);
+  if (!Number.isNaN(flowMonth)) flowByMonth.set(flowMonth, (flowByMonth.get(flowMonth) ?? 0) + flowSum);
+
+  // Every account's opening balance, duplicates included (each record holds money).
+  let openingBalances = 0;
+  for (const account of accounts) if (isCountableAmount(account.balance)) openingBalances += account.balance;
 
   const installmentsForDebt = (debtId) => installmentsByDebt.get(debtId) ?? [];
   let totalLiabilities = null;
@@ -61,6 +87,11 @@ export function buildLedgerIndex(data) {
     accountBalance: (accountId) => (slotOf.has(accountId) ? balances[slotOf.get(accountId)] : 0),
     /** Installments of a debt, ordered by number (the stored entries; do not reorder the list). */
     installmentsForDebt,
+    /**
+     * Money flows for the net worth through time: the sum of the opening balances and, by
+     * month (year × 12 + month index), received income minus paid expenses dated in it.
+     */
+    cashFlows: () => ({ openingBalances, flowByMonth }),
     /** Total of liabilities over all debts. */
     totalLiabilities() {
       if (totalLiabilities === null) totalLiabilities = sumLiabilities(debts, installmentsForDebt);

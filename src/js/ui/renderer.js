@@ -17,6 +17,7 @@ import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js';
 import { summarizeDebt } from '../data/debts.js';
+import { renderChartsSection, renderNetWorthEvolutionChart } from '../features/charts.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -44,10 +45,10 @@ const REMINDERS_SHOWN_FOLDED = 3;
 // step that fails is reported without stopping the rest of the redraw.
 
 const featureSteps = {
-  renderNetWorthEvolutionChart: null, // (year) — net-worth line of the year summary
+  renderNetWorthEvolutionChart,       // (year, ledgerIndex) — net-worth line of the year summary
   renderInvestmentLab: null,          // () — investment lab card
   renderBudgetProgress: null,         // () — budget bars of the viewed month
-  renderChartsSection: null,          // () — the three charts of the viewed month
+  renderChartsSection,                // () — the three charts of the viewed month
   updateReceivables: null,            // (year, monthIndex) — receivables cards
   updateIntelligentAlerts: null,      // () — collection alerts panel
 };
@@ -142,7 +143,7 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
   showAmount(ui.kpiNetWorth, netWorth, visible);
   const eyeIcon = document.getElementById('yearSummaryEyeIcon');
   if (eyeIcon) eyeIcon.className = visible ? 'fas fa-eye' : 'fas fa-eye-slash';
-  runFeatureStep('renderNetWorthEvolutionChart', year);
+  runFeatureStep('renderNetWorthEvolutionChart', year, index);
 }
 
 // The eye of the year summary: flips the setting, saves, and redraws the summary only.
