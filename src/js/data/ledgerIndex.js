@@ -1,14 +1,14 @@
 // One pass over the whole ledger that gathers what the main page's figures need: the current
-// balance of every account and the installments of every debt. The redraw builds it once and
-// reads every balance and debt from it, so its cost grows with the data alone, not with the
-// data times the number of accounts and debts.
+// balance of every account, the installments of every debt and the income still to receive.
+// The redraw builds it once and reads every balance, debt and receivable from it, so its cost
+// grows with the data alone, not with the data times the number of accounts and debts.
 //
 // The values are exactly those of calculateAccountBalance, getAllInstallmentsForDebt and
 // calculateTotalLiabilities: each account's running sum sees the same amounts in the same
 // order (the ledger walk, then income, expenses and movements of each month), so the
 // floating-point results are identical, not merely close.
 
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome } from './ledger.js';
+import { forEachMonthRecord, isPaidExpense, isReceivableIncome, isReceivedIncome } from './ledger.js';
 import { byInstallmentNumber, sumLiabilities } from './debts.js';
 
 export function buildLedgerIndex(data) {
@@ -25,12 +25,16 @@ export function buildLedgerIndex(data) {
     balances.push(account.balance);
   }
   const installmentsByDebt = new Map();
+  const receivables = [];
 
   forEachMonthRecord(data ?? {}, (monthRecord) => {
     for (const income of monthRecord.income ?? []) {
-      if (!isReceivedIncome(income)) continue;
-      const slot = slotOf.get(income.accountId);
-      if (slot !== undefined) balances[slot] += income.amount;
+      if (isReceivedIncome(income)) {
+        const slot = slotOf.get(income.accountId);
+        if (slot !== undefined) balances[slot] += income.amount;
+      } else if (isReceivableIncome(income)) {
+        receivables.push(income);
+      }
     }
     for (const expense of monthRecord.expenses ?? []) {
       if (isPaidExpense(expense)) {
@@ -61,6 +65,8 @@ export function buildLedgerIndex(data) {
     accountBalance: (accountId) => (slotOf.has(accountId) ? balances[slotOf.get(accountId)] : 0),
     /** Installments of a debt, ordered by number (the stored entries; do not reorder the list). */
     installmentsForDebt,
+    /** Income entries still "A Receber", in ledger order (the stored entries; do not reorder the list). */
+    receivables: () => receivables,
     /** Total of liabilities over all debts. */
     totalLiabilities() {
       if (totalLiabilities === null) totalLiabilities = sumLiabilities(debts, installmentsForDebt);

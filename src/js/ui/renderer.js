@@ -18,6 +18,7 @@ import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js';
 import { summarizeDebt } from '../data/debts.js';
 import { renderBudgetProgress } from '../data/budget.js';
+import { updateReceivables } from '../features/receivables.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -49,7 +50,7 @@ const featureSteps = {
   renderInvestmentLab: null,          // () — investment lab card
   renderBudgetProgress,               // () — budget bars of the viewed month
   renderChartsSection: null,          // () — the three charts of the viewed month
-  updateReceivables: null,            // (year, monthIndex) — receivables cards
+  updateReceivables,                  // (year, monthIndex, ledger index) — receivables cards
   updateIntelligentAlerts: null,      // () — collection alerts panel
 };
 
@@ -91,7 +92,7 @@ export function renderUI() {
   renderAccountBalances(index);
   renderMonthPicker(year, monthName);
   renderMonthContent(year, monthName, index);
-  runFeatureStep('updateReceivables', year, monthIndex);
+  runFeatureStep('updateReceivables', year, monthIndex, index);
   runFeatureStep('updateIntelligentAlerts');
 }
 
