@@ -19,6 +19,7 @@ import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js
 import { summarizeDebt } from '../data/debts.js';
 import { renderBudgetProgress } from '../data/budget.js';
 import { updateReceivables } from '../features/receivables.js';
+import { updateIntelligentAlerts } from '../features/alerts.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -51,7 +52,7 @@ const featureSteps = {
   renderBudgetProgress,               // () — budget bars of the viewed month
   renderChartsSection: null,          // () — the three charts of the viewed month
   updateReceivables,                  // (year, monthIndex, ledger index) — receivables cards
-  updateIntelligentAlerts: null,      // () — collection alerts panel
+  updateIntelligentAlerts,            // () — collection alerts panel
 };
 
 function runFeatureStep(name, ...args) {
