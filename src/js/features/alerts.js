@@ -63,7 +63,8 @@ function alertItem({ entry, days }) {
   const look = alertLook(days);
   const description = String(entry.description ?? '');
   return h('div', { className: 'reminder-item', dataset: { id: String(entry.id) } },
-    icon(`fas ${look.icon} ${look.color}`),
+    // Icons differ in width; a fixed box keeps the texts of all alerts in line.
+    h('span', { className: 'flex w-5 shrink-0 justify-center' }, icon(`fas ${look.icon} ${look.color}`)),
     h('div', { className: 'reminder-details' },
       h('p', { className: 'truncate font-medium', title: description, text: description }),
       h('p', { className: `text-sm font-semibold ${look.color}`, text: look.message })),
