@@ -254,7 +254,7 @@ async function timePlanningSteps(runs) {
     await idle();
     results.receivablesOwnWalk.push(time(() => updateReceivables(year, monthIndex)));
   }
-  const squash = (element) => element.textContent.replace(/\s+/g, ' ').trim();
+  const squash = (element) => element.innerText.replace(/\s+/g, ' ').trim();
   results.shown = {
     receivables: index.receivables().length,
     bars: document.querySelectorAll('#budgetProgressContainer .budget-progress-item').length,
