@@ -14,7 +14,9 @@
 // - the rest are entries typed in the form (and a few balance adjustments), with Brazilian
 //   descriptions, categories, amounts, tags and statuses that follow the date.
 // Past bills are paid (through quick pay they gain type, accountId and tags), recent ones are
-// sometimes overdue, future ones pending; recent income is sometimes still "A Receber".
+// sometimes overdue, future ones pending; recent income is sometimes still "A Receber", and a
+// few invoices of every year were never received (receivables spread over the ten years).
+// Every stored month has its budgets.
 // Transfers between accounts come on top (about one per 25 entries).
 //
 // Every year bucket holds all twelve months, each with its three lists, so the boot finds
@@ -171,7 +173,7 @@ const EXPENSE_KINDS = [
 const TAGS = ['trabalho', 'casa', 'viagem-rj', 'ferias', 'presente', 'reembolso', 'saude-familia', 'projeto-x', 'carro', 'pet',
   'mercado', 'assinatura', 'filhos', 'urgente'];
 
-// Monthly budgets of the last twelve months, for the categories a budget usually watches.
+// Monthly budgets of every stored month, for the categories a budget usually watches.
 const BUDGETED = { Alimentação: 1800, Supermercado: 1500, Transporte: 900, Lazer: 600, Compras: 800, Saúde: 500 };
 
 // ---------------------------------------------------------------------------------------------
@@ -394,7 +396,9 @@ export function generateDataset(options = {}) {
 
   function typedIncome(date, category, description, amount, accountIndex = null) {
     const age = todayDay - dayNumber(date);
-    const receivable = age < 0 ? random.chance(0.8) : age <= 30 && random.chance(0.15);
+    // Future income is mostly still to receive, recent income sometimes, and now and then an
+    // old invoice was never paid.
+    const receivable = age < 0 ? random.chance(0.8) : random.chance(age <= 30 ? 0.15 : 0.02);
     const entry = {
       id: nextId(),
       isFromInstallment: false,
@@ -473,11 +477,10 @@ export function generateDataset(options = {}) {
     };
   }
 
-  // Budgets of the twelve months up to today's.
+  // Budgets of every stored month.
   const budgets = {};
-  for (let m = 0; m < 12; m++) {
-    const { year, monthIndex } = addMonths(todayYear, todayMonth, -m);
-    budgets[`${year}-${MONTHS[monthIndex]}`] = { ...BUDGETED };
+  for (const slot of [...buckets.values()].sort((a, b) => a.year - b.year || a.monthIndex - b.monthIndex)) {
+    budgets[`${slot.year}-${MONTHS[slot.monthIndex]}`] = { ...BUDGETED };
   }
 
   const appData = {
@@ -530,6 +533,7 @@ export function countDataset(data) {
   const counts = {
     entries: 0, income: 0, expenses: 0, typedExpenses: 0, installments: 0, recurringInstances: 0, movements: 0,
     pendingExpenses: 0, receivables: 0, tagged: 0, yearBuckets: 0, monthRecords: 0,
+    budgetMonths: Object.keys(data.settings.budgets ?? {}).length,
     accounts: data.settings.accounts.length, creditCards: data.settings.creditCards.length,
     debts: data.settings.debts.length, recurringTemplates: data.settings.recurringExpenses.length,
   };

@@ -14,7 +14,8 @@
 //   the booted page, loadAppData, the preparation of the months and the ledger index, and
 //   for comparison the per-account and per-debt ledger scans that the index replaces;
 // - one renderUI() (the call alone, then with the style recalculation and the layout it
-//   causes), with the folded lists closed and opened;
+//   causes), with the folded lists closed and opened; and its planning steps alone (budget
+//   bars, receivables cards from the redraw's ledger index, collection alerts);
 // - the charts inside renderUI: the three charts of the month and the net-worth line of the
 //   year (from the redraw's ledger index), and the index itself;
 // - the advanced analysis of "all time" for the busiest category: the click on "Analisar",
@@ -299,6 +300,40 @@ async function timeAnalysis(runs) {
     document.getElementById('closeAdvancedAnalysisModal').click();
     await idle();
   }
+  return results;
+}
+
+// Times the redraw's planning steps one by one on the viewed month: the budget bars, the
+// receivables cards (from a ledger index built beforehand, as the redraw passes it), the
+// collection alerts, and for comparison the receivables cards with a ledger walk of their own.
+async function timePlanningSteps(runs) {
+  const { appData, currentMonth } = await import('./js/data/state.js');
+  const { months } = await import('./js/core/config.js');
+  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { renderBudgetProgress } = await import('./js/data/budget.js');
+  const { updateReceivables } = await import('./js/features/receivables.js');
+  const { updateIntelligentAlerts } = await import('./js/features/alerts.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const time = (work) => { const t0 = performance.now(); work(); return performance.now() - t0; };
+  const year = Number.parseInt(document.getElementById('currentYearDisplay').textContent, 10);
+  const monthIndex = months.indexOf(currentMonth);
+  const index = buildLedgerIndex(appData);
+  const results = { budget: [], receivables: [], alerts: [], receivablesOwnWalk: [] };
+  for (let i = 0; i < runs; i++) {
+    await idle();
+    results.budget.push(time(renderBudgetProgress));
+    results.receivables.push(time(() => updateReceivables(year, monthIndex, index)));
+    results.alerts.push(time(updateIntelligentAlerts));
+    await idle();
+    results.receivablesOwnWalk.push(time(() => updateReceivables(year, monthIndex)));
+  }
+  const squash = (element) => element.innerText.replace(/\s+/g, ' ').trim();
+  results.shown = {
+    receivables: index.receivables().length,
+    bars: document.querySelectorAll('#budgetProgressContainer .budget-progress-item').length,
+    cards: [...document.querySelectorAll('#receivables-dashboard-container .receivables-card-item')].map(squash),
+    alerts: document.querySelectorAll('#intelligentReceivablesAlertsContainer .reminder-item').length,
+  };
   return results;
 }
 
@@ -617,7 +652,7 @@ async function benchmarkSize(harness, entries, options) {
     const c = seeded.counts;
     console.log(`\n${entries.toLocaleString('en')} entries — ${c.income} income, ${c.expenses} expenses (${c.installments} installments of ${c.debts} debts, `
       + `${c.recurringInstances} instances of ${c.recurringTemplates} templates, ${c.pendingExpenses} pending), ${c.movements} transfers, `
-      + `${c.accounts} accounts, ${c.tagged} tagged; ${c.yearBuckets} years; state ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
+      + `${c.accounts} accounts, ${c.tagged} tagged, ${c.receivables} receivables, budgets in ${c.budgetMonths} months; ${c.yearBuckets} years; state ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
       + `fingerprint ${seeded.fingerprint.hash} (seed ${options.seed}, today ${todayIso()})`);
 
     await page.addInitScript(bootProbe);
@@ -680,6 +715,14 @@ async function benchmarkSize(harness, entries, options) {
     const open = await page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: true });
     printStat('renderUI() with debt and recurring lists open', open.script);
     printStat('renderUI() with lists open + style + layout', open.withLayout);
+    const planning = await page.evaluate(timePlanningSteps, renderRuns);
+    const shown = planning.shown;
+    console.log(`  planning on the viewed month: ${shown.bars} budget bars; cards ${shown.cards.map((text) => `"${text}"`).join(', ') || 'none'}; `
+      + `${shown.alerts} alerts; ${shown.receivables} receivables in the ledger`);
+    printStat('  renderUI step: budget bars', planning.budget);
+    printStat('  renderUI step: receivables cards (redraw\'s index)', planning.receivables);
+    printStat('  renderUI step: collection alerts', planning.alerts);
+    printStat('  for comparison: receivables with their own ledger walk', planning.receivablesOwnWalk);
 
     await benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, render);
 

@@ -129,6 +129,17 @@ test('the index gives the same installment lists (same entries, same order) and 
   }
 });
 
+test('the index lists the income still to receive: the stored entries, in ledger order', () => {
+  for (const seed of SEEDS) {
+    const data = generateLedgerState({ seed });
+    const expected = storedMonths(data).flatMap((record) => record.income.filter((income) => income.status === 'A Receber'));
+    assert.ok(expected.length > 0);
+    const fromIndex = buildLedgerIndex(data).receivables();
+    assert.equal(fromIndex.length, expected.length, `seed ${seed}`);
+    expected.forEach((entry, i) => assert.equal(fromIndex[i], entry, `seed ${seed}, position ${i}`));
+  }
+});
+
 // ---------------------------------------------------------------------------------------------
 // Balances: the rules on small cases
 

@@ -25,6 +25,7 @@ import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
 import { aiEngine } from '../ai/ai_engine.js';
+import * as budget from '../data/budget.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -267,6 +268,8 @@ function controlWiring() {
     ['addExpenseCategoryBtn', 'click', () => categories.handleAddCategory('expense')],
     ['manageRecurringExpensesButton', 'click', () => recurring.openRecurringExpenseModal(null)],
     ['recurringExpenseForm', 'submit', recurring.handleSaveRecurringExpense],
+    ['manageBudgetButton', 'click', budget.openBudgetModal],
+    ['budgetForm', 'submit', budget.handleSaveBudget],
   ];
 }
 

@@ -6,6 +6,7 @@ import { months } from '../core/config.js';
 import { yearBucketKeys } from './stateLayout.js';
 
 export const isReceivedIncome = (income) => income.status === 'Recebido';
+export const isReceivableIncome = (income) => income.status === 'A Receber';
 export const isPaidExpense = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
 export const isPendingExpense = (expense) => expense.paymentStatus === 'Pendente';
 

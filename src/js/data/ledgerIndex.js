@@ -1,15 +1,15 @@
 // One pass over the whole ledger that gathers what the main page's figures need: the current
-// balance of every account, the installments of every debt, and the money that came in and
-// went out in each calendar month (for the net-worth line of the year). The redraw builds it once and
-// reads every balance and debt from it, so its cost grows with the data alone, not with the
-// data times the number of accounts and debts.
+// balance of every account, the installments of every debt, the income still to receive, and
+// the money that came in and went out in each calendar month (for the net-worth line of the
+// year). The redraw builds it once and reads every balance, debt and receivable from it, so its
+// cost grows with the data alone, not with the data times the number of accounts and debts.
 //
 // The values are exactly those of calculateAccountBalance, getAllInstallmentsForDebt and
 // calculateTotalLiabilities: each account's running sum sees the same amounts in the same
 // order (the ledger walk, then income, expenses and movements of each month), so the
 // floating-point results are identical, not merely close.
 
-import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount, isPaidExpense, isReceivedIncome } from './ledger.js';
+import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome } from './ledger.js';
 import { byInstallmentNumber, sumLiabilities } from './debts.js';
 
 export function buildLedgerIndex(data) {
@@ -26,6 +26,7 @@ export function buildLedgerIndex(data) {
     balances.push(account.balance);
   }
   const installmentsByDebt = new Map();
+  const receivables = [];
 
   // Received income minus paid expenses by the month of their own date (whatever the account),
   // for entries with a readable date and amount. Entries of one month record nearly always
@@ -47,10 +48,13 @@ export function buildLedgerIndex(data) {
 
   forEachMonthRecord(data ?? {}, (monthRecord) => {
     for (const income of monthRecord.income ?? []) {
-      if (!isReceivedIncome(income)) continue;
-      const slot = slotOf.get(income.accountId);
-      if (slot !== undefined) balances[slot] += income.amount;
-      addFlow(income.date, income.amount, 1);
+      if (isReceivedIncome(income)) {
+        const slot = slotOf.get(income.accountId);
+        if (slot !== undefined) balances[slot] += income.amount;
+        addFlow(income.date, income.amount, 1);
+      } else if (isReceivableIncome(income)) {
+        receivables.push(income);
+      }
     }
     for (const expense of monthRecord.expenses ?? []) {
       if (isPaidExpense(expense)) {
@@ -92,6 +96,8 @@ export function buildLedgerIndex(data) {
      * month (year × 12 + month index), received income minus paid expenses dated in it.
      */
     cashFlows: () => ({ openingBalances, flowByMonth }),
+    /** Income entries still "A Receber", in ledger order (the stored entries; do not reorder the list). */
+    receivables: () => receivables,
     /** Total of liabilities over all debts. */
     totalLiabilities() {
       if (totalLiabilities === null) totalLiabilities = sumLiabilities(debts, installmentsForDebt);

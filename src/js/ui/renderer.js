@@ -18,6 +18,9 @@ import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js';
 import { summarizeDebt } from '../data/debts.js';
 import { renderChartsSection, renderNetWorthEvolutionChart } from '../features/charts.js';
+import { renderBudgetProgress } from '../data/budget.js';
+import { updateReceivables } from '../features/receivables.js';
+import { updateIntelligentAlerts } from '../features/alerts.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -47,10 +50,10 @@ const REMINDERS_SHOWN_FOLDED = 3;
 const featureSteps = {
   renderNetWorthEvolutionChart,       // (year, ledgerIndex) — net-worth line of the year summary
   renderInvestmentLab: null,          // () — investment lab card
-  renderBudgetProgress: null,         // () — budget bars of the viewed month
+  renderBudgetProgress,               // () — budget bars of the viewed month
   renderChartsSection,                // () — the three charts of the viewed month
-  updateReceivables: null,            // (year, monthIndex) — receivables cards
-  updateIntelligentAlerts: null,      // () — collection alerts panel
+  updateReceivables,                  // (year, monthIndex, ledger index) — receivables cards
+  updateIntelligentAlerts,            // () — collection alerts panel
 };
 
 function runFeatureStep(name, ...args) {
@@ -91,7 +94,7 @@ export function renderUI() {
   renderAccountBalances(index);
   renderMonthPicker(year, monthName);
   renderMonthContent(year, monthName, index);
-  runFeatureStep('updateReceivables', year, monthIndex);
+  runFeatureStep('updateReceivables', year, monthIndex, index);
   runFeatureStep('updateIntelligentAlerts');
 }
 

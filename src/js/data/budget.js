@@ -1,0 +1,220 @@
+// Monthly budgets per expense category: the budget window of the viewed month and the progress
+// bars drawn above the month's tables. Budgets are kept month by month under keys such as
+// "2025-Março" in settings.budgets; nothing carries over from one month to the next.
+//
+// The rules (month key, what the window offers, the map a save leaves, the bars' figures) are
+// plain functions, apart from the window and drawing code below them. Stored values of the
+// wrong shape (a month entry that is no map, an amount that is no positive number) are read
+// as "no budget" and never stop the redraw.
+
+import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
+import { appData, notifySubscribers } from './state.js';
+import { monthRecordOf } from './ledger.js';
+import { isRecord } from './stateLayout.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import {
+  applySimpleCurrencyMask, closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, showStatus,
+} from '../ui/utils.js';
+import { h, icon } from '../ui/dom.js';
+import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
+
+export const MESSAGES = Object.freeze({
+  saved: 'Orçamento salvo com sucesso!',
+  noCategories: 'Adicione categorias de despesa primeiro.',
+});
+
+// ---------------------------------------------------------------------------------------------
+// Rules
+
+/** "2025-Março": the key of a month's budgets. */
+export function budgetMonthKey(year, monthName) {
+  return `${year}-${monthName}`;
+}
+
+/** A stored amount counts only as a number above 0. */
+export function isBudgetAmount(value) {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0;
+}
+
+/** The month's map of category to amount, or null when there is none (or it is no map). */
+export function monthBudgetOf(budgets, monthKey) {
+  if (!isRecord(budgets) || !Object.hasOwn(budgets, monthKey)) return null;
+  const monthBudget = budgets[monthKey];
+  return isRecord(monthBudget) ? monthBudget : null;
+}
+
+/** The expense categories the window offers: stored order, without the installment category. */
+export function budgetCategoriesOffered(expenseCategories) {
+  if (!Array.isArray(expenseCategories)) return [];
+  return expenseCategories.filter((name) => typeof name === 'string' && name !== INSTALLMENT_SYSTEM_CATEGORY);
+}
+
+/**
+ * The month's map after a save: `fields` are [category, masked text] pairs of the window. An
+ * amount above 0 is set, anything else removes the category. Categories the window did not
+ * show keep their entries; kept entries keep their place and new ones come last. The stored
+ * map is not changed (a new one is returned).
+ */
+export function monthBudgetAfterSave(previous, fields) {
+  const next = isRecord(previous) ? { ...previous } : {};
+  for (const [category, text] of fields) {
+    const amount = maskedValueToFloat(text);
+    if (amount > 0) next[category] = amount;
+    else delete next[category];
+  }
+  return next;
+}
+
+/**
+ * One bar per budgeted category, in the map's order: spent = every expense of the month in that
+ * category, whatever its status; percent = spent / budget x 100; over = spent above the budget
+ * (spending exactly the budget is not over). Categories whose amount is unreadable are left out.
+ */
+export function budgetProgressRows(monthBudget, expenses) {
+  if (!isRecord(monthBudget)) return [];
+  const spentByCategory = new Map();
+  for (const expense of expenses ?? []) {
+    if (!expense || typeof expense.amount !== 'number' || !Number.isFinite(expense.amount)) continue;
+    spentByCategory.set(expense.category, (spentByCategory.get(expense.category) ?? 0) + expense.amount);
+  }
+  const rows = [];
+  for (const [category, budget] of Object.entries(monthBudget)) {
+    if (!isBudgetAmount(budget)) continue;
+    const spent = spentByCategory.get(category) ?? 0;
+    const percent = (spent / budget) * 100;
+    rows.push({
+      category,
+      budget,
+      spent,
+      percent,
+      over: spent > budget,
+      fillPercent: Math.min(Math.max(percent, 0), 100),
+      label: `${Math.round(percent)}%`,
+    });
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The budget window
+
+const SUBTITLE_BEFORE = 'Defina limites de gastos para suas categorias em ';
+const SUBTITLE_AFTER = ". Deixe em branco ou com '0' para não orçar.";
+
+/** Fills and shows the budget window for the viewed month. */
+export function openBudgetModal() {
+  const year = viewedYear();
+  const monthName = viewedMonthName();
+  const monthBudget = monthBudgetOf(appData.settings?.budgets, budgetMonthKey(year, monthName));
+
+  ui.budgetModalSubtitle?.replaceChildren(SUBTITLE_BEFORE, h('strong', { text: `${monthName} de ${year}` }), SUBTITLE_AFTER);
+
+  const list = ui.budgetCategoryList;
+  if (list) {
+    const categories = budgetCategoriesOffered(appData.settings?.categories?.expense);
+    list.replaceChildren(...(categories.length === 0
+      ? [h('p', { className: 'no-entries-message', text: MESSAGES.noCategories })]
+      : categories.map((category) => budgetRow(category, monthBudget?.[category]))));
+  }
+  if (ui.budgetModalEl) ui.budgetModalEl.style.display = 'flex';
+}
+
+function budgetRow(category, amount) {
+  const fieldId = `budget-${category}`;
+  const input = h('input', {
+    type: 'text', id: fieldId, name: category, className: 'form-input text-right', placeholder: '0,00',
+    inputmode: 'numeric', autocomplete: 'off',
+  });
+  input.value = isBudgetAmount(amount) ? formatFloatForMaskedInput(amount) : '0,00';
+  input.addEventListener('input', applySimpleCurrencyMask);
+  return h('div', { className: 'flex items-center gap-3' },
+    h('label', { for: fieldId, className: 'min-w-0 flex-1 truncate text-sm font-medium', title: category, text: category }),
+    h('div', { className: 'flex w-48 shrink-0 items-center gap-2' },
+      h('span', { className: 'text-sm text-gray-500 dark:text-gray-400', text: 'R$' }),
+      input));
+}
+
+// A second submit while a save is running is ignored, so the window saves once.
+let budgetSaveRunning = false;
+
+/** Submit handler of the budget form. */
+export async function handleSaveBudget(event) {
+  event?.preventDefault();
+  if (budgetSaveRunning) return;
+  budgetSaveRunning = true;
+  try {
+    await saveBudgetFromForm();
+  } finally {
+    budgetSaveRunning = false;
+  }
+}
+
+async function saveBudgetFromForm() {
+  const settings = appData.settings;
+  if (!settings) return;
+  const monthKey = budgetMonthKey(viewedYear(), viewedMonthName());
+  const fields = [...(ui.budgetCategoryList?.querySelectorAll('input') ?? [])].map((input) => [input.name, input.value]);
+
+  const hadBudgets = Object.hasOwn(settings, 'budgets');
+  const previousBudgets = settings.budgets;
+  const budgets = isRecord(previousBudgets) ? previousBudgets : {};
+  const hadMonth = Object.hasOwn(budgets, monthKey);
+  const previousMonth = budgets[monthKey];
+  budgets[monthKey] = monthBudgetAfterSave(previousMonth, fields);
+  settings.budgets = budgets;
+
+  try {
+    await saveAppData(appData);
+  } catch (error) {
+    // Memory goes back to what is stored; the window stays open with what was typed, and
+    // saveAppData has shown its error.
+    if (hadMonth) budgets[monthKey] = previousMonth;
+    else delete budgets[monthKey];
+    if (hadBudgets) settings.budgets = previousBudgets;
+    else delete settings.budgets;
+    console.error('O orçamento não foi salvo:', error);
+    return;
+  }
+  showStatus(MESSAGES.saved, 2000);
+  closeModal(ui.budgetModalEl);
+  notifySubscribers(); // the page's redraw
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress bars of the viewed month
+
+/** Draws the viewed month's budget bars into budgetProgressContainer, or hides it. */
+export function renderBudgetProgress() {
+  const container = document.getElementById('budgetProgressContainer');
+  if (!container) return;
+  const year = viewedYear();
+  const monthName = viewedMonthName();
+  const monthBudget = monthBudgetOf(appData.settings?.budgets, budgetMonthKey(year, monthName));
+  const expenses = monthRecordOf(appData, year, monthName)?.expenses;
+  const rows = budgetProgressRows(monthBudget, Array.isArray(expenses) ? expenses : []);
+  if (rows.length === 0) {
+    container.replaceChildren();
+    container.classList.add('hidden');
+    return;
+  }
+  container.replaceChildren(h('section', { className: 'card' },
+    h('h3', { className: 'card-title' }, icon('fas fa-bullseye'), 'Progresso do Orçamento'),
+    h('div', { className: 'grid grid-cols-1 gap-x-8 lg:grid-cols-2' }, rows.map(progressItem))));
+  container.classList.remove('hidden');
+}
+
+function progressItem(row) {
+  const fill = h('div', { className: row.over ? 'budget-progress-bar-fill over-budget' : 'budget-progress-bar-fill' });
+  fill.style.width = `${row.fillPercent}%`;
+  return h('div', { className: 'budget-progress-item', dataset: { category: row.category } },
+    h('div', { className: 'mb-1 flex flex-wrap items-baseline justify-between gap-x-3 text-sm' },
+      h('span', { className: 'max-w-full min-w-0 truncate font-medium', title: row.category, text: row.category }),
+      h('span', {
+        className: row.over ? 'budget-progress-amounts over-budget' : 'budget-progress-amounts',
+        text: `${formatCurrency(row.spent)} / ${formatCurrency(row.budget)}`,
+      })),
+    h('div', { className: 'budget-progress-bar-container' },
+      fill,
+      h('span', { className: 'budget-progress-bar-text', text: row.label })));
+}

@@ -1,0 +1,147 @@
+// Receivables: income still "A Receber", summed into the cards "Vencido" (late) and
+// "A Receber (Futuro)" and listed in the window "Gerenciar Contas a Receber", where each can be
+// received through the income form. This module writes nothing.
+//
+// Which entries the cards hold, for a viewed month:
+// - a month before the current one shows no cards;
+// - otherwise "Vencido" holds every receivable dated before today, of any month or year, so an
+//   unpaid invoice does not vanish when a later month is viewed; "A Receber (Futuro)" holds
+//   those dated today or later, from the first day of the viewed month onwards.
+// The receivables come from the redraw's ledger index, so no second walk of the ledger is made.
+// Dates are "YYYY-MM-DD" texts compared as calendar days; an entry without a readable date is
+// left out.
+
+import { appData } from '../data/state.js';
+import { buildLedgerIndex } from '../data/ledgerIndex.js';
+import * as ui from '../ui/uiElements.js';
+import { formatCurrency, formatDateForDisplay, getTodayLocalISOString } from '../ui/utils.js';
+import { h, icon } from '../ui/dom.js';
+import { callPageHandler } from '../ui/monthTables.js';
+
+export const EMPTY_LIST_MESSAGE = 'Nenhuma conta a receber pendente.';
+
+// ---------------------------------------------------------------------------------------------
+// Rules
+
+const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** Whether a value is a "YYYY-MM-DD" text with a month 01-12 and a day 01-31. */
+export function isCalendarDate(value) {
+  const match = typeof value === 'string' ? CALENDAR_DATE.exec(value) : null;
+  if (!match) return false;
+  const month = Number(match[2]);
+  const day = Number(match[3]);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+const pad2 = (n) => String(n).padStart(2, '0');
+
+/**
+ * The late and the future receivables for a viewed month (year, monthIndex 0-11) on the day
+ * `todayIso`. `receivables` are the income entries still "A Receber", in ledger order; both
+ * lists keep that order.
+ */
+export function classifyReceivables(receivables, { year, monthIndex, todayIso }) {
+  const late = [];
+  const future = [];
+  const [todayYear, todayMonth] = todayIso.split('-').map(Number);
+  if (year * 12 + monthIndex < todayYear * 12 + (todayMonth - 1)) return { late, future };
+
+  const viewedMonthStart = `${String(year).padStart(4, '0')}-${pad2(monthIndex + 1)}-01`;
+  const futureFrom = viewedMonthStart > todayIso ? viewedMonthStart : todayIso;
+  for (const entry of receivables) {
+    if (!isCalendarDate(entry?.date)) continue;
+    if (entry.date < todayIso) late.push(entry);
+    else if (entry.date >= futureFrom) future.push(entry);
+  }
+  return { late, future };
+}
+
+/** Sum of the amounts (amounts that are no number count as nothing) and count of a list. */
+export function receivablesTotal(entries) {
+  let total = 0;
+  for (const entry of entries) {
+    if (typeof entry.amount === 'number' && Number.isFinite(entry.amount)) total += entry.amount;
+  }
+  return { total, count: entries.length };
+}
+
+/** The window's rows: late and future together, earliest date first (same dates keep their order). */
+export function managerRows(late, future) {
+  const rows = [...late.map((entry) => ({ entry, late: true })), ...future.map((entry) => ({ entry, late: false }))];
+  return rows.sort((a, b) => (a.entry.date < b.entry.date ? -1 : a.entry.date > b.entry.date ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cards
+
+// What the last redraw found; the window lists it.
+let lateReceivables = [];
+let futureReceivables = [];
+
+/**
+ * Rebuilds the two lists for the viewed month and redraws the cards. `index` is the redraw's
+ * ledger index; called alone it builds one.
+ */
+export function updateReceivables(year, monthIndex, index = buildLedgerIndex(appData)) {
+  const { late, future } = classifyReceivables(index.receivables(), { year, monthIndex, todayIso: getTodayLocalISOString() });
+  lateReceivables = late;
+  futureReceivables = future;
+  drawCards();
+}
+
+function drawCards() {
+  const container = ui.receivablesDashboardContainerEl;
+  if (!container) return;
+  const cards = [];
+  if (lateReceivables.length > 0) {
+    cards.push(card('overdue', 'fas fa-exclamation-triangle text-red-500 dark:text-red-400', 'Vencido', receivablesTotal(lateReceivables)));
+  }
+  if (futureReceivables.length > 0) {
+    cards.push(card('future', 'fas fa-hand-holding-usd text-sky-500 dark:text-sky-400', 'A Receber (Futuro)', receivablesTotal(futureReceivables)));
+  }
+  container.replaceChildren(...cards);
+}
+
+function card(kind, iconClasses, title, { total, count }) {
+  return h('button', {
+    type: 'button', className: `receivables-card-item ${kind} w-full text-left`, onClick: openManager,
+    'aria-label': `${title}: abrir as contas a receber`,
+  },
+  icon(`${iconClasses} text-2xl`),
+  h('div', { className: 'receivables-dashboard-summary' },
+    h('p', { className: 'receivables-dashboard-header', text: title }),
+    h('p', { className: 'summary-value break-words', text: formatCurrency(total) }),
+    h('p', { className: 'summary-label', text: `em ${count} item(s)` })),
+  icon('fas fa-chevron-right text-gray-400'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+/** Fills the receivables window from the last redraw's lists and shows it. */
+export function openManager() {
+  const list = ui.receivablesManagerList;
+  if (!list) return;
+  const rows = managerRows(lateReceivables, futureReceivables);
+  if (rows.length === 0) list.replaceChildren(h('p', { className: 'no-entries-message', text: EMPTY_LIST_MESSAGE }));
+  else list.replaceChildren(...rows.map(managerRow));
+  if (ui.receivablesManagerModalEl) ui.receivablesManagerModalEl.style.display = 'flex';
+}
+
+function managerRow({ entry, late }) {
+  const description = String(entry.description ?? '');
+  const id = entry.id;
+  return h('div', { className: late ? 'receivable-item overdue-item' : 'receivable-item', dataset: { id: String(id) } },
+    h('div', { className: 'description-wrapper' },
+      h('p', { className: 'description', title: description, text: description }),
+      h('p', { className: 'date', text: `${late ? 'Venceu em:' : 'Vencimento:'} ${formatDateForDisplay(entry.date)}` })),
+    h('div', { className: 'amount-wrapper' },
+      h('span', { className: 'amount', text: formatCurrency(entry.amount) }),
+      h('button', {
+        type: 'button', className: 'btn btn-success btn-xs', onClick: () => callPageHandler('markAsReceivedHandler', id),
+      }, icon('fas fa-check-circle'), 'Receber')));
+}
+
+// The cards and other page code reach the window through this page-global record.
+globalThis.receivables = { openManager };
