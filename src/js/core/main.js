@@ -23,6 +23,9 @@ import * as accounts from '../data/accounts.js';
 import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
+import * as investments from '../data/investments.js';
+import * as yields from '../data/yields.js';
+import { fetchDIRate } from '../data/diRate.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -44,7 +47,7 @@ const CLASSIFIER_TRAINING_DELAY = 500;
 const bootHooks = {
   initializeClassifier: async () => {},        // load the category classifier's stored model
   trainClassifier: (/* expenses */) => {},     // train the classifier on the user's expenses
-  fetchDIRate: () => {},                       // fetch the CDI rate in the background
+  fetchDIRate: () => { fetchDIRate(); },       // fetch the CDI rate in the background (never fails)
   initializeDashboardAnalysis: () => {},       // wire the advanced analysis window
   setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
 };
@@ -265,6 +268,10 @@ function controlWiring() {
     ['addExpenseCategoryBtn', 'click', () => categories.handleAddCategory('expense')],
     ['manageRecurringExpensesButton', 'click', () => recurring.openRecurringExpenseModal(null)],
     ['recurringExpenseForm', 'submit', recurring.handleSaveRecurringExpense],
+    ['launchYieldsButton', 'click', yields.openYieldsModal],
+    ['yieldsForm', 'submit', yields.handleRegisterYield],
+    ['investmentParamsForm', 'submit', investments.handleSaveInvestmentParams],
+    ['investmentType', 'change', investments.toggleRateInputVisibility],
   ];
 }
 

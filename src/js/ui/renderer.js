@@ -17,6 +17,7 @@ import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible, toggleBalanceVisibility } from '../data/accounts.js';
 import { summarizeDebt } from '../data/debts.js';
+import { renderInvestmentLab } from '../data/investments.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -45,7 +46,7 @@ const REMINDERS_SHOWN_FOLDED = 3;
 
 const featureSteps = {
   renderNetWorthEvolutionChart: null, // (year) — net-worth line of the year summary
-  renderInvestmentLab: null,          // () — investment lab card
+  renderInvestmentLab,                // () — investment lab card
   renderBudgetProgress: null,         // () — budget bars of the viewed month
   renderChartsSection: null,          // () — the three charts of the viewed month
   updateReceivables: null,            // (year, monthIndex) — receivables cards
