@@ -329,38 +329,41 @@ describe('the lab and yields', () => {
 
 describe('screenshots', () => {
   const BIG = { ...CDB, balance: 99_999_999.99 };
-  const SHOTS = [
-    { banner: 'live', answer: { status: 200, body: '{"valor":14.9}' } },
-    { banner: 'cached', answer: { status: 503, body: '' }, cache: CACHED },
-    { banner: 'unavailable', answer: { status: 503, body: '' } },
-  ];
+  // The fetch outcomes themselves are tested above; here the page is put in each state.
+  const STATES = {
+    live: { value: 14.9, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' },
+    cached: { ...CACHED, source: 'cached' },
+    unavailable: UNAVAILABLE,
+  };
   for (const theme of ['light', 'dark']) {
-    for (const width of [940, 1920]) {
-      test(`the lab in its three banner states and the yield window, ${theme}, ${width} px`, async (t) => {
-        mkdirSync(screenshotDir, { recursive: true });
-        for (const shot of SHOTS) {
-          rates.answerWith(shot.answer);
-          const stored = state({ theme, accounts: [CHECKING, BIG, SAVINGS], parameters: [{ accountId: BIG.id, type: 'prefixado', rate: 12.5 }] });
-          const { page, watcher } = await openLab(t, { stored, cache: shot.cache, colorScheme: theme, viewport: { width, height: 900 } });
-          assert.equal((await rateOutcome(page)).source, shot.banner);
-          await openLabCard(page);
+    test(`the lab in its three banner states and the yield window, ${theme}, at 940 and 1920 px`, async (t) => {
+      mkdirSync(screenshotDir, { recursive: true });
+      rates.answerWith({ status: 200, body: '{"valor":14.9}' });
+      const stored = state({ theme, accounts: [CHECKING, BIG, SAVINGS], parameters: [{ accountId: BIG.id, type: 'prefixado', rate: 12.5 }] });
+      const { page, watcher } = await openLab(t, { stored, colorScheme: theme, viewport: { width: 940, height: 900 } });
+      await rateOutcome(page);
+      await openLabCard(page);
+      for (const width of [940, 1920]) {
+        await page.setViewportSize({ width, height: 900 });
+        for (const [name, rateStateValue] of Object.entries(STATES)) {
+          await page.evaluate((value) => import('./js/data/state.js').then((module) => module.setDIRateState(value)), rateStateValue);
+          assert.equal((await banner(page))?.kind ?? 'live', name);
           await page.locator('#investmentAccountSelector').selectOption(BIG.id);
           await page.locator('#runProjectionBtn').click();
           assert.match(plain(await page.locator('#projectionResultContainer').textContent()), /R\$ 112\.499\.999,99/);
           await animationsDone(page);
-          assert.deepEqual(await overflowing(page, '#cdbSimulatorSection'), [], `${shot.banner}: nothing sticks out`);
-          await page.locator('#cdbSimulatorSection').screenshot({ path: join(screenshotDir, `investment-lab-${shot.banner}-${theme}-${width}.png`) });
-          assert.deepEqual(onlyRateFailures(watcher.problems), []);
-
-          if (shot.banner === 'live') {
-            await page.locator('#launchYieldsButton').click();
-            await page.locator('#yieldAmount').pressSequentially('9999999999');
-            await animationsDone(page);
-            assert.deepEqual(await overflowing(page, '#yieldsModal .modal-content'), []);
-            await page.locator('#yieldsModal .modal-content').screenshot({ path: join(screenshotDir, `yields-window-${theme}-${width}.png`) });
-          }
+          assert.deepEqual(await overflowing(page, '#cdbSimulatorSection'), [], `${name} at ${width}: nothing sticks out`);
+          await page.locator('#cdbSimulatorSection').screenshot({ path: join(screenshotDir, `investment-lab-${name}-${theme}-${width}.png`) });
         }
-      });
-    }
+        await page.locator('#launchYieldsButton').click();
+        await page.locator('#yieldAmount').fill('');
+        await page.locator('#yieldAmount').pressSequentially('9999999999');
+        await animationsDone(page);
+        assert.deepEqual(await overflowing(page, '#yieldsModal .modal-content'), []);
+        await page.locator('#yieldsModal .modal-content').screenshot({ path: join(screenshotDir, `yields-window-${theme}-${width}.png`) });
+        await page.locator('#cancelYieldsModal').click();
+      }
+      assert.deepEqual(watcher.problems, []);
+    });
   }
 });

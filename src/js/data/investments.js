@@ -46,8 +46,8 @@ export function findInvestmentParameters(accountId) {
 function bannerElement(banner) {
   if (!banner) return null;
   const look = banner.kind === 'cached'
-    ? { className: 'lab-banner border-amber-300 bg-amber-50 text-amber-800 dark:border-amber-700 dark:bg-amber-950 dark:text-amber-200', iconClasses: 'fas fa-info-circle' }
-    : { className: 'lab-banner border-red-300 bg-red-50 text-red-700 dark:border-red-800 dark:bg-red-950 dark:text-red-200', iconClasses: 'fas fa-exclamation-triangle' };
+    ? { className: 'lab-banner border-amber-300 bg-amber-50 text-amber-800 dark:border-amber-700 dark:bg-amber-950/40 dark:text-amber-200', iconClasses: 'fas fa-info-circle' }
+    : { className: 'lab-banner border-red-300 bg-red-50 text-red-700 dark:border-red-800 dark:bg-red-950/40 dark:text-red-200', iconClasses: 'fas fa-exclamation-triangle' };
   return h('div', { className: `${look.className} mb-4 flex items-start gap-2 rounded-lg border p-3 text-sm`, role: 'status', dataset: { banner: banner.kind } },
     icon(`${look.iconClasses} mt-0.5 shrink-0`), h('span', { text: banner.text }));
 }
@@ -112,7 +112,7 @@ export function selectLabAccount(accountId) {
 }
 
 function firstStepBox() {
-  return h('div', { className: 'rounded-lg border border-blue-200 bg-blue-50 p-4 text-sm text-blue-800 dark:border-blue-800 dark:bg-blue-950 dark:text-blue-200' },
+  return h('div', { className: 'rounded-lg border border-blue-200 bg-blue-50 p-4 text-sm text-blue-800 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200' },
     h('p', { className: 'mb-1 font-semibold', text: 'Primeiro Passo!' }),
     h('p', {}, 'Clique na engrenagem', ' ', icon('fas fa-cog'), ' ao lado para configurar os parâmetros deste investimento (ex: tipo, taxa, etc.).'));
 }
@@ -210,7 +210,7 @@ function savingsHintBlock(hint) {
       h('strong', { text: formatCurrency(hint.suggestion) }),
       ' desse valor mensalmente, seu patrimônio final pode ser ainda maior!')
     : h('p', { text: 'Quando tiver um histórico de economia mensal, a IA poderá oferecer sugestões estratégicas aqui.' });
-  return h('div', { className: 'mt-4 rounded-lg border border-purple-200 bg-purple-50 p-3 text-purple-900 dark:border-purple-800 dark:bg-purple-950 dark:text-purple-100' },
+  return h('div', { className: 'mt-4 rounded-lg border border-purple-200 bg-purple-50 p-3 text-purple-900 dark:border-purple-800 dark:bg-purple-950/40 dark:text-purple-100' },
     h('p', { className: 'mb-1 font-semibold' }, icon('fas fa-brain mr-2'), 'Análise da IA'),
     text);
 }
