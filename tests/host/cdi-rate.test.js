@@ -65,7 +65,7 @@ test('the rate comes from the configured service; with the service gone the cach
   const first = await startWithRateService(profile, server.url);
   defer(() => first.stop());
   const live = await first.run('main', rateOutcome);
-  assert.equal(live.search, `?diRateBaseUrl=${encodeURIComponent(server.url)}`);
+  assert.equal(new URLSearchParams(live.search).get('diRateBaseUrl'), server.url, `page address: ${live.search}`);
   assert.equal(live.state.source, 'live');
   assert.equal(live.state.value, 14.9);
   assert.equal(live.banner, null);
