@@ -26,6 +26,9 @@ import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
 import { aiEngine } from '../ai/ai_engine.js';
 import * as budget from '../data/budget.js';
+import * as investments from '../data/investments.js';
+import * as yields from '../data/yields.js';
+import { fetchDIRate } from '../data/diRate.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -47,7 +50,7 @@ const CLASSIFIER_TRAINING_DELAY = 500;
 const bootHooks = {
   initializeClassifier: () => aiEngine.init(),                   // load the classifier's stored model
   trainClassifier: (expenses) => aiEngine.trainModel(expenses),  // train it on the user's expenses
-  fetchDIRate: () => {},                       // fetch the CDI rate in the background
+  fetchDIRate: () => { fetchDIRate(); },       // fetch the CDI rate in the background (never fails)
   initializeDashboardAnalysis: analysis.init,  // wire the advanced analysis window
   setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
 };
@@ -270,6 +273,10 @@ function controlWiring() {
     ['recurringExpenseForm', 'submit', recurring.handleSaveRecurringExpense],
     ['manageBudgetButton', 'click', budget.openBudgetModal],
     ['budgetForm', 'submit', budget.handleSaveBudget],
+    ['launchYieldsButton', 'click', yields.openYieldsModal],
+    ['yieldsForm', 'submit', yields.handleRegisterYield],
+    ['investmentParamsForm', 'submit', investments.handleSaveInvestmentParams],
+    ['investmentType', 'change', investments.toggleRateInputVisibility],
   ];
 }
 

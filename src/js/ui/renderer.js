@@ -21,6 +21,7 @@ import { renderChartsSection, renderNetWorthEvolutionChart } from '../features/c
 import { renderBudgetProgress } from '../data/budget.js';
 import { updateReceivables } from '../features/receivables.js';
 import { updateIntelligentAlerts } from '../features/alerts.js';
+import { renderInvestmentLab } from '../data/investments.js';
 import { saveAppData } from '../services/databaseService.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
@@ -49,7 +50,7 @@ const REMINDERS_SHOWN_FOLDED = 3;
 
 const featureSteps = {
   renderNetWorthEvolutionChart,       // (year, ledgerIndex) — net-worth line of the year summary
-  renderInvestmentLab: null,          // () — investment lab card
+  renderInvestmentLab,                // () — investment lab card
   renderBudgetProgress,               // () — budget bars of the viewed month
   renderChartsSection,                // () — the three charts of the viewed month
   updateReceivables,                  // (year, monthIndex, ledger index) — receivables cards

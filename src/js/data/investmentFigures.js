@@ -1,0 +1,101 @@
+// The investment lab's computations, apart from the page: the banner for the CDI rate state,
+// which investment types need the CDI, the annual rate of an investment, the days of a
+// projection, the projection itself with Brazil's regressive income tax, and the savings hint.
+
+export const INVESTMENT_TYPES = Object.freeze(['cdi', 'poupanca', 'prefixado']);
+const CDI_DEPENDENT_TYPES = new Set(['cdi', 'poupanca']);
+const MS_PER_DAY = 86_400_000;
+const DAYS_PER_YEAR = 365;
+// The savings account earns 70 % of the CDI.
+const SAVINGS_SHARE_OF_CDI = 0.7;
+
+export const CACHED_BANNER_END = ' (cache). Conecte-se para dados mais recentes.';
+export const UNAVAILABLE_BANNER_TEXT =
+  'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.';
+
+const pad2 = (number) => String(number).padStart(2, '0');
+
+/** DD/MM/YYYY of an ISO date-time on the local calendar; "" when it is no date. */
+export function displayDateOfTimestamp(timestamp) {
+  const date = new Date(timestamp ?? '');
+  if (Number.isNaN(date.getTime())) return '';
+  return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()}`;
+}
+
+/** The lab's banner for a rate state: { kind: 'cached' | 'unavailable', text }, or null for none. */
+export function rateBanner(rateState) {
+  if (rateState?.source === 'cached') {
+    return { kind: 'cached', text: `Usando taxa DI de ${displayDateOfTimestamp(rateState.timestamp)}${CACHED_BANNER_END}` };
+  }
+  if (rateState?.source === 'unavailable') return { kind: 'unavailable', text: UNAVAILABLE_BANNER_TEXT };
+  return null;
+}
+
+/** Projections of CDI-dependent types are refused while the rate is unavailable. */
+export function isProjectionBlocked(rateState, type) {
+  return rateState?.source === 'unavailable' && CDI_DEPENDENT_TYPES.has(type);
+}
+
+/**
+ * Annual rate as a fraction (0.149 for 14.9 % a year) of an investment `type` with its
+ * contracted `rate` in percent, given the CDI in percent (null or 0 counts as 0). null for an
+ * unknown type.
+ */
+export function annualRateFor(type, rate, cdiPercent) {
+  const cdi = typeof cdiPercent === 'number' && Number.isFinite(cdiPercent) ? cdiPercent : 0;
+  const contracted = typeof rate === 'number' && Number.isFinite(rate) ? rate : 0;
+  if (type === 'cdi') return (cdi / 100) * (contracted / 100);
+  if (type === 'prefixado') return contracted / 100;
+  if (type === 'poupanca') return (cdi * SAVINGS_SHARE_OF_CDI) / 100;
+  return null;
+}
+
+/** Regressive income tax rate by term; the savings account is exempt. */
+export function incomeTaxRate(type, days) {
+  if (type === 'poupanca') return 0;
+  if (days <= 180) return 0.225;
+  if (days <= 360) return 0.2;
+  if (days <= 720) return 0.175;
+  return 0.15;
+}
+
+function utcNoon(isoDate) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(isoDate ?? ''));
+  if (!match) return Number.NaN;
+  return Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3]), 12);
+}
+
+/** Calendar days from one "YYYY-MM-DD" to another (NaN when either is no date). */
+export function daysBetween(fromIso, toIso) {
+  return Math.round((utcNoon(toIso) - utcNoon(fromIso)) / MS_PER_DAY);
+}
+
+/** The same day a year after a "YYYY-MM-DD" (29 February goes to 1 March). */
+export function sameDayNextYear(isoDate) {
+  const [year, month, day] = String(isoDate).split('-').map(Number);
+  const date = new Date(Date.UTC(year + 1, month - 1, day));
+  return `${date.getUTCFullYear()}-${pad2(date.getUTCMonth() + 1)}-${pad2(date.getUTCDate())}`;
+}
+
+/**
+ * The projection of `startValue` over `days` calendar days at `annualRate` (a fraction),
+ * compounded daily on a 365-day year, with the income tax of `type` on the gross yield.
+ * A loss pays no tax.
+ */
+export function projectInvestment({ startValue, days, annualRate, type }) {
+  const dailyRate = (1 + annualRate) ** (1 / DAYS_PER_YEAR) - 1;
+  const projectedValue = startValue * (1 + dailyRate) ** days;
+  const grossYield = projectedValue - startValue;
+  const taxRate = incomeTaxRate(type, days);
+  const tax = grossYield > 0 ? grossYield * taxRate : 0;
+  return { projectedValue, grossYield, taxRate, tax, netValue: projectedValue - tax };
+}
+
+const HINT_THRESHOLD = 10;
+const HINT_MAX_SUGGESTION = 200;
+
+/** The savings hint: null below the threshold, else the average and the suggested monthly amount. */
+export function savingsHint(averageMonthlySavings) {
+  if (!(averageMonthlySavings > HINT_THRESHOLD)) return null;
+  return { average: averageMonthlySavings, suggestion: Math.min(HINT_MAX_SUGGESTION, averageMonthlySavings) };
+}

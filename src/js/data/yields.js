@@ -1,0 +1,109 @@
+// Yields: the yield the bank actually credited, recorded as a received income entry of an
+// account whose yields are enabled (the "Rendimentos" tools button and its window). Once
+// recorded it is an ordinary income entry, edited and deleted like any other.
+
+import { appData, notifySubscribers } from './state.js';
+import { initializeYearAndMonthStructure } from './dataManager.js';
+import { monthOfDate } from './transactions.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import { closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, showStatus } from '../ui/utils.js';
+import { h } from '../ui/dom.js';
+
+export const YIELD_CATEGORY = 'Rendimentos';
+
+export const YIELD_MESSAGES = Object.freeze({
+  invalid: 'Por favor, preencha todos os campos corretamente.',
+  saved: 'Rendimento lançado com sucesso!',
+  noAccounts: 'Nenhuma conta com rendimentos habilitada',
+});
+
+export const yieldAccountsOf = (accounts) => (accounts ?? []).filter((account) => account?.yieldsEnabled === true);
+
+/**
+ * Reads the yield form's values ({ accountId, amountText, date }): { yieldForm: { accountId,
+ * amount, date } } or { refusal } when a field is missing or the amount is not above zero.
+ */
+export function readYieldForm({ accountId, amountText, date }) {
+  const amount = maskedValueToFloat(amountText);
+  if (!accountId || !Number.isFinite(amount) || amount <= 0 || !monthOfDate(date)) return { refusal: YIELD_MESSAGES.invalid };
+  return { yieldForm: { accountId, amount, date } };
+}
+
+/** The income entry of a yield credited to `account`. */
+export function buildYieldEntry({ id, account, amount, date }) {
+  return {
+    id,
+    description: `Rendimento - ${account.name ?? ''}`,
+    amount,
+    date,
+    category: YIELD_CATEGORY,
+    accountId: account.id,
+    status: 'Recebido',
+  };
+}
+
+/** Opens the yield window with the accounts that take yields, dated today. */
+export function openYieldsModal() {
+  ui.yieldsForm?.reset();
+  const accounts = yieldAccountsOf(appData.settings?.accounts);
+  if (ui.yieldAccount) {
+    ui.yieldAccount.replaceChildren(...(accounts.length > 0
+      ? accounts.map((account) => h('option', { value: String(account.id), text: account.name ?? '' }))
+      : [h('option', { value: '', disabled: true, selected: true, text: YIELD_MESSAGES.noAccounts })]));
+  }
+  if (ui.saveYieldButton) ui.saveYieldButton.disabled = accounts.length === 0;
+  if (ui.yieldDate) ui.yieldDate.value = getTodayLocalISOString();
+  if (ui.yieldsModalEl) ui.yieldsModalEl.style.display = 'flex';
+}
+
+let yieldSaveRunning = false;
+
+/** Submit handler of the yield form. */
+export async function handleRegisterYield(event) {
+  event?.preventDefault();
+  if (yieldSaveRunning) return;
+  yieldSaveRunning = true;
+  try {
+    await registerYieldFromForm();
+  } finally {
+    yieldSaveRunning = false;
+  }
+}
+
+async function registerYieldFromForm() {
+  const { yieldForm, refusal } = readYieldForm({
+    accountId: ui.yieldAccount?.value ?? '',
+    amountText: ui.yieldAmount?.value ?? '',
+    date: ui.yieldDate?.value ?? '',
+  });
+  if (refusal) {
+    showStatus(refusal, 3000, true);
+    return;
+  }
+  const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === yieldForm.accountId);
+  if (!account) return;
+
+  const { yearKey, monthName } = monthOfDate(yieldForm.date);
+  initializeYearAndMonthStructure(yearKey, monthName);
+  const entry = buildYieldEntry({ id: generateId(), account, amount: yieldForm.amount, date: yieldForm.date });
+  const categories = appData.settings.categories ??= {};
+  categories.income ??= [];
+  const categoryAdded = !categories.income.includes(YIELD_CATEGORY);
+  if (categoryAdded) categories.income.push(YIELD_CATEGORY);
+  const incomeList = appData[yearKey][monthName].income;
+  incomeList.push(entry);
+
+  try {
+    await saveAppData(appData);
+  } catch (error) {
+    // Back to what is stored (a prepared month is no change: the boot prepares months too);
+    // the window stays open with what was typed.
+    incomeList.splice(incomeList.indexOf(entry), 1);
+    if (categoryAdded) categories.income.splice(categories.income.indexOf(YIELD_CATEGORY), 1);
+    throw error;
+  }
+  showStatus(YIELD_MESSAGES.saved, 2000);
+  notifySubscribers();
+  closeModal(ui.yieldsModalEl);
+}
