@@ -23,6 +23,7 @@ import * as accounts from '../data/accounts.js';
 import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
+import * as helpCenter from '../features/helpCenter.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -242,7 +243,7 @@ const MASKED_MONEY_FIELDS = [
 function controlWiring() {
   return [
     ['confirmActionButton', 'click', runConfirmAction],
-    ['openHelpCenterButton', 'click', () => openModal(ui.helpCenterModalEl)],
+    ['openHelpCenterButton', 'click', () => { helpCenter.closeHelpTopic(); openModal(ui.helpCenterModalEl); }],
     ['prevYearButton', 'click', () => changeYear(-1)],
     ['nextYearButton', 'click', () => changeYear(1)],
     ['themeToggleButton', 'click', toggleTheme],
@@ -317,6 +318,7 @@ export function setupEventListeners() {
     ui[binding]?.addEventListener(eventName, guarded(handler));
   }
   accounts.setupAccountModalListeners();
+  helpCenter.setupHelpCenter();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 
