@@ -13,6 +13,8 @@ APT_PACKAGES=(
   chromium
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
   fonts-dejavu-core
+  dbus-daemon
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 NODE_VERSION=20.20.2
 

@@ -2,12 +2,14 @@
 // from node_modules and the two compiled Tailwind style sheets. The host's asset packer
 // and the browser tests both read this folder.
 //
-// usage: node stage-frontend.mjs <repo root> <output folder>
-import { cpSync, mkdirSync, rmSync, readdirSync, copyFileSync } from 'node:fs';
+// usage: node stage-frontend.mjs <repo root> <output folder> [<build information JSON>]
+// The build information (product, version, help-centre addresses) replaces the defaults
+// of js/core/buildInfo.js.
+import { cpSync, mkdirSync, rmSync, readdirSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
-const [root, out] = process.argv.slice(2);
+const [root, out, buildInfoFile] = process.argv.slice(2);
 if (!root || !out) {
   console.error('usage: node stage-frontend.mjs <repo root> <output folder>');
   process.exit(2);
@@ -16,6 +18,15 @@ if (!root || !out) {
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 cpSync(join(root, 'src'), out, { recursive: true });
+
+if (buildInfoFile) {
+  const info = JSON.parse(readFileSync(buildInfoFile, 'utf8'));
+  const keys = ['productName', 'version', 'updateUrl', 'supportWhatsapp', 'supportFormUrl', 'supportEmail'];
+  const values = Object.fromEntries(keys.map((key) => [key, String(info[key] ?? '')]));
+  writeFileSync(join(out, 'js', 'core', 'buildInfo.js'),
+    '// Written by the build from its configuration (host/tools/stage-frontend.mjs).\n' +
+    `export const BUILD_INFO = Object.freeze(${JSON.stringify(values, null, 2)});\n`);
+}
 
 const fontAwesome = join(root, 'node_modules', '@fortawesome', 'fontawesome-free');
 mkdirSync(join(out, 'css'), { recursive: true });

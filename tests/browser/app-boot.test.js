@@ -107,6 +107,11 @@ describe('first start', () => {
     assert.equal(await text(page, '#triggerTitle'), 'Maio de 2025');
     assert.equal(await isOpen(page, 'welcomeModal'), true);
     assert.deepEqual(await statusBar(page), { text: 'Bem-vindo! Planilha pronta.', visible: true, error: false });
+    // The product's own name wherever the user reads it.
+    assert.equal(await page.title(), 'Veyra');
+    assert.equal(await text(page, '#mainTitle'), 'Veyra');
+    assert.equal(await text(page, '#mainSlogan'), 'Veyra de outro planeta');
+    assert.equal(await text(page, '#welcomeTitle'), 'Bem-vindo(a) ao Veyra!');
 
     const data = await appData(page);
     assert.deepEqual(Object.keys(data).sort(), ['2025', 'settings']);

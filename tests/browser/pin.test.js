@@ -74,7 +74,7 @@ describe('PIN entry', () => {
   test('the gate opens locked and idle, with nothing focused and every resource loaded', async (t) => {
     const { page, watcher } = await openGate(t);
 
-    assert.equal(await page.title(), 'Bloqueado - Quilara');
+    assert.equal(await page.title(), 'Bloqueado - Veyra');
     assert.equal(await text(page, 'pin-title'), 'PIN de Acesso');
     assert.equal(await page.locator('p', { hasText: 'Digite seu PIN' }).textContent(),
       'Digite seu PIN de 4 dígitos para continuar.');

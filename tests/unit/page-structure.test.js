@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
 import * as ui from '../../src/js/ui/uiElements.js';
 import { parseMainPage, loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -91,11 +92,20 @@ test('regions, windows, status bar and scripts come in page order', () => {
   assert.equal(afterModals[2].getAttribute('type'), 'module');
 });
 
-test('help centre links open in the browser', () => {
+test('help centre: 23 topics as pages of the app, and no outside address in the markup', () => {
   const links = [...parseMainPage().querySelectorAll('#helpCenterModal a')];
-  assert.equal(links.filter((a) => a.classList.contains('help-video-link')).length, 23);
-  for (const a of links) {
+  const topics = links.filter((a) => a.classList.contains('help-video-link'));
+  assert.equal(topics.length, 23);
+  for (const a of topics) {
+    const topic = a.getAttribute('data-help-topic');
+    assert.equal(a.getAttribute('href'), `./help/${topic}.html`, a.textContent);
+    assert.ok(a.textContent.trim().startsWith(topic.replace('-', '.')), a.textContent);
+    assert.equal(a.getAttribute('target'), null, a.textContent);
+    assert.ok(existsSync(new URL(`../../src/help/${topic}.html`, import.meta.url)), topic);
+  }
+  // The update and support entries get their address at boot from the build information.
+  for (const a of links.filter((link) => !topics.includes(link))) {
+    assert.equal(a.getAttribute('href'), null, a.textContent);
     assert.equal(a.getAttribute('target'), '_blank', a.textContent);
-    assert.match(a.getAttribute('href'), /^(https:\/\/|mailto:)/);
   }
 });

@@ -1,8 +1,12 @@
 #include "shell.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +14,8 @@
 
 #include "app_config.h"
 #include "bridge_script.h"
+#include "command_line.h"
+#include "instance_lock.h"
 #include "link_policy.h"
 #include "paths.h"
 #include "startup.h"
@@ -89,8 +95,8 @@ WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
 
 }  // namespace
 
-Shell::Shell(WebKitWebContext* context, AccessLock& lock, const ShellOptions& options)
-    : context_(context), lock_(lock), router_(lock, *this), options_(options) {}
+Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock& lock, const ShellOptions& options)
+    : application_(application), context_(context), lock_(lock), router_(lock, *this), options_(options) {}
 
 Shell::~Shell() {
   for (auto& [label, window] : windows_) {
@@ -112,6 +118,7 @@ void Shell::create_windows() {
     windows_.emplace(w.label, std::move(entry));
 
     w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (application_) gtk_window_set_application(w.window, application_);
     gtk_window_set_title(w.window, std::string(cfg.title).c_str());
     gtk_window_set_default_size(w.window, cfg.width, cfg.height);
     gtk_window_set_resizable(w.window, cfg.resizable);
@@ -219,10 +226,26 @@ void Shell::exit(int code) {
   exit_code_ = code;
   if (quitting_) return;
   quitting_ = true;
-  g_idle_add([](gpointer) -> gboolean {
-    gtk_main_quit();
+  g_idle_add([](gpointer application) -> gboolean {
+    g_application_quit(G_APPLICATION(application));
     return G_SOURCE_REMOVE;
-  }, nullptr);
+  }, application_);
+}
+
+void Shell::bring_to_front() {
+  // The main window once it is shown; before that the gate, so a second launch never
+  // gets past the PIN.
+  Window* main = find(config::kMainLabel);
+  Window* target = main && gtk_widget_get_visible(GTK_WIDGET(main->window)) ? main : find(config::kGateLabel);
+  if (!target) return;
+  guint32 timestamp = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  // A real timestamp: window managers may refuse to raise a window for a request
+  // that carries none.
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(target->window));
+  if (surface && GDK_IS_X11_WINDOW(surface)) timestamp = gdk_x11_get_server_time(surface);
+#endif
+  gtk_window_present_with_time(target->window, timestamp);
 }
 
 void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) {
@@ -352,8 +375,49 @@ GtkWidget* Shell::on_create(WebKitWebView* view, WebKitNavigationAction* action,
   return nullptr;
 }
 
+namespace {
+
+// Turns a second launch into a request to the first: with a session bus GtkApplication
+// finds the running instance by its identifier. Returns nullopt when this process is
+// that first instance (or no bus exists), else the exit code of the forwarding launch.
+std::optional<int> forward_to_running_instance(GtkApplication*& application, const char* program) {
+  const std::string identifier(config::kIdentifier);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    // The bus is there but refused us: go on alone; the data lock still guards the data.
+    std::fprintf(stderr, "veyra: sem registro no barramento da sessão (%s).\n", error->message);
+    g_error_free(error);
+    g_object_unref(application);
+    application = gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+    g_application_register(G_APPLICATION(application), nullptr, nullptr);
+    return std::nullopt;
+  }
+  if (!g_application_get_is_remote(G_APPLICATION(application))) return std::nullopt;
+  // Running it here only sends "activate" to the first instance, which raises its window.
+  char* arguments[] = {const_cast<char*>(program), nullptr};
+  return g_application_run(G_APPLICATION(application), 1, arguments);
+}
+
+}  // namespace
+
 int run(int argc, char** argv, const ShellOptions& options) {
-  if (!gtk_init_check(&argc, &argv)) {
+  const std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "veyra";
+  const CommandLine line = parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::ShowVersion:
+      std::printf("%s\n", version_text().c_str());
+      return 0;
+    case CommandLine::Action::ShowHelp:
+      std::fputs(help_text(program).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), line.error.c_str(), refusal_hint(program).c_str());
+      return kUsageExitCode;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "veyra: não foi possível abrir a tela (defina DISPLAY ou WAYLAND_DISPLAY).\n");
     return 1;
   }
@@ -366,25 +430,48 @@ int run(int argc, char** argv, const ShellOptions& options) {
     return 1;
   }
 
+  GtkApplication* application = gtk_application_new(std::string(config::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  if (auto forwarded = forward_to_running_instance(application, program.c_str())) {
+    g_object_unref(application);
+    return *forwarded;
+  }
+  // Without a session bus every launch is "first": the lock on the data folder is what
+  // keeps two processes from holding the user's data at once.
+  InstanceLock data_lock = InstanceLock::acquire(*data_dir);
+  if (!data_lock.held()) {
+    std::fprintf(stderr, "veyra: %s\n", instance_lock_refusal(data_lock).c_str());
+    g_object_unref(application);
+    return 1;
+  }
+
   WebKitWebContext* context = create_web_context(*data_dir, *cache_dir);
   const auto settings_file = *config_dir / kSecuritySettingsFileName;
   AccessLock lock(settings_file, load_security_config(settings_file));
   int code = 0;
   {
-    Shell shell(context, lock, options);
+    Shell shell(application, context, lock, options);
     shell.create_windows();
     try {
       run_startup_decision(lock, shell);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "veyra: falha ao iniciar: %s\n", error.what());
       g_object_unref(context);
+      g_object_unref(application);
       return 1;  // the shell's destructor closes every window
     }
+    // Every later launch arrives here as "activate" (the first one too, harmlessly).
+    g_signal_connect_swapped(application, "activate", G_CALLBACK(+[](Shell* s) { s->bring_to_front(); }), &shell);
     if (options.on_started) options.on_started(shell);
-    gtk_main();
+    // Held: the shell decides when the application ends (its window rules), not GTK's
+    // count of windows.
+    g_application_hold(G_APPLICATION(application));
+    char* arguments[] = {argv[0], nullptr};
+    g_application_run(G_APPLICATION(application), 1, arguments);
+    g_signal_handlers_disconnect_by_data(application, &shell);
     code = shell.exit_code();
   }
   g_object_unref(context);
+  g_object_unref(application);
   return code;
 }
 

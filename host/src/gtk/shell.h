@@ -27,18 +27,21 @@ struct ShellOptions {
   std::function<void(Shell&)> on_started;
 };
 
-// Runs the application; returns the process exit code.
+// Runs the application; returns the process exit code. Reads the command line first;
+// a launch while another instance runs raises that one's window and returns 0.
 int run(int argc, char** argv, const ShellOptions& options = {});
 
 class Shell final : public WindowHost {
  public:
-  Shell(WebKitWebContext* context, AccessLock& lock, const ShellOptions& options);
+  Shell(GtkApplication* application, WebKitWebContext* context, AccessLock& lock, const ShellOptions& options);
   ~Shell() override;
 
   void create_windows();
   WebKitWebView* view(std::string_view label) const;
   GtkWindow* window(std::string_view label) const;
   int exit_code() const { return exit_code_; }
+  // Raises the window the user may see now: the main window, or the gate while locked.
+  void bring_to_front();
 
   // WindowHost
   bool exists(std::string_view label) override;
@@ -67,6 +70,7 @@ class Shell final : public WindowHost {
                                    WebKitPolicyDecisionType type, gpointer data);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
 
+  GtkApplication* application_;
   WebKitWebContext* context_;
   AccessLock& lock_;
   CommandRouter router_;

@@ -29,6 +29,7 @@ import * as budget from '../data/budget.js';
 import * as investments from '../data/investments.js';
 import * as yields from '../data/yields.js';
 import { fetchDIRate } from '../data/diRate.js';
+import * as helpCenter from '../features/helpCenter.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -248,7 +249,7 @@ const MASKED_MONEY_FIELDS = [
 function controlWiring() {
   return [
     ['confirmActionButton', 'click', runConfirmAction],
-    ['openHelpCenterButton', 'click', () => openModal(ui.helpCenterModalEl)],
+    ['openHelpCenterButton', 'click', () => { helpCenter.closeHelpTopic(); openModal(ui.helpCenterModalEl); }],
     ['prevYearButton', 'click', () => changeYear(-1)],
     ['nextYearButton', 'click', () => changeYear(1)],
     ['themeToggleButton', 'click', toggleTheme],
@@ -329,6 +330,7 @@ export function setupEventListeners() {
     ui[binding]?.addEventListener(eventName, guarded(handler));
   }
   accounts.setupAccountModalListeners();
+  helpCenter.setupHelpCenter();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

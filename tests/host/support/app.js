@@ -40,6 +40,8 @@ export function createProfile() {
   return profile;
 }
 
+export const NO_SESSION_BUS = 'unix:path=/nonexistent/veyra-tests-no-session-bus';
+
 // The environment of one run: only the given display (no Wayland), the profile's folders.
 // GTK_THEME is dropped unless asked for, so the system's default look applies.
 function appEnvironment(display, profile, extraEnv) {
@@ -48,12 +50,15 @@ function appEnvironment(display, profile, extraEnv) {
   if (display) env.DISPLAY = display.name;
   env.GDK_BACKEND = 'x11';
   env.NO_AT_BRIDGE = '1'; // no accessibility bus to wait for under Xvfb
+  // No session bus unless the test brings its own: a desktop's running Veyra must never
+  // answer for the one under test (a second instance hands over to the first one).
+  env.DBUS_SESSION_BUS_ADDRESS = NO_SESSION_BUS;
   return { ...env, ...profile.env, ...extraEnv };
 }
 
 // Starts the shipped executable. Use `app.exited` and the X helpers to observe it.
-export function launchShipped({ display, profile, env = {} }) {
-  const app = startProcess(shippedExecutable, [], {
+export function launchShipped({ display, profile, env = {}, args = [], executable = shippedExecutable }) {
+  const app = startProcess(executable, args, {
     stdio: ['ignore', 'ignore', 'pipe'],
     env: appEnvironment(display, profile, env),
   });

@@ -1,0 +1,84 @@
+# Installation layout and the Debian package (cpack -G DEB, or the "package" target):
+# the executable, the desktop entry, the icons in the hicolor theme and the AppStream
+# metainfo, with dependencies found from the libraries the executable links.
+include(GNUInstallDirs)
+
+set(VEYRA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/host/config/packaging)
+set(VEYRA_ICON_DIR ${CMAKE_SOURCE_DIR}/host/config/icons)
+
+# Build-time settings of the package. A screenshot in the metainfo needs a web address;
+# it is left out while none is given, so no address is ever made up.
+set(VEYRA_SCREENSHOT_URL "" CACHE STRING "Web address of the main window's screenshot for the AppStream metainfo")
+set(VEYRA_PACKAGE_MAINTAINER "Equipe Veyra <equipe@veyra.example.org>" CACHE STRING "Maintainer field of the Debian package")
+string(TIMESTAMP VEYRA_RELEASE_DATE "%Y-%m-%d" UTC)
+
+set(VEYRA_METAINFO_SCREENSHOTS "")
+if(VEYRA_SCREENSHOT_URL)
+  string(CONCAT VEYRA_METAINFO_SCREENSHOTS
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The main window with a month's entries</caption>\n"
+    "      <caption xml:lang=\"pt-BR\">A janela principal com os lançamentos do mês</caption>\n"
+    "      <image>${VEYRA_SCREENSHOT_URL}</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
+configure_file(${VEYRA_PACKAGING_DIR}/br.com.veyra.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/br.com.veyra.metainfo.xml @ONLY)
+
+# The changelog of a native package, and the manual page, compressed as Debian's policy
+# wants them (gzip -n: no name, no time stamp).
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/changelog
+  "veyra (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+  "  * Release ${PROJECT_VERSION}.\n\n"
+  " -- ${VEYRA_PACKAGE_MAINTAINER}  Mon, 14 Dec 2026 12:00:00 +0000\n")
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+configure_file(${VEYRA_PACKAGING_DIR}/veyra.1.in ${CMAKE_BINARY_DIR}/packaging/veyra.1 @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/veyra.1.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/veyra.1
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/veyra.1
+  VERBATIM)
+add_custom_target(package_files ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/veyra.1.gz)
+
+install(TARGETS veyra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${VEYRA_PACKAGING_DIR}/br.com.veyra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/br.com.veyra.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(icon IN ITEMS "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256")
+  string(REPLACE ":" ";" icon "${icon}")
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  install(FILES ${VEYRA_ICON_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+          RENAME br.com.veyra.png)
+endforeach()
+install(FILES ${VEYRA_PACKAGING_DIR}/br.com.veyra.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${VEYRA_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/veyra)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/veyra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veyra)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Veyra)
+set(CPACK_PACKAGE_CONTACT "${VEYRA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal finance control for Brazilian users")
+# The synopsis line is the summary above; this is the long description below it.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Veyra keeps income and expenses month by month, accounts with derived\n"
+  "balances, transfers, recurring bills, credit cards, installment debts,\n"
+  "budgets, receivables and an investment lab against the CDI rate, behind\n"
+  "an optional PIN lock. Its texts are in Brazilian Portuguese.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Dependencies from the libraries the executable links (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Debian's own modes for what the package installs.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Shipped stripped: the debugging symbols of RelWithDebInfo stay in the build folder.
+set(CPACK_STRIP_FILES bin/veyra)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY veyra)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
