@@ -23,6 +23,7 @@ import * as accounts from '../data/accounts.js';
 import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
+import * as creditCards from '../data/creditCards.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -70,6 +71,9 @@ function pageGlobalHandlers() {
     confirmDeleteMovementHandler: movements.confirmDeleteMovementHandler,
     handleEditRecurringExpense: recurring.handleEditRecurringExpense,
     handleDeleteRecurringExpense: recurring.handleDeleteRecurringExpense,
+    editCreditCardHandler: creditCards.editCreditCardHandler,
+    deleteCreditCardHandler: creditCards.deleteCreditCardHandler,
+    handleOpenCardEditorFromStatement: creditCards.handleOpenCardEditorFromStatement,
   };
 }
 
@@ -265,6 +269,9 @@ function controlWiring() {
     ['addExpenseCategoryBtn', 'click', () => categories.handleAddCategory('expense')],
     ['manageRecurringExpensesButton', 'click', () => recurring.openRecurringExpenseModal(null)],
     ['recurringExpenseForm', 'submit', recurring.handleSaveRecurringExpense],
+    ['manageCreditCardsButton', 'click', creditCards.openCreditCardsModal],
+    ['creditCardForm', 'submit', creditCards.handleSaveCreditCard],
+    ['cancelEditCreditCardButton', 'click', creditCards.resetCreditCardForm],
   ];
 }
 
@@ -317,6 +324,7 @@ export function setupEventListeners() {
     ui[binding]?.addEventListener(eventName, guarded(handler));
   }
   accounts.setupAccountModalListeners();
+  creditCards.setupCreditCardModalListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 
