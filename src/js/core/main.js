@@ -24,6 +24,9 @@ import * as movements from '../data/movements.js';
 import * as categories from '../data/categories.js';
 import * as recurring from '../data/recurring.js';
 import * as creditCards from '../data/creditCards.js';
+import * as debtForm from '../data/debtForm.js';
+import * as installmentManager from '../data/installmentManager.js';
+import * as debtPayments from '../data/debtPayments.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -47,7 +50,7 @@ const bootHooks = {
   trainClassifier: (/* expenses */) => {},     // train the classifier on the user's expenses
   fetchDIRate: () => {},                       // fetch the CDI rate in the background
   initializeDashboardAnalysis: () => {},       // wire the advanced analysis window
-  setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
+  setupDebtInstallmentPreview: debtForm.setupDebtInstallmentPreview, // live installment figure of the debt form
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -74,6 +77,11 @@ function pageGlobalHandlers() {
     editCreditCardHandler: creditCards.editCreditCardHandler,
     deleteCreditCardHandler: creditCards.deleteCreditCardHandler,
     handleOpenCardEditorFromStatement: creditCards.handleOpenCardEditorFromStatement,
+    handleEditDebt: debtForm.handleEditDebt,
+    handleDeleteDebt: debtForm.handleDeleteDebt,
+    openInstallmentManager: installmentManager.openInstallmentManager,
+    toggleInstallmentPayment: installmentManager.toggleInstallmentPayment,
+    openAmortizationModal: debtPayments.openAmortizationModal,
   };
 }
 
@@ -272,6 +280,11 @@ function controlWiring() {
     ['manageCreditCardsButton', 'click', creditCards.openCreditCardsModal],
     ['creditCardForm', 'submit', creditCards.handleSaveCreditCard],
     ['cancelEditCreditCardButton', 'click', creditCards.resetCreditCardForm],
+    ['manageDebtsButton', 'click', () => debtForm.openDebtModal()],
+    ['debtForm', 'submit', debtForm.handleSaveDebt],
+    ['calculateAnticipationButton', 'click', debtPayments.handleCalculateAnticipation],
+    ['confirmAnticipationButton', 'click', debtPayments.confirmAndRegisterAnticipation],
+    ['confirmAmortizationButton', 'click', debtPayments.handleConfirmAmortization],
   ];
 }
 
@@ -325,6 +338,8 @@ export function setupEventListeners() {
   }
   accounts.setupAccountModalListeners();
   creditCards.setupCreditCardModalListeners();
+  installmentManager.setupInstallmentManagerListeners();
+  debtPayments.setupDebtPaymentListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 
