@@ -27,6 +27,7 @@ import * as creditCards from '../data/creditCards.js';
 import * as debtForm from '../data/debtForm.js';
 import * as installmentManager from '../data/installmentManager.js';
 import * as debtPayments from '../data/debtPayments.js';
+import * as statements from '../features/statements.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -285,6 +286,8 @@ function controlWiring() {
     ['calculateAnticipationButton', 'click', debtPayments.handleCalculateAnticipation],
     ['confirmAnticipationButton', 'click', debtPayments.confirmAndRegisterAnticipation],
     ['confirmAmortizationButton', 'click', debtPayments.handleConfirmAmortization],
+    ['viewStatementsButton', 'click', statements.openStatementViewer],
+    ['statementCardSelector', 'change', () => statements.renderStatementDetails(ui.statementCardSelector.value)],
   ];
 }
 
