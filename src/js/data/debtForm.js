@@ -121,8 +121,13 @@ function applyPaymentTypeRule() {
   if (ui.debtBoletoPurchaseDate) ui.debtBoletoPurchaseDate.required = !isCard;
   if (ui.debtFirstDueDate) ui.debtFirstDueDate.required = !isCard;
   const card = isCard ? findCard(ui.debtCreditCardSelect?.value) : null;
-  setValue(ui.debtClosingDay, card?.closingDay ?? '');
-  setValue(ui.debtDueDay, card?.dueDay ?? '');
+  // The days shown are the chosen card's: the save reads them from the card, so they are not typed here.
+  for (const [field, day] of [[ui.debtClosingDay, card?.closingDay], [ui.debtDueDay, card?.dueDay]]) {
+    if (!field) continue;
+    field.value = day ?? '';
+    field.readOnly = true;
+    field.classList.add('form-input-readonly');
+  }
 }
 
 /** The live "Valor Final da Parcela": the installment amount while total and count are above zero. */
