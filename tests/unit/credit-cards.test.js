@@ -144,6 +144,8 @@ describe('the card window', () => {
 
     openCreditCardsModal();
     assert.equal(activeTab()[0], 'add-card', 'opening again keeps the last active tab');
+    assert.equal(search.value, '', 'and forgets the last search');
+    assert.equal(listRows().length, 2);
 
     state.setAppData({ settings: { creditCards: [], debts: [] } });
     openCreditCardsModal();

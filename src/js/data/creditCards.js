@@ -154,8 +154,15 @@ export function showCardTab(tabName) {
 /** The main page's "Cartões": the form in add mode, the list drawn, the last active tab shown. */
 export function openCreditCardsModal() {
   resetCreditCardForm();
+  clearSearch();
   renderCreditCardsList();
   if (ui.manageCreditCardsModalEl) ui.manageCreditCardsModalEl.style.display = 'flex';
+}
+
+// A search typed at an earlier opening must not hide cards from the list drawn now.
+function clearSearch() {
+  const search = document.getElementById('creditCardSearch');
+  if (search) search.value = '';
 }
 
 /** Draws the card list, filtered by the search field. */
@@ -309,6 +316,7 @@ export async function deleteCreditCard(cardId) {
 export function handleOpenCardEditorFromStatement(cardId) {
   closeModal(ui.statementViewerModalEl);
   resetCreditCardForm();
+  clearSearch();
   renderCreditCardsList();
   editCreditCardHandler(cardId);
   showCardTab(TAB_FORM);
