@@ -7,8 +7,9 @@ import { months } from '../../src/js/core/config.js';
 import * as ui from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
-  limitSummary, statementClosingDate, collectStatements, installmentLine, openStatementViewer, renderStatementDetails,
+  limitSummary, statementClosingDate, collectStatements, readCardLedger, installmentLine, openStatementViewer, renderStatementDetails,
 } from '../../src/js/features/statements.js';
+import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -91,6 +92,7 @@ describe('figures', () => {
     ]);
     assert.deepEqual(collectStatements(ledger(), 'cc-2').map((s) => s.total), [999]);
     assert.deepEqual(collectStatements(ledger(), 'cc-none'), []);
+    for (const cardId of ['cc-1', 'cc-2']) assert.equal(readCardLedger(ledger(), cardId).used, usedCardLimit(ledger(), cardId), 'the same used limit in the same walk');
     const data = ledger();
     assert.equal(plain(installmentLine(data[2025].Março.expenses[0], data.settings.debts[0])), 'Parcela 1 de 3 | Compra de R$ 300,00 em 14/02/2025');
     assert.equal(installmentLine({ isFromInstallment: true }, undefined), 'Parcela 1 de 1');

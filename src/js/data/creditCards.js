@@ -76,15 +76,21 @@ export function cardMatchesSearch(card, query) {
   return [card.name, card.bank, card.lastFour].some((field) => searchable(field).includes(wanted));
 }
 
+/** The ids of the debts charged to a card. */
+export function linkedDebtIds(data, cardId) {
+  const debtIds = new Set();
+  for (const debt of data.settings?.debts ?? []) {
+    if (debt && debt.creditCardId === cardId) debtIds.add(debt.id);
+  }
+  return debtIds;
+}
+
 /**
  * The part of a card's limit taken: the amounts of the pending installments of the debts
  * linked to the card, over the whole ledger. 0 for a card without debts.
  */
 export function usedCardLimit(data, cardId) {
-  const debtIds = new Set();
-  for (const debt of data.settings?.debts ?? []) {
-    if (debt && debt.creditCardId === cardId) debtIds.add(debt.id);
-  }
+  const debtIds = linkedDebtIds(data, cardId);
   if (debtIds.size === 0) return 0;
   let used = 0;
   forEachMonthRecord(data, (monthRecord) => {

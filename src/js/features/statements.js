@@ -7,7 +7,7 @@
 
 import { appData } from '../data/state.js';
 import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
-import { bestPurchaseDay, findCard, usedCardLimit } from '../data/creditCards.js';
+import { bestPurchaseDay, findCard, linkedDebtIds } from '../data/creditCards.js';
 import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
 import * as ui from '../ui/uiElements.js';
 import { formatCurrency, formatDateForDisplay, dateInMonthClamped } from '../ui/utils.js';
@@ -48,26 +48,37 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
 }
 
 /**
- * The card's open statements, earliest due date first: { dueDate, total, entries } where the
- * entries are its pending expenses carrying the card's id, sorted by purchase date.
+ * What the viewer reads of the ledger for one card, in one walk: `used`, the part of its
+ * limit taken (as usedCardLimit gives it: the pending installments of the debts linked to
+ * the card), and `statements`, its open statements, earliest due date first, each
+ * { dueDate, total, entries } with the pending expenses carrying the card's id, sorted by
+ * purchase date.
  */
-export function collectStatements(data, cardId) {
+export function readCardLedger(data, cardId) {
+  const debtIds = linkedDebtIds(data, cardId);
   const byDueDate = new Map();
+  let used = 0;
   forEachMonthRecord(data, (monthRecord) => {
     for (const expense of monthRecord.expenses ?? []) {
-      if (!expense || expense.creditCardId !== cardId || !isPendingExpense(expense)) continue;
+      if (!expense || !isPendingExpense(expense)) continue;
+      if (debtIds.has(expense.debtId)) used += expense.amount;
+      if (expense.creditCardId !== cardId) continue;
       const group = byDueDate.get(expense.date);
       if (group) group.push(expense);
       else byDueDate.set(expense.date, [expense]);
     }
   });
-  return [...byDueDate.keys()].sort().map((dueDate) => {
+  const statements = [...byDueDate.keys()].sort().map((dueDate) => {
     const entries = byDueDate.get(dueDate);
     // Stable sort: entries bought on the same day keep their ledger order.
     entries.sort((a, b) => String(a.purchaseDate ?? '').localeCompare(String(b.purchaseDate ?? '')));
     return { dueDate, total: entries.reduce((sum, entry) => sum + entry.amount, 0), entries };
   });
+  return { used, statements };
 }
+
+/** The card's open statements (see readCardLedger). */
+export const collectStatements = (data, cardId) => readCardLedger(data, cardId).statements;
 
 /** The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists. */
 export function installmentLine(entry, debt) {
@@ -109,10 +120,10 @@ export function renderStatementDetails(cardId) {
   const container = ui.statementDetailsContainer;
   if (!card || !container) return;
   const debtsById = new Map((appData.settings?.debts ?? []).filter(Boolean).map((debt) => [debt.id, debt]));
-  const statements = collectStatements(appData, cardId);
+  const { used, statements } = readCardLedger(appData, cardId);
   const tipDay = bestPurchaseDay(card.closingDay);
   container.replaceChildren(
-    limitBox(card, limitSummary(card, usedCardLimit(appData, cardId))),
+    limitBox(card, limitSummary(card, used)),
     tipDay !== null && h('div', { className: 'rounded-lg border border-blue-200 bg-blue-50 p-3 text-sm text-blue-800 dark:border-blue-800 dark:bg-blue-900/30 dark:text-blue-200' },
       icon('fas fa-lightbulb mr-1'), h('strong', { text: 'Dica Estratégica:' }),
       ' Para este cartão, o melhor dia para compras é todo dia ', h('strong', { text: String(tipDay) }), '.'),
