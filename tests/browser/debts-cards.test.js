@@ -241,7 +241,8 @@ describe('screenshots', () => {
       const { page, watcher } = await open(t, state({ withDebt: true, debt: big, installmentAmount: big.installmentAmount, settings: { theme, creditCards: cards } }),
         { viewport: { width, height: 800 } });
       const shoot = async (id, name) => {
-        await animationsDone(page);
+        // A hover transition cancelled under the pointer rejects its promise: wait for the rest again.
+        await animationsDone(page).catch(() => animationsDone(page));
         assert.deepEqual(await windowFits(page, id), [], `${name}: nothing spills out`);
         await saveScreenshot(page, `${name}-${suffix}`);
       };
