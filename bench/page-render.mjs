@@ -21,6 +21,9 @@
 // - the advanced analysis of "all time" for the busiest category: the click on "Analisar",
 //   then with the style and layout it causes;
 // - switching the viewed month by clicking a month card in the open picker;
+// - opening the installment manager of the debt with the most installments, and the
+//   statement viewer on the card with the most pending installments (the call alone, then
+//   with the style and layout it causes);
 // - one saveAppData of the whole state (to the commit), the part spent cloning the state on
 //   the page's thread, and for comparison the same state written and read as JSON text, and
 //   the current year's bucket written alone.
@@ -44,7 +47,7 @@ import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
 const VIEWPORT = { width: 1280, height: 900 };
-const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100 };
+const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, debtWindow: 16 };
 
 // ---------------------------------------------------------------------------------------------
 // Options
@@ -365,6 +368,47 @@ async function timeMonthSwitch({ runs, monthIndexes }) {
   await pause(400);
   await idle();
   return results;
+}
+
+// Opens the installment manager of the debt with the most installments and the statement
+// viewer on the card with the most pending installments, closing each in between; times the
+// call and the call with the style and layout it causes.
+async function timeDebtWindows(runs) {
+  const { appData } = await import('./js/data/state.js');
+  const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
+  const { openInstallmentManager } = await import('./js/data/installmentManager.js');
+  const { openStatementViewer, renderStatementDetails, collectStatements } = await import('./js/features/statements.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const mostBy = (items, size) => items.reduce((best, item) => (size(item) > size(best) ? item : best));
+  const debt = mostBy(appData.settings.debts, (candidate) => getAllInstallmentsForDebt(candidate.id).length);
+  const card = mostBy(appData.settings.creditCards, (candidate) => collectStatements(appData, candidate.id).length);
+  const timed = async (open, close) => {
+    const result = { script: [], withLayout: [] };
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const t0 = performance.now();
+      open();
+      const t1 = performance.now();
+      void document.body.offsetHeight; // style and layout
+      const t2 = performance.now();
+      result.script.push(t1 - t0);
+      result.withLayout.push(t2 - t0);
+      close();
+    }
+    return result;
+  };
+  const hide = (id) => { document.getElementById(id).style.display = 'none'; };
+  const manager = await timed(() => openInstallmentManager(debt.id), () => hide('installmentManagerModal'));
+  const viewer = await timed(() => {
+    openStatementViewer();
+    document.getElementById('statementCardSelector').value = card.id;
+    renderStatementDetails(card.id);
+  }, () => hide('statementViewerModal'));
+  return {
+    manager, viewer,
+    installments: getAllInstallmentsForDebt(debt.id).length,
+    statementEntries: document.querySelectorAll('#statementDetailsContainer .statement-entry').length,
+  };
 }
 
 // Times saveAppData of the whole state to its commit, and the synchronous put() (the state is
@@ -735,6 +779,13 @@ async function benchmarkSize(harness, entries, options) {
     printStat('month switch: click + style + layout', switches.result.withLayout);
     printProfile('the month switch', switches.top, renderRuns);
     if (options.hideFolded) await compareFoldedHidden(page, renderRuns, monthIndexes);
+
+    const debtWindows = await page.evaluate(timeDebtWindows, renderRuns);
+    console.log(`  debt windows: a manager of ${debtWindows.installments} installments, statements drawn with ${debtWindows.statementEntries} entries`);
+    figures.installmentManager = printStat('open the installment manager', debtWindows.manager.script, entries === 30000 ? TARGETS.debtWindow : null);
+    printStat('open the installment manager + style + layout', debtWindows.manager.withLayout);
+    figures.statementViewer = printStat('open the statement viewer on a card', debtWindows.viewer.script, entries === 30000 ? TARGETS.debtWindow : null);
+    printStat('open the statement viewer + style + layout', debtWindows.viewer.withLayout);
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
     figures.save = printStat('saveAppData(whole state) to commit', save.result.total, entries === 30000 ? TARGETS.save : null);

@@ -30,6 +30,11 @@ import * as investments from '../data/investments.js';
 import * as yields from '../data/yields.js';
 import { fetchDIRate } from '../data/diRate.js';
 import * as helpCenter from '../features/helpCenter.js';
+import * as creditCards from '../data/creditCards.js';
+import * as debtForm from '../data/debtForm.js';
+import * as installmentManager from '../data/installmentManager.js';
+import * as debtPayments from '../data/debtPayments.js';
+import * as statements from '../features/statements.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -53,7 +58,7 @@ const bootHooks = {
   trainClassifier: (expenses) => aiEngine.trainModel(expenses),  // train it on the user's expenses
   fetchDIRate: () => { fetchDIRate(); },       // fetch the CDI rate in the background (never fails)
   initializeDashboardAnalysis: analysis.init,  // wire the advanced analysis window
-  setupDebtInstallmentPreview: () => {},       // live installment figure of the debt form
+  setupDebtInstallmentPreview: debtForm.setupDebtInstallmentPreview, // live installment figure of the debt form
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -77,6 +82,14 @@ function pageGlobalHandlers() {
     confirmDeleteMovementHandler: movements.confirmDeleteMovementHandler,
     handleEditRecurringExpense: recurring.handleEditRecurringExpense,
     handleDeleteRecurringExpense: recurring.handleDeleteRecurringExpense,
+    editCreditCardHandler: creditCards.editCreditCardHandler,
+    deleteCreditCardHandler: creditCards.deleteCreditCardHandler,
+    handleOpenCardEditorFromStatement: creditCards.handleOpenCardEditorFromStatement,
+    handleEditDebt: debtForm.handleEditDebt,
+    handleDeleteDebt: debtForm.handleDeleteDebt,
+    openInstallmentManager: installmentManager.openInstallmentManager,
+    toggleInstallmentPayment: installmentManager.toggleInstallmentPayment,
+    openAmortizationModal: debtPayments.openAmortizationModal,
   };
 }
 
@@ -278,6 +291,16 @@ function controlWiring() {
     ['yieldsForm', 'submit', yields.handleRegisterYield],
     ['investmentParamsForm', 'submit', investments.handleSaveInvestmentParams],
     ['investmentType', 'change', investments.toggleRateInputVisibility],
+    ['manageCreditCardsButton', 'click', creditCards.openCreditCardsModal],
+    ['creditCardForm', 'submit', creditCards.handleSaveCreditCard],
+    ['cancelEditCreditCardButton', 'click', creditCards.resetCreditCardForm],
+    ['manageDebtsButton', 'click', () => debtForm.openDebtModal()],
+    ['debtForm', 'submit', debtForm.handleSaveDebt],
+    ['calculateAnticipationButton', 'click', debtPayments.handleCalculateAnticipation],
+    ['confirmAnticipationButton', 'click', debtPayments.confirmAndRegisterAnticipation],
+    ['confirmAmortizationButton', 'click', debtPayments.handleConfirmAmortization],
+    ['viewStatementsButton', 'click', statements.openStatementViewer],
+    ['statementCardSelector', 'change', () => statements.renderStatementDetails(ui.statementCardSelector.value)],
   ];
 }
 
@@ -331,6 +354,9 @@ export function setupEventListeners() {
   }
   accounts.setupAccountModalListeners();
   helpCenter.setupHelpCenter();
+  creditCards.setupCreditCardModalListeners();
+  installmentManager.setupInstallmentManagerListeners();
+  debtPayments.setupDebtPaymentListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

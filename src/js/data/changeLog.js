@@ -1,0 +1,56 @@
+// A record of the changes a handler makes to appData, so that they can be taken back when
+// the save that follows them fails: memory then matches the database again. Every change
+// goes through the log; undo() replays the inverse steps newest first.
+
+export function createChangeLog() {
+  const undoSteps = [];
+  return {
+    /** target[key] = value, remembering whether the key existed and its old value. */
+    set(target, key, value) {
+      const existed = Object.hasOwn(target, key);
+      const previous = target[key];
+      undoSteps.push(() => {
+        if (existed) target[key] = previous;
+        else delete target[key];
+      });
+      target[key] = value;
+    },
+    /** Removes a key (nothing when absent). */
+    remove(target, key) {
+      if (!Object.hasOwn(target, key)) return;
+      const previous = target[key];
+      undoSteps.push(() => { target[key] = previous; });
+      delete target[key];
+    },
+    /** Appends an item to a list. */
+    push(list, item) {
+      list.push(item);
+      undoSteps.push(() => {
+        const index = list.lastIndexOf(item);
+        if (index >= 0) list.splice(index, 1);
+      });
+    },
+    /** Removes the item at `index` of a list. */
+    removeAt(list, index) {
+      const [item] = list.splice(index, 1);
+      undoSteps.push(() => list.splice(index, 0, item));
+    },
+    /** Takes every recorded change back, newest first. */
+    undo() {
+      while (undoSteps.length > 0) undoSteps.pop()();
+    },
+  };
+}
+
+/**
+ * Runs `save`; when it fails, takes the logged changes back and raises the failure again
+ * (the save has already shown its own error message).
+ */
+export async function saveOrUndo(log, save) {
+  try {
+    await save();
+  } catch (error) {
+    log.undo();
+    throw error;
+  }
+}

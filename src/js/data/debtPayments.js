@@ -1,0 +1,197 @@
+// The two windows that pay a debt ahead of its schedule: early payment ("Antecipar Parcelas")
+// of the last pending installments at a discount, and amortization ("Amortizar Dívida") that
+// lowers every pending installment. The figures come from earlyPayment.js; a failed save
+// takes every change back (changeLog.js) and leaves the window open as typed.
+
+import {
+  appData, currentAnticipationDebtId, currentAnticipationCalculatedAmount, currentAmortizationDebtId,
+  setCurrentAnticipationDebtId, setCurrentAnticipationCalculatedAmount, setCurrentAmortizationDebtId,
+} from './state.js';
+import { initializeYearAndMonthStructure } from './dataManager.js';
+import { monthOfDate } from './transactions.js';
+import { getAllInstallmentsForDebt } from './debts.js';
+import {
+  PAYMENT_MESSAGES, amortizationEntry, amortizationHistoryEntry, amortizationPlan, anticipationEntry,
+  anticipationFigures, lastPendingInstallments, pendingInstallments, remainingBalance,
+} from './earlyPayment.js';
+import { createChangeLog, saveOrUndo } from './changeLog.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import { showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId } from '../ui/utils.js';
+import { h } from '../ui/dom.js';
+import { renderUI } from '../ui/renderer.js';
+
+const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
+
+function setHidden(element, hidden) {
+  element?.classList.toggle('hidden', hidden);
+}
+
+// The inputs of the last successful calculation. The shown result is valid only while the
+// window still says the same; any change of the count or the rate hides it.
+let calculatedFor = null;
+
+function invalidateAnticipation() {
+  calculatedFor = null;
+  setCurrentAnticipationCalculatedAmount(0);
+  setHidden(ui.anticipateResultContainer, true);
+  setHidden(ui.confirmAnticipationButton, true);
+}
+
+const selectedCount = () => Number.parseInt(ui.anticipateNumInstallments?.value ?? '', 10);
+const typedRate = () => {
+  const text = String(ui.anticipateDiscountRate?.value ?? '').trim();
+  return text === '' ? Number.NaN : Number(text);
+};
+
+/** The manager's "Antecipar": opens the early-payment window for a debt with pending installments. */
+export function openAnticipatePaymentModal(debtId) {
+  const debt = findDebt(debtId);
+  if (!debt) return;
+  setCurrentAnticipationDebtId(debtId);
+  const pending = pendingInstallments(getAllInstallmentsForDebt(debtId));
+  if (pending.length === 0) {
+    showStatus(PAYMENT_MESSAGES.noPending, 3000, true);
+    return;
+  }
+  invalidateAnticipation();
+  if (ui.anticipateDiscountRate) ui.anticipateDiscountRate.value = '';
+  if (ui.anticipateDebtTitle) ui.anticipateDebtTitle.textContent = debt.description ?? '';
+  ui.anticipateNumInstallments?.replaceChildren(...pending.map((_, index) =>
+    h('option', { value: String(index + 1), text: `${index + 1} ${index === 0 ? 'parcela' : 'parcelas'}` })));
+  if (ui.anticipateNumInstallments) ui.anticipateNumInstallments.value = String(pending.length);
+  if (ui.anticipatePaymentModalEl) ui.anticipatePaymentModalEl.style.display = 'flex';
+}
+
+/** "Calcular Desconto": the discounted total of the last N pending installments. */
+export function handleCalculateAnticipation() {
+  const debt = findDebt(currentAnticipationDebtId);
+  if (!debt) return;
+  const count = selectedCount();
+  const rate = typedRate();
+  const figures = anticipationFigures(getAllInstallmentsForDebt(debt.id), count, rate, getTodayLocalISOString());
+  if (figures.refusal) {
+    invalidateAnticipation();
+    showStatus(figures.refusal, 3000, true);
+    return;
+  }
+  setCurrentAnticipationCalculatedAmount(figures.final);
+  calculatedFor = { debtId: debt.id, count, rate };
+  if (ui.anticipateOriginalAmount) ui.anticipateOriginalAmount.textContent = formatCurrency(figures.nominal);
+  if (ui.anticipateDiscountValue) ui.anticipateDiscountValue.textContent = `- ${formatCurrency(figures.discount)}`;
+  if (ui.anticipateFinalAmount) ui.anticipateFinalAmount.textContent = formatCurrency(figures.final);
+  setHidden(ui.anticipateResultContainer, false);
+  setHidden(ui.confirmAnticipationButton, false);
+}
+
+/** "Confirmar e Registrar Pagamento": marks the last N pending installments paid and records the discounted total. */
+export async function confirmAndRegisterAnticipation() {
+  const debt = findDebt(currentAnticipationDebtId);
+  if (!debt) return;
+  const count = selectedCount();
+  const final = currentAnticipationCalculatedAmount;
+  const stale = !calculatedFor || calculatedFor.debtId !== debt.id || calculatedFor.count !== count || calculatedFor.rate !== typedRate();
+  if (stale || typeof final !== 'number' || Number.isNaN(final) || final <= 0) {
+    showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
+    return;
+  }
+  const settled = lastPendingInstallments(getAllInstallmentsForDebt(debt.id), count);
+  if (settled.length !== count) {
+    invalidateAnticipation();
+    showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
+    return;
+  }
+  const log = createChangeLog();
+  for (const installment of settled) log.set(installment, 'paymentStatus', 'Pago');
+  const today = getTodayLocalISOString();
+  const { yearKey, monthName } = monthOfDate(today);
+  initializeYearAndMonthStructure(yearKey, monthName);
+  log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, today }));
+
+  await saveOrUndo(log, () => saveAppData(appData));
+  invalidateAnticipation();
+  showStatus(PAYMENT_MESSAGES.anticipated, 3000);
+  renderUI();
+  closeModal(ui.anticipatePaymentModalEl);
+  closeModal(ui.installmentManagerModalEl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Amortization
+
+/** Opens the amortization window for a debt (an unknown id does nothing). */
+export function openAmortizationModal(debtId) {
+  const debt = findDebt(debtId);
+  if (!debt) return;
+  setCurrentAmortizationDebtId(debtId);
+  if (ui.amortizationAmount) ui.amortizationAmount.value = '';
+  const installments = getAllInstallmentsForDebt(debtId);
+  const pendingCount = pendingInstallments(installments).length;
+  if (ui.amortizationModalTitle) ui.amortizationModalTitle.textContent = 'Amortizar Dívida';
+  ui.amortizationDebtInfo?.replaceChildren(
+    h('strong', { text: debt.description ?? '' }), h('br'),
+    'Saldo devedor: ', h('strong', { text: formatCurrency(remainingBalance(debt, installments)) }),
+    ` (${pendingCount} parcelas).`);
+  ui.amortizationAccount?.replaceChildren(
+    h('option', { value: '', text: 'Selecione uma conta...' }),
+    ...(appData.settings?.accounts ?? []).map((account) => h('option', { value: account.id, text: account.name ?? '' })));
+  if (ui.amortizationAccount) ui.amortizationAccount.value = '';
+  if (ui.amortizationModalEl) ui.amortizationModalEl.style.display = 'flex';
+  ui.amortizationAmount?.focus();
+}
+
+let amortizationRunning = false;
+
+/** "Confirmar Amortização": records the amount and spreads what remains over the pending installments. */
+export async function handleConfirmAmortization() {
+  if (amortizationRunning) return;
+  amortizationRunning = true;
+  try {
+    await registerAmortization();
+  } finally {
+    amortizationRunning = false;
+  }
+}
+
+async function registerAmortization() {
+  const debt = findDebt(currentAmortizationDebtId);
+  if (!debt) return;
+  const amount = maskedValueToFloat(ui.amortizationAmount?.value ?? '');
+  const accountId = ui.amortizationAccount?.value ?? '';
+  if (!accountId || !(appData.settings?.accounts ?? []).some((account) => account.id === accountId)) {
+    showStatus(PAYMENT_MESSAGES.chooseAccount, 3000, true);
+    return;
+  }
+  const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
+  if (plan.refusal) {
+    showStatus(plan.refusal, plan.refusal === PAYMENT_MESSAGES.amountNotPositive ? 3000 : 4000, true);
+    return;
+  }
+
+  const log = createChangeLog();
+  const today = getTodayLocalISOString();
+  const { yearKey, monthName } = monthOfDate(today);
+  initializeYearAndMonthStructure(yearKey, monthName);
+  const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
+  log.push(appData[yearKey][monthName].expenses, entry);
+  if (!Array.isArray(debt.amortizationHistory)) log.set(debt, 'amortizationHistory', []);
+  log.push(debt.amortizationHistory, amortizationHistoryEntry({ expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending }));
+  for (const installment of plan.pending) log.set(installment, 'amount', plan.newInstallmentAmount);
+  log.set(debt, 'installmentAmount', plan.newInstallmentAmount);
+
+  await saveOrUndo(log, () => saveAppData(appData));
+  showStatus(PAYMENT_MESSAGES.amortized, 3000);
+  renderUI();
+  closeModal(ui.amortizationModalEl);
+}
+
+const wiredElements = new WeakSet();
+
+/** Wires the early-payment inputs so that a change after "Calcular Desconto" hides the stale result; once, at boot. */
+export function setupDebtPaymentListeners() {
+  for (const [element, eventName] of [[ui.anticipateNumInstallments, 'change'], [ui.anticipateDiscountRate, 'input']]) {
+    if (!element || wiredElements.has(element)) continue;
+    wiredElements.add(element);
+    element.addEventListener(eventName, invalidateAnticipation);
+  }
+}

@@ -1,0 +1,251 @@
+// The installment manager of one debt: its installments with their state (paid, overdue,
+// pending), paying one through the payment form, undoing a payment, and paying several
+// selected installments at once from one account.
+
+import { appData } from './state.js';
+import { getAllInstallmentsForDebt } from './debts.js';
+import { findTransactionById, handleQuickPay } from './transactions.js';
+import { calculateAccountBalance } from './accounts.js';
+import { openAnticipatePaymentModal } from './debtPayments.js';
+import { createChangeLog, saveOrUndo } from './changeLog.js';
+import { saveAppData } from '../services/databaseService.js';
+import * as ui from '../ui/uiElements.js';
+import {
+  showStatus, closeModal, openConfirmationModal, formatCurrency, formatDateForDisplay, getDaysUntil,
+} from '../ui/utils.js';
+import { h, icon } from '../ui/dom.js';
+import { renderUI } from '../ui/renderer.js';
+
+const PENDING = 'Pendente';
+const PAID = 'Pago';
+const ANTICIPATE_BUTTON_ID = 'anticipateInstallmentsBtn';
+const PAY_SELECTED_ACCOUNT_ID = 'paySelectedAccount';
+
+export const MANAGER_MESSAGES = Object.freeze({
+  installmentNotFound: 'Erro: Parcela não encontrada.',
+  unpaid: 'Pagamento desfeito.',
+  noAccount: 'Cadastre uma conta antes de pagar parcelas.',
+  chooseAccount: 'Selecione a conta de onde o valor será debitado.',
+  nothingSelected: 'Selecione ao menos uma parcela pendente.',
+});
+
+// The debt shown in the manager, so that a change made elsewhere can redraw it.
+let shownDebtId = null;
+
+const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
+const isOpen = () => ui.installmentManagerModalEl?.style.display === 'flex';
+
+/** "paid", "overdue" or "pending". */
+export function installmentState(installment, daysUntil = getDaysUntil) {
+  if (installment.paymentStatus !== PENDING) return 'paid';
+  return daysUntil(installment.date) < 0 ? 'overdue' : 'pending';
+}
+
+/** Status message of a payment of several installments. */
+export function paidSelectionMessage(count) {
+  return count === 1 ? '1 parcela paga.' : `${count} parcelas pagas.`;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+/** Opens the manager of a debt (an unknown id does nothing). */
+export function openInstallmentManager(debtId) {
+  const debt = findDebt(debtId);
+  if (!debt) return;
+  shownDebtId = debtId;
+  const installments = getAllInstallmentsForDebt(debtId);
+  const hasPending = installments.some((installment) => installment.paymentStatus === PENDING);
+
+  if (ui.installmentManagerTitle) ui.installmentManagerTitle.textContent = debt.description ?? '';
+  if (ui.installmentManagerSubtitle) {
+    ui.installmentManagerSubtitle.textContent = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
+  }
+  ui.installmentListContainer?.replaceChildren(...(installments.length > 0
+    ? installments.map((installment) => installmentRow(installment, debtId))
+    : [h('p', { className: 'no-entries-message', text: 'Nenhuma parcela encontrada.' })]));
+
+  ui.selectAllContainer?.classList.toggle('hidden', !hasPending);
+  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  if (selectAll) selectAll.checked = false;
+  ui.paySelectedInstallmentsButton?.classList.add('hidden');
+
+  document.getElementById(ANTICIPATE_BUTTON_ID)?.remove();
+  if (hasPending && ui.installmentManagerFooter) {
+    ui.installmentManagerFooter.prepend(h('button', {
+      type: 'button', id: ANTICIPATE_BUTTON_ID, className: 'btn btn-warning mr-auto', onClick: () => openAnticipatePaymentModal(debtId),
+    }, icon('fas fa-fast-forward mr-2'), 'Antecipar'));
+  }
+  if (ui.installmentManagerModalEl) ui.installmentManagerModalEl.style.display = 'flex';
+}
+
+/** Redraws the manager when it is open: its debt may have been changed or deleted elsewhere. */
+export function refreshInstallmentManager() {
+  if (!isOpen() || !shownDebtId) return;
+  if (findDebt(shownDebtId)) openInstallmentManager(shownDebtId);
+  else closeModal(ui.installmentManagerModalEl);
+}
+
+function installmentRow(installment, debtId) {
+  const state = installmentState(installment);
+  const id = String(installment.id);
+  const stateIcon = {
+    paid: 'fas fa-check-circle text-green-600 dark:text-green-400',
+    overdue: 'fas fa-exclamation-triangle text-red-600 dark:text-red-400',
+    pending: 'fas fa-hourglass-half text-gray-500 dark:text-gray-400',
+  }[state];
+  const row = h('div', { className: 'installment-item', dataset: { id } },
+    state !== 'paid' && h('input', {
+      type: 'checkbox', className: 'installment-checkbox h-4 w-4 shrink-0', value: id,
+      'aria-label': `Selecionar parcela ${installment.installmentNumber ?? ''}`,
+    }),
+    icon(`${stateIcon} shrink-0`),
+    h('div', { className: 'installment-item-info' },
+      h('p', { className: 'font-medium', text: `Parcela ${installment.installmentNumber ?? ''}` }),
+      h('p', { className: 'text-xs text-gray-600 dark:text-gray-300', text: `Vencimento: ${formatDateForDisplay(installment.date)}` })),
+    h('span', { className: 'shrink-0 whitespace-nowrap text-sm font-semibold', text: formatCurrency(installment.amount) }),
+    state === 'paid'
+      ? h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer')
+      : h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar'));
+  if (state !== 'pending') row.classList.add(state);
+  return row;
+}
+
+function selectedIds() {
+  return [...(ui.installmentListContainer?.querySelectorAll('.installment-checkbox:checked') ?? [])].map((box) => box.value);
+}
+
+function updateSelectionControls() {
+  const boxes = [...(ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? [])];
+  const checked = boxes.filter((box) => box.checked).length;
+  ui.paySelectedInstallmentsButton?.classList.toggle('hidden', checked === 0);
+  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  if (selectAll) selectAll.checked = boxes.length > 0 && checked === boxes.length;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paying and undoing one installment
+
+/**
+ * "isPay": hides the manager and opens the payment form for the installment. "isUnpay": puts
+ * it back to pending without account or tags (its date stays), saves and redraws.
+ */
+export async function toggleInstallmentPayment(expenseId, debtId, actionType = 'isPay') {
+  const { transaction } = findTransactionById(expenseId, 'expense');
+  if (!transaction) {
+    showStatus(MANAGER_MESSAGES.installmentNotFound, 3000, true);
+    return;
+  }
+  if (actionType !== 'isUnpay') {
+    closeModal(ui.installmentManagerModalEl);
+    handleQuickPay(expenseId);
+    return;
+  }
+  const log = createChangeLog();
+  log.set(transaction, 'paymentStatus', PENDING);
+  log.remove(transaction, 'accountId');
+  log.remove(transaction, 'tags');
+  await saveOrUndo(log, () => saveAppData(appData));
+  openInstallmentManager(debtId);
+  renderUI();
+  showStatus(MANAGER_MESSAGES.unpaid, 2000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paying several at once
+
+/**
+ * Marks the given installments paid from one account, through `log`: each that is still
+ * pending becomes "Pago" with the account and no tags, keeping its due date. Returns how many
+ * were paid.
+ */
+export function payInstallments(expenseIds, accountId, log) {
+  let paid = 0;
+  for (const id of expenseIds) {
+    const { transaction } = findTransactionById(id, 'expense');
+    if (!transaction || transaction.isFromInstallment !== true || transaction.paymentStatus !== PENDING) continue;
+    log.set(transaction, 'type', 'expense');
+    log.set(transaction, 'paymentStatus', PAID);
+    log.set(transaction, 'accountId', accountId);
+    log.set(transaction, 'tags', []);
+    paid += 1;
+  }
+  return paid;
+}
+
+function accountChoice() {
+  const select = h('select', { id: PAY_SELECTED_ACCOUNT_ID, className: 'form-input mt-1' });
+  for (const account of appData.settings?.accounts ?? []) {
+    select.append(h('option', { value: account.id, text: `${account.name ?? ''} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})` }));
+  }
+  return select;
+}
+
+/** "Pagar Selecionadas": asks for the paying account, then pays the selected installments in one save. */
+export function paySelectedInstallments() {
+  const ids = selectedIds();
+  if (ids.length === 0) {
+    showStatus(MANAGER_MESSAGES.nothingSelected, 3000, true);
+    return;
+  }
+  if ((appData.settings?.accounts ?? []).length === 0) {
+    showStatus(MANAGER_MESSAGES.noAccount, 4000, true);
+    return;
+  }
+  const total = ids.reduce((sum, id) => sum + (findTransactionById(id, 'expense').transaction?.amount ?? 0), 0);
+  const debtId = shownDebtId;
+  const question = h('div', {},
+    h('p', {}, `Pagar ${ids.length === 1 ? '1 parcela selecionada' : `${ids.length} parcelas selecionadas`}, no total de `,
+      h('strong', { text: formatCurrency(total) }), '?'),
+    h('label', { className: 'form-label mt-3 block', for: PAY_SELECTED_ACCOUNT_ID, text: 'Debitar da Conta' }),
+    accountChoice());
+  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar');
+}
+
+async function confirmPaySelected(ids, debtId) {
+  const accountId = document.getElementById(PAY_SELECTED_ACCOUNT_ID)?.value ?? '';
+  if (!(appData.settings?.accounts ?? []).some((account) => account.id === accountId)) {
+    showStatus(MANAGER_MESSAGES.chooseAccount, 3000, true);
+    return;
+  }
+  const log = createChangeLog();
+  const paid = payInstallments(ids, accountId, log);
+  if (paid === 0) {
+    showStatus(MANAGER_MESSAGES.nothingSelected, 3000, true);
+    return;
+  }
+  await saveOrUndo(log, () => saveAppData(appData));
+  if (findDebt(debtId)) openInstallmentManager(debtId);
+  renderUI();
+  showStatus(paidSelectionMessage(paid), 3000);
+}
+
+// Element -> the event names already wired on it, so that a second boot wires nothing twice.
+const wiredEvents = new WeakMap();
+
+function wireOnce(element, eventName, listener) {
+  if (!element) return;
+  const events = wiredEvents.get(element) ?? new Set();
+  if (events.has(eventName)) return;
+  events.add(eventName);
+  wiredEvents.set(element, events);
+  element.addEventListener(eventName, listener);
+}
+
+/** Wires the rows' buttons and checkboxes, "Selecionar Todas as Pendentes" and "Pagar Selecionadas"; once, at boot. */
+export function setupInstallmentManagerListeners() {
+  wireOnce(ui.installmentListContainer, 'click', (event) => {
+    const button = event.target?.closest?.('button[data-action]');
+    if (!button) return;
+    const actionType = button.dataset.action === 'unpay' ? 'isUnpay' : 'isPay';
+    toggleInstallmentPayment(button.dataset.id, button.dataset.debtId, actionType)
+      .catch((error) => console.error('Erro ao atualizar a parcela:', error));
+  });
+  wireOnce(ui.installmentListContainer, 'change', updateSelectionControls);
+  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  wireOnce(selectAll, 'change', () => {
+    for (const box of ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? []) box.checked = selectAll.checked;
+    updateSelectionControls();
+  });
+  wireOnce(ui.paySelectedInstallmentsButton, 'click', paySelectedInstallments);
+}

@@ -1,0 +1,435 @@
+// Debts and their schedules: due dates of card purchases and boletos (with the short-month
+// rule), the refusals of the debt form, and on the real main page the form with its live
+// figure, the card limit check, save, edit that regenerates, delete, failed saves taken back,
+// and the installment manager (pay, undo, "Pagar Selecionadas", a debt changed elsewhere).
+import { test, before, beforeEach, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { IDBFactory } from 'fake-indexeddb';
+import { months } from '../../src/js/core/config.js';
+import * as ui from '../../src/js/ui/uiElements.js';
+import * as state from '../../src/js/data/state.js';
+import * as renderer from '../../src/js/ui/renderer.js';
+import { loadAppData } from '../../src/js/services/databaseService.js';
+import { getAllInstallmentsForDebt, calculateTotalLiabilities } from '../../src/js/data/debts.js';
+import { calculateAccountBalance } from '../../src/js/data/accounts.js';
+import {
+  DEBT_MESSAGES, MAX_INSTALLMENTS, boletoDueDates, buildDebtPlan, cardDueDates,
+} from '../../src/js/data/debtSchedule.js';
+import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
+import {
+  openInstallmentManager, setupInstallmentManagerListeners, toggleInstallmentPayment,
+} from '../../src/js/data/installmentManager.js';
+import { appBoot } from '../../src/js/core/main.js';
+import { loadMainPageIntoDocument } from './support/main-page.js';
+
+const NOW = new Date('2025-05-20T10:00:00');
+const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+
+// ---------------------------------------------------------------------------------------------
+// Schedules
+
+describe('schedules', () => {
+  test('card and boleto due dates', () => {
+    const CASES = [
+      // [label, dates, expected]
+      ['closing 5, due 10, bought the 4th', cardDueDates('2025-03-04', 5, 10, 1), ['2025-03-10']],
+      ['closing 5, due 10, bought on the closing day', cardDueDates('2025-03-05', 5, 10, 1), ['2025-04-10']],
+      ['closing 28, due 5, bought the 10th', cardDueDates('2025-03-10', 28, 5, 1), ['2025-04-05']],
+      ['closing 28, due 5, bought on the closing day', cardDueDates('2025-03-28', 28, 5, 1), ['2025-05-05']],
+      ['closing 5, due 10, bought on 31/01', cardDueDates('2025-01-31', 5, 10, 3), ['2025-02-10', '2025-03-10', '2025-04-10']],
+      ['year rollover', cardDueDates('2025-11-20', 5, 10, 3), ['2025-12-10', '2026-01-10', '2026-02-10']],
+      ['boleto from 15/02', boletoDueDates('2025-02-15', 3), ['2025-02-15', '2025-03-15', '2025-04-15']],
+      // A card due on the 31st: February gets its last day, March its 31st; nothing rolls into the next month.
+      ['card due 31 across February', cardDueDates('2025-01-10', 25, 31, 4), ['2025-01-31', '2025-02-28', '2025-03-31', '2025-04-30']],
+      ['card due 30 in a leap February', cardDueDates('2024-01-26', 25, 30, 2), ['2024-02-29', '2024-03-30']],
+      // The closing day 31 closes on 28/02: a purchase on that day goes to the next statement.
+      ['closing 31 falls on the last day of February', cardDueDates('2025-02-28', 31, 10, 1), ['2025-04-10']],
+      ['closing 31, bought the day before February closes', cardDueDates('2025-02-27', 31, 10, 1), ['2025-03-10']],
+      ['boleto first due on 31/01', boletoDueDates('2025-01-31', 4), ['2025-01-31', '2025-02-28', '2025-03-31', '2025-04-30']],
+      ['no valid date, no schedule', cardDueDates('2025-02-30', 5, 10, 2), []],
+    ];
+    for (const [label, dates, expected] of CASES) assert.deepEqual(dates, expected, label);
+  });
+
+  test('due day 31 across a year: twelve installments, one in each month, on the 31st or the month\'s last day', () => {
+    for (const dates of [boletoDueDates('2025-01-31', 12), cardDueDates('2024-12-31', 31, 31, 12)]) {
+      assert.equal(dates.length, 12);
+      assert.deepEqual(dates.map((date) => date.slice(0, 7)), months.map((_, index) => `2025-${String(index + 1).padStart(2, '0')}`));
+      for (const date of dates) {
+        const [year, month, day] = date.split('-').map(Number);
+        assert.equal(day, Math.min(31, new Date(Date.UTC(year, month, 0)).getUTCDate()), date);
+      }
+    }
+  });
+
+  test('the debt plan: amounts, stored days and the refusals of bad input', () => {
+    const cards = [
+      { id: 'cc-1', name: 'Nubank', closingDay: 5, dueDay: 10, limit: 1000 },
+      { id: 'cc-2', name: 'Sem dias', closingDay: null, dueDay: 10 },
+    ];
+    const form = {
+      id: 'd1', description: ' Celular ', totalText: '1.200,00', installmentsText: '12', purchaseDate: '2025-03-04',
+      category: 'Compras Parceladas', interestType: 'none', rateText: '', paymentType: 'credit-card', cardId: 'cc-1', firstDueDate: '',
+    };
+    const plan = buildDebtPlan(form, cards);
+    assert.deepEqual(plan.debt, {
+      id: 'd1', description: 'Celular', totalAmount: 1200, totalInstallments: 12, installmentAmount: 100, purchaseDate: '2025-03-04',
+      closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+    });
+    assert.deepEqual([plan.dueDates[0], plan.dueDates[11]], ['2025-03-10', '2026-02-10']);
+
+    const boleto = buildDebtPlan({ ...form, paymentType: 'boleto', firstDueDate: '2025-02-15', interestType: 'compound', rateText: '2', totalText: '1.000,00' }, cards);
+    assert.deepEqual([boleto.debt.closingDay, boleto.debt.dueDay, boleto.debt.creditCardId, boleto.debt.interestRate], [15, 15, null, 2]);
+    assert.equal(Math.round(boleto.debt.installmentAmount * 100) / 100, 94.56);
+    assert.equal(buildDebtPlan({ ...form, interestType: 'compound', rateText: '0' }, cards).debt.installmentAmount, 100, 'Price at 0 % splits evenly');
+
+    const REFUSED = [
+      [{ description: '   ' }, DEBT_MESSAGES.descriptionRequired],
+      [{ totalText: '0,00' }, 'O valor da compra deve ser maior que zero.'],
+      [{ totalText: '' }, DEBT_MESSAGES.invalidTotal],
+      [{ installmentsText: '0' }, DEBT_MESSAGES.invalidInstallments],
+      [{ installmentsText: '2.5' }, DEBT_MESSAGES.invalidInstallments],
+      [{ installmentsText: String(MAX_INSTALLMENTS + 1) }, DEBT_MESSAGES.invalidInstallments],
+      [{ interestType: 'compound', rateText: '-1' }, DEBT_MESSAGES.invalidRate],
+      [{ purchaseDate: '' }, DEBT_MESSAGES.invalidPurchaseDate],
+      [{ cardId: '' }, 'Selecione um cartão válido com os dados completos.'],
+      [{ cardId: 'cc-gone' }, DEBT_MESSAGES.invalidCard],
+      [{ cardId: 'cc-2' }, DEBT_MESSAGES.invalidCard],
+      [{ paymentType: 'boleto', firstDueDate: '' }, "Para boletos, a 'Data do Primeiro Vencimento' é obrigatória."],
+    ];
+    for (const [change, message] of REFUSED) assert.deepEqual(buildDebtPlan({ ...form, ...change }, cards), { refusal: message }, JSON.stringify(change));
+    assert.equal(buildDebtPlan({ ...form, installmentsText: String(MAX_INSTALLMENTS) }, cards).dueDates.length, MAX_INSTALLMENTS);
+  });
+});
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
+const CARD = { id: 'cc-1', name: 'Nubank <i>X</i>', bank: 'Nu', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 1000 };
+const ACCOUNTS = [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 }, { id: 'acc-2', name: 'Carteira', type: 'cash', balance: 0 }];
+
+function baseState() {
+  return {
+    settings: {
+      currentYear: 2025, accounts: structuredClone(ACCOUNTS), creditCards: [structuredClone(CARD)], debts: [], recurringExpenses: [],
+      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
+    },
+    2025: emptyYear(),
+  };
+}
+
+before(() => appBoot);
+
+beforeEach((t) => {
+  globalThis.indexedDB = new IDBFactory();
+  loadMainPageIntoDocument();
+  ui.initializeUiElements();
+  setupDebtInstallmentPreview();
+  setupInstallmentManagerListeners();
+  state.setAppData(baseState());
+  state.setCurrentMonth('Maio');
+  ui.currentYearDisplay.textContent = '2025';
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
+  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+});
+
+const statusText = () => ui.statusBar.textContent;
+const isShown = (modal) => modal.style.display === 'flex';
+const submit = () => handleSaveDebt(new Event('submit', { cancelable: true }));
+const input = (field, value, eventName = 'input') => {
+  field.value = value;
+  field.dispatchEvent(new Event(eventName, { bubbles: true }));
+};
+const installmentsOf = (debtId) => getAllInstallmentsForDebt(debtId).map((entry) => `${entry.date} ${entry.description} ${entry.amount} ${entry.paymentStatus}`);
+
+function fillCardPurchase({ description = 'Celular', total = '1.200,00', count = '12', date = '2025-03-04', cardId = 'cc-1' } = {}) {
+  openDebtModal();
+  input(ui.debtDescription, description);
+  input(ui.debtTotalAmount, total);
+  input(ui.debtTotalInstallments, count);
+  input(ui.debtPurchaseDate, date, 'change');
+  input(ui.debtCreditCardSelect, cardId, 'change');
+}
+
+describe('the debt form', () => {
+  test('opens empty for a card purchase; the payment type swaps the date fields; the live figure follows the inputs', (t) => {
+    openDebtModal();
+    assert.ok(isShown(ui.debtModalEl));
+    assert.equal(ui.debtModalTitle.textContent, 'Novo Parcelamento');
+    assert.deepEqual([ui.debtPurchaseDate.value, ui.debtBoletoPurchaseDate.value, ui.debtFirstDueDate.value], ['2025-05-20', '2025-05-20', '2025-05-20']);
+    assert.equal(ui.debtCategory.value, 'Compras Parceladas');
+    assert.deepEqual([...ui.debtCreditCardSelect.options].map((option) => option.textContent), ['-- Selecione um Cartão --', 'Nubank <i>X</i> (Final 1234)']);
+    assert.ok(ui.boletoFirstDueDateContainer.classList.contains('hidden'));
+
+    input(ui.debtCreditCardSelect, 'cc-1', 'change');
+    assert.deepEqual([ui.debtClosingDay.value, ui.debtDueDay.value], ['5', '10']);
+    input(ui.debtPaymentType, 'boleto', 'change');
+    assert.ok(ui.cardDateFields.classList.contains('hidden'));
+    assert.ok(!ui.boletoFirstDueDateContainer.classList.contains('hidden'));
+    input(ui.debtBoletoPurchaseDate, '2025-04-01', 'change');
+    assert.equal(ui.debtPurchaseDate.value, '2025-04-01', 'the purchase dates mirror each other');
+
+    input(ui.debtTotalAmount, '1.000,00');
+    input(ui.debtTotalInstallments, '12');
+    assert.equal(ui.debtInstallmentAmountDisplay.value, '', 'not before the pause');
+    t.mock.timers.tick(300);
+    assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), 'R$ 83,33');
+    input(ui.debtInterestRate, '2');
+    input(ui.debtInterestType, 'compound', 'change');
+    assert.ok(!ui.debtInterestRateContainer.classList.contains('hidden'));
+    assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), 'R$ 94,56', 'at once on a change of the interest type');
+    input(ui.debtTotalInstallments, '0');
+    t.mock.timers.tick(300);
+    assert.equal(ui.debtInstallmentAmountDisplay.value, '');
+  });
+
+  test('a card purchase in 12 becomes twelve pending installments in their months, across the year', async () => {
+    fillCardPurchase({ date: '2025-11-20', total: '600,00', count: '3' });
+    await submit();
+    assert.equal(statusText(), 'Parcelamento adicionado!');
+    assert.ok(!isShown(ui.debtModalEl));
+    const [debt] = state.appData.settings.debts;
+    assert.deepEqual(installmentsOf(debt.id), [
+      '2025-12-10 Celular (1/3) 200 Pendente', '2026-01-10 Celular (2/3) 200 Pendente', '2026-02-10 Celular (3/3) 200 Pendente',
+    ]);
+    assert.equal(state.appData[2026].Janeiro.expenses[0].creditCardId, 'cc-1');
+    assert.deepEqual(Object.keys(state.appData[2026]), ['Janeiro', 'Fevereiro'], 'the next year is created with the months that receive installments');
+    const stored = await loadAppData();
+    assert.deepEqual(stored.settings.debts, state.appData.settings.debts);
+    assert.equal(stored[2026].Fevereiro.expenses.length, 1);
+  });
+
+  test('the limit check asks before a new purchase passes the card\'s limit; cancelling stores nothing', async () => {
+    state.appData.settings.creditCards[0].limit = 1000;
+    fillCardPurchase({ total: '800,00', count: '4' });
+    await submit();
+    assert.equal(state.appData.settings.debts.length, 1, 'within the limit: stored at once');
+
+    fillCardPurchase({ description: 'TV', total: '300,00', count: '3' });
+    await submit();
+    assert.ok(isShown(ui.confirmationModalEl));
+    assert.equal(ui.confirmationTitle.textContent, 'Alerta de Limite Excedido');
+    assert.equal(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '),
+      'Atenção: Esta compra de R$ 300,00 fará com que o limite do cartão "Nubank <i>X</i>" seja ultrapassado.Deseja registrar a compra mesmo assim?');
+    assert.equal(ui.confirmationMessage.querySelector('i'), null);
+    assert.equal(state.appData.settings.debts.length, 1, 'nothing stored while the question is open');
+    assert.ok(isShown(ui.debtModalEl));
+    await state.currentConfirmAction();
+    assert.deepEqual(state.appData.settings.debts.map((debt) => debt.description), ['Celular', 'TV']);
+
+    // A card without a limit never asks.
+    state.appData.settings.creditCards[0].limit = 0;
+    fillCardPurchase({ description: 'Geladeira', total: '5.000,00', count: '10' });
+    state.setCurrentConfirmAction(null);
+    await submit();
+    assert.equal(state.appData.settings.debts.length, 3);
+  });
+
+  test('edit regenerates the schedule: paid installments come back pending and their accounts recover the amounts', async () => {
+    state.appData.settings.creditCards[0].limit = 5000;
+    fillCardPurchase({ total: '1.200,00', count: '12' });
+    await submit();
+    const debtId = state.appData.settings.debts[0].id;
+    for (const installment of getAllInstallmentsForDebt(debtId).slice(0, 2)) Object.assign(installment, { paymentStatus: 'Pago', accountId: 'acc-1', tags: [] });
+    assert.equal(calculateAccountBalance('acc-1'), 800);
+    assert.equal(calculateTotalLiabilities(), 1000);
+
+    openDebtModal(debtId);
+    assert.deepEqual([ui.debtModalTitle.textContent, ui.debtTotalAmount.value, ui.debtTotalInstallments.value, ui.debtCreditCardSelect.value],
+      ['Editar Parcelamento', '1.200,00', '12', 'cc-1']);
+    input(ui.debtTotalInstallments, '6');
+    await submit();
+    assert.equal(statusText(), 'Parcelamento atualizado!');
+    assert.equal(state.appData.settings.debts.length, 1);
+    assert.equal(state.appData.settings.debts[0].id, debtId, 'the id is kept');
+    const installments = getAllInstallmentsForDebt(debtId);
+    assert.deepEqual(installments.map((entry) => `${entry.description} ${entry.amount} ${entry.paymentStatus}`),
+      [1, 2, 3, 4, 5, 6].map((n) => `Celular (${n}/6) 200 Pendente`));
+    assert.equal(calculateAccountBalance('acc-1'), 1000);
+
+    // Choosing no card is refused; the old schedule stays.
+    openDebtModal(debtId);
+    input(ui.debtCreditCardSelect, '', 'change');
+    await submit();
+    assert.equal(statusText(), DEBT_MESSAGES.invalidCard);
+    assert.ok(isShown(ui.debtModalEl));
+    assert.deepEqual(getAllInstallmentsForDebt(debtId), installments);
+  });
+
+  test('a failed save takes everything back and keeps the form as typed; the next submit saves once', async () => {
+    fillCardPurchase({ count: '3', total: '300,00' });
+    await submit();
+    const debtId = state.appData.settings.debts[0].id;
+    const before = structuredClone(state.appData);
+
+    openDebtModal(debtId);
+    input(ui.debtDescription, 'Celular novo');
+    input(ui.debtTotalInstallments, '5');
+    globalThis.indexedDB = undefined;
+    await assert.rejects(submit());
+    assert.deepEqual(state.appData.settings, before.settings);
+    for (const monthName of months) assert.deepEqual(state.appData[2025][monthName].expenses, before[2025][monthName].expenses, monthName);
+    assert.equal(statusText(), 'Erro crítico ao salvar os dados!');
+    assert.ok(isShown(ui.debtModalEl));
+    assert.deepEqual([ui.debtDescription.value, ui.debtTotalInstallments.value], ['Celular novo', '5']);
+
+    globalThis.indexedDB = new IDBFactory();
+    await submit();
+    assert.equal(getAllInstallmentsForDebt(debtId).length, 5);
+    assert.equal((await loadAppData()).settings.debts.length, 1);
+  });
+
+  test('delete removes the debt, its installments and amortization entries; the early-payment entry stays', async () => {
+    fillCardPurchase({ count: '3', total: '300,00' });
+    await submit();
+    const debtId = state.appData.settings.debts[0].id;
+    const may = state.appData[2025].Maio.expenses;
+    may.push({ id: 'am', debtId, amount: 10, paymentStatus: 'Pago', isAmortization: true, accountId: 'acc-1' },
+      { id: 'ant', description: 'Antecipação 1 parcela(s) - Celular', amount: 90, paymentStatus: 'Pago', isFromInstallment: false });
+
+    handleDeleteDebt('unknown');
+    assert.ok(!isShown(ui.confirmationModalEl));
+    handleDeleteDebt(debtId);
+    assert.equal(ui.confirmationTitle.textContent, 'Excluir Parcelamento');
+    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir "Celular"?TODAS as parcelas serão removidas.');
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Parcelamento e suas despesas foram excluídos.');
+    assert.deepEqual(state.appData.settings.debts, []);
+    assert.deepEqual(state.appData[2025].Maio.expenses.map((entry) => entry.id), ['ant']);
+    assert.equal(getAllInstallmentsForDebt(debtId).length, 0);
+  });
+});
+
+// ---------------------------------------------------------------------------------------------
+// Installment manager
+
+function stateWithDebt() {
+  const data = baseState();
+  data.settings.debts.push({
+    id: 'd1', description: 'Sofá <b>novo</b>', totalAmount: 400, totalInstallments: 4, installmentAmount: 100, purchaseDate: '2025-04-01',
+    closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+  });
+  const entry = (n, date, monthName, extra = {}) => data[2025][monthName].expenses.push({
+    id: `i${n}`, debtId: 'd1', isFromInstallment: true, purchaseDate: '2025-04-01', installmentNumber: n, description: `Sofá (${n}/4)`,
+    amount: 100, date, category: 'Compras Parceladas', paymentStatus: 'Pendente', creditCardId: 'cc-1', ...extra,
+  });
+  entry(1, '2025-04-10', 'Abril', { paymentStatus: 'Pago', accountId: 'acc-1', tags: ['x'] });
+  entry(2, '2025-05-10', 'Maio');
+  entry(3, '2025-06-10', 'Junho');
+  entry(4, '2025-07-10', 'Julho');
+  return data;
+}
+
+// The row buttons start an asynchronous save; waits (a bounded number of turns) until it shows.
+async function until(check) {
+  for (let turn = 0; turn < 100 && !check(); turn += 1) await new Promise((resolve) => { setImmediate(resolve); });
+}
+
+const rows = () => [...ui.installmentListContainer.querySelectorAll('.installment-item')].map((row) =>
+  `${row.className.replace('installment-item', '').trim() || 'pending'}|${row.querySelector('.installment-checkbox') ? 'box' : '-'}|${row.textContent.replace(/\u00a0/g, ' ')}`);
+
+describe('the installment manager', () => {
+  test('rows with their state; undo puts a paid one back to pending without account or tags', async () => {
+    state.setAppData(stateWithDebt());
+    openInstallmentManager('d1');
+    assert.ok(isShown(ui.installmentManagerModalEl));
+    assert.equal(ui.installmentManagerTitle.textContent, 'Sofá <b>novo</b>');
+    assert.equal(ui.installmentManagerSubtitle.textContent.replace(/\u00a0/g, ' '), 'R$ 100,00 x 4 parcelas');
+    assert.deepEqual(rows(), [
+      'paid|-|Parcela 1Vencimento: 10/04/2025R$ 100,00Desfazer',
+      'overdue|box|Parcela 2Vencimento: 10/05/2025R$ 100,00Pagar',
+      'pending|box|Parcela 3Vencimento: 10/06/2025R$ 100,00Pagar',
+      'pending|box|Parcela 4Vencimento: 10/07/2025R$ 100,00Pagar',
+    ]);
+    assert.ok(!ui.selectAllContainer.classList.contains('hidden'));
+    assert.ok(ui.paySelectedInstallmentsButton.classList.contains('hidden'));
+    assert.equal(document.querySelectorAll('#anticipateInstallmentsBtn').length, 1);
+    openInstallmentManager('d1');
+    assert.equal(document.querySelectorAll('#anticipateInstallmentsBtn').length, 1, 'never two "Antecipar" buttons');
+
+    ui.installmentListContainer.querySelector('button[data-id="i1"]').click();
+    await until(() => statusText() === 'Pagamento desfeito.');
+    assert.equal(statusText(), 'Pagamento desfeito.');
+    const first = state.appData[2025].Abril.expenses[0];
+    assert.deepEqual([first.paymentStatus, 'accountId' in first, 'tags' in first, first.date], ['Pendente', false, false, '2025-04-10']);
+    assert.ok(isShown(ui.installmentManagerModalEl), 'the manager is drawn again');
+    assert.equal(rows()[0].split('|')[0], 'overdue');
+    assert.equal((await loadAppData())[2025].Abril.expenses[0].paymentStatus, 'Pendente');
+  });
+
+  test('Pagar hides the manager and opens the payment form; a missing installment is reported', async () => {
+    state.setAppData(stateWithDebt());
+    openInstallmentManager('d1');
+    await toggleInstallmentPayment('i3', 'd1', 'isPay');
+    assert.ok(!isShown(ui.installmentManagerModalEl));
+    assert.ok(isShown(ui.transactionModalEl));
+    assert.equal(ui.modalTitle.textContent, 'Registrar Pagamento de Despesa');
+    assert.equal(ui.descriptionInputEl.value, 'Sofá (3/4)');
+
+    await toggleInstallmentPayment('gone', 'd1', 'isUnpay');
+    assert.equal(statusText(), 'Erro: Parcela não encontrada.');
+  });
+
+  test('"Pagar Selecionadas" pays the chosen pending installments from one account in one save', async () => {
+    state.setAppData(stateWithDebt());
+    openInstallmentManager('d1');
+    const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+    selectAll.checked = true;
+    selectAll.dispatchEvent(new Event('change'));
+    assert.equal(ui.installmentListContainer.querySelectorAll('.installment-checkbox:checked').length, 3);
+    assert.ok(!ui.paySelectedInstallmentsButton.classList.contains('hidden'));
+    const box4 = ui.installmentListContainer.querySelector('.installment-checkbox[value="i4"]');
+    box4.checked = false;
+    box4.dispatchEvent(new Event('change', { bubbles: true }));
+    assert.equal(selectAll.checked, false);
+
+    ui.paySelectedInstallmentsButton.click();
+    assert.equal(ui.confirmationTitle.textContent, 'Pagar Parcelas Selecionadas');
+    assert.match(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '), /^Pagar 2 parcelas selecionadas, no total de R\$ 200,00\?Debitar da Conta/);
+    document.getElementById('paySelectedAccount').value = 'acc-2';
+
+    // A failed save pays nothing.
+    globalThis.indexedDB = undefined;
+    const before = structuredClone(state.appData);
+    await assert.rejects(state.currentConfirmAction());
+    assert.deepEqual(state.appData, before);
+
+    globalThis.indexedDB = new IDBFactory();
+    await state.currentConfirmAction();
+    assert.equal(statusText(), '2 parcelas pagas.');
+    const paid = ['i2', 'i3'].map((id) => getAllInstallmentsForDebt('d1').find((entry) => entry.id === id));
+    for (const entry of paid) assert.deepEqual([entry.paymentStatus, entry.accountId, entry.tags], ['Pago', 'acc-2', []]);
+    assert.equal(paid[1].date, '2025-06-10', 'each keeps its due date');
+    assert.equal(calculateAccountBalance('acc-2'), -200);
+    assert.equal(getAllInstallmentsForDebt('d1')[3].paymentStatus, 'Pendente');
+    assert.equal((await loadAppData())[2025].Junho.expenses[0].accountId, 'acc-2');
+    assert.deepEqual(rows().map((row) => row.split('|')[0]), ['paid', 'paid', 'paid', 'pending']);
+  });
+
+  test('a debt changed elsewhere, an unknown card, missing installments: the page shows what it can', async () => {
+    const data = stateWithDebt();
+    data.settings.debts[0].creditCardId = 'cc-unknown';
+    data[2025].Junho.expenses = []; // installment 3 is missing
+    state.setAppData(data);
+    assert.doesNotThrow(() => renderer.renderUI());
+    ui.debtListContainer.classList.add('expanded');
+    renderer.renderUI();
+    assert.match(ui.debtListContainer.textContent, /CartãoValor Total/);
+    openInstallmentManager('d1');
+    assert.equal(rows().length, 3);
+
+    // Opened for edit: the unknown card is not offered, so the form asks for a valid one.
+    openDebtModal('d1');
+    assert.equal(ui.debtCreditCardSelect.value, '');
+    input(ui.debtCreditCardSelect, 'cc-1', 'change');
+    input(ui.debtTotalInstallments, '2');
+    await submit();
+    assert.equal(rows().length, 2, 'the open manager follows the edit');
+    await toggleInstallmentPayment('i2', 'd1', 'isUnpay');
+    assert.equal(statusText(), 'Erro: Parcela não encontrada.', 'a row of the old schedule is gone');
+
+    await handleDeleteDebt('d1');
+    await state.currentConfirmAction();
+    assert.ok(!isShown(ui.installmentManagerModalEl), 'the manager of a deleted debt closes');
+  });
+});
