@@ -81,6 +81,11 @@ test('unreadable amounts count as 0 and unreadable dates in no month, without br
   const figures = analysisFigures(entries, 'all');
   assert.deepEqual([figures.total, figures.count, figures.average], [157, 4, 157]);
   assert.deepEqual([...figures.monthlySums], [['2025-02', 50]]);
+  // Entries without a date text sort first; same dates keep their collection order.
+  const data = { settings: {}, 2025: year() };
+  data[2025].Fevereiro.income.push(entry('late', '2025-02-20', 1, 'X'), entry('d', undefined, 7, 'X'));
+  data[2025].Fevereiro.expenses.push(entry('a', '2025-02-01', 1, 'X'), entry('c', '2025-02-20', 1, 'X'));
+  assert.deepEqual(collectMatchingEntries(data, { type: 'category', item: 'X', period: 'all' }).map((e) => e.id), ['d', 'a', 'late', 'c']);
   const onlyUnreadable = analysisFigures([entry('b', 'ontem', 100, 'X')], 'all');
   assert.deepEqual([onlyUnreadable.total, onlyUnreadable.average], [100, 100]);
 });

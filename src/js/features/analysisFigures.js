@@ -56,22 +56,41 @@ function forEachEntry(data, yearKeys, visit) {
 /**
  * The entries of a period ("all" or a year) that match the item: by category (equal name) or
  * by tag (the entry's tags hold it), oldest first; entries of one date keep their order.
+ *
+ * Sorted by grouping: the entries of each date are gathered in collection order and the
+ * distinct dates (a few thousand at most) are sorted, which costs far less than comparing
+ * tens of thousands of entries. An entry without a date text sorts first.
  */
 export function collectMatchingEntries(data, { type, item, period }) {
   const yearKeys = period === 'all' ? yearBucketKeys(data) : [String(period)];
-  const matches = type === 'tag'
-    ? (entry) => Array.isArray(entry.tags) && entry.tags.includes(item)
-    : (entry) => entry.category === item;
+  const byTag = type === 'tag';
+  const byDate = new Map();
+  const keep = (entry) => {
+    const date = typeof entry.date === 'string' ? entry.date : '';
+    const sameDate = byDate.get(date);
+    if (sameDate) sameDate.push(entry);
+    else byDate.set(date, [entry]);
+  };
+  for (const yearKey of yearKeys) {
+    const bucket = data?.[yearKey];
+    if (!bucket || typeof bucket !== 'object') continue;
+    for (const monthName of months) {
+      const record = bucket[monthName];
+      if (!record) continue;
+      for (const list of [record.income, record.expenses]) {
+        if (!Array.isArray(list)) continue;
+        for (let i = 0; i < list.length; i += 1) {
+          const entry = list[i];
+          if (!entry || typeof entry !== 'object') continue;
+          if (byTag ? Array.isArray(entry.tags) && entry.tags.includes(item) : entry.category === item) keep(entry);
+        }
+      }
+    }
+  }
+  const dates = [...byDate.keys()].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   const found = [];
-  forEachEntry(data, yearKeys, (entry) => {
-    if (matches(entry)) found.push(entry);
-  });
-  const dateKey = (entry) => (typeof entry.date === 'string' ? entry.date : '');
-  return found.sort((a, b) => {
-    const left = dateKey(a);
-    const right = dateKey(b);
-    return left < right ? -1 : left > right ? 1 : 0;
-  });
+  for (const date of dates) for (const entry of byDate.get(date)) found.push(entry);
+  return found;
 }
 
 const monthKeyOf = (ordinal) => `${Math.floor(ordinal / 12)}-${String((ordinal % 12) + 1).padStart(2, '0')}`;
