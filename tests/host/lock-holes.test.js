@@ -99,6 +99,11 @@ describe('the PIN gate cannot be walked around', () => {
   test('the gate page cannot navigate itself to another page, and save_file_dialog is refused before unlock', async (t) => {
     const defer = cleanupFor(t);
     const { app } = await startLocked(defer);
+    // The gate page itself runs under the security policy without a single refusal.
+    assert.deepEqual(await app.run('pin', async () => {
+      await document.fonts.ready;
+      return { violations: window.__driverCspViolations, iconFont: document.fonts.check('16px "Font Awesome 7 Free"') };
+    }), { violations: [], iconFont: true });
     for (const target of ['veyra://app/index.html', './index.html', 'veyra://app/index.html?x=1', 'data:text/html,<p>x</p>']) {
       await app.run('pin', (address) => { setTimeout(() => { location.href = address; }, 0); return true; }, target);
       await delay(1000);
