@@ -12,6 +12,7 @@ APT_PACKAGES=(
   nodejs npm
   chromium
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
+  clang libclang-rt-14-dev
   fonts-dejavu-core
   dbus-daemon
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

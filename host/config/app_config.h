@@ -16,6 +16,10 @@ inline constexpr std::string_view kIdentifier = "br.com.veyra";
 inline constexpr std::string_view kPageScheme = "veyra";
 inline constexpr std::string_view kPageOrigin = "veyra://app";
 
+// The CDI rate service the main page asks for the current rate. VEYRA_DI_RATE_BASE_URL
+// may point it at another origin; the pages may connect to nothing else.
+inline constexpr std::string_view kDefaultDiRateBaseUrl = "https://brasilapi.com.br";
+
 inline constexpr std::string_view kGateLabel = "pin";
 inline constexpr std::string_view kMainLabel = "main";
 

@@ -22,6 +22,7 @@ using testing::write_file;
 
 const std::string kPin = "1234";
 const std::string kRecoveryKey = "ABCD-EFGH-JKLM-NPQR";
+const std::string kToken = "0123456789abcdef0123456789abcdef";
 
 // A router over a lock whose record starts as given and is also written to the settings
 // file, so tests can tell whether a command wrote it.
@@ -30,7 +31,7 @@ class CommandRouterTest : public ::testing::Test {
   void start_with(SecurityConfig record) {
     save_security_config(settings_file, record);
     lock.emplace(settings_file, std::move(record));
-    router.emplace(*lock, windows);
+    router.emplace(*lock, windows, kToken);
   }
   void start_locked() { start_with({hash_secret(kPin), hash_secret(kRecoveryKey)}); }
 
@@ -270,7 +271,7 @@ TEST_F(CommandRouterTest, AFailedSaveReportsTheSystemMessageAndKeepsTheChangeInM
   // The settings folder sits below a regular file: the folder cannot be created.
   write_file(dir / "plain-file", "x");
   lock.emplace(dir / "plain-file" / "br.com.veyra" / "security-settings.json", SecurityConfig{});
-  router.emplace(*lock, windows);
+  router.emplace(*lock, windows, kToken);
 
   const CommandResult result = run("set_pin", {{"newPin", kPin}}, "main");
   EXPECT_FALSE(result.ok);
@@ -335,7 +336,7 @@ TEST_F(CommandRouterTest, ExitAppEndsWithCodeZero) {
 // save_file_dialog: the fake dialog stays open until the test answers it.
 class SaveFileDialogTest : public CommandRouterTest {
  protected:
-  void SetUp() override { start_locked(); }
+  void SetUp() override { start_with({}); }  // no PIN: unlocked from the start
 
   // Opens the dialog, checks that no reply comes while it is open, then answers it.
   CommandResult save(const std::string& data, std::optional<std::filesystem::path> chosen) {
@@ -403,13 +404,61 @@ TEST_F(SaveFileDialogTest, CancellingIsFalseAndWritesNothing) {
   EXPECT_EQ(folder_entries(dir.path()), before);
 }
 
-TEST_F(SaveFileDialogTest, AnUnwritablePathIsFalse) {
+TEST_F(SaveFileDialogTest, AFailedWriteFailsWithTheSystemMessageAndLeavesNothingBehind) {
   write_file(dir / "plain-file", "x");
-  expect_value(save("data", dir / "plain-file" / "backup.json"), false);  // below a regular file
-  expect_value(save("data", dir / "missing-folder" / "backup.json"), false);
-  expect_value(save("data", dir.path()), false);  // a folder
+  struct Case {
+    std::filesystem::path path;
+    int error;
+  };
+  const Case cases[] = {
+      {dir / "plain-file" / "backup.json", ENOTDIR},  // below a regular file
+      {dir / "missing-folder" / "backup.json", ENOENT},
+      {dir.path(), EISDIR},  // a folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const CommandResult result = save("data", c.path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, std::strerror(c.error));
+  }
   EXPECT_EQ(read_file(dir / "plain-file"), "x");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+  EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"config", "plain-file"}));
+}
+
+TEST_F(SaveFileDialogTest, ANewFileIsTheUsersAloneAndAReplacedOneKeepsItsMode) {
+  namespace fs = std::filesystem;
+  const auto fresh = dir / "new.json";
+  expect_value(save("{}", fresh), true);
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const auto shared = dir / "shared.csv";
+  write_file(shared, "old");
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  expect_value(save("new", shared), true);
+  EXPECT_EQ(read_file(shared), "new");
+  EXPECT_EQ(fs::status(shared).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"config", "new.json", "shared.csv"}));
+}
+
+TEST_F(CommandRouterTest, SaveFileDialogIsRefusedBeforeUnlockWithoutOpeningTheDialog) {
+  start_locked();
+  expect_failure(run("save_file_dialog", {{"defaultFilename", "backup.json"},
+                                          {"data", "{}"},
+                                          {"filterName", "Arquivo JSON"},
+                                          {"filterExtensions", json::array({"json"})}}));
+  EXPECT_TRUE(windows.calls.empty());
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  int replies = 0;
+  router->dispatch("main", "save_file_dialog",
+                   {{"defaultFilename", "backup.json"},
+                    {"data", "{}"},
+                    {"filterName", "Arquivo JSON"},
+                    {"filterExtensions", json::array({"json"})}},
+                   [&](const CommandResult&) { ++replies; });
+  EXPECT_TRUE(windows.dialog_request.has_value());
 }
 
 TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWithAClearText) {
@@ -491,32 +540,65 @@ TEST_F(CommandRouterTest, DispatchMessageReadsTheBridgeMessage) {
     EXPECT_EQ(replies, 1) << message;
     return result;
   };
-  expect_value(send(R"({"command": "get_pin_status"})"), true);
-  expect_value(send(R"({"command": "get_pin_status", "args": null})"), true);
-  expect_value(send(R"({"command": "verify_pin_internal", "args": {"pin": "0000"}})"), false);
-  expect_value(send(R"({"args": {"pin": "1234"}, "command": "verify_pin"})"), true);
+  const std::string token = "\"token\": \"" + kToken + "\"";
+  expect_value(send(R"({"command": "get_pin_status", )" + token + "}"), true);
+  expect_value(send("{" + token + R"(, "command": "get_pin_status", "args": null})"), true);
+  expect_value(send("{" + token + R"(, "command": "verify_pin_internal", "args": {"pin": "0000"}})"), false);
+  expect_value(send(R"({"args": {"pin": "1234"}, "command": "verify_pin", )" + token + "}"), true);
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
 
-  const std::string_view malformed[] = {
+  const std::string malformed[] = {
       "",
       "not json",
-      R"({"command": "get_pin_status")",
-      R"({"command": "get_pin_status"} trailing)",
+      "{" + token + R"(, "command": "get_pin_status")",
+      "{" + token + R"(, "command": "get_pin_status"} trailing)",
       R"(["get_pin_status"])",
       R"("get_pin_status")",
-      R"({})",
-      R"({"command": null})",
-      R"({"command": 7})",
-      R"({"command": ["get_pin_status"]})",
+      "{" + token + "}",
+      "{" + token + R"(, "command": null})",
+      "{" + token + R"(, "command": 7})",
+      "{" + token + R"(, "command": ["get_pin_status"]})",
   };
-  for (std::string_view message : malformed) {
+  for (const std::string& message : malformed) {
     SCOPED_TRACE(message);
     expect_failure(send(message));
   }
-  const CommandResult missing_args = send(R"({"command": "verify_pin"})");
+  const CommandResult missing_args = send("{" + token + R"(, "command": "verify_pin"})");
   EXPECT_FALSE(missing_args.ok);
   EXPECT_NE(missing_args.error.find("verify_pin"), std::string::npos);
   EXPECT_EQ(windows.calls.size(), 2u);
+}
+
+// Only the bridge of a view's top frame knows the token: a message posted to the handler
+// from anywhere else (another frame) is refused before it is read, and changes nothing.
+TEST_F(CommandRouterTest, DispatchMessageRefusesMessagesWithoutTheBridgeToken) {
+  start_with({});
+  const std::string before = file_text();
+  const std::string refused[] = {
+      R"({"command": "set_pin", "args": {"newPin": "9999"}})",
+      R"({"token": "", "command": "set_pin", "args": {"newPin": "9999"}})",
+      R"({"token": "0123456789abcdef0123456789abcdee", "command": "set_pin", "args": {"newPin": "9999"}})",
+      R"({"token": "0123456789abcdef0123456789abcdef0", "command": "set_pin", "args": {"newPin": "9999"}})",
+      R"({"token": 7, "command": "set_pin", "args": {"newPin": "9999"}})",
+      R"({"token": ["0123456789abcdef0123456789abcdef"], "command": "reset_security"})",
+  };
+  for (const std::string& message : refused) {
+    SCOPED_TRACE(message);
+    CommandResult result;
+    router->dispatch_message("main", message, [&](const CommandResult& r) { result = r; });
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Origem não autorizada.");
+  }
+  EXPECT_EQ(file_text(), before);
+  expect_value(run("get_pin_status"), false);
+}
+
+TEST(BridgeToken, IsFreshHexadecimalEveryTime) {
+  const std::string first = new_bridge_token();
+  const std::string second = new_bridge_token();
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, second);
 }
 
 }  // namespace

@@ -65,6 +65,20 @@ TEST(SecurityConfigFile, ReadsKeysInAnyOrderIgnoresOtherKeysAndTreatsMissingOrNu
       // White space around the object is allowed: spaces, tabs, carriage returns, line feeds.
       {" \t\r\n{\"pin_hash\": null}", {}},
       {"{\"pin_hash\": \"" + kPinHash + "\"} \t\r\n \n", {kPinHash, std::nullopt}},
+      // Unknown keys are ignored whatever they hold: numbers no double can hold, deep
+      // nesting, escapes of every kind, lone surrogates.
+      {"{\"pin_hash\": \"" + kPinHash + "\", \"x\": 1e999999}", {kPinHash, std::nullopt}},
+      {"{\"x\": -1E+400, \"y\": 123456789012345678901234567890, \"pin_hash\": \"" + kPinHash + "\"}",
+       {kPinHash, std::nullopt}},
+      {"{\"pin_hash\": \"" + kPinHash + "\", \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       {kPinHash, std::nullopt}},
+      {"{\"x\": {\"a\": [1, -0.5e-3, true, false, null, \"\\ud800\\\"\\u00e7\"], \"b\": {}}, \"pin_hash\": \"" + kPinHash +
+           "\"}",
+       {kPinHash, std::nullopt}},
+      // Escapes in a known value and in its key are read as JSON reads them.
+      {"{\"pin\\u005fhash\": \"a\\u00e7\\/\\ud83d\\ude00\\ud800\"}", {"a\u00e7/\U0001F600\uFFFD", std::nullopt}},
+      // A byte-order mark that some editors add is no obstacle.
+      {"\xef\xbb\xbf{\"pin_hash\": \"" + kPinHash + "\"}", {kPinHash, std::nullopt}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -110,6 +124,28 @@ TEST(SecurityConfigFile, InvalidTextsGiveNoRecord) {
       "{\"pin_hash\": null,}",
       "{pin_hash: null}",
       "{\"pin_hash\": \"\xff\xfe\"}",  // not UTF-8
+      "{\"x\": \"\xc0\xaf\"}",          // an overlong form, even in an unknown key
+      "{\"x\": \"\xed\xa0\x80\"}",      // an encoded surrogate
+      "{\"pin\\u005fhash\": null, \"pin_hash\": null}",  // the same key, once escaped
+      // Unknown keys must still be JSON.
+      "{\"x\": 01}",
+      "{\"x\": 1.}",
+      "{\"x\": .5}",
+      "{\"x\": +1}",
+      "{\"x\": 1e}",
+      "{\"x\": -}",
+      "{\"x\": NaN}",
+      "{\"x\": tru}",
+      "{\"x\": [1, 2,]}",
+      "{\"x\": [1 2]}",
+      "{\"x\": {\"a\" 1}}",
+      "{\"x\": {1: 2}}",
+      "{\"x\": [}",
+      "{\"x\": " + std::string(1000, '[') + "}",
+      "{\"x\": \"tab\there\"}",   // a raw control character in a string
+      "{\"x\": \"\\x41\"}",       // an unknown escape
+      "{\"x\": \"\\u12\"}",       // a short \u escape
+      "{\"x\": \"open}",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(::testing::PrintToString(text));
@@ -151,6 +187,21 @@ TEST(SecurityConfigLoad, AnInvalidFileGivesTheDefaultRecordAndStaysByteForByte) 
   }
 }
 
+TEST(SecurityConfigLoad, RemovesTemporaryFilesThatAnInterruptedSaveLeftBehind) {
+  TempDir dir;
+  const auto file = dir / "security-settings.json";
+  write_file(file, serialize_security_config({kPinHash, std::nullopt}));
+  for (const char* stale : {"security-settings.json.a1B2c3", "security-settings.json.XXXXXX"})
+    write_file(dir / stale, serialize_security_config({kKeyHash, kKeyHash}));
+  // Other files, and names that only look alike, stay.
+  for (const char* other : {"security-settings.json.bak", "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"})
+    write_file(dir / other, "kept");
+  EXPECT_EQ(load_security_config(file), (SecurityConfig{kPinHash, std::nullopt}));
+  EXPECT_EQ(folder_entries(dir.path()),
+            (std::set<std::string>{"security-settings.json", "security-settings.json.bak",
+                                   "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"}));
+}
+
 TEST(SecurityConfigLoad, APathThatCannotBeReadAsAFileGivesTheDefaultRecord) {
   TempDir dir;
   // A folder where the file should be cannot be read as text, even by root.
@@ -183,10 +234,24 @@ TEST(SecurityConfigSave, CreatesMissingFoldersAndWritesTheLayoutWithNothingLeftB
   EXPECT_EQ(read_file(file), serialize_security_config(record));
   EXPECT_EQ(folder_entries(folder), std::set<std::string>{"security-settings.json"});
   EXPECT_EQ(load_security_config(file), record);
-  // The file holds secrets' hashes: no one but the user may read it.
-  const auto perms = std::filesystem::status(file).permissions();
-  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-            std::filesystem::perms::none);
+  // The file holds secrets' hashes: no one but the user may read it, or list its folder.
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+}
+
+TEST(SecurityConfigSave, MakesAnExistingSettingsFolderAndFilePrivate) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const auto folder = dir / "br.com.veyra";
+  const auto file = folder / "security-settings.json";
+  write_file(file, "{}");
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  save_security_config(file, {kPinHash, std::nullopt});
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SecurityConfigSave, ReplacesTheWholeOfALongerFile) {

@@ -32,18 +32,26 @@ function registerFakeHandler(profile) {
   return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
 }
 
-// Lays one big link over the top of the main page and gives its centre.
-function placeLink(app, attributes) {
-  return app.run('main', (attrs) => {
+// Lays one big link over the top of the main page and gives its centre. `onClick` is what a
+// page script does on the click (the pages' policy allows no inline handlers): "cancel" it,
+// or "open <address>" with window.open.
+function placeLink(app, attributes, onClick = null) {
+  return app.run('main', (attrs, clickAction) => {
     document.getElementById('e2e-link')?.remove();
     const link = document.createElement('a');
     link.id = 'e2e-link';
     link.textContent = 'link';
     for (const [name, value] of Object.entries(attrs)) link.setAttribute(name, value);
+    if (clickAction) {
+      link.addEventListener('click', (event) => {
+        event.preventDefault();
+        if (clickAction.startsWith('open ')) window.open(clickAction.slice(5));
+      });
+    }
     link.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:120px;z-index:99999;background:#fe0;display:block';
     document.body.append(link);
     return { x: 150, y: 60 };
-  }, attributes);
+  }, attributes, onClick);
 }
 
 test('the link rule sends off-site links to the default handler and keeps the rest', async (t) => {
@@ -64,12 +72,12 @@ test('the link rule sends off-site links to the default handler and keeps the re
     { name: 'Ctrl held, http elsewhere', attrs: { href: 'http://example.org/b' }, keys: 'ctrl', external: true },
     { name: 'Alt held, target _blank', attrs: { href: 'https://example.com/alt', target: '_blank' }, keys: 'alt', external: false },
     { name: 'target _blank, same origin', attrs: { href: 'veyra://app/index.html#same', target: '_blank' }, external: false },
-    { name: 'window.open of an off-site address', attrs: { href: '#', onclick: "event.preventDefault(); window.open('https://example.com/popup')" }, external: true, opens: 'https://example.com/popup' },
-    { name: 'a click cancelled by the page', attrs: { href: 'https://example.com/cancelled', target: '_blank', onclick: 'event.preventDefault()' }, external: false },
+    { name: 'window.open of an off-site address', attrs: { href: '#' }, onClick: 'open https://example.com/popup', external: true, opens: 'https://example.com/popup' },
+    { name: 'a click cancelled by the page', attrs: { href: 'https://example.com/cancelled', target: '_blank' }, onClick: 'cancel', external: false },
   ];
   for (const item of cases) {
     const before = opened().length;
-    const point = await placeLink(app, item.attrs);
+    const point = await placeLink(app, item.attrs, item.onClick);
     if (item.keys) await x(display, 'xdotool', ['keydown', item.keys]);
     await clickAt(display, main, point.x, point.y);
     if (item.keys) await x(display, 'xdotool', ['keyup', item.keys]);

@@ -16,8 +16,8 @@ before(async () => { display = await startDisplay({ windowManager: false }); });
 after(async () => { await display?.close(); });
 
 // Starts the driver without a PIN, with the main page loaded.
-async function startUnlocked(profile) {
-  const app = await launchDriver({ display, profile });
+async function startUnlocked(profile, env = {}) {
+  const app = await launchDriver({ display, profile, env });
   await app.waitForPage('main', '/index.html');
   return app;
 }
@@ -77,7 +77,8 @@ describe('the pages served by the host', () => {
   before(async () => {
     profile = createProfile();
     server = await startJsonServer({ cdi: 14.9 });
-    app = await startUnlocked(profile);
+    // The pages may reach the network only at the CDI rate service's origin.
+    app = await startUnlocked(profile, { VEYRA_DI_RATE_BASE_URL: server.url });
   });
   after(async () => {
     await app?.stop();
@@ -103,7 +104,7 @@ describe('the pages served by the host', () => {
     assert.notDeepEqual(result.first, result.second);
   });
 
-  test('fetch reaches a server on another origin, which sees the page origin', async () => {
+  test('fetch reaches the CDI server on another origin, which sees the page origin', async () => {
     const result = await app.run('main', async (url) => {
       const response = await fetch(`${url}/api/taxas/v1/cdi`);
       return { status: response.status, body: await response.json() };
@@ -145,8 +146,7 @@ describe('the pages served by the host', () => {
     assert.equal(await app.run('main', () => window.hostBridge.invoke('get_pin_status')), false);
   });
 
-  // Last: it navigates the main page away.
-  test('an unknown path is answered with the main page', async () => {
+  test('an unknown path is answered with the main page, and the view never leaves its own page', async () => {
     const same = await app.run('main', async () => {
       const text = async (path) => (await fetch(path)).text();
       return (await text('/does/not/exist')) === (await text('/index.html'));
@@ -154,11 +154,11 @@ describe('the pages served by the host', () => {
     assert.equal(same, true);
 
     await app.run('main', () => { setTimeout(() => { location.href = 'veyra://app/does/not/exist'; }, 0); return true; });
-    await app.waitForPage('main', '/does/not/exist');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
     const page = await app.run('main', () => ({
-      title: document.title,
+      path: location.pathname,
       hasMainTitle: document.getElementById('mainTitle') !== null,
     }));
-    assert.deepEqual(page, { title: 'Veyra', hasMainTitle: true });
+    assert.deepEqual(page, { path: '/index.html', hasMainTitle: true });
   });
 });

@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createProfile, launchDriver } from './support/app.js';
@@ -47,20 +47,27 @@ async function openSaveDialog(args) {
   return dialog;
 }
 
-// The command's result once the dialog has closed.
+// The command's outcome once the dialog has closed: { result } or { error }.
+function saveOutcome() {
+  return waitFor('save_file_dialog to complete', () => app.run('main', () => window.__saveOutcome ?? null));
+}
+
 async function saveResult() {
-  const outcome = await waitFor('save_file_dialog to complete',
-    () => app.run('main', () => window.__saveOutcome ?? null));
+  const outcome = await saveOutcome();
   assert.equal(outcome.error, undefined, `the command failed: ${outcome.error}`);
   return outcome.result;
 }
 
 // The name field has the focus, holding the suggested name; a full path replaces it.
-async function saveAs(args, path) {
+async function chooseInDialog(args, path) {
   await openSaveDialog(args);
   await pressKeys(display, 'ctrl+a');
   await typeText(display, path);
   await pressKeys(display, 'Return');
+}
+
+async function saveAs(args, path) {
+  await chooseInDialog(args, path);
   return saveResult();
 }
 
@@ -76,17 +83,45 @@ describe('the save dialog', () => {
       { defaultFilename: 'relatorio.csv', data, filterName: 'Arquivo CSV', filterExtensions: ['csv'] }, target);
     assert.equal(result, true);
     assert.deepEqual(readFileSync(target), Buffer.from(data, 'utf8'));
+    assert.equal(statSync(target).mode & 0o777, 0o600, 'a new file is the user\'s alone');
   });
 
-  test('gives false for a folder that cannot be written', async () => {
+  test('fails with the system\'s message for a folder that cannot be written', async () => {
     // /proc takes no new files from anyone, root included (for whom permission bits
     // on an ordinary folder would not count).
     const target = '/proc/veyra-e2e-export.json';
-    const result = await saveAs(
+    await chooseInDialog(
       { defaultFilename: 'backup.json', data: '{"a":1}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
       target);
-    assert.equal(result, false);
+    const outcome = await saveOutcome();
+    assert.equal(outcome.result, undefined);
+    assert.equal(typeof outcome.error, 'string');
     assert.equal(existsSync(target), false);
+  });
+
+  test('replaces an older file whole, through a temporary file that does not stay behind', async (t) => {
+    const defer = cleanupFor(t);
+    const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-save-'));
+    defer(() => rmSync(folder, { recursive: true, force: true }));
+    const target = join(folder, 'backup.json');
+    writeFileSync(target, 'x'.repeat(10000));
+    chmodSync(target, 0o640);
+    const dialog = await openSaveDialog(
+      { defaultFilename: 'backup.json', data: '{"novo":true}', filterName: 'Arquivo JSON', filterExtensions: ['json'] });
+    await pressKeys(display, 'ctrl+a');
+    await typeText(display, target);
+    await pressKeys(display, 'Return');
+    // The dialog asks before replacing a file; "Substituir" is its default answer.
+    const question = await waitFor('the question whether to replace the file', async () => {
+      const others = (await visibleWindowsOfProcess(display, app.pid)).filter((id) => id !== mainWindow && id !== dialog);
+      return others.length === 1 ? others[0] : undefined;
+    });
+    await focusWindow(display, question);
+    await pressKeys(display, 'Return');
+    assert.equal(await saveResult(), true);
+    assert.equal(readFileSync(target, 'utf8'), '{"novo":true}');
+    assert.equal(statSync(target).mode & 0o777, 0o640, 'a replaced file keeps its mode');
+    assert.deepEqual(readdirSync(folder), ['backup.json']);
   });
 
   test('gives false when cancelled, writing nothing', async (t) => {

@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import {
   escapeCsvCell, formatCsvAmount, buildMonthCsv, hasIncomeOrExpenses, monthReportFileName, backupFileName,
   serializeBackup, isAcceptedBackup, findBackupProblem, completeImportedSettings, importedYearToShow,
+  neutralizeFormula,
 } from '../../src/js/features/io.js';
+import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/data/stateLayout.js';
 
 const BOM = '\uFEFF';
 
@@ -77,6 +79,45 @@ test('the month report: BOM, header, income then expense lines, an empty line an
   assert.deepEqual(Buffer.from(csv, 'utf8').subarray(0, 3), Buffer.from([0xef, 0xbb, 0xbf]));
   const totals = csv.split('\n').slice(-3).map((line) => line.split(';').length);
   assert.deepEqual(totals, [4, 5, 4]);
+});
+
+test('the month report: text a spreadsheet would run as a formula gets an apostrophe; amounts stay numbers', () => {
+  const cases = [
+    ['=HYPERLINK("http://x")', '\'=HYPERLINK("http://x")'],
+    ['+55 21 9999', "'+55 21 9999"],
+    ['-2+3', "'-2+3"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ['\tcmd', "'\tcmd"],
+    ['\rcmd', "'\rcmd"],
+    ['Mercado = bom', 'Mercado = bom'],
+    ['', ''],
+    [null, null],
+    [undefined, undefined],
+  ];
+  for (const [value, text] of cases) assert.equal(neutralizeFormula(value), text, JSON.stringify(value));
+
+  const csv = buildMonthCsv({
+    income: [],
+    expenses: [{ date: '2025-03-10', description: '=1+1', category: '@Moradia', amount: 50 }],
+  });
+  const [line, , , expenseTotal, balance] = csv.split('\n').slice(1);
+  assert.equal(line, "10/03/2025;'=1+1;'@Moradia;;\"50,00\"");
+  assert.equal(expenseTotal, ';;Total Despesas:;;"50,00"');
+  assert.equal(balance, ';;Saldo do Mês:;"-50,00"', 'a negative amount is written as a number');
+});
+
+test('the nesting check: the app\'s own depth passes, a far deeper file does not, without recursion', () => {
+  const nested = (depth) => {
+    let value = 1;
+    for (let level = 0; level < depth; level += 1) value = [value];
+    return value;
+  };
+  assert.equal(nestsDeeperThan({ settings: { debts: [{ history: [{ items: [{ id: 1 }] }] }] } }), false);
+  assert.equal(nestsDeeperThan(nested(MAX_NESTING_DEPTH)), false);
+  assert.equal(nestsDeeperThan(nested(MAX_NESTING_DEPTH + 1)), true);
+  assert.equal(nestsDeeperThan({ settings: { categories: {} }, 2025: { x: nested(200000) } }), true);
+  assert.equal(nestsDeeperThan(null), false);
+  assert.equal(nestsDeeperThan('texto'), false);
 });
 
 test('the month report: an entry without a numeric amount gets an empty field and stays out of the totals', () => {

@@ -159,7 +159,7 @@ test('a stored state gets its missing settings keys and months filled, keeps eve
 });
 
 test('a missing or unusable currentYear shows the calendar year and is left as it was', () => {
-  for (const currentYear of [undefined, 'abc', 2024.5, '2022']) {
+  for (const currentYear of [undefined, 'abc', 2024.5, '2022', 0, 1899, 10000]) {
     const settings = { dataVersion: 2, theme: 'light' };
     if (currentYear !== undefined) settings.currentYear = currentYear;
     processAndPrepareData({ settings });
@@ -193,6 +193,19 @@ const UNREADABLE_STATES = [
   ['a year is not a record', { settings: {}, 2024: 'x' }, 'o ano 2024 não é um registro'],
   ['a month is not a record', { settings: {}, 2024: { Março: 42 } }, 'Março de 2024 não é um registro'],
   ['a month list is not a list', { settings: {}, 2024: { Maio: { income: 'x' } } }, 'a lista "income" de Maio de 2024 não é uma lista'],
+  ['a null in a month list', { settings: {}, 2024: { Março: { expenses: [{ id: 'a', amount: 5 }, null] } } },
+    'o item 2 de "expenses" de Março de 2024 não é um registro com valor numérico'],
+  ['a transfer without an amount', { settings: {}, 2024: { Abril: { movements: [{ id: 'mov-1' }] } } },
+    'o item 1 de "movements" de Abril de 2024 não é um registro com valor numérico'],
+  ['an amount written as text', { settings: {}, 2024: { Abril: { income: [{ id: 'a', amount: '10' }] } } },
+    'o item 1 de "income" de Abril de 2024 não é um registro com valor numérico'],
+  ['an account that is not a record', { settings: { accounts: ['Banco'] } }, 'o item 1 de "settings.accounts" não é um registro'],
+  ['a debt that is null', { settings: { debts: [{ id: 'd' }, null] } }, 'o item 2 de "settings.debts" não é um registro'],
+  ['a template that is a list', { settings: { recurringExpenses: [[]] } }, 'o item 1 de "settings.recurringExpenses" não é um registro'],
+  ['a category that is not a text', { settings: { categories: { income: ['Salário', null] } } },
+    'uma categoria de "settings.categories.income" não é um texto'],
+  ['a year before 1900', { settings: {}, 1899: {} }, 'o ano 1899 está fora do intervalo de 1900 a 9999'],
+  ['a year after 9999', { settings: {}, 10000: {} }, 'o ano 10000 está fora do intervalo de 1900 a 9999'],
 ];
 
 test('findUnreadablePart names the piece of the wrong kind, and accepts missing or empty pieces', () => {
@@ -201,6 +214,11 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
     buildDefaultState(),
     { settings: {} },
     { settings: { accounts: null, categories: {} }, 2024: null, 2025: { Março: null, Abril: {} }, '02024': 'not a year bucket', extra: 1 },
+    // Records of kinds other features add, and keys this code does not know, are left alone.
+    {
+      settings: { creditCards: [{ id: 'cc-1', limit: 'x' }], budgets: { Moradia: 'qualquer' }, futureList: [null] },
+      1900: { Janeiro: { expenses: [{ amount: -1, extra: [[[]]] }] } }, 9999: {},
+    },
   ];
   for (const data of readable) assert.equal(findUnreadablePart(data), null);
 });

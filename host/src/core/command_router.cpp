@@ -1,5 +1,8 @@
 #include "command_router.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <initializer_list>
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +22,8 @@ struct ArgSpec {
   const char* name;
   ArgType type;
 };
+
+constexpr const char* kLockedText = "Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.";
 
 // Thrown for a missing or wrongly typed argument; becomes the command's error text.
 struct ArgumentError : std::runtime_error {
@@ -56,12 +61,47 @@ std::string error_text(const std::exception& error) {
 
 }  // namespace
 
-CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows) : lock_(lock), windows_(windows) {}
+// Compares in a time that does not depend on where the texts first differ.
+static bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token)
+    : lock_(lock), windows_(windows), bridge_token_(std::move(bridge_token)) {}
+
+std::string new_bridge_token() {
+  unsigned char bytes[16];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
+    filled += static_cast<size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 0xF];
+  }
+  return token;
+}
 
 void CommandRouter::dispatch_message(std::string_view caller, std::string_view message,
                                      const CommandReply& reply) {
   json request = json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (request.is_discarded() || !request.is_object() || !request.contains("command") ||
+  const auto token = request.is_object() ? request.find("token") : request.end();
+  if (bridge_token_.empty() || !request.is_object() || token == request.end() || !token->is_string() ||
+      !same_secret(token->get_ref<const std::string&>(), bridge_token_)) {
+    reply(CommandResult::failure("Origem não autorizada."));
+    return;
+  }
+  if (!request.contains("command") ||
       !request["command"].is_string()) {
     reply(CommandResult::failure("Mensagem inválida para o host."));
     return;
@@ -105,6 +145,8 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
       windows_.exit(0);
       reply(CommandResult::success());
     } else if (command == "save_file_dialog") {
+      // Nothing of the user's leaves through the dialog while the lock is closed.
+      if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
       check_args(command, args,
                  {{"defaultFilename", ArgType::Text},
                   {"data", ArgType::Text},
@@ -129,8 +171,7 @@ CommandResult CommandRouter::verify_pin(std::string_view caller, const std::stri
 }
 
 CommandResult CommandRouter::show_main_window(std::string_view caller) {
-  if (!lock_.unlocked())
-    throw std::runtime_error("Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.");
+  if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
   if (!windows_.exists(config::kMainLabel)) return CommandResult::success();
   windows_.show(config::kMainLabel);
   close_caller(caller);
@@ -149,7 +190,12 @@ void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply
                             args.at("filterExtensions").get<std::vector<std::string>>()};
   windows_.choose_save_path(
       request, [reply, data = args.at("data").get<std::string>()](std::optional<std::filesystem::path> path) {
-        reply(CommandResult::success(path ? write_text_file(*path, data) : false));
+        // A cancel is false; a failed write fails the call with the system's message, so the
+        // page can tell the user instead of staying silent.
+        if (!path) return reply(CommandResult::success(false));
+        std::string error;
+        if (write_text_file(*path, data, &error)) reply(CommandResult::success(true));
+        else reply(CommandResult::failure(error));
       });
 }
 

@@ -24,7 +24,9 @@ using CommandReply = std::function<void(const CommandResult&)>;
 
 class CommandRouter {
  public:
-  CommandRouter(AccessLock& lock, WindowHost& windows);
+  // `bridge_token` is the secret that only the bridge placed in each view's top frame
+  // holds; a message without it comes from elsewhere (another frame) and is refused.
+  CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token);
 
   // `caller` is the label of the window whose page sent the command. The reply runs
   // exactly once: at once for every command but save_file_dialog, which replies when
@@ -32,7 +34,8 @@ class CommandRouter {
   void dispatch(std::string_view caller, std::string_view command, const nlohmann::json& args,
                 const CommandReply& reply);
 
-  // The bridge's message: a JSON text {"command": name, "args": object or null}.
+  // The bridge's message: a JSON text {"token": bridge token, "command": name,
+  // "args": object or null}. A wrong or missing token is refused before anything else.
   void dispatch_message(std::string_view caller, std::string_view message, const CommandReply& reply);
 
  private:
@@ -43,6 +46,11 @@ class CommandRouter {
 
   AccessLock& lock_;
   WindowHost& windows_;
+  const std::string bridge_token_;
 };
+
+// A fresh secret for the bridge: 32 hexadecimal digits from the system's random source.
+// Throws std::system_error when no random bytes can be had.
+std::string new_bridge_token();
 
 }  // namespace veyra

@@ -24,12 +24,14 @@ std::optional<SecurityConfig> parse_security_config(std::string_view text);
 std::string serialize_security_config(const SecurityConfig& config);
 
 // Start-up load: a missing, unreadable or invalid file gives the default record.
-// The file is never touched.
+// The file is never touched; temporary files that an interrupted save left beside it
+// (holding hashes that may be outdated) are removed.
 SecurityConfig load_security_config(const std::filesystem::path& file);
 
-// Writes the record, creating missing folders. The file is replaced atomically
-// (temporary file in the same folder, flushed, then renamed over it), so a crash
-// never leaves a truncated file. Throws std::system_error carrying the OS error.
+// Writes the record, creating missing folders; the settings folder is made private (0700)
+// and the file 0600. The file is replaced atomically and durably (replace_file), so a
+// crash never leaves a truncated file and a power loss keeps the newest save.
+// Throws std::system_error carrying the OS error.
 void save_security_config(const std::filesystem::path& file, const SecurityConfig& config);
 
 }  // namespace veyra

@@ -17,14 +17,70 @@
 #include "command_line.h"
 #include "instance_lock.h"
 #include "link_policy.h"
+#include "page_policy.h"
 #include "paths.h"
 #include "startup.h"
 
 namespace veyra::gtk_shell {
 namespace {
 
-std::string page_uri(std::string_view page) {
-  return std::string(config::kPageOrigin) + "/" + std::string(page);
+// The policy goes with every page as a response header. The environment does not change
+// while the application runs, so it is composed once.
+const std::string& page_security_policy() {
+  static const std::string policy = content_security_policy(di_rate_base(process_environment()).origin);
+  return policy;
+}
+
+void add_security_policy(WebKitURISchemeResponse* response) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", page_security_policy().c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+}
+
+// Nothing may be dropped on a view: a dropped address would make it load another page.
+void refuse_drops(WebKitWebView* view) { gtk_drag_dest_unset(GTK_WIDGET(view)); }
+
+// Context-menu items a view keeps: text editing only. Back, Forward, Reload, opening or
+// saving links and images, and the inspector all go.
+bool is_editing_action(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps the editing items, and separators only between two of them. True when none is left.
+bool keep_editing_items(WebKitContextMenu* menu) {
+  std::vector<WebKitContextMenuItem*> items;
+  for (GList* node = webkit_context_menu_get_items(menu); node; node = node->next)
+    items.push_back(WEBKIT_CONTEXT_MENU_ITEM(node->data));
+  bool last_kept_is_separator = true;  // no separator at the top
+  for (WebKitContextMenuItem* item : items) {
+    const bool separator = webkit_context_menu_item_is_separator(item);
+    const bool keep = separator ? !last_kept_is_separator
+                                : is_editing_action(webkit_context_menu_item_get_stock_action(item));
+    if (keep) last_kept_is_separator = separator;
+    else webkit_context_menu_remove(menu, item);
+  }
+  if (GList* last = g_list_last(webkit_context_menu_get_items(menu));
+      last && webkit_context_menu_item_is_separator(WEBKIT_CONTEXT_MENU_ITEM(last->data)))
+    webkit_context_menu_remove(menu, WEBKIT_CONTEXT_MENU_ITEM(last->data));
+  return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 // Serves the page protocol from the asset table compiled into the executable.
@@ -46,6 +102,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(data));
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  add_security_policy(response);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -96,7 +153,12 @@ WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
 }  // namespace
 
 Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock& lock, const ShellOptions& options)
-    : application_(application), context_(context), lock_(lock), router_(lock, *this), options_(options) {}
+    : application_(application),
+      context_(context),
+      lock_(lock),
+      bridge_token_(new_bridge_token()),
+      router_(lock, *this, bridge_token_),
+      options_(options) {}
 
 Shell::~Shell() {
   for (auto& [label, window] : windows_) {
@@ -110,10 +172,12 @@ Shell::~Shell() {
 void Shell::create_windows() {
   GList* icons = window_icons();
   WebKitWebView* first_view = nullptr;
+  const DiRateBase di_rate = di_rate_base(process_environment());
   for (const config::WindowConfig& cfg : config::kWindows) {
     auto entry = std::make_unique<Window>();
     entry->label = std::string(cfg.label);
     entry->shell = this;
+    entry->address = page_address(cfg.page, cfg.label, di_rate);
     Window& w = *entry;
     windows_.emplace(w.label, std::move(entry));
 
@@ -140,7 +204,7 @@ void Shell::create_windows() {
     if (!first_view) first_view = w.view;
     gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
     gtk_widget_show(GTK_WIDGET(w.view));
-    webkit_web_view_load_uri(w.view, page_uri(cfg.page).c_str());
+    webkit_web_view_load_uri(w.view, w.address.c_str());
     if (cfg.visible) gtk_widget_show(GTK_WIDGET(w.window));
   }
   g_list_free_full(icons, g_object_unref);
@@ -149,9 +213,9 @@ void Shell::create_windows() {
 WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   // One content manager per view: its message signal does not say which view sent it.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const char* source : {kBridgeScript, options_.extra_user_script.c_str()}) {
-    if (!*source) continue;
-    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  for (const std::string& source : {bridge_script(bridge_token_), options_.extra_user_script}) {
+    if (source.empty()) continue;
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
@@ -171,6 +235,8 @@ WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &w);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &w);
+  refuse_drops(WEBKIT_WEB_VIEW(view));
   return WEBKIT_WEB_VIEW(view);
 }
 
@@ -332,29 +398,45 @@ gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* deci
                                  gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
+  auto* w = static_cast<Window*>(data);
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return FALSE;
   const char* page = webkit_web_view_get_uri(view);
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const guint modifiers = webkit_navigation_action_get_modifiers(action);
-  LinkClick click{page ? page : "",
-                  target ? target : "",
-                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
-                  webkit_navigation_action_get_mouse_button(action),
-                  (modifiers & GDK_CONTROL_MASK) != 0,
-                  (modifiers & GDK_SHIFT_MASK) != 0,
-                  (modifiers & GDK_MOD1_MASK) != 0,
-                  (modifiers & (GDK_META_MASK | GDK_SUPER_MASK)) != 0};
-  if (!opens_externally(click)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  auto* w = static_cast<Window*>(data);
-  GError* error = nullptr;
-  if (!gtk_show_uri_on_window(w->window, target, GDK_CURRENT_TIME, &error)) {
-    g_warning("Não foi possível abrir %s: %s", target, error->message);
-    g_error_free(error);
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+
+  // Off-site links keep their rule: the system's default handler opens them.
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    const guint modifiers = webkit_navigation_action_get_modifiers(action);
+    LinkClick click{page ? page : "",
+                    target ? target : "",
+                    new_window,
+                    webkit_navigation_action_get_mouse_button(action),
+                    (modifiers & GDK_CONTROL_MASK) != 0,
+                    (modifiers & GDK_SHIFT_MASK) != 0,
+                    (modifiers & GDK_MOD1_MASK) != 0,
+                    (modifiers & (GDK_META_MASK | GDK_SUPER_MASK)) != 0};
+    if (opens_externally(click)) {
+      webkit_policy_decision_ignore(decision);
+      GError* error = nullptr;
+      if (!gtk_show_uri_on_window(w->window, target, GDK_CURRENT_TIME, &error)) {
+        g_warning("Não foi possível abrir %s: %s", target, error->message);
+        g_error_free(error);
+      }
+      return TRUE;
+    }
   }
-  return TRUE;
+  // Otherwise a view stays on its own page: no new windows, and no navigation (a dropped or
+  // typed address, a script, history) to any other page.
+  if (new_window || !target || !navigation_allowed(w->address, target)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean Shell::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return keep_editing_items(menu) ? TRUE : FALSE;  // TRUE: no menu at all
 }
 
 GtkWidget* Shell::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {

@@ -57,6 +57,7 @@ class Shell final : public WindowHost {
     Shell* shell = nullptr;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
+    std::string address;  // the only page this view may show
   };
 
   Window* find(std::string_view label) const;
@@ -69,10 +70,13 @@ class Shell final : public WindowHost {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer data);
 
   GtkApplication* application_;
   WebKitWebContext* context_;
   AccessLock& lock_;
+  const std::string bridge_token_;  // before router_, which is made with it
   CommandRouter router_;
   const ShellOptions& options_;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;

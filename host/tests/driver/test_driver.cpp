@@ -1,12 +1,18 @@
 // The application with a control line on standard input, for end-to-end tests and
 // benchmarks. It is the same shell as the shipped executable, plus:
 //   - every page records when its first script ran (window.__driverDocumentStart, epoch ms);
+//   - every page records the Content-Security-Policy violations it meets
+//     (window.__driverCspViolations: directive and blocked address of each);
 //   - "eval <label> <body>" on standard input runs <body> as an async function in that
-//     window's page and prints "OK <json>" or "ERR <message>" on one line of stdout.
+//     window's page and prints "OK <json>" or "ERR <message>" on one line of stdout;
+//     "call <label> <JSON string>" does the same with the body given as a JSON string, so
+//     that it may span lines without the page having to eval it (its policy forbids eval).
 // It prints "READY" once the start-up decision has run.
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "gtk/shell.h"
 
@@ -61,6 +67,12 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
     const auto space = line.find(' ', 5);
     if (space == std::string::npos) return reply("ERR usage: eval <label> <body>"), G_SOURCE_CONTINUE;
     evaluate(shell, line.substr(5, space - 5), line.substr(space + 1));
+  } else if (line.rfind("call ", 0) == 0) {
+    const auto space = line.find(' ', 5);
+    const auto body = space == std::string::npos ? nlohmann::json()
+                                                 : nlohmann::json::parse(line.substr(space + 1), nullptr, false);
+    if (!body.is_string()) return reply("ERR usage: call <label> <JSON string>"), G_SOURCE_CONTINUE;
+    evaluate(shell, line.substr(5, space - 5), body.get<std::string>());
   } else if (!line.empty()) {
     reply("ERR unknown request");
   }
@@ -71,7 +83,11 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
 
 int main(int argc, char** argv) {
   veyra::gtk_shell::ShellOptions options;
-  options.extra_user_script = "window.__driverDocumentStart = performance.timeOrigin + performance.now();";
+  options.extra_user_script =
+      "window.__driverDocumentStart = performance.timeOrigin + performance.now();"
+      "window.__driverCspViolations = [];"
+      "document.addEventListener('securitypolicyviolation', (event) => window.__driverCspViolations.push("
+      "{ directive: event.effectiveDirective, blocked: event.blockedURI }));";
   options.on_started = [](Shell& shell) {
     GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, &shell);

@@ -13,6 +13,7 @@ import {
   storedYear, collectAllExpenses, isRecord,
 } from '../data/stateLayout.js';
 import { loadAppData, saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from '../data/savedChange.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import * as renderer from '../ui/renderer.js';
@@ -192,10 +193,15 @@ export async function changeYear(direction) {
   const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
   const fromYear = Number.isInteger(shown) ? shown : (storedYear(appData.settings) ?? new Date().getFullYear());
   const year = fromYear + direction;
-  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(year);
-  appData.settings.currentYear = year;
   initializeAllMonthsForYear(year);
-  await saveAppData(appData);
+  try {
+    await applyAndSave([appData.settings], () => { appData.settings.currentYear = year; });
+  } catch (error) {
+    // Not saved: the page stays on the year that memory and the database still hold.
+    console.error('A troca de ano não foi salva:', error);
+    return;
+  }
+  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(year);
   renderer.renderUI();
 }
 
@@ -247,8 +253,7 @@ async function runConfirmAction() {
 }
 
 async function dismissWelcome() {
-  appData.settings.hasSeenWelcome = true;
-  await saveAppData(appData);
+  await applyAndSave([appData.settings], () => { appData.settings.hasSeenWelcome = true; });
   closeModal(ui.welcomeModalEl);
 }
 

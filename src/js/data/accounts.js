@@ -11,7 +11,7 @@
 import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal,
@@ -82,8 +82,9 @@ export function areBalancesVisible(settings) {
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
-  appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
-  await saveAppData(appData);
+  await applyAndSave([appData.settings], () => {
+    appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,6 +142,22 @@ export function storeAccount(accounts, record, editing) {
   if (index < 0) return false;
   accounts[index] = record;
   return true;
+}
+
+/** Every entry and transfer that points to the account: what the delete rule changes. */
+export function recordsLinkedToAccount(data, accountId) {
+  const linked = [];
+  forEachMonthRecord(data, (monthRecord) => {
+    for (const entry of [...(monthRecord.income ?? []), ...(monthRecord.expenses ?? [])]) {
+      if (entry && entry.accountId === accountId) linked.push(entry);
+    }
+    for (const movement of monthRecord.movements ?? []) {
+      if (movement && (movement.sourceAccountId === accountId || movement.destinationAccountId === accountId)) {
+        linked.push(movement);
+      }
+    }
+  });
+  return linked;
 }
 
 /**
@@ -245,13 +262,14 @@ async function saveAccountFromForm() {
     return;
   }
   appData.settings.accounts ??= [];
+  const accounts = appData.settings.accounts;
   // An account deleted while it was in the form must not come back.
-  if (!storeAccount(appData.settings.accounts, record, editing)) {
+  if (editing && !accounts.some((account) => account.id === record.id)) {
     showStatus(ACCOUNT_MESSAGES.accountNotFound, 4000, true);
     resetAccountForm();
     return;
   }
-  await saveAppData(appData);
+  await applyAndSave([accounts], () => storeAccount(accounts, record, editing));
   renderAccountsList();
   resetAccountForm();
   renderUI();
@@ -284,10 +302,10 @@ export function deleteAccountHandler(accountId) {
 
 /** The confirmed deletion: unlinks, removes, saves and redraws. */
 export async function deleteAccount(accountId) {
-  deleteAccountFromData(appData, accountId);
+  const touched = [appData.settings?.accounts, ...recordsLinkedToAccount(appData, accountId)];
+  await applyAndSave(touched, () => deleteAccountFromData(appData, accountId));
   // The form must not keep editing an account that is gone.
   if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
-  await saveAppData(appData);
   renderUI();
   renderAccountsList();
 }

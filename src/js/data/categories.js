@@ -4,7 +4,7 @@
 
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
@@ -121,7 +121,11 @@ function typeChoice(name) {
   const select = h('select', { className: 'category-type-select', 'aria-label': `Tipo de ${name}` },
     ...Object.entries(TYPE_LABELS).map(([value, text]) => h('option', { value, text })));
   select.value = current;
-  select.addEventListener('change', () => handleCategoryTypeChange(name, select.value).catch(logFailure));
+  select.addEventListener('change', () => handleCategoryTypeChange(name, select.value).catch((error) => {
+    // Not saved: the choice shows the type the category still has.
+    select.value = categoryTypeOf(settings().categoryTypes, name);
+    logFailure(error);
+  }));
   return select;
 }
 
@@ -147,12 +151,13 @@ export async function handleAddCategory(type) {
     showStatus(`Categoria "${name}" já existe.`, 2000, true);
     return;
   }
-  categories[type] = sorted;
-  if (type === 'expense') {
-    settings().categoryTypes ??= {};
-    settings().categoryTypes[name] = 'variable';
-  }
-  await saveAppData(appData);
+  await applyAndSave([settings(), categories, settings().categoryTypes], () => {
+    categories[type] = sorted;
+    if (type === 'expense') {
+      settings().categoryTypes ??= {};
+      settings().categoryTypes[name] = 'variable';
+    }
+  });
   renderCategoryList(type);
   if (field) field.value = '';
   showStatus(`Categoria "${name}" adicionada.`, 1500);
@@ -161,9 +166,10 @@ export async function handleAddCategory(type) {
 /** Stores "fixed" or "variable" for an expense category and redraws the page. */
 export async function handleCategoryTypeChange(name, value) {
   const type = value === 'fixed' ? 'fixed' : 'variable';
-  settings().categoryTypes ??= {};
-  settings().categoryTypes[name] = type;
-  await saveAppData(appData);
+  await applyAndSave([settings(), settings().categoryTypes], () => {
+    settings().categoryTypes ??= {};
+    settings().categoryTypes[name] = type;
+  });
   renderUI();
   showStatus(`Categoria '${name}' definida como ${TYPE_LABELS[type]}.`, 2000);
 }
@@ -179,10 +185,11 @@ export function confirmRemoveCategory(type, name) {
 export async function removeCategory(type, name) {
   const list = settings().categories?.[type];
   if (!Array.isArray(list)) return;
-  const index = list.indexOf(name);
-  if (index !== -1) list.splice(index, 1);
-  if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
-  await saveAppData(appData);
+  await applyAndSave([list, settings().categoryTypes], () => {
+    const index = list.indexOf(name);
+    if (index !== -1) list.splice(index, 1);
+    if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
+  });
   renderCategoryList(type);
   showStatus(`Categoria "${name}" removida.`, 1500);
 }

@@ -10,7 +10,7 @@ import { appData } from './state.js';
 import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accounts.js';
 import { monthOfDate } from './transactions.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency,
@@ -76,11 +76,19 @@ export function placeMovement(record, previous = null) {
     const index = Array.isArray(oldList) ? oldList.findIndex((movement) => movement?.id === record.id) : -1;
     if (index >= 0) oldList.splice(index, 1);
   }
+  movementListOf(target).push(record);
+  return target;
+}
+
+/**
+ * The transfers list of a month ({ yearKey, monthName }), creating the month record and its
+ * lists when missing, without generating recurring expenses.
+ */
+export function movementListOf(target) {
   appData[target.yearKey] ??= {};
   const monthRecord = (appData[target.yearKey][target.monthName] ??= {});
   for (const list of MONTH_LISTS) monthRecord[list] ??= [];
-  monthRecord.movements.push(record);
-  return target;
+  return monthRecord.movements;
 }
 
 /**
@@ -206,8 +214,8 @@ async function saveMovementFromForm() {
   }
 
   const record = { id: editing ? editedId : `mov-${Date.now()}`, ...fields };
-  placeMovement(record, previous);
-  await saveAppData(appData);
+  const oldList = previous ? appData[previous.yearKey]?.[previous.monthName]?.movements : null;
+  await applyAndSave([movementListOf(monthOfDate(record.date)), oldList], () => placeMovement(record, previous));
   renderUI();
   closeModal(ui.movementModalEl);
   showStatus(editing ? MOVEMENT_MESSAGES.updated : MOVEMENT_MESSAGES.registered, 2000);
@@ -233,8 +241,7 @@ export async function deleteMovement(movementId) {
     return;
   }
   const list = appData[yearKey][monthName].movements;
-  list.splice(list.indexOf(movement), 1);
-  await saveAppData(appData);
+  await applyAndSave([list], () => list.splice(list.indexOf(movement), 1));
   renderUI();
   showStatus(MOVEMENT_MESSAGES.deleted, 2000);
 }

@@ -6,7 +6,7 @@
 import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
@@ -182,6 +182,14 @@ function setValue(field, value) {
   if (field) field.value = value ?? '';
 }
 
+// What a template change alters: the template list, and every month record, whose expense
+// list the rebuild of the instances replaces.
+function templateChangeTouches() {
+  const touched = [templates()];
+  forEachMonthRecord(appData, (monthRecord) => touched.push(monthRecord));
+  return touched;
+}
+
 /** Validates and stores the template of the form, then rebuilds the pending instances. */
 export async function handleSaveRecurringExpense(event) {
   event?.preventDefault();
@@ -199,20 +207,18 @@ export async function handleSaveRecurringExpense(event) {
     return;
   }
 
-  if (editingId !== '') {
-    // A template deleted while its window was open is not brought back nor reported as saved.
-    const index = templates().findIndex((stored) => stored.id === editingId);
-    if (index === -1) {
-      showStatus(MESSAGES.notFound, 3000, true);
-      return;
-    }
-    templates()[index] = { id: editingId, ...template };
-  } else {
-    templates().push({ id: generateId(), ...template });
+  const list = templates();
+  const index = editingId !== '' ? list.findIndex((stored) => stored.id === editingId) : -1;
+  // A template deleted while its window was open is not brought back nor reported as saved.
+  if (editingId !== '' && index === -1) {
+    showStatus(MESSAGES.notFound, 3000, true);
+    return;
   }
-
-  updateRecurringInstances();
-  await saveAppData(appData);
+  await applyAndSave(templateChangeTouches(), () => {
+    if (index !== -1) list[index] = { id: editingId, ...template };
+    else list.push({ id: generateId(), ...template });
+    updateRecurringInstances();
+  });
   renderUI();
   closeModal(ui.recurringExpenseModalEl);
   showStatus(editingId !== '' ? MESSAGES.updated : MESSAGES.added, 2500);
@@ -237,9 +243,10 @@ export async function deleteRecurringExpense(id) {
   const list = templates();
   const index = list.findIndex((template) => template.id === id);
   if (index === -1) return;
-  list.splice(index, 1);
-  updateRecurringInstances();
-  await saveAppData(appData);
+  await applyAndSave(templateChangeTouches(), () => {
+    list.splice(index, 1);
+    updateRecurringInstances();
+  });
   renderUI();
   showStatus(MESSAGES.deleted, 2500);
 }

@@ -21,6 +21,10 @@ export const DEFAULT_EXPENSE_CATEGORIES = Object.freeze([
 
 const MONTH_LISTS = ['income', 'expenses', 'movements'];
 
+// The years the app can show and store (year buckets, settings.currentYear).
+export const MIN_YEAR = 1900;
+export const MAX_YEAR = 9999;
+
 // Settings keys holding collections. Absent (or null) means "none yet", so filling them
 // loses nothing; present with another type means the state is not what this code can read.
 const SETTINGS_LISTS = ['accounts', 'creditCards', 'investmentParameters', 'debts', 'recurringExpenses'];
@@ -92,13 +96,24 @@ export function storedYear(settings) {
   const year = typeof settings?.currentYear === 'string' && /^\s*-?\d+\s*$/.test(settings.currentYear)
     ? Number(settings.currentYear)
     : settings?.currentYear;
-  return Number.isInteger(year) ? year : null;
+  return Number.isInteger(year) && year >= MIN_YEAR && year <= MAX_YEAR ? year : null;
 }
 
+const isAmount = (value) => typeof value === 'number' && Number.isFinite(value);
+
+// Settings lists whose items the page reads field by field: each must be a record. Lists that
+// features add later need no line here to be kept; a line only adds the record check.
+const SETTINGS_RECORD_LISTS = ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'investmentParameters'];
+
 /**
- * Says what part of a stored state this code cannot read, in Portuguese, or null when it can
- * read all of it. A missing piece is readable (it is filled); a piece of the wrong kind is
- * not, because replacing it would throw the user's data away.
+ * Says what part of a state this code cannot read, in Portuguese, or null when it can read all
+ * of it. The boot asks it of the stored state and the import of a backup, so both accept the
+ * same states. A missing piece is readable (it is filled); a piece of the wrong kind is not,
+ * because replacing it would throw the user's data away: settings and their collections, the
+ * year buckets (keyed by a year from 1900 to 9999), months and month lists, every entry and
+ * transfer (a record with a numeric amount), every account, card, debt, template and
+ * investment parameter (a record) and every category name (a text). It checks shapes only,
+ * not the rules of each feature, and keys it does not know are left alone.
  */
 export function findUnreadablePart(data) {
   if (!isRecord(data)) return 'o estado salvo não é um registro';
@@ -111,26 +126,53 @@ export function findUnreadablePart(data) {
   for (const key of [...SETTINGS_MAPS, 'categories']) {
     if (!isAbsent(settings[key]) && !isRecord(settings[key])) return `"settings.${key}" não é um registro`;
   }
+  for (const key of SETTINGS_RECORD_LISTS) {
+    const index = Array.isArray(settings[key]) ? settings[key].findIndex((item) => !isRecord(item)) : -1;
+    if (index !== -1) return `o item ${index + 1} de "settings.${key}" não é um registro`;
+  }
   for (const type of ['income', 'expense']) {
     const list = settings.categories?.[type];
-    if (!isAbsent(list) && !Array.isArray(list)) return `"settings.categories.${type}" não é uma lista`;
+    if (isAbsent(list)) continue;
+    if (!Array.isArray(list)) return `"settings.categories.${type}" não é uma lista`;
+    if (!list.every((name) => typeof name === 'string')) return `uma categoria de "settings.categories.${type}" não é um texto`;
   }
   for (const yearKey of yearBucketKeys(data)) {
     const bucket = data[yearKey];
     if (isAbsent(bucket)) continue;
+    if (Number(yearKey) < MIN_YEAR || Number(yearKey) > MAX_YEAR) return `o ano ${yearKey} está fora do intervalo de ${MIN_YEAR} a ${MAX_YEAR}`;
     if (!isRecord(bucket)) return `o ano ${yearKey} não é um registro`;
     for (const monthName of months) {
       const monthRecord = bucket[monthName];
       if (isAbsent(monthRecord)) continue;
       if (!isRecord(monthRecord)) return `${monthName} de ${yearKey} não é um registro`;
       for (const list of MONTH_LISTS) {
-        if (!isAbsent(monthRecord[list]) && !Array.isArray(monthRecord[list])) {
-          return `a lista "${list}" de ${monthName} de ${yearKey} não é uma lista`;
-        }
+        const items = monthRecord[list];
+        if (isAbsent(items)) continue;
+        if (!Array.isArray(items)) return `a lista "${list}" de ${monthName} de ${yearKey} não é uma lista`;
+        const index = items.findIndex((item) => !isRecord(item) || !isAmount(item.amount));
+        if (index !== -1) return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} não é um registro com valor numérico`;
       }
     }
   }
   return null;
+}
+
+// The deepest nesting of lists and records a state may have. The app's own data goes about
+// eight levels down; anything far deeper cannot be the app's and may be too deep to store.
+export const MAX_NESTING_DEPTH = 64;
+
+/** Whether lists and records nest deeper than `limit` levels (walked without recursion). */
+export function nestsDeeperThan(value, limit = MAX_NESTING_DEPTH) {
+  const pending = [[value, 1]];
+  while (pending.length > 0) {
+    const [current, depth] = pending.pop();
+    if (depth > limit) return true;
+    for (const key in current) {
+      const child = current[key];
+      if (child !== null && typeof child === 'object') pending.push([child, depth + 1]);
+    }
+  }
+  return false;
 }
 
 /** Every expense entry of every month of every year bucket, in calendar order. */

@@ -13,7 +13,7 @@ import { yearBucketKeys } from './stateLayout.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accounts.js';
 import { suggestCategory } from './categories.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
@@ -157,6 +157,8 @@ export function placeTransaction(record, type, previousLocation = null) {
   return { ...target, type };
 }
 
+const listOf = (location, listKey) => appData[location.yearKey]?.[location.monthName]?.[listKey] ?? null;
+
 function removeById(list, id) {
   if (!Array.isArray(list)) return;
   const index = list.findIndex((entry) => entry?.id === id);
@@ -191,6 +193,33 @@ export function reverseAmortization(expense) {
     if (installment) installment.amount = amount;
   }
   return 'reversed';
+}
+
+/** Whether reverseAmortization would refuse: the debt has a later amortization than this one. */
+export function amortizationReversalRefused(expense) {
+  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
+  const history = debt?.amortizationHistory;
+  return Array.isArray(history) && history.length > 0 && history[history.length - 1]?.expenseId !== expense.id;
+}
+
+/**
+ * What reverseAmortization may change, so that it can be put back: the debt, its history and
+ * the installments the latest amortization lowered. Empty when there is no such debt.
+ */
+export function amortizationReversalTouches(expense) {
+  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
+  const history = debt?.amortizationHistory;
+  if (!Array.isArray(history) || history.length === 0) return [];
+  const ids = new Set((history[history.length - 1]?.affectedInstallments ?? []).map((item) => item?.id));
+  const installments = [];
+  for (const yearKey of yearBucketKeys(appData)) {
+    for (const monthName of months) {
+      for (const entry of appData[yearKey]?.[monthName]?.expenses ?? []) {
+        if (entry && ids.has(entry.id)) installments.push(entry);
+      }
+    }
+  }
+  return [debt, history, ...installments];
 }
 
 // A one-cent difference computed in floating point can land a hair below 0.01
@@ -444,8 +473,15 @@ async function saveTransactionFromForm() {
     return;
   }
 
-  placeTransaction(record, form.type, previousLocation);
-  await saveAppData(appData);
+  // The target month is prepared first (that alone is no change of the user's), so that its
+  // list can be put back as it was should the save fail.
+  const target = monthOfDate(record.date);
+  initializeYearAndMonthStructure(target.yearKey, target.monthName);
+  const listKey = LIST_OF_TYPE[form.type];
+  await applyAndSave(
+    [listOf(target, listKey), previousLocation && listOf(previousLocation, listKey)],
+    () => placeTransaction(record, form.type, previousLocation),
+  );
   notifySubscribers();
   showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
   closeModal(ui.transactionModalEl);
@@ -533,14 +569,17 @@ export async function deleteTransaction(type, id) {
   if (!transaction) return;
 
   const amortization = isAmortizationEntry(transaction, type);
-  const reversal = amortization ? reverseAmortization(transaction) : 'none';
-  if (reversal === 'refused') {
+  const list = listOf(location, LIST_OF_TYPE[type]);
+  if (amortization && amortizationReversalRefused(transaction)) {
     showStatus(MESSAGES.onlyLastAmortization, 5000, true);
     return;
   }
-
-  removeById(appData[location.yearKey][location.monthName][LIST_OF_TYPE[type]], id);
-  await saveAppData(appData);
+  const touched = [list, ...(amortization ? amortizationReversalTouches(transaction) : [])];
+  const reversal = await applyAndSave(touched, () => {
+    const outcome = amortization ? reverseAmortization(transaction) : 'none';
+    removeById(list, id);
+    return outcome;
+  });
   publish('transaction:deleted', transaction);
   notifySubscribers();
   if (reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
@@ -578,9 +617,8 @@ export async function handleSaveBalanceAdjustment(event) {
   const entry = buildAdjustmentEntry({ id: generateId(), accountId, adjustment, notes, today });
   const { yearKey, monthName } = monthOfDate(today);
   initializeYearAndMonthStructure(yearKey, monthName);
-  appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]].push(entry);
-
-  await saveAppData(appData);
+  const list = appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]];
+  await applyAndSave([list], () => list.push(entry));
   notifySubscribers();
   showStatus(`Saldo ajustado com sucesso com um lançamento de ${formatCurrency(adjustment.amount)}.`, 4000);
   closeModal(ui.balanceAdjustmentModalEl);

@@ -10,7 +10,9 @@ import { months } from '../core/config.js';
 import { saveFileWithDialog } from '../core/host_bridge.js';
 import { appData, setAppData, currentMonth } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
-import { fillMissingSettings, findUnreadablePart, isRecord, storedYear, yearBucketKeys } from '../data/stateLayout.js';
+import {
+  fillMissingSettings, findUnreadablePart, isRecord, nestsDeeperThan, storedYear, yearBucketKeys,
+} from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
 import { renderUI } from '../ui/renderer.js';
 import { applyTheme } from '../ui/theme.js';
@@ -19,6 +21,7 @@ import { showStatus, formatDateForDisplay, openConfirmationModal } from '../ui/u
 
 export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
 export const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
+export const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 
@@ -45,44 +48,16 @@ export function isAcceptedBackup(value) {
   return isRecord(value) && isRecord(value.settings) && Boolean(value.settings.categories);
 }
 
-const MONTH_LISTS = ['income', 'expenses', 'movements'];
-// Settings lists whose items the page reads field by field.
-const SETTINGS_RECORD_LISTS = ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'investmentParameters'];
-
 const isAmount = (value) => typeof value === 'number' && Number.isFinite(value);
 
 /**
- * Finds the first item the page could not use: an item of a settings list that is not a
- * record, or an entry or transfer that is not a record with a numeric amount. The layout of
- * years, months and lists is checked by findUnreadablePart. Gives a description or null.
- */
-export function findMalformedItem(data) {
-  for (const key of SETTINGS_RECORD_LISTS) {
-    const list = data.settings[key];
-    if (Array.isArray(list) && !list.every(isRecord)) return `um item de "settings.${key}" não é um registro`;
-  }
-  for (const yearKey of yearBucketKeys(data)) {
-    for (const monthName of months) {
-      const monthRecord = data[yearKey]?.[monthName];
-      for (const list of MONTH_LISTS) {
-        const items = monthRecord?.[list];
-        if (!Array.isArray(items)) continue;
-        const index = items.findIndex((item) => !isRecord(item) || !isAmount(item.amount));
-        if (index !== -1) return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} não tem um valor numérico`;
-      }
-    }
-  }
-  return null;
-}
-
-/**
  * Why a parsed file cannot be restored, or null when it can: the backup rule, then the same
- * readability check the boot applies to a stored state, then the items themselves. Storing
- * anything that fails here would break the next redraw or the next start.
+ * check the boot applies to a stored state (which also covers every item). Storing anything
+ * that fails here would break the next redraw or the next start.
  */
 export function findBackupProblem(value) {
   if (!isAcceptedBackup(value)) return 'o arquivo não tem "settings" com "categories"';
-  return findUnreadablePart(value) ?? findMalformedItem(value);
+  return findUnreadablePart(value);
 }
 
 /**
@@ -111,6 +86,17 @@ export function escapeCsvCell(value) {
   const text = String(value).replace(/"/g, '""');
   // A lone carriage return is a line break to spreadsheets too, so it is quoted as well.
   return /[;,"\n\r]/.test(text) ? `"${text}"` : text;
+}
+
+/**
+ * A text cell that a spreadsheet would run as a formula (starting with "=", "+", "-", "@", a
+ * tab or a carriage return) gets a leading apostrophe, so it is shown as the text it is.
+ * Amounts are written apart and stay numbers.
+ */
+export function neutralizeFormula(value) {
+  if (value === null || value === undefined) return value;
+  const text = String(value);
+  return /^[=+\-@\t\r]/.test(text) ? `'${text}` : text;
 }
 
 // Whole cents of a non-negative amount, rounded half away from zero on the amount as written:
@@ -148,7 +134,8 @@ export function buildMonthCsv(monthRecord) {
   const expenses = listOf(monthRecord, 'expenses');
   const totalIncome = sumOfAmounts(income);
   const totalExpenses = sumOfAmounts(expenses);
-  const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category];
+  const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category]
+    .map(neutralizeFormula);
 
   const rows = [
     ['Data', 'Descrição', 'Categoria', 'Receita', 'Despesa'],
@@ -234,7 +221,13 @@ export async function importDataFromFile(event) {
     parsed = JSON.parse(text);
   } catch (error) {
     console.error('Error importing data:', error);
-    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    // Valid JSON nested past what the parser can follow ends in a RangeError, not a SyntaxError.
+    showStatus(error instanceof RangeError ? TOO_DEEP_BACKUP_STATUS : IMPORT_FAILED_STATUS, 4000, true);
+    return;
+  }
+  if (nestsDeeperThan(parsed)) {
+    console.error('Backup recusado: dados aninhados em níveis demais.');
+    showStatus(TOO_DEEP_BACKUP_STATUS, 4000, true);
     return;
   }
   const problem = findBackupProblem(parsed);

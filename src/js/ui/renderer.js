@@ -153,10 +153,12 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
 // The eye of the year summary: flips the setting, saves, and redraws the summary only.
 async function toggleYearSummaryVisibility() {
   if (!appData.settings) return;
-  appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
+  const visible = appData.settings.isYearSummaryVisible;
+  appData.settings.isYearSummaryVisible = visible === false;
   try {
     await saveAppData(appData);
   } catch (error) {
+    appData.settings.isYearSummaryVisible = visible;  // memory keeps what the database holds
     console.error('A visibilidade do resumo do ano não foi salva:', error);
     return;
   }

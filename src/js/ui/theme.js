@@ -34,6 +34,13 @@ export function applyTheme(theme) {
 
 /** Click handler of the theme button: switches to the other theme and saves the choice. */
 export async function toggleTheme() {
-  applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
-  await saveAppData(appData);
+  const previous = document.body.classList.contains('dark-mode') ? DARK : LIGHT;
+  applyTheme(previous === DARK ? LIGHT : DARK);
+  try {
+    await saveAppData(appData);
+  } catch (error) {
+    // Not saved: the page and memory go back to the theme the database holds.
+    applyTheme(previous);
+    throw error;
+  }
 }

@@ -100,7 +100,7 @@ export async function launchDriver({ display, profile, env = {} }) {
   async function request(label, body, timeout) {
     if (broken) throw new Error(`driver unusable: ${broken}`);
     if (!app.isRunning()) throw new Error(`driver has exited; stderr: ${app.stderr().trim()}`);
-    app.child.stdin.write(`eval ${label} ${body}\n`);
+    app.child.stdin.write(`call ${label} ${JSON.stringify(body)}\n`);
     let line;
     try {
       line = await withTimeout(nextLine(), timeout, `the page "${label}" to answer`);
@@ -113,10 +113,10 @@ export async function launchDriver({ display, profile, env = {} }) {
   }
 
   app.run = (label, fn, ...args) => {
-    // The function's source travels as a JSON string literal, so it may span lines and
-    // hold comments while the control line stays one line.
-    const source = JSON.stringify(`(${fn})`);
-    const body = `const fn = (0, eval)(${source}); return await fn(...${JSON.stringify(args)});`;
+    // The body travels as a JSON string, so the function may span lines and hold comments
+    // while the control line stays one line; the page runs it without eval, which its
+    // security policy forbids.
+    const body = `const fn = (${fn});\nreturn await fn(...${JSON.stringify(args)});`;
     const result = queue.then(() => request(label, body, 30000));
     queue = result.catch(() => {});
     return result;
