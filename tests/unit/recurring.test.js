@@ -12,8 +12,9 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
   recurringDueDateInMonth, readRecurringTemplate, openRecurringExpenseModal, handleSaveRecurringExpense,
-  handleDeleteRecurringExpense, MESSAGES,
+  handleDeleteRecurringExpense, updateRecurringInstances, MESSAGES,
 } from '../../src/js/data/recurring.js';
+import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -98,7 +99,7 @@ describe('the months of a template', () => {
     assert.deepEqual(datesByMonth(2025).Março, undefined);
   });
 
-  test('preparing a month again adds nothing; a month without its instance gets it back', () => {
+  test('preparing a month again adds nothing', () => {
     stateWith([template(), template({ id: 'tpl-2', dueDay: 15 })]);
     initializeAllMonthsForYear(2025);
     initializeYearAndMonthStructure(2025, 'Maio');
@@ -106,15 +107,49 @@ describe('the months of a template', () => {
       assert.equal(instancesOf(2025, monthName).length, 1, monthName);
       assert.equal(instancesOf(2025, monthName, 'tpl-2').length, 1, monthName);
     }
-    // Paid with a date in June, the May instance moves to June.
+  });
+
+  test('an instance paid with a date in the next month still belongs to its month: no second one anywhere', () => {
+    stateWith([template(), template({ id: 'tpl-2', dueDay: 15 })]);
+    // Paid through the form with a date in June: the May instance moves to June, keeping its due date.
+    const mayInstance = instancesOf(2025, 'Maio')[0];
+    const paid = buildTransactionRecord(mayInstance, {
+      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-06-02', category: 'Moradia', accountId: 'acc-1',
+      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
+    }, 'unused');
+    assert.equal(paid.recurringDueDate, '2025-05-10');
+    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' });
+
+    const byStatus = (monthName) => instancesOf(2025, monthName).map((entry) => `${entry.date} ${entry.paymentStatus}`).sort();
+    // Every way a month is prepared again: a year, one month, a template change.
+    for (const prepare of [() => initializeAllMonthsForYear(2025), () => initializeYearAndMonthStructure(2025, 'Maio'), updateRecurringInstances]) {
+      prepare();
+      assert.deepEqual(byStatus('Maio'), []);
+      assert.deepEqual(byStatus('Junho'), ['2025-06-02 Pago', '2025-06-10 Pendente']);
+      assert.equal(instancesOf(2025, 'Maio', 'tpl-2').length, 1, 'other templates keep their instance');
+    }
+
+    // Paid back into its own month (an edit of the date), it is simply its month's instance.
+    const back = buildTransactionRecord(paid, {
+      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-05-30', category: 'Moradia', accountId: 'acc-1',
+      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
+    }, 'unused');
+    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' });
+    initializeAllMonthsForYear(2025);
+    assert.deepEqual(byStatus('Maio'), ['2025-05-30 Pago']);
+    assert.deepEqual(byStatus('Junho'), ['2025-06-10 Pendente']);
+  });
+
+  test('duplicates already in stored data are left alone', () => {
+    stateWith([template()]);
+    // An instance moved by an older payment, without its due date: June counts it as its own.
     const mayInstance = instancesOf(2025, 'Maio')[0];
     Object.assign(mayInstance, { paymentStatus: 'Pago', date: '2025-06-02' });
     state.appData['2025'].Maio.expenses.splice(state.appData['2025'].Maio.expenses.indexOf(mayInstance), 1);
     state.appData['2025'].Junho.expenses.push(mayInstance);
-
     initializeAllMonthsForYear(2025);
-    assert.deepEqual(instancesOf(2025, 'Maio').map((entry) => [entry.date, entry.paymentStatus]), [['2025-05-10', 'Pendente']]);
-    assert.deepEqual(instancesOf(2025, 'Junho').map((entry) => entry.paymentStatus).sort(), ['Pago', 'Pendente']);
+    assert.equal(instancesOf(2025, 'Maio').length, 1);
+    assert.equal(instancesOf(2025, 'Junho').length, 2);
   });
 });
 

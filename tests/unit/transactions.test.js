@@ -192,7 +192,7 @@ describe('the record the form saves', () => {
     };
     const paid = buildTransactionRecord(instance, { ...form, dateLocked: false }, 'unused');
     assert.deepEqual(paid, {
-      ...instance, type: 'expense', date: '2025-06-02', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
+      ...instance, type: 'expense', date: '2025-06-02', recurringDueDate: '2025-05-10', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
     });
     assert.equal(buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused').date, '2025-05-10');
   });

@@ -83,19 +83,61 @@ export function buildRecurringInstance(template, date) {
   };
 }
 
+// The month ("YYYY-MM") of a "YYYY-MM-DD" date.
+const monthKeyOf = (dateText) => String(dateText ?? '').slice(0, 7);
+const monthKey = (year, monthIndex) => `${year}-${pad2(monthIndex + 1)}`;
+
 /**
- * Adds the month's missing recurring instances; a month already holding an entry of a template
- * (of any status) gets no second one. The month record must exist. Does not save.
+ * The month ("YYYY-MM") an instance belongs to: that of its due date. An instance paid with a
+ * date in another month lies in the month of the payment but keeps its due date in
+ * `recurringDueDate`, so it still belongs to its own month.
  */
-export function generateRecurringExpensesForMonth(year, monthName) {
+export function instanceMonthKey(entry) {
+  return monthKeyOf(entry?.recurringDueDate ?? entry?.date);
+}
+
+/**
+ * Instances lying outside the month they belong to (paid with a date in another month), as a
+ * map from their own month ("YYYY-MM") to the set of their template ids. One walk of the ledger.
+ */
+export function findDisplacedInstances(data) {
+  const displaced = new Map();
+  forEachMonthRecord(data, (monthRecord, yearKey, monthName) => {
+    const here = monthKey(Number(yearKey), months.indexOf(monthName));
+    for (const entry of monthRecord.expenses ?? []) {
+      if (entry?.recurringExpenseId === undefined || !entry.recurringDueDate) continue;
+      const own = monthKeyOf(entry.recurringDueDate);
+      if (own === here) continue;
+      if (!displaced.has(own)) displaced.set(own, new Set());
+      displaced.get(own).add(entry.recurringExpenseId);
+    }
+  });
+  return displaced;
+}
+
+/**
+ * Adds the month's missing recurring instances; a month that already has an instance of a
+ * template (of any status, lying in the month or paid from another one) gets no second one.
+ * The month record must exist. Does not save. `displaced` (from findDisplacedInstances) may be
+ * passed when many months are prepared in a row, so that the ledger is walked once for all.
+ */
+export function generateRecurringExpensesForMonth(year, monthName, displaced = null) {
   const templates = appData.settings?.recurringExpenses;
   if (!Array.isArray(templates) || templates.length === 0) return;
   const monthIndex = months.indexOf(monthName);
   const expenses = appData[String(year)]?.[monthName]?.expenses;
   if (monthIndex === -1 || !Array.isArray(expenses)) return;
   const yearNumber = Number(year);
-  // Templates that already have an entry in this month, whatever its status (one pass over the month).
-  const present = new Set(expenses.map((entry) => entry?.recurringExpenseId).filter((id) => id !== undefined));
+  const here = monthKey(yearNumber, monthIndex);
+  // Templates that already have an instance belonging to this month, whatever its status: the
+  // month's own entries (one pass over the month; an instance paid into this month from
+  // another one does not count) and those paid away into other months.
+  const present = new Set((displaced ?? findDisplacedInstances(appData)).get(here));
+  for (const entry of expenses) {
+    if (entry?.recurringExpenseId !== undefined && (!entry.recurringDueDate || monthKeyOf(entry.recurringDueDate) === here)) {
+      present.add(entry.recurringExpenseId);
+    }
+  }
 
   for (const template of templates) {
     if (!template?.startDate || present.has(template.id)) continue;
@@ -104,6 +146,16 @@ export function generateRecurringExpensesForMonth(year, monthName) {
     expenses.push(buildRecurringInstance(template, dueDate));
     present.add(template.id);
   }
+}
+
+/** generateRecurringExpensesForMonth for many months in a row, sharing one walk of the ledger. */
+export function recurringGeneratorForBatch() {
+  let displaced = null;
+  return (year, monthName) => {
+    if (!(appData.settings?.recurringExpenses?.length > 0)) return;
+    displaced ??= findDisplacedInstances(appData);
+    generateRecurringExpensesForMonth(year, monthName, displaced);
+  };
 }
 
 /**
@@ -115,8 +167,9 @@ export function updateRecurringInstances() {
     if (!Array.isArray(monthRecord.expenses)) return;
     monthRecord.expenses = monthRecord.expenses.filter((entry) => !(entry.isRecurring === true && isPendingExpense(entry)));
   });
+  const generate = recurringGeneratorForBatch();
   forEachMonthRecord(appData, (monthRecord, yearKey, monthName) => {
-    generateRecurringExpensesForMonth(Number(yearKey), monthName);
+    generate(Number(yearKey), monthName);
   });
 }
 

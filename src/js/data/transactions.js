@@ -113,6 +113,11 @@ export function buildTransactionRecord(stored, form, newId) {
     record.status = form.incomeStatus;
   } else {
     if (!(stored && form.dateLocked)) record.date = form.date;
+    // A recurring instance paid on another day keeps its due date, so that its month still
+    // knows it has its instance when the payment date lies in another month.
+    if (stored?.recurringExpenseId !== undefined && record.date !== stored.date && !stored.recurringDueDate) {
+      record.recurringDueDate = stored.date;
+    }
     record.paymentStatus = form.paymentStatus;
   }
   record.type = form.type;
