@@ -61,11 +61,12 @@ beforeEach((t) => {
 // Generation
 
 describe('the months of a template', () => {
-  test('due day 31 from 15/01/2025: only the months that have a 31st, on the 31st', () => {
+  test('due day 31 from 15/01/2025: every month, on its last day when it has no 31st', () => {
     stateWith([template({ dueDay: 31, startDate: '2025-01-15' })]);
     assert.deepEqual(datesByMonth(2025), {
-      Janeiro: ['2025-01-31'], Março: ['2025-03-31'], Maio: ['2025-05-31'], Julho: ['2025-07-31'],
-      Agosto: ['2025-08-31'], Outubro: ['2025-10-31'], Dezembro: ['2025-12-31'],
+      Janeiro: ['2025-01-31'], Fevereiro: ['2025-02-28'], Março: ['2025-03-31'], Abril: ['2025-04-30'],
+      Maio: ['2025-05-31'], Junho: ['2025-06-30'], Julho: ['2025-07-31'], Agosto: ['2025-08-31'],
+      Setembro: ['2025-09-30'], Outubro: ['2025-10-31'], Novembro: ['2025-11-30'], Dezembro: ['2025-12-31'],
     });
   });
 
@@ -78,8 +79,11 @@ describe('the months of a template', () => {
     ['end 05/06, due day 20: June still', { endDate: '2025-06-05', dueDay: 20 }, 2025, 5, '2025-06-20'],
     ['end 05/06, due day 20: not July', { endDate: '2025-06-05', dueDay: 20 }, 2025, 6, null],
     ['day 29 in February of a leap year', { startDate: '2024-01-01', dueDay: 29 }, 2024, 1, '2024-02-29'],
-    ['day 29 in February of a common year', { dueDay: 29 }, 2025, 1, null],
-    ['day 30 in February', { dueDay: 30 }, 2025, 1, null],
+    ['day 29 in February of a common year: the 28th', { dueDay: 29 }, 2025, 1, '2025-02-28'],
+    ['day 31 in February of a leap year: the 29th', { startDate: '2024-01-01', dueDay: 31 }, 2024, 1, '2024-02-29'],
+    ['day 31 starting on 30/04: April\'s last day is not before the start', { startDate: '2025-04-30', dueDay: 31 }, 2025, 3, '2025-04-30'],
+    ['day 30 starting on 29/02/2024: that February\'s last day', { startDate: '2024-02-29', dueDay: 30 }, 2024, 1, '2024-02-29'],
+    ['day 31 ending on 15/04: April still, on the 30th', { endDate: '2025-04-15', dueDay: 31 }, 2025, 3, '2025-04-30'],
     ['a later year', { startDate: '2025-12-05', dueDay: 1 }, 2026, 0, '2026-01-01'],
     ['no start date', { startDate: '' }, 2025, 4, null],
     ['a stored day outside 1 to 31', { dueDay: 32 }, 2025, 0, null],

@@ -10,7 +10,7 @@ import { saveAppData } from '../services/databaseService.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
-  getTodayLocalISOString, generateId,
+  getTodayLocalISOString, generateId, dateInMonthClamped,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
@@ -43,9 +43,9 @@ const pad2 = (number) => String(number).padStart(2, '0');
 
 /**
  * The due date ("YYYY-MM-DD") of the template's instance in a month, or null when the month
- * gets none: before the start (also in the start month when the due day is before the start
- * day), wholly after the end date, or a month without that day (no day 31 in April; the day
- * is not moved to the month's last day). Does not look at the instances already there.
+ * gets none: before the start (also in the start month when the due date is before the start
+ * day) or wholly after the end date. A due day the month does not have (31 in April, 29 to 31
+ * in February) falls on the month's last day. Does not look at the instances already there.
  */
 export function recurringDueDateInMonth(template, year, monthIndex) {
   const start = utcDay(template?.startDate);
@@ -53,19 +53,17 @@ export function recurringDueDateInMonth(template, year, monthIndex) {
   const dueDay = Number(template.dueDay);
   if (!Number.isInteger(dueDay) || dueDay < 1 || dueDay > 31) return null;
 
-  const lastDay = daysInMonth(year, monthIndex);
   const firstOfMonth = Date.UTC(year, monthIndex, 1);
-  const lastOfMonth = Date.UTC(year, monthIndex, lastDay);
+  const lastOfMonth = Date.UTC(year, monthIndex, daysInMonth(year, monthIndex));
   if (lastOfMonth < start) return null;
   const end = template.endDate ? utcDay(template.endDate) : null;
   // A month that begins on or before the end date still gets its instance.
   if (end !== null && firstOfMonth > end) return null;
 
-  const startDate = new Date(start);
-  const isStartMonth = startDate.getUTCFullYear() === year && startDate.getUTCMonth() === monthIndex;
-  if (isStartMonth && dueDay < startDate.getUTCDate()) return null;
-  if (dueDay > lastDay) return null;
-  return `${year}-${pad2(monthIndex + 1)}-${pad2(dueDay)}`;
+  const dueDate = dateInMonthClamped(year, monthIndex, dueDay);
+  // In the start month the first instance is the one due on or after the start.
+  if (utcDay(dueDate) < start) return null;
+  return dueDate;
 }
 
 /** A new pending instance of the template, due on `date`. */
