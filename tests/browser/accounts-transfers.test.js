@@ -257,11 +257,17 @@ describe('transfers', () => {
     }
     await typeMoney(page, '#movementAmount', '1000');
     const submit = () => page.locator('button[type="submit"]', { hasText: 'Salvar Movimentação' }).click();
-    // The page's own check of the required choices stops the form first...
+    // The browser's check of the required choices stops the form first, in the page's words
+    // and without the browser's own bubble...
+    await page.locator('#sourceAccount').evaluate((select) => {
+      select.addEventListener('invalid', (event) => { window.bubbleLeftToBrowser = !event.defaultPrevented; });
+    });
     await submit();
     assert.equal(await page.locator('#sourceAccount').evaluate((select) => select.validity.valueMissing), true);
-    assert.notEqual(await page.locator('#statusBar').textContent(), 'Preencha todos os campos com valores válidos.');
-    // ...and past that check the save refuses it.
+    await waitForStatus(page, 'Preencha todos os campos com valores válidos.');
+    assert.equal(await page.evaluate(() => window.bubbleLeftToBrowser), false);
+    assert.deepEqual(await storedState(page), before);
+    // ...and past that check the save refuses it too.
     await page.locator('#movementForm').evaluate((form) => { form.noValidate = true; });
     await submit();
     await waitForStatus(page, 'Preencha todos os campos com valores válidos.');

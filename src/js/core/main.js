@@ -15,6 +15,7 @@ import {
 import { loadAppData, saveAppData } from '../services/databaseService.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
+import { installFormRefusalMessages } from '../ui/formRefusals.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
@@ -304,6 +305,7 @@ const WINDOW_CLOSERS = [
 
 export function setupEventListeners() {
   bootHooks.initializeDashboardAnalysis();
+  installFormRefusalMessages(document);
 
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
