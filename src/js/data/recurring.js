@@ -10,7 +10,7 @@ import { saveAppData } from '../services/databaseService.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
-  getTodayLocalISOString, generateId, dateInMonthClamped,
+  getTodayLocalISOString, generateId, dateInMonthClamped, moneyLimitRefusal,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
@@ -190,6 +190,8 @@ export function readRecurringTemplate({ description, amount, dueDay, category, s
     return { error: MESSAGES.invalidFields };
   }
   if (template.endDate !== null && template.endDate < template.startDate) return { error: MESSAGES.endBeforeStart };
+  const beyondLimit = moneyLimitRefusal(template.amount);
+  if (beyondLimit) return { error: beyondLimit };
   return { template };
 }
 

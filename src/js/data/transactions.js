@@ -17,7 +17,7 @@ import { saveAppData } from '../services/databaseService.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce,
+  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce, moneyLimitRefusal,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
@@ -138,6 +138,8 @@ export function buildTransactionRecord(stored, form, newId) {
 export function validateTransactionRecord(record) {
   if (!record.accountId) return MESSAGES.noAccount;
   if (typeof record.amount !== 'number' || !(record.amount > 0)) return MESSAGES.invalidAmount;
+  const beyondLimit = moneyLimitRefusal(record.amount);
+  if (beyondLimit) return beyondLimit;
   if (!monthOfDate(record.date)) return MESSAGES.invalidDate;
   return null;
 }
@@ -583,6 +585,11 @@ export async function handleSaveBalanceAdjustment(event) {
 
   if (Number.isNaN(realBalance)) {
     showStatus(MESSAGES.invalidRealBalance, 3000, true);
+    return;
+  }
+  const beyondLimit = moneyLimitRefusal(realBalance);
+  if (beyondLimit) {
+    showStatus(beyondLimit, 3000, true);
     return;
   }
   // An account deleted while the window was open must not receive an entry.
