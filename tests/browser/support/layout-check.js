@@ -1,7 +1,8 @@
 // What a person would find broken in a laid-out window, measured in the page: content that
 // spills out of its box or is cut (an element's scroll width beyond its client width),
-// boxes that scroll sideways, a table whose action column is scrolled out of sight, a choice
-// whose selected text is cut, and buttons or fields drawn over one another.
+// boxes that scroll sideways, an amount broken over lines, a table whose action column is
+// scrolled out of sight, a choice whose selected text is cut, and buttons or fields drawn
+// over one another.
 //
 // Runs inside the page (page.evaluate sends only the function's source, so it is
 // self-contained). Gives a list of problems in words; empty when the window fits.
@@ -40,6 +41,16 @@ export function findLayoutProblems({ rootSelector, sidewaysScrollAllowed, narrow
     // Descriptions may end in an ellipsis (their full text is in the tooltip); money may not.
     if (style.textOverflow === 'ellipsis' && !/R\$/.test(el.textContent)) continue;
     problems.push(`transborda ou cortado: ${describe(el)} (${el.scrollWidth} > ${el.clientWidth})`);
+  }
+
+  // Money is read on one line: an amount broken over lines is as bad as one cut.
+  const MONEY = /^-?R\$\s?[\d.]+,\d{2}$/;
+  for (const el of elements) {
+    if (el.children.length > 0 || !MONEY.test((el.textContent ?? '').trim())) continue;
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const lineTops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+    if (lineTops.size > 1) problems.push(`valor em mais de uma linha: ${describe(el)}`);
   }
 
   // A table that scrolls keeps its action column in sight.
