@@ -598,7 +598,9 @@ export function renderAccountsList() {
         icon(`${accountIconClasses(account.type)} text-blue-500`),
         h('div', { className: 'min-w-0' },
           h('p', { className: 'truncate font-medium', text: account.name ?? '' }),
-          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: `Saldo Inicial: ${formatCurrency(account.balance)}` }))),
+          // The amount stays whole: a line never breaks after its minus sign.
+          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400' },
+            'Saldo Inicial: ', h('span', { className: 'whitespace-nowrap', text: formatCurrency(account.balance) })))),
       h('div', { className: 'flex shrink-0 items-center gap-1' },
         button('adjust-balance', 'Ajustar Saldo', 'fas fa-balance-scale'),
         button('edit-account', 'Editar Conta', 'fas fa-edit'),
