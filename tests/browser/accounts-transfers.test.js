@@ -212,6 +212,9 @@ describe('transfers', () => {
     // Delete it from June's table.
     await page.locator('#accordionTrigger').click();
     await page.locator('#monthsGrid .month-card', { hasText: 'Junho' }).click();
+    // The picker folds up 100 ms later, moving the page: click below it only once it has.
+    await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
+    await animationsDone(page);
     assert.deepEqual(await transferRows(page), [['02/06/2025', '_Sem descrição_', 'Banco', 'Carteira', 'R$ 300,00']]);
     await page.locator('#movements-accordion-trigger').click();
     await page.locator('#movementsListContainer button[title="Excluir"]').click();
