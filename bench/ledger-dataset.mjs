@@ -519,10 +519,9 @@ function recurringDueDate(template, year, monthIndex) {
   const lastDay = daysInMonth(year, monthIndex);
   if (isoDate(year, monthIndex, lastDay) < template.startDate) return null;
   if (template.endDate && isoDate(year, monthIndex, 1) > template.endDate) return null;
-  const startsThisMonth = template.startDate.slice(0, 7) === isoDate(year, monthIndex, 1).slice(0, 7);
-  if (startsThisMonth && template.dueDay < Number(template.startDate.slice(8, 10))) return null;
-  if (template.dueDay > lastDay) return null;
-  return isoDate(year, monthIndex, template.dueDay);
+  // A due day the month lacks falls on its last day; the first instance is due on or after the start.
+  const dueDate = isoDate(year, monthIndex, Math.min(template.dueDay, lastDay));
+  return dueDate < template.startDate ? null : dueDate;
 }
 
 // ---------------------------------------------------------------------------------------------

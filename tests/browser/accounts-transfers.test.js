@@ -212,6 +212,9 @@ describe('transfers', () => {
     // Delete it from June's table.
     await page.locator('#accordionTrigger').click();
     await page.locator('#monthsGrid .month-card', { hasText: 'Junho' }).click();
+    // The picker folds up 100 ms later, moving the page: click below it only once it has.
+    await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
+    await animationsDone(page);
     assert.deepEqual(await transferRows(page), [['02/06/2025', '_Sem descrição_', 'Banco', 'Carteira', 'R$ 300,00']]);
     await page.locator('#movements-accordion-trigger').click();
     await page.locator('#movementsListContainer button[title="Excluir"]').click();
@@ -257,11 +260,17 @@ describe('transfers', () => {
     }
     await typeMoney(page, '#movementAmount', '1000');
     const submit = () => page.locator('button[type="submit"]', { hasText: 'Salvar Movimentação' }).click();
-    // The page's own check of the required choices stops the form first...
+    // The browser's check of the required choices stops the form first, in the page's words
+    // and without the browser's own bubble...
+    await page.locator('#sourceAccount').evaluate((select) => {
+      select.addEventListener('invalid', (event) => { window.bubbleLeftToBrowser = !event.defaultPrevented; });
+    });
     await submit();
     assert.equal(await page.locator('#sourceAccount').evaluate((select) => select.validity.valueMissing), true);
-    assert.notEqual(await page.locator('#statusBar').textContent(), 'Preencha todos os campos com valores válidos.');
-    // ...and past that check the save refuses it.
+    await waitForStatus(page, 'Preencha todos os campos com valores válidos.');
+    assert.equal(await page.evaluate(() => window.bubbleLeftToBrowser), false);
+    assert.deepEqual(await storedState(page), before);
+    // ...and past that check the save refuses it too.
     await page.locator('#movementForm').evaluate((form) => { form.noValidate = true; });
     await submit();
     await waitForStatus(page, 'Preencha todos os campos com valores válidos.');

@@ -157,7 +157,9 @@ describe('recurring expenses', () => {
       id: undefined, description: 'Internet Fibra', amount: 129.9, dueDay: 31, category: 'Internet', startDate: '2025-03-10', endDate: null,
     });
     const dates = MONTHS.flatMap((name) => data['2025'][name].expenses.filter((entry) => entry.recurringExpenseId === template.id).map((entry) => entry.date));
-    assert.deepEqual(dates, ['2025-03-31', '2025-05-31', '2025-07-31', '2025-08-31', '2025-10-31', '2025-12-31']);
+    // Months without a 31st get the bill on their last day.
+    assert.deepEqual(dates, ['2025-03-31', '2025-04-30', '2025-05-31', '2025-06-30', '2025-07-31', '2025-08-31', '2025-09-30',
+      '2025-10-31', '2025-11-30', '2025-12-31']);
 
     await page.locator('#recurring-expenses-accordion-trigger').click();
     await page.waitForFunction(() => document.querySelectorAll('#recurringExpenseListContainer .recurring-expense-item').length === 1);

@@ -233,8 +233,10 @@ describe('adding and editing', () => {
     await page.locator('#incomeStatus').selectOption('Recebido');
     assert.equal((await form(page)).dateLabel, 'Data do Recebimento');
     await page.locator('#incomeStatus').selectOption('A Receber');
-    assert.equal((await form(page)).dateLabel, 'Data de Vencimento');
+    assert.deepEqual(await form(page).then(({ dateLabel, date }) => [dateLabel, date]), ['Data de Vencimento', '2025-03-10'],
+      'while "A Receber" the date is the due date');
     await page.locator('#incomeStatus').selectOption('Recebido');
+    assert.equal((await form(page)).date, TODAY);
     await page.locator('#date').fill('2025-04-15');
     await save(page, 'Transação atualizada!');
 
@@ -248,6 +250,9 @@ describe('adding and editing', () => {
     assert.equal(await isOpen(page, 'transactionModal'), true);
     assert.deepEqual(await form(page).then(({ title, date, status, dueDateInfo }) => ({ title, date, status, dueDateInfo })),
       { title: 'Registrar Recebimento', date: TODAY, status: 'A Receber', dueDateInfo: 'Vencimento Original: 05/06/2025' });
+    // Saved without receiving, it stays receivable on its due date.
+    await save(page, 'Transação atualizada!');
+    assert.deepEqual((await stored(page))['2025'].Junho.income.map(({ date, status }) => [date, status]), [['2025-06-05', 'A Receber']]);
   });
 });
 
@@ -281,6 +286,27 @@ describe('generated entries', () => {
     // Still so after a restart.
     await page.reload();
     await bootFinished(page);
+    assert.equal(await shownBalance(page, 'Banco'), 'R$ 880,00');
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a recurring bill paid with a date in the next month stays paid for its own month after a restart', async (t) => {
+    const template = { id: 'tpl-1', description: 'Internet Fibra', amount: 120, dueDay: 25, category: 'Internet', startDate: '2025-01-01', endDate: null };
+    const { page, watcher } = await openApp(t, storedState({ settings: { recurringExpenses: [template] }, years: { 2025: {} } }));
+    await row(page, 'expensesTable', 'Internet Fibra').locator('button[title="Confirmar Pagamento"]').click();
+    await page.locator('#transactionAccount').selectOption(BANK.id);
+    await page.locator('#paymentStatus').selectOption('Pago');
+    await page.locator('#date').fill('2025-06-03');
+    await save(page, 'Transação atualizada!');
+
+    await page.reload();
+    await bootFinished(page);
+    const data = await stored(page);
+    const instances = (monthName) => data['2025'][monthName].expenses.filter((entry) => entry.recurringExpenseId === 'tpl-1')
+      .map(({ date, paymentStatus }) => `${date} ${paymentStatus}`).sort();
+    assert.deepEqual(instances('Maio'), []);
+    assert.deepEqual(instances('Junho'), ['2025-06-03 Pago', '2025-06-25 Pendente']);
+    assert.equal(await row(page, 'expensesTable', 'Internet Fibra').count(), 0, 'May shows no pending bill again');
     assert.equal(await shownBalance(page, 'Banco'), 'R$ 880,00');
     assert.deepEqual(watcher.problems, []);
   });

@@ -12,8 +12,9 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
   recurringDueDateInMonth, readRecurringTemplate, openRecurringExpenseModal, handleSaveRecurringExpense,
-  handleDeleteRecurringExpense, MESSAGES,
+  handleDeleteRecurringExpense, updateRecurringInstances, MESSAGES,
 } from '../../src/js/data/recurring.js';
+import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -60,11 +61,12 @@ beforeEach((t) => {
 // Generation
 
 describe('the months of a template', () => {
-  test('due day 31 from 15/01/2025: only the months that have a 31st, on the 31st', () => {
+  test('due day 31 from 15/01/2025: every month, on its last day when it has no 31st', () => {
     stateWith([template({ dueDay: 31, startDate: '2025-01-15' })]);
     assert.deepEqual(datesByMonth(2025), {
-      Janeiro: ['2025-01-31'], Março: ['2025-03-31'], Maio: ['2025-05-31'], Julho: ['2025-07-31'],
-      Agosto: ['2025-08-31'], Outubro: ['2025-10-31'], Dezembro: ['2025-12-31'],
+      Janeiro: ['2025-01-31'], Fevereiro: ['2025-02-28'], Março: ['2025-03-31'], Abril: ['2025-04-30'],
+      Maio: ['2025-05-31'], Junho: ['2025-06-30'], Julho: ['2025-07-31'], Agosto: ['2025-08-31'],
+      Setembro: ['2025-09-30'], Outubro: ['2025-10-31'], Novembro: ['2025-11-30'], Dezembro: ['2025-12-31'],
     });
   });
 
@@ -77,8 +79,11 @@ describe('the months of a template', () => {
     ['end 05/06, due day 20: June still', { endDate: '2025-06-05', dueDay: 20 }, 2025, 5, '2025-06-20'],
     ['end 05/06, due day 20: not July', { endDate: '2025-06-05', dueDay: 20 }, 2025, 6, null],
     ['day 29 in February of a leap year', { startDate: '2024-01-01', dueDay: 29 }, 2024, 1, '2024-02-29'],
-    ['day 29 in February of a common year', { dueDay: 29 }, 2025, 1, null],
-    ['day 30 in February', { dueDay: 30 }, 2025, 1, null],
+    ['day 29 in February of a common year: the 28th', { dueDay: 29 }, 2025, 1, '2025-02-28'],
+    ['day 31 in February of a leap year: the 29th', { startDate: '2024-01-01', dueDay: 31 }, 2024, 1, '2024-02-29'],
+    ['day 31 starting on 30/04: April\'s last day is not before the start', { startDate: '2025-04-30', dueDay: 31 }, 2025, 3, '2025-04-30'],
+    ['day 30 starting on 29/02/2024: that February\'s last day', { startDate: '2024-02-29', dueDay: 30 }, 2024, 1, '2024-02-29'],
+    ['day 31 ending on 15/04: April still, on the 30th', { endDate: '2025-04-15', dueDay: 31 }, 2025, 3, '2025-04-30'],
     ['a later year', { startDate: '2025-12-05', dueDay: 1 }, 2026, 0, '2026-01-01'],
     ['no start date', { startDate: '' }, 2025, 4, null],
     ['a stored day outside 1 to 31', { dueDay: 32 }, 2025, 0, null],
@@ -98,7 +103,7 @@ describe('the months of a template', () => {
     assert.deepEqual(datesByMonth(2025).Março, undefined);
   });
 
-  test('preparing a month again adds nothing; a month without its instance gets it back', () => {
+  test('preparing a month again adds nothing', () => {
     stateWith([template(), template({ id: 'tpl-2', dueDay: 15 })]);
     initializeAllMonthsForYear(2025);
     initializeYearAndMonthStructure(2025, 'Maio');
@@ -106,15 +111,49 @@ describe('the months of a template', () => {
       assert.equal(instancesOf(2025, monthName).length, 1, monthName);
       assert.equal(instancesOf(2025, monthName, 'tpl-2').length, 1, monthName);
     }
-    // Paid with a date in June, the May instance moves to June.
+  });
+
+  test('an instance paid with a date in the next month still belongs to its month: no second one anywhere', () => {
+    stateWith([template(), template({ id: 'tpl-2', dueDay: 15 })]);
+    // Paid through the form with a date in June: the May instance moves to June, keeping its due date.
+    const mayInstance = instancesOf(2025, 'Maio')[0];
+    const paid = buildTransactionRecord(mayInstance, {
+      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-06-02', category: 'Moradia', accountId: 'acc-1',
+      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
+    }, 'unused');
+    assert.equal(paid.recurringDueDate, '2025-05-10');
+    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' });
+
+    const byStatus = (monthName) => instancesOf(2025, monthName).map((entry) => `${entry.date} ${entry.paymentStatus}`).sort();
+    // Every way a month is prepared again: a year, one month, a template change.
+    for (const prepare of [() => initializeAllMonthsForYear(2025), () => initializeYearAndMonthStructure(2025, 'Maio'), updateRecurringInstances]) {
+      prepare();
+      assert.deepEqual(byStatus('Maio'), []);
+      assert.deepEqual(byStatus('Junho'), ['2025-06-02 Pago', '2025-06-10 Pendente']);
+      assert.equal(instancesOf(2025, 'Maio', 'tpl-2').length, 1, 'other templates keep their instance');
+    }
+
+    // Paid back into its own month (an edit of the date), it is simply its month's instance.
+    const back = buildTransactionRecord(paid, {
+      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-05-30', category: 'Moradia', accountId: 'acc-1',
+      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
+    }, 'unused');
+    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' });
+    initializeAllMonthsForYear(2025);
+    assert.deepEqual(byStatus('Maio'), ['2025-05-30 Pago']);
+    assert.deepEqual(byStatus('Junho'), ['2025-06-10 Pendente']);
+  });
+
+  test('duplicates already in stored data are left alone', () => {
+    stateWith([template()]);
+    // An instance moved by an older payment, without its due date: June counts it as its own.
     const mayInstance = instancesOf(2025, 'Maio')[0];
     Object.assign(mayInstance, { paymentStatus: 'Pago', date: '2025-06-02' });
     state.appData['2025'].Maio.expenses.splice(state.appData['2025'].Maio.expenses.indexOf(mayInstance), 1);
     state.appData['2025'].Junho.expenses.push(mayInstance);
-
     initializeAllMonthsForYear(2025);
-    assert.deepEqual(instancesOf(2025, 'Maio').map((entry) => [entry.date, entry.paymentStatus]), [['2025-05-10', 'Pendente']]);
-    assert.deepEqual(instancesOf(2025, 'Junho').map((entry) => entry.paymentStatus).sort(), ['Pago', 'Pendente']);
+    assert.equal(instancesOf(2025, 'Maio').length, 1);
+    assert.equal(instancesOf(2025, 'Junho').length, 2);
   });
 });
 

@@ -152,9 +152,14 @@ describe('the record the form saves', () => {
       expected: { status: 'Recebido', date: '2025-04-15', originalDueDate: '2025-03-10' }, month: 'Abril',
     },
     {
-      label: 'saving a receivable without changing its status keeps it receivable, dated as the form says',
-      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'A Receber', date: '2025-05-20' },
-      expected: { status: 'A Receber', date: '2025-05-20' }, month: 'Maio',
+      label: 'saving the receipt form of a receivable without receiving keeps its due date (not the payment date shown)',
+      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'A Receber', date: '2025-05-20', dateIsPaymentDate: true },
+      expected: { status: 'A Receber', date: '2025-03-10' }, month: 'Março',
+    },
+    {
+      label: 'a receivable whose due date is shown and changed in the form takes the new due date',
+      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'A Receber', date: '2025-03-25', dateIsPaymentDate: false },
+      expected: { status: 'A Receber', date: '2025-03-25' }, month: 'Março',
     },
     {
       label: 'editing a received income that has an original due date removes that field',
@@ -192,7 +197,7 @@ describe('the record the form saves', () => {
     };
     const paid = buildTransactionRecord(instance, { ...form, dateLocked: false }, 'unused');
     assert.deepEqual(paid, {
-      ...instance, type: 'expense', date: '2025-06-02', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
+      ...instance, type: 'expense', date: '2025-06-02', recurringDueDate: '2025-05-10', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
     });
     assert.equal(buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused').date, '2025-05-10');
   });
@@ -380,6 +385,36 @@ describe('form handlers', () => {
     ui.descriptionInputEl.value = 'Ajuste do caixa';
     await submit();
     assert.deepEqual(state.appData['2025'].Maio.income[0], { ...entry, description: 'Ajuste do caixa' });
+  });
+
+  test('the receipt form: saved unreceived keeps the due date; "A Receber" shows the due date, "Recebido" the payment date', async () => {
+    const receivable = { id: 'id-ar', type: 'income', description: 'Projeto', amount: 800, date: '2025-03-10', category: 'Vendas', accountId: 'acc-2', tags: [], status: 'A Receber' };
+    state.setAppData({ settings: settings(), 2025: year({ Março: { income: [receivable] } }) });
+    const open = () => openTransactionModalHandler('income', 'Março', 2025, 'id-ar');
+    const choose = (status) => {
+      ui.incomeStatus.value = status;
+      ui.incomeStatus.dispatchEvent(new Event('change'));
+    };
+
+    open();
+    assert.deepEqual([ui.modalTitle.textContent, ui.dateInputEl.value, ui.incomeStatus.value], ['Registrar Recebimento', '2025-05-20', 'A Receber']);
+    await submit();
+    assert.deepEqual((await loadAppData())['2025'].Março.income.map(({ date, status }) => [date, status]), [['2025-03-10', 'A Receber']]);
+
+    open();
+    choose('Recebido');
+    assert.equal(ui.dateInputEl.value, '2025-05-20');
+    ui.dateInputEl.value = '2025-05-18';
+    choose('A Receber');
+    assert.deepEqual([ui.dateInputLabelText.textContent, ui.dateInputEl.value], ['Data de Vencimento', '2025-03-10']);
+    choose('Recebido');
+    assert.deepEqual([ui.dateInputLabelText.textContent, ui.dateInputEl.value], ['Data do Recebimento', '2025-05-18']);
+    choose('A Receber');
+    ui.dateInputEl.value = '2025-04-02';
+    await submit();
+    const saved = await loadAppData();
+    assert.deepEqual(saved['2025'].Março.income, []);
+    assert.deepEqual(saved['2025'].Abril.income.map(({ date, status }) => [date, status]), [['2025-04-02', 'A Receber']], 'a new due date typed where the due date is shown');
   });
 
   test('copy, quick pay and delete refuse what they cannot do', () => {

@@ -16,6 +16,7 @@ import { loadAppData, saveAppData } from '../services/databaseService.js';
 import { applyAndSave } from '../data/savedChange.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
+import { installFormRefusalMessages } from '../ui/formRefusals.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
@@ -345,6 +346,7 @@ const WINDOW_CLOSERS = [
 
 export function setupEventListeners() {
   bootHooks.initializeDashboardAnalysis();
+  installFormRefusalMessages(document);
 
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;

@@ -14,7 +14,7 @@ import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } fr
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
-  showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal,
+  showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal,
 } from '../ui/utils.js';
 import { renderUI, renderAccountsList } from '../ui/renderer.js';
 
@@ -116,12 +116,15 @@ export function findAccount(accountId) {
 export function buildAccountRecord(form, now = Date.now()) {
   const name = String(form.name ?? '').trim();
   if (name === '') return { refusal: ACCOUNT_MESSAGES.nameRequired };
+  const balance = maskedValueToFloat(form.balanceText);
+  const beyondLimit = moneyLimitRefusal(balance);
+  if (beyondLimit) return { refusal: beyondLimit };
   const type = form.type || DEFAULT_ACCOUNT_TYPE;
   return {
     record: {
       id: form.id || `acc-${now}`,
       name,
-      balance: maskedValueToFloat(form.balanceText),
+      balance,
       type,
       yieldsEnabled: allowsYields(type) && form.yieldsChecked === true,
     },

@@ -3,7 +3,7 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { generateRecurringExpensesForMonth } from './recurring.js';
+import { generateRecurringExpensesForMonth, recurringGeneratorForBatch } from './recurring.js';
 
 const MONTH_LISTS = ['income', 'expenses', 'movements'];
 
@@ -40,7 +40,9 @@ export function initializeYearAndMonthStructure(year, monthName, generateRecurri
   generateRecurring(yearNumber, monthName);
 }
 
-export function initializeAllMonthsForYear(year, generateRecurring = generateRecurringExpensesForMonth) {
+// The twelve months share one walk of the ledger for the recurring instances paid away from
+// their own month.
+export function initializeAllMonthsForYear(year, generateRecurring = recurringGeneratorForBatch()) {
   for (const monthName of months) {
     initializeYearAndMonthStructure(year, monthName, generateRecurring);
   }

@@ -13,7 +13,7 @@ import { monthOfDate } from './transactions.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
-  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency,
+  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal,
   getTodayLocalISOString,
 } from '../ui/utils.js';
 import { renderUI } from '../ui/renderer.js';
@@ -60,7 +60,7 @@ export function validateMovement({ sourceAccountId, destinationAccountId, amount
     return MOVEMENT_MESSAGES.invalidFields;
   }
   if (sourceAccountId === destinationAccountId) return MOVEMENT_MESSAGES.sameAccount;
-  return null;
+  return moneyLimitRefusal(amount);
 }
 
 /**

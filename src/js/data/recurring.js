@@ -10,7 +10,7 @@ import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
-  getTodayLocalISOString, generateId,
+  getTodayLocalISOString, generateId, dateInMonthClamped, moneyLimitRefusal,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
@@ -43,9 +43,9 @@ const pad2 = (number) => String(number).padStart(2, '0');
 
 /**
  * The due date ("YYYY-MM-DD") of the template's instance in a month, or null when the month
- * gets none: before the start (also in the start month when the due day is before the start
- * day), wholly after the end date, or a month without that day (no day 31 in April; the day
- * is not moved to the month's last day). Does not look at the instances already there.
+ * gets none: before the start (also in the start month when the due date is before the start
+ * day) or wholly after the end date. A due day the month does not have (31 in April, 29 to 31
+ * in February) falls on the month's last day. Does not look at the instances already there.
  */
 export function recurringDueDateInMonth(template, year, monthIndex) {
   const start = utcDay(template?.startDate);
@@ -53,19 +53,17 @@ export function recurringDueDateInMonth(template, year, monthIndex) {
   const dueDay = Number(template.dueDay);
   if (!Number.isInteger(dueDay) || dueDay < 1 || dueDay > 31) return null;
 
-  const lastDay = daysInMonth(year, monthIndex);
   const firstOfMonth = Date.UTC(year, monthIndex, 1);
-  const lastOfMonth = Date.UTC(year, monthIndex, lastDay);
+  const lastOfMonth = Date.UTC(year, monthIndex, daysInMonth(year, monthIndex));
   if (lastOfMonth < start) return null;
   const end = template.endDate ? utcDay(template.endDate) : null;
   // A month that begins on or before the end date still gets its instance.
   if (end !== null && firstOfMonth > end) return null;
 
-  const startDate = new Date(start);
-  const isStartMonth = startDate.getUTCFullYear() === year && startDate.getUTCMonth() === monthIndex;
-  if (isStartMonth && dueDay < startDate.getUTCDate()) return null;
-  if (dueDay > lastDay) return null;
-  return `${year}-${pad2(monthIndex + 1)}-${pad2(dueDay)}`;
+  const dueDate = dateInMonthClamped(year, monthIndex, dueDay);
+  // In the start month the first instance is the one due on or after the start.
+  if (utcDay(dueDate) < start) return null;
+  return dueDate;
 }
 
 /** A new pending instance of the template, due on `date`. */
@@ -83,19 +81,61 @@ export function buildRecurringInstance(template, date) {
   };
 }
 
+// The month ("YYYY-MM") of a "YYYY-MM-DD" date.
+const monthKeyOf = (dateText) => String(dateText ?? '').slice(0, 7);
+const monthKey = (year, monthIndex) => `${year}-${pad2(monthIndex + 1)}`;
+
 /**
- * Adds the month's missing recurring instances; a month already holding an entry of a template
- * (of any status) gets no second one. The month record must exist. Does not save.
+ * The month ("YYYY-MM") an instance belongs to: that of its due date. An instance paid with a
+ * date in another month lies in the month of the payment but keeps its due date in
+ * `recurringDueDate`, so it still belongs to its own month.
  */
-export function generateRecurringExpensesForMonth(year, monthName) {
+export function instanceMonthKey(entry) {
+  return monthKeyOf(entry?.recurringDueDate ?? entry?.date);
+}
+
+/**
+ * Instances lying outside the month they belong to (paid with a date in another month), as a
+ * map from their own month ("YYYY-MM") to the set of their template ids. One walk of the ledger.
+ */
+export function findDisplacedInstances(data) {
+  const displaced = new Map();
+  forEachMonthRecord(data, (monthRecord, yearKey, monthName) => {
+    const here = monthKey(Number(yearKey), months.indexOf(monthName));
+    for (const entry of monthRecord.expenses ?? []) {
+      if (entry?.recurringExpenseId === undefined || !entry.recurringDueDate) continue;
+      const own = monthKeyOf(entry.recurringDueDate);
+      if (own === here) continue;
+      if (!displaced.has(own)) displaced.set(own, new Set());
+      displaced.get(own).add(entry.recurringExpenseId);
+    }
+  });
+  return displaced;
+}
+
+/**
+ * Adds the month's missing recurring instances; a month that already has an instance of a
+ * template (of any status, lying in the month or paid from another one) gets no second one.
+ * The month record must exist. Does not save. `displaced` (from findDisplacedInstances) may be
+ * passed when many months are prepared in a row, so that the ledger is walked once for all.
+ */
+export function generateRecurringExpensesForMonth(year, monthName, displaced = null) {
   const templates = appData.settings?.recurringExpenses;
   if (!Array.isArray(templates) || templates.length === 0) return;
   const monthIndex = months.indexOf(monthName);
   const expenses = appData[String(year)]?.[monthName]?.expenses;
   if (monthIndex === -1 || !Array.isArray(expenses)) return;
   const yearNumber = Number(year);
-  // Templates that already have an entry in this month, whatever its status (one pass over the month).
-  const present = new Set(expenses.map((entry) => entry?.recurringExpenseId).filter((id) => id !== undefined));
+  const here = monthKey(yearNumber, monthIndex);
+  // Templates that already have an instance belonging to this month, whatever its status: the
+  // month's own entries (one pass over the month; an instance paid into this month from
+  // another one does not count) and those paid away into other months.
+  const present = new Set((displaced ?? findDisplacedInstances(appData)).get(here));
+  for (const entry of expenses) {
+    if (entry?.recurringExpenseId !== undefined && (!entry.recurringDueDate || monthKeyOf(entry.recurringDueDate) === here)) {
+      present.add(entry.recurringExpenseId);
+    }
+  }
 
   for (const template of templates) {
     if (!template?.startDate || present.has(template.id)) continue;
@@ -104,6 +144,16 @@ export function generateRecurringExpensesForMonth(year, monthName) {
     expenses.push(buildRecurringInstance(template, dueDate));
     present.add(template.id);
   }
+}
+
+/** generateRecurringExpensesForMonth for many months in a row, sharing one walk of the ledger. */
+export function recurringGeneratorForBatch() {
+  let displaced = null;
+  return (year, monthName) => {
+    if (!(appData.settings?.recurringExpenses?.length > 0)) return;
+    displaced ??= findDisplacedInstances(appData);
+    generateRecurringExpensesForMonth(year, monthName, displaced);
+  };
 }
 
 /**
@@ -115,8 +165,9 @@ export function updateRecurringInstances() {
     if (!Array.isArray(monthRecord.expenses)) return;
     monthRecord.expenses = monthRecord.expenses.filter((entry) => !(entry.isRecurring === true && isPendingExpense(entry)));
   });
+  const generate = recurringGeneratorForBatch();
   forEachMonthRecord(appData, (monthRecord, yearKey, monthName) => {
-    generateRecurringExpensesForMonth(Number(yearKey), monthName);
+    generate(Number(yearKey), monthName);
   });
 }
 
@@ -139,6 +190,8 @@ export function readRecurringTemplate({ description, amount, dueDay, category, s
     return { error: MESSAGES.invalidFields };
   }
   if (template.endDate !== null && template.endDate < template.startDate) return { error: MESSAGES.endBeforeStart };
+  const beyondLimit = moneyLimitRefusal(template.amount);
+  if (beyondLimit) return { error: beyondLimit };
   return { template };
 }
 

@@ -17,7 +17,7 @@ import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce,
+  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce, moneyLimitRefusal,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
@@ -101,18 +101,28 @@ export function isGeneratedEntry(entry) {
  * The record the form saves. `stored` is the edited entry (null for a new one, which gets
  * `newId`); `form` holds what the form says: type, description, amountText, date, category,
  * accountId, tagsText, incomeStatus, paymentStatus, and which controls were locked
- * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept.
+ * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept;
+ * `dateIsPaymentDate` says that the date control holds the payment date of a receivable.
  */
 export function buildTransactionRecord(stored, form, newId) {
   const record = stored ? { ...stored } : { id: newId, isFromInstallment: false, isRecurring: false };
   if (form.type === INCOME) {
     // Receiving a receivable keeps the date it was due on; any other save drops that memory.
-    if (stored?.status === RECEIVABLE && form.incomeStatus === RECEIVED) record.originalDueDate = stored.date;
+    const receivable = stored?.status === RECEIVABLE;
+    if (receivable && form.incomeStatus === RECEIVED) record.originalDueDate = stored.date;
     else delete record.originalDueDate;
-    record.date = form.date;
+    // A receivable saved without being received keeps its due date: a payment date without a
+    // payment means nothing.
+    record.date = receivable && form.incomeStatus === RECEIVABLE && form.dateIsPaymentDate ? stored.date : form.date;
     record.status = form.incomeStatus;
   } else {
     if (!(stored && form.dateLocked)) record.date = form.date;
+    // A recurring instance paid with a date in another month keeps its due date, so that its
+    // own month still knows it has its instance.
+    if (stored?.recurringExpenseId !== undefined && !stored.recurringDueDate
+      && String(record.date).slice(0, 7) !== String(stored.date).slice(0, 7)) {
+      record.recurringDueDate = stored.date;
+    }
     record.paymentStatus = form.paymentStatus;
   }
   record.type = form.type;
@@ -128,6 +138,8 @@ export function buildTransactionRecord(stored, form, newId) {
 export function validateTransactionRecord(record) {
   if (!record.accountId) return MESSAGES.noAccount;
   if (typeof record.amount !== 'number' || !(record.amount > 0)) return MESSAGES.invalidAmount;
+  const beyondLimit = moneyLimitRefusal(record.amount);
+  if (beyondLimit) return beyondLimit;
   if (!monthOfDate(record.date)) return MESSAGES.invalidDate;
   return null;
 }
@@ -263,6 +275,11 @@ export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }
 const CATEGORY_SUGGESTION_DELAY = 400;
 const wiredElements = new WeakSet();
 
+// The receipt of a receivable: the date control holds the payment date (today at first) while
+// the status says received or has not been changed; choosing "A Receber" shows the due date
+// there instead, which may then be changed. Null when the form is not receiving.
+let receipt = null;
+
 // Listeners the form needs once per element: the suggestion while typing a description and
 // the date label that follows the income status.
 function wireFormOnce() {
@@ -278,8 +295,15 @@ function wireFormOnce() {
   if (incomeStatus && !wiredElements.has(incomeStatus)) {
     wiredElements.add(incomeStatus);
     incomeStatus.addEventListener('change', () => {
-      if (ui.transactionTypeInternal?.value !== INCOME || !ui.dateInputLabelText) return;
-      ui.dateInputLabelText.textContent = incomeStatus.value === RECEIVABLE ? 'Data de Vencimento' : 'Data do Recebimento';
+      if (ui.transactionTypeInternal?.value !== INCOME) return;
+      const dueDateShown = incomeStatus.value === RECEIVABLE;
+      if (receipt && ui.dateInputEl && dueDateShown !== receipt.dueDateShown) {
+        if (dueDateShown) receipt.paymentDate = ui.dateInputEl.value;
+        else receipt.dueDate = ui.dateInputEl.value;
+        ui.dateInputEl.value = dueDateShown ? receipt.dueDate : receipt.paymentDate;
+        receipt.dueDateShown = dueDateShown;
+      }
+      if (ui.dateInputLabelText) ui.dateInputLabelText.textContent = dueDateShown ? 'Data de Vencimento' : 'Data do Recebimento';
     });
   }
 }
@@ -378,6 +402,7 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
 
   // 7. Receiving a receivable
   const receiving = type === INCOME && editing && entry.status === RECEIVABLE;
+  receipt = receiving ? { dueDate: entry.date ?? '', paymentDate: getTodayLocalISOString(), dueDateShown: false } : null;
   if (receiving) {
     title = 'Registrar Recebimento';
     if (ui.originalDueDateInfo) {
@@ -429,6 +454,7 @@ function readTransactionForm() {
     accountId: ui.transactionAccount?.value ?? '',
     tagsText: ui.tagsInputEl?.value ?? '',
     incomeStatus: ui.incomeStatus?.value,
+    dateIsPaymentDate: receipt !== null && !receipt.dueDateShown,
     paymentStatus: ui.paymentStatus?.value,
   };
 }
@@ -598,6 +624,11 @@ export async function handleSaveBalanceAdjustment(event) {
 
   if (Number.isNaN(realBalance)) {
     showStatus(MESSAGES.invalidRealBalance, 3000, true);
+    return;
+  }
+  const beyondLimit = moneyLimitRefusal(realBalance);
+  if (beyondLimit) {
+    showStatus(beyondLimit, 3000, true);
     return;
   }
   // An account deleted while the window was open must not receive an entry.

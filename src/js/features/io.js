@@ -17,11 +17,14 @@ import { saveAppData } from '../services/databaseService.js';
 import { renderUI } from '../ui/renderer.js';
 import { applyTheme } from '../ui/theme.js';
 import * as ui from '../ui/uiElements.js';
-import { showStatus, formatDateForDisplay, openConfirmationModal } from '../ui/utils.js';
+import {
+  showStatus, formatDateForDisplay, formatCurrency, openConfirmationModal, isWithinMoneyLimit, MAX_MONEY_AMOUNT,
+} from '../ui/utils.js';
 
 export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
 export const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
 export const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
+export const BACKUP_LIMIT_STATUS = 'Backup recusado: ele tem um valor acima do limite permitido (R$ 999.999.999.999,99). Nada foi alterado.';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 
@@ -48,7 +51,39 @@ export function isAcceptedBackup(value) {
   return isRecord(value) && isRecord(value.settings) && Boolean(value.settings.categories);
 }
 
+const MONTH_LISTS = ['income', 'expenses', 'movements'];
+// Settings lists whose records carry money fields.
+const SETTINGS_RECORD_LISTS = ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'investmentParameters'];
+
 const isAmount = (value) => typeof value === 'number' && Number.isFinite(value);
+
+// Money fields of the settings' records (accounts, cards, debts, recurring bills) checked
+// against the app's limit on amounts.
+const SETTINGS_MONEY_FIELDS = ['amount', 'balance', 'limit', 'totalAmount', 'installmentAmount'];
+const beyondLimit = (value) => typeof value === 'number' && !Number.isNaN(value) && !isWithinMoneyLimit(value);
+const LIMIT_TEXT = `acima do limite de ${formatCurrency(MAX_MONEY_AMOUNT)}`;
+
+/**
+ * Finds the first amount beyond the app's limit: of an entry or transfer, or a money field of
+ * a settings record. Call on data that passed findUnreadablePart. Gives a description or null.
+ */
+export function findAmountBeyondLimit(data) {
+  for (const key of SETTINGS_RECORD_LISTS) {
+    const list = data.settings[key];
+    const index = Array.isArray(list) ? list.findIndex((item) => SETTINGS_MONEY_FIELDS.some((name) => beyondLimit(item[name]))) : -1;
+    if (index !== -1) return `o item ${index + 1} de "settings.${key}" tem um valor ${LIMIT_TEXT}`;
+  }
+  for (const yearKey of yearBucketKeys(data)) {
+    for (const monthName of months) {
+      for (const list of MONTH_LISTS) {
+        const items = data[yearKey]?.[monthName]?.[list];
+        const index = Array.isArray(items) ? items.findIndex((item) => beyondLimit(item.amount)) : -1;
+        if (index !== -1) return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} tem um valor ${LIMIT_TEXT}`;
+      }
+    }
+  }
+  return null;
+}
 
 /**
  * Why a parsed file cannot be restored, or null when it can: the backup rule, then the same
@@ -57,7 +92,7 @@ const isAmount = (value) => typeof value === 'number' && Number.isFinite(value);
  */
 export function findBackupProblem(value) {
   if (!isAcceptedBackup(value)) return 'o arquivo não tem "settings" com "categories"';
-  return findUnreadablePart(value);
+  return findUnreadablePart(value) ?? findAmountBeyondLimit(value);
 }
 
 /**
@@ -233,7 +268,7 @@ export async function importDataFromFile(event) {
   const problem = findBackupProblem(parsed);
   if (problem) {
     console.error('Backup recusado:', problem);
-    showStatus(INVALID_BACKUP_STATUS, 4000, true);
+    showStatus(problem.endsWith(LIMIT_TEXT) ? BACKUP_LIMIT_STATUS : INVALID_BACKUP_STATUS, 5000, true);
     return;
   }
 

@@ -82,7 +82,7 @@ export function buildMonthTable(type, entries, view) {
   }
   table.addEventListener('click', (event) => runRowAction(event, type, view));
   return h('div', {},
-    h('div', { className: 'overflow-x-auto' }, table),
+    h('div', { className: 'table-scroll' }, table),
     h('div', { id: `${tableId}ShowMoreContainer`, className: 'mt-3 text-center' }));
 }
 

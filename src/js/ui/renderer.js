@@ -189,9 +189,9 @@ function renderAccountBalances(index = buildLedgerIndex(appData)) {
 }
 
 function accountCard(account, balance, visible) {
-  const amount = h('p', { className: 'mt-2' });
+  const amount = h('p', { className: 'figure mt-2' });
   showAmount(amount, balance, visible, balanceColor(balance));
-  return h('div', { className: 'summary-card text-left' },
+  return h('div', { className: 'summary-card figure-box text-left' },
     h('div', { className: 'flex items-center gap-2 text-sm font-medium text-gray-600 dark:text-gray-300' },
       icon(`${accountIconClasses(account.type)} text-blue-500`),
       h('span', { className: 'truncate', text: account.name ?? '' })),
@@ -284,7 +284,7 @@ function renderMonthContent(year, monthName, index) {
       h('h2', { className: 'mb-4 text-2xl font-bold text-gray-800 dark:text-gray-100', text: `${monthName} de ${year}` }),
       buildMovementsSection(),
       h('div', { id: 'budgetProgressContainer', className: 'mb-6 empty:hidden' }),
-      h('div', { className: 'grid grid-cols-1 gap-6 xl:grid-cols-2' },
+      h('div', { className: 'grid grid-cols-1 gap-6' },
         tableColumn('income', record.income ?? [], view),
         tableColumn('expense', record.expenses ?? [], view)));
   }
@@ -351,7 +351,7 @@ function renderMovementsTable(movements) {
     if (button.dataset.action === 'edit') callPageHandler('openMovementModalForEdit', button.dataset.id);
     else if (button.dataset.action === 'delete') callPageHandler('confirmDeleteMovementHandler', button.dataset.id);
   });
-  list.replaceChildren(h('div', { className: 'overflow-x-auto' }, table));
+  list.replaceChildren(h('div', { className: 'table-scroll' }, table));
   section.classList.remove('hidden');
   setupAccordion('movements-accordion-trigger', 'movementsListContainer', '.accordion-chevron');
 }
@@ -394,9 +394,9 @@ function renderMonthSummary(record) {
 }
 
 function summaryCard(label, value, colorClass) {
-  return h('div', { className: 'summary-card' },
+  return h('div', { className: 'summary-card figure-box' },
     h('p', { className: 'text-sm font-medium text-gray-500 dark:text-gray-400', text: label }),
-    h('p', { className: `mt-1 ${colorClass}`, text: formatCurrency(value) }));
+    h('p', { className: `figure mt-1 ${colorClass}`, text: formatCurrency(value) }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -605,7 +605,9 @@ export function renderAccountsList() {
         icon(`${accountIconClasses(account.type)} text-blue-500`),
         h('div', { className: 'min-w-0' },
           h('p', { className: 'truncate font-medium', text: account.name ?? '' }),
-          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: `Saldo Inicial: ${formatCurrency(account.balance)}` }))),
+          // The amount stays whole: a line never breaks after its minus sign.
+          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400' },
+            'Saldo Inicial: ', h('span', { className: 'whitespace-nowrap', text: formatCurrency(account.balance) })))),
       h('div', { className: 'flex shrink-0 items-center gap-1' },
         button('adjust-balance', 'Ajustar Saldo', 'fas fa-balance-scale'),
         button('edit-account', 'Editar Conta', 'fas fa-edit'),

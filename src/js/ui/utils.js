@@ -107,6 +107,24 @@ export function maskedValueToFloat(maskedValue) {
   return Number.isFinite(number) ? number : Number.NaN;
 }
 
+// The largest amount the app takes, typed, pasted or restored: R$ 999.999.999.999,99. Beyond it
+// sums in floating point lose cents and report texts lose digits. Every form that reads money
+// (maskedValueToFloat) and the backup check refuse larger amounts with MONEY_LIMIT_MESSAGE.
+export const MAX_MONEY_AMOUNT = 999_999_999_999.99;
+export const MONEY_LIMIT_MESSAGE = 'Valor acima do limite permitido (R$ 999.999.999.999,99).';
+
+// True for a finite number within the limit, whatever its sign.
+export function isWithinMoneyLimit(value) {
+  return typeof value === 'number' && Number.isFinite(value) && Math.abs(value) <= MAX_MONEY_AMOUNT;
+}
+
+// MONEY_LIMIT_MESSAGE when any of the amounts read from a form is beyond the limit, else null.
+// Amounts that are not numbers are left to the caller's own check.
+export function moneyLimitRefusal(...amounts) {
+  const beyond = amounts.some((amount) => typeof amount === 'number' && !Number.isNaN(amount) && !isWithinMoneyLimit(amount));
+  return beyond ? MONEY_LIMIT_MESSAGE : null;
+}
+
 // Rounds |value| to cents (half away from zero, on the number's shortest decimal form, as the
 // engines' own currency formatting does) and writes it with "." grouping and "," decimals.
 const PLAIN_TWO_DECIMALS = new Intl.NumberFormat('en-US', {

@@ -3,9 +3,10 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { screenshotDir } from './paths.js';
 
-export async function saveScreenshot(page, name) {
+// `options` go to page.screenshot (e.g. { fullPage: true }).
+export async function saveScreenshot(page, name, options = {}) {
   mkdirSync(screenshotDir, { recursive: true });
   const path = join(screenshotDir, `${name}.png`);
-  await page.screenshot({ path });
+  await page.screenshot({ ...options, path });
   return path;
 }

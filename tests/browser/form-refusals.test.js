@@ -1,0 +1,72 @@
+// Every form of the main page refuses incomplete or out-of-range fields in the page's own
+// Portuguese words (a status message), never with the browser's bubble, and stores nothing.
+// One row per form; forms of features still to come add their rows.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness } from './support/harness.js';
+import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+
+const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
+  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+
+let harness;
+before(async () => { harness = await startHarness(); });
+after(async () => { await harness?.close(); });
+
+const state = {
+  settings: {
+    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
+    categories: { income: ['Salário'], expense: ['Moradia'] },
+    accounts: [{ id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0 }, { id: 'acc-2', name: 'Banco', type: 'checking', balance: 10 }],
+    debts: [], recurringExpenses: [],
+  },
+  2025: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+};
+
+const click = (selector) => (page) => page.locator(selector).click();
+const fill = (selector, value) => (page) => page.locator(selector).fill(value);
+
+// [form, how to open its window, what to change before saving, save button, window, message]
+const FORMS = [
+  ['new expense without a description', click('#monthContent button:has-text("Nova") >> nth=1'), fill('#amount', '10,00'),
+    '#saveTransactionButton', 'transactionModal', 'Preencha o campo "Descrição" corretamente.'],
+  ['new income without an amount', click('#monthContent button:has-text("Nova") >> nth=0'), fill('#description', 'Salário'),
+    '#saveTransactionButton', 'transactionModal', 'Valor inválido.'],
+  ['recurring bill with due day 40', click('#manageRecurringExpensesButton'), async (page) => {
+    await page.locator('#recurringExpenseDescription').fill('Aluguel');
+    await page.locator('#recurringExpenseAmount').fill('1.000,00');
+    await page.locator('#recurringExpenseDueDay').fill('40');
+  }, '#recurringExpenseForm button[type="submit"]', 'recurringExpenseModal', 'Preencha todos os campos obrigatórios corretamente.'],
+  ['account without a name', click('#manageAccountsButton'), fill('#accountBalance', '10,00'),
+    '#saveAccountButton', 'manageAccountsModal', 'Preencha o campo "Nome da Conta" corretamente.'],
+  ['transfer without an amount', click('#newMovementButton'), async () => {},
+    '#movementForm button[type="submit"]', 'movementModal', 'Preencha todos os campos com valores válidos.'],
+  ['balance adjustment without the real balance', async (page) => {
+    await page.locator('#manageAccountsButton').click();
+    await page.locator('#accountsListContainer [data-action="adjust-balance"]').first().click();
+  }, async () => {}, '#confirmAdjustmentButton', 'balanceAdjustmentModal', 'Por favor, insira um valor de saldo real válido.'],
+];
+
+test('each form refuses in Portuguese without the browser\'s bubble, stores nothing and stays open', async (t) => {
+  for (const [name, openWindow, change, saveButton, windowId, message] of FORMS) {
+    await t.test(name, async (st) => {
+      const { page, watcher } = await openRecordedApp(st, harness, { stored: state });
+      const before = await storedState(page);
+      await openWindow(page);
+      await change(page);
+      await page.evaluate(() => {
+        window.bubblesLeftToBrowser = 0;
+        document.body.addEventListener('invalid', (event) => { if (!event.defaultPrevented) window.bubblesLeftToBrowser += 1; });
+        for (const field of document.querySelectorAll('input, select, textarea')) {
+          field.addEventListener('invalid', (event) => { if (!event.defaultPrevented) window.bubblesLeftToBrowser += 1; });
+        }
+      });
+      await page.locator(saveButton).click();
+      assert.deepEqual(await waitForStatus(page, message), { text: message, visible: true, error: true });
+      assert.equal(await page.evaluate(() => window.bubblesLeftToBrowser), 0);
+      assert.equal(await isOpen(page, windowId), true);
+      assert.deepEqual(await storedState(page), before);
+      assert.deepEqual(watcher.problems, []);
+    });
+  }
+});
