@@ -28,7 +28,9 @@ async function openHelpCentre(t, { buildInfo, theme = 'light', viewport = { widt
   const outside = [];
   page.on('request', (request) => {
     const url = request.url();
-    if (!url.startsWith(harness.baseUrl) && !url.startsWith('data:')) outside.push(url);
+    // The CDI rate request goes to the harness's own stand-in, as every page's does.
+    const ownRateService = url.startsWith(harness.rateServer.url);
+    if (!url.startsWith(harness.baseUrl) && !url.startsWith('data:') && !ownRateService) outside.push(url);
   });
   if (buildInfo) {
     await page.route('**/js/core/buildInfo.js', (route) => route.fulfill({
@@ -56,7 +58,7 @@ describe('topics', () => {
     assert.equal(topics.length, 23);
     assert.equal(new Set(topics.map(({ topic }) => topic)).size, 23);
 
-    const frame = page.frameLocator('#helpTopicFrame');
+    const topicPage = page.locator('#helpTopicContent .help-page');
     for (const { topic, title } of topics) {
       const link = page.locator(`#helpTopicList a[data-help-topic="${topic}"]`);
       const module = link.locator('xpath=ancestor::div[contains(@class,"collapsible-content")]');
@@ -68,32 +70,32 @@ describe('topics', () => {
       await page.locator('#helpTopicViewer').waitFor({ state: 'visible' });
       assert.equal(await page.locator('#helpTopicList').isVisible(), false, topic);
       // The page is the topic's own, in Portuguese, with its steps and a loaded picture.
-      await frame.locator('h1').waitFor();
-      assert.equal(await frame.locator('h1').textContent(), title, topic);
-      const content = await frame.locator('html').evaluate((html) => ({
-        lang: html.lang,
-        steps: html.querySelectorAll('ol > li').length,
-        images: [...html.querySelectorAll('img')].map((img) => ({
+      await topicPage.locator('h1').waitFor();
+      assert.equal(await topicPage.locator('h1').textContent(), title, topic);
+      const content = await topicPage.evaluate((shown) => ({
+        lang: document.documentElement.lang,
+        steps: shown.querySelectorAll('ol > li').length,
+        images: [...shown.querySelectorAll('img')].map((img) => ({
           src: img.getAttribute('src'), alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
         })),
-        inlineStyles: html.querySelectorAll('[style]').length,
-        inlineScripts: [...html.querySelectorAll('script')].filter((s) => !s.src).length,
-        links: [...html.querySelectorAll('a[href]')].map((a) => a.href),
+        inlineStyles: shown.querySelectorAll('[style]').length,
+        scripts: shown.querySelectorAll('script').length,
+        links: [...shown.querySelectorAll('a[href]')].map((a) => a.href),
       }));
       // Pictures may still be arriving right after the heading: wait for them.
       if (!content.images.every((image) => image.loaded)) {
-        await frame.locator('img').evaluateAll((images) => Promise.all(images.map((img) => img.decode().catch(() => {}))));
-        content.images = await frame.locator('img').evaluateAll((images) => images.map((img) => ({
+        await topicPage.locator('img').evaluateAll((images) => Promise.all(images.map((img) => img.decode().catch(() => {}))));
+        content.images = await topicPage.locator('img').evaluateAll((images) => images.map((img) => ({
           src: img.getAttribute('src'), alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
         })));
       }
       assert.equal(content.lang, 'pt-BR', topic);
       assert.ok(content.steps >= 3, `${topic}: ${content.steps} steps`);
       assert.deepEqual(content.images.map(({ src, loaded }) => ({ src, loaded })),
-        [{ src: `./img/${topic}.png`, loaded: true }], topic);
+        [{ src: `${harness.baseUrl}/help/img/${topic}.png`, loaded: true }], topic);
       assert.notEqual(content.images[0].alt, '', topic);
       assert.equal(content.inlineStyles, 0, topic);
-      assert.equal(content.inlineScripts, 0, topic);
+      assert.equal(content.scripts, 0, topic);
       for (const href of content.links) assert.ok(href.startsWith(harness.baseUrl), `${topic}: ${href}`);
 
       if (topic === '3-4') await saveScreenshot(page, 'help-topic-3-4');
@@ -108,12 +110,12 @@ describe('topics', () => {
     const { page } = await openHelpCentre(t, { theme: 'dark', viewport: { width: 940, height: 700 } });
     await page.locator('#help-trigger-5').click();
     await page.locator('#helpTopicList a[data-help-topic="5-2"]').click();
-    const frame = page.frameLocator('#helpTopicFrame');
-    await frame.locator('h1').waitFor();
-    assert.equal(await frame.locator('html').evaluate((html) => html.classList.contains('dark')), true);
-    assert.equal(await frame.locator('body').evaluate((body) => getComputedStyle(body).backgroundColor), 'rgb(31, 41, 55)');
-    // The frame fits the window: no sideways scrolling of the topic at the narrowest width.
-    assert.equal(await frame.locator('html').evaluate((html) => html.scrollWidth <= html.clientWidth), true);
+    const topicPage = page.locator('#helpTopicContent .help-page');
+    await topicPage.locator('h1').waitFor();
+    assert.equal(await topicPage.evaluate((shown) => getComputedStyle(shown).backgroundColor), 'rgb(31, 41, 55)');
+    assert.equal(await topicPage.locator('h1').evaluate((h1) => getComputedStyle(h1).color), 'rgb(96, 165, 250)');
+    // The topic fits the window: no sideways scrolling at the narrowest width.
+    assert.equal(await page.locator('#helpTopicContent').evaluate((box) => box.scrollWidth <= box.clientWidth), true);
     await saveScreenshot(page, 'help-topic-dark-940');
 
     await page.keyboard.press('Escape');

@@ -2,7 +2,7 @@
 // usable ones: anything else leaves its entry hidden (null).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { helpCenterLinks } from '../../src/js/features/helpCenter.js';
+import { helpCenterLinks, helpTopicContent } from '../../src/js/features/helpCenter.js';
 import { BUILD_INFO } from '../../src/js/core/buildInfo.js';
 
 const NONE = { update: null, whatsapp: null, form: null, email: null };
@@ -35,4 +35,17 @@ test('each setting becomes its address, or null when it is not usable', () => {
   for (const [info, expected] of cases) {
     assert.deepEqual(helpCenterLinks({ ...BUILD_INFO, ...info }), { ...NONE, ...expected }, JSON.stringify(info));
   }
+});
+
+test('a help page becomes its reading part, with its pictures addressed from the page and no scripts', () => {
+  const html = `<!DOCTYPE html><html lang="pt-BR"><head><script src="./x.js"></script></head><body>
+    <nav>menu</nav><main class="help-page"><h1>1.1 — Título</h1><script>alert(1)</script>
+    <figure><img src="./img/1-1.png" alt="A janela"></figure></main></body></html>`;
+  const content = helpTopicContent(html, 'veyra://app/help/1-1.html');
+  assert.equal(content.querySelector('h1').textContent, '1.1 — Título');
+  assert.equal(content.querySelectorAll('script').length, 0);
+  assert.equal(content.querySelector('img').getAttribute('src'), 'veyra://app/help/img/1-1.png');
+  assert.equal(content.textContent.includes('menu'), false);
+
+  assert.equal(helpTopicContent('<html><body><p>sem conteúdo</p></body></html>', 'veyra://app/help/x.html'), null);
 });

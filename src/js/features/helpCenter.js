@@ -54,20 +54,63 @@ export function applyHelpCenterLinks(info = BUILD_INFO) {
   if (chip) chip.textContent = `v${info.version}`;
 }
 
-// Shows one topic's page in place of the list of modules.
-export function openHelpTopic(address) {
-  const frame = byId('helpTopicFrame');
-  if (!frame) return;
-  frame.setAttribute('src', address);
+/**
+ * The reading part of a help page (its <main class="help-page">), parsed from the page's text
+ * and ready to be moved into this document, with its pictures' addresses made absolute
+ * (they are written relative to the page). Null when the text holds no such part.
+ * The help pages are assets of the application itself, never data.
+ */
+export function helpTopicContent(html, pageAddress) {
+  const parsed = new DOMParser().parseFromString(html, 'text/html');
+  const main = parsed.querySelector('main.help-page');
+  if (!main) return null;
+  for (const script of main.querySelectorAll('script')) script.remove();
+  for (const image of main.querySelectorAll('img[src]')) {
+    image.setAttribute('src', new URL(image.getAttribute('src'), pageAddress).href);
+  }
+  return document.importNode(main, true);
+}
+
+const TOPIC_UNAVAILABLE = 'Não foi possível abrir este tópico de ajuda.';
+
+// Shows one topic's page in place of the list of modules. The page is read and placed in the
+// help window itself (no frame: the pages allow none).
+let shownTopic = 0;
+
+export async function openHelpTopic(address) {
+  const container = byId('helpTopicContent');
+  if (!container) return;
+  const request = ++shownTopic;
+  container.replaceChildren();
   byId('helpTopicList')?.classList.add('hidden');
   byId('helpTopicViewer')?.classList.remove('hidden');
   byId('helpTopicBack')?.focus();
+  const pageAddress = new URL(address, document.baseURI).href;
+  let content = null;
+  try {
+    const response = await fetch(pageAddress);
+    if (response.ok) content = helpTopicContent(await response.text(), pageAddress);
+  } catch (error) {
+    console.error('Erro ao abrir o tópico de ajuda:', error);
+  }
+  // A later click (or the back button) wins over a page that arrived late.
+  if (request !== shownTopic) return;
+  if (content) {
+    container.replaceChildren(content);
+  } else {
+    const message = document.createElement('p');
+    message.className = 'no-entries-message';
+    message.textContent = TOPIC_UNAVAILABLE;
+    container.replaceChildren(message);
+  }
+  container.scrollTop = 0;
 }
 
 export function closeHelpTopic() {
+  shownTopic++;
   byId('helpTopicViewer')?.classList.add('hidden');
   byId('helpTopicList')?.classList.remove('hidden');
-  byId('helpTopicFrame')?.removeAttribute('src');
+  byId('helpTopicContent')?.replaceChildren();
 }
 
 export function setupHelpCenter() {
