@@ -1,16 +1,13 @@
-// Accounts: the current balance of an account, derived from its opening balance and the whole
-// stored ledger, the average monthly savings of the last six months, the switch that masks
-// the balances on the main page, and the accounts window (list, form in add and edit mode,
-// the delete rule, the hand-off to the balance adjustment). Balances are never stored; they
-// are recounted from the data on every call (the main page's redraw uses the ledger index
-// instead, which gives the same values in one pass for all accounts).
+// Accounts: the switch that masks the balances on the main page, and the accounts window
+// (list, form in add and edit mode, the delete rule, the hand-off to the balance adjustment).
+// The balance figures are in accountFigures.js and re-exported here.
 //
 // The rules (the record the form saves, the delete rule) are plain functions over the data,
 // apart from the window code below them.
 
-import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
+import { forEachMonthRecord } from './ledger.js';
+import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
@@ -18,67 +15,11 @@ import {
 } from '../ui/utils.js';
 import { renderUI, renderAccountsList } from '../ui/renderer.js';
 
-const SAVINGS_MONTHS = 6;
-
-/**
- * Current balance of one account: its opening balance, plus received income, minus paid
- * expenses, minus movements out and plus movements in, over every stored month of every year
- * (no date cut-off). 0 for an id that names no account. Unrounded.
- */
-export function calculateAccountBalance(accountId) {
-  const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === accountId);
-  if (!account) return 0;
-  let balance = account.balance;
-  forEachMonthRecord(appData, (monthRecord) => {
-    for (const income of monthRecord.income ?? []) {
-      if (income.accountId === accountId && isReceivedIncome(income)) balance += income.amount;
-    }
-    for (const expense of monthRecord.expenses ?? []) {
-      if (expense.accountId === accountId && isPaidExpense(expense)) balance -= expense.amount;
-    }
-    for (const movement of monthRecord.movements ?? []) {
-      // Both sides are tested, so a movement from an account to itself changes nothing.
-      if (movement.sourceAccountId === accountId) balance -= movement.amount;
-      if (movement.destinationAccountId === accountId) balance += movement.amount;
-    }
-  });
-  return balance;
-}
-
-/** Received minus paid of one month record (all entries, with or without an account), or null when it had neither. */
-export function monthResult(monthRecord) {
-  let received = 0;
-  let paid = 0;
-  for (const income of monthRecord.income ?? []) {
-    if (isReceivedIncome(income)) received += income.amount;
-  }
-  for (const expense of monthRecord.expenses ?? []) {
-    if (isPaidExpense(expense)) paid += expense.amount;
-  }
-  return received > 0 || paid > 0 ? received - paid : null;
-}
-
-/**
- * Mean monthly result (received − paid) of the current calendar month and the five before it.
- * Months without a record or without any received or paid amount are left out; 0 when none is left.
- */
-export function calculateAverageMonthlySavings(today = new Date()) {
-  const results = [];
-  for (let back = 0; back < SAVINGS_MONTHS; back += 1) {
-    const date = new Date(today.getFullYear(), today.getMonth() - back, 1);
-    const monthRecord = monthRecordOf(appData, date.getFullYear(), months[date.getMonth()]);
-    if (!monthRecord) continue;
-    const result = monthResult(monthRecord);
-    if (result !== null) results.push(result);
-  }
-  if (results.length === 0) return 0;
-  return results.reduce((sum, result) => sum + result, 0) / results.length;
-}
-
-/** Balances are shown unless the setting says false (an absent setting reads as shown). */
-export function areBalancesVisible(settings) {
-  return settings?.balancesVisible !== false;
-}
+// The figures live apart (no page code), so that modules the redraw imports can read balances
+// without importing this window's module, which imports the renderer.
+export {
+  calculateAccountBalance, monthResult, calculateAverageMonthlySavings, areBalancesVisible, findAccount,
+} from './accountFigures.js';
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
@@ -104,9 +45,6 @@ export function allowsYields(type) {
   return type === 'savings' || type === 'investment';
 }
 
-export function findAccount(accountId) {
-  return (appData.settings?.accounts ?? []).find((account) => account.id === accountId) ?? null;
-}
 
 /**
  * The record the account form saves, from what the form says ({ id, name, balanceText, type,

@@ -5,7 +5,7 @@
 import { appData } from './state.js';
 import { getAllInstallmentsForDebt } from './debts.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
-import { calculateAccountBalance } from './accounts.js';
+import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { createChangeLog, saveOrUndo } from './changeLog.js';
 import { saveAppData } from '../services/databaseService.js';

@@ -5,7 +5,7 @@
 // The computations live in investmentFigures.js; this module reads the page and draws.
 
 import { appData, diRateState } from './state.js';
-import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } from './accounts.js';
+import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } from './accountFigures.js';
 import {
   annualRateFor, daysBetween, isProjectionBlocked, projectInvestment, rateBanner, sameDayNextYear, savingsHint,
 } from './investmentFigures.js';

@@ -8,7 +8,7 @@
 import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { yearKeysAscending } from './ledger.js';
-import { calculateAccountBalance } from './accounts.js';
+import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';

@@ -11,7 +11,7 @@ import { publish } from '../core/eventBus.js';
 import { appData, currentMonth, notifySubscribers } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { calculateAccountBalance } from './accounts.js';
+import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
