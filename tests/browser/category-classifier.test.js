@@ -5,8 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
-import { seedStoredState } from './support/stored-state.js';
+import { openSeededApp } from './support/open-app.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -39,17 +38,7 @@ function storedState(expenseCount) {
   };
 }
 
-async function openApp(t, stored) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher };
-}
+const openApp = (t, stored) => openSeededApp(harness, t, stored, { viewport: VIEWPORT, clockStart: CLOCK_START });
 
 // Lets the training that starts half a second after the boot run to its end (its last step
 // logs the save of the model, or that there were too few expenses).

@@ -9,10 +9,10 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openSeededApp } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
-import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
@@ -49,17 +49,8 @@ const expense = (fields) => ({
   isFromInstallment: false, isRecurring: false, date: '2025-05-10', ...fields,
 });
 
-async function openApp(t, stored, { theme = 'light', width = 1280, height = 800 } = {}) {
-  const context = await harness.browser.newContext({ viewport: { width, height }, colorScheme: theme, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher };
-}
+const openApp = (t, stored, { theme = 'light', width = 1280, height = 800 } = {}) =>
+  openSeededApp(harness, t, stored, { viewport: { width, height }, colorScheme: theme, clockStart: CLOCK_START });
 
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 const waitClosed = (page, id) => page.waitForFunction((modalId) => document.getElementById(modalId).style.display === 'none', id);
