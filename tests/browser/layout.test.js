@@ -90,11 +90,27 @@ function entry(kind, [description, amount, date, category, status, tags], index)
   return kind === 'income' ? { ...common, accountId, status } : { ...common, accountId, paymentStatus: status };
 }
 
+const CARD = { id: 'cc-1', name: 'Nubank Ultravioleta Black Internacional', bank: 'Nubank', lastFour: '1234', closingDay: 31, dueDay: 10, limit: 99_999_999.99 };
+const DEBT = {
+  id: 'debt-1', description: 'Reforma completa da casa de praia em Ubatuba', totalAmount: 98_765_432.16, totalInstallments: 12,
+  installmentAmount: 8_230_452.68, purchaseDate: '2025-01-05', closingDay: 31, dueDay: 10, category: 'Compras Parceladas',
+  interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+};
+// One installment a month through 2025, the first three paid.
+const installment = (index) => ({
+  id: `id-installment-${index + 1}`, debtId: DEBT.id, isFromInstallment: true, purchaseDate: DEBT.purchaseDate,
+  installmentNumber: index + 1, description: `${DEBT.description} (${index + 1}/12)`, amount: DEBT.installmentAmount,
+  date: `2025-${String(index + 1).padStart(2, '0')}-10`, category: DEBT.category, creditCardId: DEBT.creditCardId,
+  paymentStatus: index < 3 ? 'Pago' : 'Pendente', ...(index < 3 ? { accountId: 'acc-1' } : {}),
+});
+const BUDGETS = { '2025-Dezembro': { Moradia: 99_999_999.99, Impostos: 1_000_000, Lazer: 1_200, Supermercado: 99_999.99 } };
+
 function decemberState(theme) {
   const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  MONTHS.forEach((name, index) => { year[name].expenses.push(installment(index)); });
   year.Dezembro = {
     income: INCOME.map((fields, index) => entry('income', fields, index)),
-    expenses: EXPENSES.map((fields, index) => entry('expense', fields, index)),
+    expenses: [...EXPENSES.map((fields, index) => entry('expense', fields, index)), ...year.Dezembro.expenses],
     movements: [
       { id: 'mov-1', sourceAccountId: 'acc-1', destinationAccountId: 'acc-3', amount: 45_000_000, date: '2025-12-03', description: 'Aplicação em CDB pós-fixado 110% do CDI' },
       { id: 'mov-2', sourceAccountId: 'acc-3', destinationAccountId: 'acc-2', amount: 1_500, date: '2025-12-09', description: '' },
@@ -110,7 +126,7 @@ function decemberState(theme) {
           'Internet', 'Celular', 'Streaming', 'Impostos', 'Compras', 'Viagens', 'Cuidados Pessoais', 'Outras Despesas', 'Compras Parceladas'],
       },
       categoryTypes: { Moradia: 'fixed', Internet: 'fixed' },
-      accounts: ACCOUNTS, debts: [], recurringExpenses: TEMPLATES, creditCards: [], budgets: {}, investmentParameters: [],
+      accounts: ACCOUNTS, debts: [DEBT], recurringExpenses: TEMPLATES, creditCards: [CARD], budgets: BUDGETS, investmentParameters: [],
     },
     2025: year,
   };
@@ -159,15 +175,21 @@ const WINDOWS = [
   ['security', '#securityModal', click('#securitySettingsButton')],
   ['help centre', '#helpCenterModal', click('#openHelpCenterButton')],
   ['welcome', '#welcomeModal', showStatic('welcomeModal')],
-  // Windows of features still being built, as the page holds them; their features replace
-  // these rows by real openings, and add statements, the installment manager, budgets,
-  // receivables and the advanced analysis.
-  ['debt form (empty)', '#debtModal', showStatic('debtModal')],
-  ['credit cards (empty)', '#manageCreditCardsModal', showStatic('manageCreditCardsModal')],
-  ['early payment (empty)', '#anticipatePaymentModal', showStatic('anticipatePaymentModal')],
-  ['amortization (empty)', '#amortizationModal', showStatic('amortizationModal')],
-  ['yields (empty)', '#yieldsModal', showStatic('yieldsModal')],
-  ['investment settings (empty)', '#investmentParamsModal', showStatic('investmentParamsModal')],
+  ['debt form', '#debtModal', callPage('handleEditDebt', DEBT.id)],
+  ['installment manager', '#installmentManagerModal', callPage('openInstallmentManager', DEBT.id)],
+  ['early payment', '#anticipatePaymentModal', async (page) => {
+    await callPage('openInstallmentManager', DEBT.id)(page);
+    await click('#anticipateInstallmentsBtn')(page);
+    await page.evaluate(() => { document.getElementById('installmentManagerModal').style.display = 'none'; });
+  }],
+  ['amortization', '#amortizationModal', callPage('openAmortizationModal', DEBT.id)],
+  ['credit cards', '#manageCreditCardsModal', click('#manageCreditCardsButton')],
+  ['statements', '#statementViewerModal', click('#viewStatementsButton')],
+  ['budget', '#budgetModal', click('#manageBudgetButton')],
+  ['receivables', '#receivablesManagerModal', (page) => page.evaluate(() => window.receivables.openManager())],
+  ['advanced analysis', '#advancedAnalysisModal', click('#openAdvancedAnalysisBtn')],
+  ['yields', '#yieldsModal', click('#launchYieldsButton')],
+  ['investment settings', '#investmentParamsModal', showStatic('investmentParamsModal')],
 ];
 
 const closeWindows = (page) => page.evaluate(() => {
