@@ -184,7 +184,10 @@ const WINDOWS = [
   }],
   ['amortization', '#amortizationModal', callPage('openAmortizationModal', DEBT.id)],
   ['credit cards', '#manageCreditCardsModal', click('#manageCreditCardsButton')],
-  ['statements', '#statementViewerModal', click('#viewStatementsButton')],
+  ['statements', '#statementViewerModal', async (page) => {
+    await click('#viewStatementsButton')(page);
+    await page.locator('#statementCardSelector').selectOption(CARD.id);
+  }],
   ['budget', '#budgetModal', click('#manageBudgetButton')],
   ['receivables', '#receivablesManagerModal', (page) => page.evaluate(() => window.receivables.openManager())],
   ['advanced analysis', '#advancedAnalysisModal', click('#openAdvancedAnalysisBtn')],

@@ -110,7 +110,10 @@ describe('the pages served by the host', () => {
       return { status: response.status, body: await response.json() };
     }, server.url);
     assert.deepEqual(result, { status: 200, body: { cdi: 14.9 } });
-    assert.deepEqual(server.requests, [{ method: 'GET', url: '/api/taxas/v1/cdi', origin: 'veyra://app' }]);
+    // The page's own boot asks for the rate too (with a ?t= stamp): only this call is the test's.
+    assert.deepEqual(server.requests.filter((request) => request.url === '/api/taxas/v1/cdi'),
+      [{ method: 'GET', url: '/api/taxas/v1/cdi', origin: 'veyra://app' }]);
+    assert.ok(server.requests.every((request) => request.origin === 'veyra://app'), JSON.stringify(server.requests));
   });
 
   test('the bridge rejects unknown commands and missing or wrongly typed arguments with a text', async () => {
