@@ -59,3 +59,37 @@ test('the main page boots in the web view and stores its state after the first c
   assert.equal(stored.settings.dataVersion, 2);
   assert.equal(Object.keys(stored[String(new Date().getFullYear())]).length, 12);
 });
+
+test('a help topic opens inside the help window under the pages\' security policy, with its picture', async (t) => {
+  const defer = cleanupFor(t);
+  const profile = createProfile();
+  defer(() => profile.remove());
+  const app = await launchDriver({ display, profile });
+  defer(() => app.stop());
+  await app.waitForPage('main', '/index.html');
+  await waitFor('the main page to finish its boot', () => app.run('main', async () => {
+    const { appBoot } = await import('./js/core/main.js');
+    await appBoot;
+    return true;
+  }));
+
+  const topic = await waitFor('the help topic to be shown', () => app.run('main', async () => {
+    document.getElementById('openHelpCenterButton').click();
+    const link = document.querySelector('#helpTopicList a[data-help-topic="5-1"]');
+    link.click();
+    const shown = await new Promise((resolve) => {
+      const started = Date.now();
+      const poll = () => {
+        const page = document.querySelector('#helpTopicContent .help-page');
+        if (page || Date.now() - started > 5000) resolve(page); else setTimeout(poll, 50);
+      };
+      poll();
+    });
+    if (!shown) return null;
+    const image = shown.querySelector('img');
+    await image.decode().catch(() => {});
+    return { title: shown.querySelector('h1').textContent, link: link.textContent.trim(), loaded: image.naturalWidth > 0 };
+  }));
+  assert.equal(topic.title, topic.link);
+  assert.equal(topic.loaded, true);
+});
