@@ -71,22 +71,9 @@ export function collectMatchingEntries(data, { type, item, period }) {
     if (sameDate) sameDate.push(entry);
     else byDate.set(date, [entry]);
   };
-  for (const yearKey of yearKeys) {
-    const bucket = data?.[yearKey];
-    if (!bucket || typeof bucket !== 'object') continue;
-    for (const monthName of months) {
-      const record = bucket[monthName];
-      if (!record) continue;
-      for (const list of [record.income, record.expenses]) {
-        if (!Array.isArray(list)) continue;
-        for (let i = 0; i < list.length; i += 1) {
-          const entry = list[i];
-          if (!entry || typeof entry !== 'object') continue;
-          if (byTag ? Array.isArray(entry.tags) && entry.tags.includes(item) : entry.category === item) keep(entry);
-        }
-      }
-    }
-  }
+  forEachEntry(data, yearKeys, (entry) => {
+    if (byTag ? Array.isArray(entry.tags) && entry.tags.includes(item) : entry.category === item) keep(entry);
+  });
   const dates = [...byDate.keys()].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   const found = [];
   for (const date of dates) for (const entry of byDate.get(date)) found.push(entry);
