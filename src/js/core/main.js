@@ -177,8 +177,10 @@ export function processAndPrepareData(loaded) {
   const yearToShow = storedYear(settings) ?? new Date().getFullYear();
   if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(yearToShow);
 
-  for (const yearKey of yearBucketKeys(appData)) initializeAllMonthsForYear(yearKey);
-  initializeAllMonthsForYear(yearToShow);
+  // One generator for every year: the ledger is walked once for the bills paid away from their month.
+  const generateRecurring = recurring.recurringGeneratorForBatch();
+  for (const yearKey of yearBucketKeys(appData)) initializeAllMonthsForYear(yearKey, generateRecurring);
+  initializeAllMonthsForYear(yearToShow, generateRecurring);
 
   applyTheme(settings.theme || 'light');
 
