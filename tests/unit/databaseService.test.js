@@ -1,9 +1,11 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { storeSingleValueState } from './support/single-value-state.js';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
 import {
   saveAppData, loadAppData, saveAiModel, getAiModel, saveDIRate, getDIRate, SAVE_FAILED_MESSAGE,
+  readStateForBoot, noteStateChanged,
 } from '../../src/js/services/databaseService.js';
 
 // Every test starts from an empty IndexedDB and a page with a status bar.
@@ -67,10 +69,14 @@ test('a save keeps the state as it was at the save; each store keeps only its la
   assert.equal(statusBar().visible, false);
 });
 
-test('an empty stored value is read as null', async () => {
+test('an empty stored value is read as null; a state that is not a record is not saved', async () => {
   await saveAiModel('');
-  await saveAppData('');
+  await storeSingleValueState('');
   assert.equal(await getAiModel(), null);
+  assert.equal(await loadAppData(), null);
+  for (const notARecord of ['', null, [], 'estado']) {
+    await assert.rejects(saveAppData(notARecord), { message: SAVE_FAILED_MESSAGE });
+  }
   assert.equal(await loadAppData(), null);
 });
 
@@ -185,4 +191,133 @@ test('IndexedDB missing altogether: loading gives null and saving the state fail
   await assert.rejects(saveAppData({ settings: {} }), { message: SAVE_FAILED_MESSAGE });
   assert.equal(consoleCalls(errors)[0][0], 'Erro no IndexedDB:');
   assert.deepEqual(statusBar(), { text: SAVE_FAILED_MESSAGE, error: true, visible: true });
+});
+
+// ---------------------------------------------------------------------------------------------
+// The state as records: a head and one record per year, written only when changed
+
+function monthWith(expenses = []) {
+  return { income: [], expenses, movements: [] };
+}
+
+function twoYearState() {
+  return {
+    settings: { theme: 'light', accounts: [{ id: 'acc-1', name: 'Conta' }] },
+    extraKey: { kept: true },
+    2024: { Dezembro: monthWith([{ id: 'e1', amount: 10, description: 'Aluguel' }]) },
+    2025: { Janeiro: monthWith([{ id: 'e2', amount: 20, description: 'Luz' }]) },
+  };
+}
+
+// The keys each save puts into and deletes from the state's store, one list per transaction.
+function recordWrites(t) {
+  const writes = [];
+  const put = IDBObjectStore.prototype.put;
+  const del = IDBObjectStore.prototype.delete;
+  const current = () => writes.at(-1);
+  t.mock.method(IDBObjectStore.prototype, 'put', function (value, key) {
+    if (this.name === 'appDataStore') current().push(`put ${key}`);
+    return put.call(this, value, key);
+  });
+  t.mock.method(IDBObjectStore.prototype, 'delete', function (key) {
+    if (this.name === 'appDataStore') current().push(`delete ${typeof key === 'string' ? key : 'every year'}`);
+    return del.call(this, key);
+  });
+  return { next: () => writes.push([]), writes };
+}
+
+async function rawStoreContents() {
+  const db = await openRaw();
+  const store = db.transaction('appDataStore').objectStore('appDataStore');
+  const keys = await new Promise((resolve) => { store.getAllKeys().onsuccess = (event) => resolve(event.target.result); });
+  db.close();
+  return keys.map(String).sort();
+}
+
+test('a state kept as one value is read, and its first save moves it to records in the same transaction', async (t) => {
+  const stored = twoYearState();
+  await storeSingleValueState(stored);
+  const { state, layout } = await readStateForBoot();
+  assert.equal(layout, 'single');
+  assert.deepEqual(state, stored);
+
+  const log = recordWrites(t);
+  log.next();
+  await saveAppData(state);
+  assert.deepEqual(log.writes, [['delete every year', 'put year:2024', 'put year:2025', 'delete mainState', 'put head']]);
+  assert.deepEqual(await rawStoreContents(), ['head', 'year:2024', 'year:2025']);
+  assert.deepEqual(await loadAppData(), stored);
+});
+
+test('a save writes the head and only the years whose objects moved or were noted as changed in place', async (t) => {
+  await saveAppData(twoYearState());
+  const { state } = await readStateForBoot();
+  const log = recordWrites(t);
+  const expect = async (label, keys) => {
+    log.next();
+    await saveAppData(state);
+    assert.deepEqual(log.writes.at(-1), keys, label);
+    assert.deepEqual(await loadAppData(), state, `${label}: stored equals memory`);
+  };
+
+  await expect('settings only', ['delete mainState', 'put head']);
+  state[2025].Janeiro.expenses.push({ id: 'e3', amount: 5 });
+  await expect('an entry added', ['put year:2025', 'delete mainState', 'put head']);
+  state[2024].Dezembro.expenses[0] = { ...state[2024].Dezembro.expenses[0], amount: 11 };
+  await expect('an entry replaced', ['put year:2024', 'delete mainState', 'put head']);
+  state[2025].Fevereiro = monthWith();
+  await expect('a month added', ['put year:2025', 'delete mainState', 'put head']);
+  state[2024].Dezembro.expenses[0].description = 'Aluguel novo';
+  noteStateChanged([state[2024].Dezembro.expenses[0]]);
+  await expect('an entry edited in place and noted', ['put year:2024', 'delete mainState', 'put head']);
+  state[2026] = { Março: monthWith() };
+  delete state[2024];
+  await expect('a year added, another gone', ['delete year:2024', 'put year:2026', 'delete mainState', 'put head']);
+});
+
+test('a change made while a save runs is written by the next save, and a failed save writes it again', async (t) => {
+  await saveAppData(twoYearState());
+  const { state } = await readStateForBoot();
+  const entry = state[2025].Janeiro.expenses[0];
+
+  // The change comes right after the first save has cloned the state; the second must write it.
+  const put = IDBObjectStore.prototype.put;
+  let changed = false;
+  t.mock.method(IDBObjectStore.prototype, 'put', function (value, key) {
+    const request = put.call(this, value, key);
+    if (key === 'head' && !changed) {
+      changed = true;
+      entry.amount = 99;
+      noteStateChanged([entry]);
+    }
+    return request;
+  });
+  await saveAppData(state);
+  assert.equal((await loadAppData())[2025].Janeiro.expenses[0].amount, 20, 'the first save wrote what it cloned');
+  await saveAppData(state);
+  assert.equal((await loadAppData())[2025].Janeiro.expenses[0].amount, 99);
+
+  // A save that fails leaves the year to be written by the next one.
+  state[2024].Dezembro.expenses.push({ id: 'e9', amount: 1, notCloneable: () => {} });
+  await assert.rejects(saveAppData(state), { message: SAVE_FAILED_MESSAGE });
+  state[2024].Dezembro.expenses.pop();
+  entry.amount = 100;
+  noteStateChanged([entry]);
+  await saveAppData(state);
+  assert.deepEqual(await loadAppData(), state);
+});
+
+test('records missing a year listed by the head make the read fail; records win over a stale single value', async () => {
+  await saveAppData(twoYearState());
+  await storeSingleValueState({ settings: { theme: 'dark' } });
+  assert.equal((await loadAppData()).settings.theme, 'light');
+
+  const db = await openRaw();
+  await new Promise((resolve) => {
+    const transaction = db.transaction('appDataStore', 'readwrite');
+    transaction.objectStore('appDataStore').delete('year:2024');
+    transaction.oncomplete = resolve;
+  });
+  db.close();
+  await assert.rejects(loadAppData(), { name: 'IncompleteStateError', message: 'o registro do ano 2024 está faltando' });
 });

@@ -7,7 +7,7 @@ import { months } from '../../src/js/core/config.js';
 import * as ui from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
-import { loadAppData, saveAppData, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
+import { loadAppData, saveAppData, readStateForBoot, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
 import { closeModal } from '../../src/js/ui/utils.js';
 import {
   buildDefaultState, findUnreadablePart, collectAllExpenses,
@@ -17,6 +17,7 @@ import {
   appBoot, initApp, runDataMigration, processAndPrepareData,
   LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS,
 } from '../../src/js/core/main.js';
+import { storeSingleValueState } from './support/single-value-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
@@ -228,7 +229,7 @@ test('a stored state the boot cannot read stops the boot with an error status an
   for (const [label, stored] of UNREADABLE_STATES) {
     globalThis.indexedDB = new IDBFactory();
     loadMainPageIntoDocument();
-    await saveAppData(structuredClone(stored));
+    await storeSingleValueState(structuredClone(stored));
     state.setAppData({});
 
     await initApp();
@@ -276,6 +277,50 @@ test('a failing save of the migration stops the boot before the state is prepare
   assert.equal(ui.monthsGrid.children.length, 0);
   t.mock.restoreAll();
   assert.deepEqual(await loadAppData(), stored);
+});
+
+test('a state kept as one value opens and is moved to records by the boot; a failed move keeps it and still opens', async (t) => {
+  quietConsole(t);
+  const stored = { settings: { dataVersion: 2, currentYear: 2023, hasSeenWelcome: true }, 2023: { Junho: emptyMonth() } };
+  for (const moveFails of [true, false]) {
+    globalThis.indexedDB = new IDBFactory();
+    loadMainPageIntoDocument();
+    await storeSingleValueState(structuredClone(stored));
+    if (moveFails) {
+      t.mock.method(IDBObjectStore.prototype, 'put', () => {
+        throw new DOMException('gravação simulada falhou', 'QuotaExceededError');
+      });
+    }
+
+    await initApp();
+    t.mock.restoreAll();
+
+    assert.equal(ui.currentYearDisplay.textContent, '2023', `move fails: ${moveFails}`);
+    assert.equal(ui.monthsGrid.querySelectorAll('.month-card').length, 12);
+    assert.deepEqual(await loadAppData(), stored, 'the same state, whichever layout holds it');
+    const { layout } = await readStateForBoot();
+    assert.equal(layout, moveFails ? 'single' : 'records');
+  }
+});
+
+test('records that miss a year stop the boot with the unreadable-state status and stay untouched', async (t) => {
+  quietConsole(t);
+  await saveAppData({ settings: { dataVersion: 2 }, 2023: { Junho: emptyMonth() }, 2024: { Julho: emptyMonth() } });
+  const db = await new Promise((resolve) => { indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result); });
+  await new Promise((resolve) => {
+    const transaction = db.transaction('appDataStore', 'readwrite');
+    transaction.objectStore('appDataStore').delete('year:2024');
+    transaction.oncomplete = resolve;
+  });
+  db.close();
+  loadMainPageIntoDocument();
+  state.setAppData({});
+
+  await initApp();
+
+  assert.deepEqual(statusBar(), { text: UNREADABLE_STATE_STATUS, error: true });
+  assert.deepEqual(state.appData, {});
+  assert.equal(ui.monthsGrid.children.length, 0);
 });
 
 test('without IndexedDB the boot starts from the default state and welcomes the user', async (t) => {

@@ -5,6 +5,7 @@
 // A stored state that cannot be read is never overwritten: the boot stops before anything
 // could save, leaves the page undrawn and says so in the status bar.
 
+import '../services/earlyStateRead.js';  // first: the state is read while the rest loads
 import * as ui from '../ui/uiElements.js';
 import { appData, setAppData, currentConfirmAction, setCurrentConfirmAction } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
@@ -12,7 +13,7 @@ import {
   CURRENT_DATA_VERSION, buildDefaultState, fillMissingSettings, findUnreadablePart, yearBucketKeys,
   storedYear, collectAllExpenses, isRecord,
 } from '../data/stateLayout.js';
-import { loadAppData, saveAppData } from '../services/databaseService.js';
+import { readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave } from '../data/savedChange.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
@@ -110,10 +111,15 @@ export async function initApp() {
   await bootHooks.initializeClassifier();
 
   let loaded;
+  let layout;
   try {
-    loaded = await loadAppData();
+    ({ state: loaded, layout } = await readStateForBoot());
   } catch (error) {
-    stopBoot(READ_FAILED_STATUS, 'Não foi possível ler o estado salvo:', error);
+    if (error?.name === 'IncompleteStateError') {
+      stopBoot(UNREADABLE_STATE_STATUS, 'Estado salvo ilegível, mantido sem alteração:', error.message);
+    } else {
+      stopBoot(READ_FAILED_STATUS, 'Não foi possível ler o estado salvo:', error);
+    }
     return;
   }
 
@@ -130,6 +136,14 @@ export async function initApp() {
         // saveAppData has already shown its error status; the page stays undrawn.
         console.error('A inicialização parou: a atualização da estrutura de dados não foi salva.', error);
         return;
+      }
+    } else if (layout === 'single') {
+      // A state still kept as one value moves to the records now, in one transaction. When that
+      // fails it stays as it is, readable, and the next save tries the move again.
+      try {
+        await saveAppData(loaded);
+      } catch (error) {
+        console.error('Os dados continuam no formato anterior: a mudança de formato não foi salva.', error);
       }
     }
   }

@@ -1,6 +1,9 @@
 // A record of the changes a handler makes to appData, so that they can be taken back when
 // the save that follows them fails: memory then matches the database again. Every change
-// goes through the log; undo() replays the inverse steps newest first.
+// goes through the log; undo() replays the inverse steps newest first. Every object the log
+// changes is noted for the save, which then writes the years holding it.
+
+import { noteStateChanged } from '../services/databaseService.js';
 
 export function createChangeLog() {
   const undoSteps = [];
@@ -14,6 +17,7 @@ export function createChangeLog() {
         else delete target[key];
       });
       target[key] = value;
+      noteStateChanged([target]);
     },
     /** Removes a key (nothing when absent). */
     remove(target, key) {
@@ -21,6 +25,7 @@ export function createChangeLog() {
       const previous = target[key];
       undoSteps.push(() => { target[key] = previous; });
       delete target[key];
+      noteStateChanged([target]);
     },
     /** Appends an item to a list. */
     push(list, item) {

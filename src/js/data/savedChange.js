@@ -3,7 +3,7 @@
 // not (the page is redrawn only after a successful save, so it follows memory).
 
 import { appData } from './state.js';
-import { saveAppData } from '../services/databaseService.js';
+import { saveAppData, noteStateChanged } from '../services/databaseService.js';
 
 // A shallow copy of a list's items or a record's fields, and how to put them back in place
 // (into the same list or record object, so every reference to it sees the old contents).
@@ -32,6 +32,7 @@ function rememberContents(container) {
  *
  * `touched` holds every list and record that `change` alters in place: a list whose items are
  * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped.
+ * The save writes the years holding them.
  * Returns what `change` returns.
  */
 export async function applyAndSave(touched, change) {
@@ -40,6 +41,7 @@ export async function applyAndSave(touched, change) {
     .map(rememberContents);
   try {
     const result = change();
+    noteStateChanged(touched);
     await saveAppData(appData);
     return result;
   } catch (error) {

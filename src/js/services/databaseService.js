@@ -1,10 +1,11 @@
-// The only code that touches IndexedDB. One database with three stores, each holding a single
-// value under a fixed key: the whole application state, the category classifier's model and the
-// last CDI rate fetched. Every operation opens the database anew, runs one transaction on one
-// store and closes its connection once that transaction is over.
+// The only code that touches IndexedDB. One database with three stores: the application state
+// (laid out by stateStore.js: a head record and one record per year), the category classifier's
+// model and the last CDI rate fetched. Every operation opens the database anew, runs one
+// transaction on one store and closes its connection once that transaction is over.
 
-import { DB_NAME, DB_VERSION, STORE_NAME, DATA_KEY } from '../core/config.js';
+import { DB_NAME, DB_VERSION, STORE_NAME } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
+import { readState, writeState, createYearTracker } from './stateStore.js';
 
 export const AI_MODEL_STORE_NAME = 'ai_model_store';
 export const AI_MODEL_KEY = 'model';
@@ -105,24 +106,57 @@ async function readOrReport(storeName, key, openFailureMessage) {
   }
 }
 
+// What the stored year records hold, so that a save writes only the years that changed.
+const yearTracker = createYearTracker();
+
+/**
+ * Takes note that these objects of the state (entries, lists, month records...) were changed
+ * in place, i.e. without being added, removed or replaced in their list: the next save then
+ * writes the years holding them. Objects that are not part of a year bucket are ignored (the
+ * rest of the state is written by every save).
+ */
+export function noteStateChanged(objects) {
+  yearTracker.noteChanged(objects);
+}
+
+// What the tracker knows holds for one database. When the page is given another one (as the
+// tests do), the next save writes every year.
+let trackedDatabase = null;
+
+function forgetStoredYearsOfAnotherDatabase() {
+  if (globalThis.indexedDB !== trackedDatabase) {
+    yearTracker.reset();
+    trackedDatabase = globalThis.indexedDB;
+  }
+}
+
+// Saves run one after the other, so that each plans against what the previous one stored.
+let lastSave = Promise.resolve();
+
 // Writes the state as it is now. A failure is never silent: besides the console message the
 // user sees an error status, the promise fails (so the caller stops before redrawing or
 // announcing success) and the state in memory stays as it was.
-export async function saveAppData(appState) {
-  try {
-    await writeAppState(appState);
-  } catch (error) {
+export function saveAppData(appState) {
+  const save = lastSave.then(() => writeAppState(appState));
+  lastSave = save.catch(() => {});
+  return save.catch((error) => {
     showStatus(SAVE_FAILED_MESSAGE, SAVE_FAILED_STATUS_DURATION, true);
     throw error;
-  }
+  });
 }
 
 async function writeAppState(appState) {
   let db = null;
   let committed;
+  let plan;
   try {
+    if (typeof appState !== 'object' || appState === null || Array.isArray(appState)) {
+      throw new TypeError('O estado não é um registro.');
+    }
     db = await openDatabase();
-    committed = startWrite(db, STORE_NAME, DATA_KEY, appState);
+    forgetStoredYearsOfAnotherDatabase();
+    plan = yearTracker.plan(appState);
+    committed = writeState(db, appState, plan);
   } catch (error) {
     // The database could not be opened or the state cannot be stored at all (e.g. not cloneable).
     db?.close();
@@ -131,6 +165,7 @@ async function writeAppState(appState) {
   }
   try {
     await committed;
+    yearTracker.committed(plan);
   } catch (error) {
     console.error('Erro ao salvar no DB:', error);
     throw error;
@@ -139,9 +174,46 @@ async function writeAppState(appState) {
   }
 }
 
-// The stored state, or null when there is none or the database cannot be opened.
+async function readStoredState() {
+  const db = await openOrReport('Não foi possível ler do IndexedDB.');
+  if (!db) return { state: null, layout: 'none' };
+  try {
+    return await readState(db);
+  } finally {
+    db.close();
+  }
+}
+
+// The stored state, or null when there is none or the database cannot be opened. Fails when
+// the stored records do not make up a whole state (IncompleteStateError).
 export async function loadAppData() {
-  return readOrReport(STORE_NAME, DATA_KEY, 'Não foi possível ler do IndexedDB.');
+  return (await readStoredState()).state;
+}
+
+let earlyRead = null;
+
+/** Starts the boot's read of the state ahead of the boot (see earlyStateRead.js). */
+export function startEarlyStateRead() {
+  earlyRead ??= readStateForBoot();
+}
+
+/**
+ * Reads the state the page will work on (taking over the read started early, if any).
+ * Gives `{ state, layout }` as readState does. From then on saves write only what changed
+ * against this state.
+ */
+export function readStateForBoot() {
+  if (earlyRead) {
+    const read = earlyRead;
+    earlyRead = null;
+    return read;
+  }
+  return readStoredState().then((result) => {
+    trackedDatabase = globalThis.indexedDB;
+    if (result.layout === 'records') yearTracker.loaded(result.state);
+    else yearTracker.reset();
+    return result;
+  });
 }
 
 export async function saveAiModel(modelJson) {
