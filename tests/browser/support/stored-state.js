@@ -21,7 +21,9 @@ export function writeStoredState(value) {
   });
 }
 
-// The stored state as { found, value }; found is false when nothing is stored.
+// The stored state as { found, value }; found is false when nothing is stored. Reads both
+// layouts the app knows: a head record with one record per year (what it writes), or the
+// whole state as one value (what older versions wrote).
 export function readStoredEntry() {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open('QuilaraDB');
@@ -33,12 +35,22 @@ export function readStoredEntry() {
         resolve({ found: false });
         return;
       }
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => {
+      const transaction = db.transaction('appDataStore', 'readonly');
+      const store = transaction.objectStore('appDataStore');
+      const head = store.get('head');
+      const single = store.get('mainState');
+      const years = store.getAll(IDBKeyRange.bound('year:', 'year:\uffff'));
+      transaction.onabort = () => reject(transaction.error);
+      transaction.oncomplete = () => {
         db.close();
-        resolve(get.result === undefined ? { found: false } : { found: true, value: get.result });
+        if (head.result) {
+          const value = { ...head.result.rest };
+          for (const yearKey of head.result.yearKeys) value[yearKey] = years.result.find((record) => record.yearKey === yearKey)?.bucket;
+          resolve({ found: true, value });
+        } else {
+          resolve(single.result === undefined ? { found: false } : { found: true, value: single.result });
+        }
       };
-      get.onerror = () => reject(get.error);
     };
   });
 }
