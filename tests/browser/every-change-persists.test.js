@@ -764,6 +764,34 @@ const STEPS = [
     },
   },
   {
+    name: 'both eyes clicked at once (the second change lands while the first save runs)',
+    changes: ['settings.balancesVisible', 'settings.isYearSummaryVisible'],
+    async run(page) {
+      await page.evaluate(() => {
+        document.getElementById('toggleBalancesButton').click();
+        document.getElementById('toggleYearSummaryButton').click();
+      });
+      await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon')?.classList.contains('fa-eye')
+        && document.querySelector('#toggleBalancesButton i')?.classList.contains('fa-eye'));
+    },
+  },
+  {
+    name: 'an expense saved and the theme switched at once (two parts of the state, two saves overlapping)',
+    changes: ['2025.Novembro.expenses', 'settings.theme'],
+    async run(page) {
+      await page.locator('button[title="Nova despesa"]').click();
+      await page.locator('#description').fill('Padaria');
+      await typeMoney(page, '#amount', '1850');
+      await page.locator('#category').selectOption('Supermercado');
+      await page.evaluate(() => {
+        document.getElementById('transactionForm').requestSubmit();
+        document.getElementById('themeToggleButton').click();
+      });
+      await waitForStatus(page, 'Transação adicionada!');
+      await page.waitForFunction(() => !document.body.classList.contains('dark'));
+    },
+  },
+  {
     name: 'account with entries in three years deleted (they are unlinked)',
     changes: ['settings.accounts', '2024.Dezembro.expenses', '2025.Novembro.expenses', '2026.Janeiro.movements'],
     async run(page) {
@@ -780,7 +808,7 @@ const STEPS = [
     async run(page) {
       const backup = structuredClone(await memory(page));
       delete backup['2024'];
-      backup.settings.theme = 'light';
+      backup.settings.theme = backup.settings.theme === 'dark' ? 'light' : 'dark';
       backup['2026'].Março.expenses.push(expense({ id: 'from-backup', description: 'Conserto', amount: 90, date: '2026-03-03' }));
       await page.locator('#importDataInput').setInputFiles({
         name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(backup, null, 2)),
