@@ -96,6 +96,12 @@ function missingParts(expected, actual, path = '', found = []) {
   return found;
 }
 
+function withoutVersion(state) {
+  const copy = structuredClone(state);
+  delete copy.settings.dataVersion;
+  return copy;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The page
 
@@ -823,7 +829,7 @@ describe('every change reaches the database', () => {
   test('each change through the page leaves the stored state equal to memory, and a reload boots into it', async (t) => {
     const { page, watcher } = await openApp(t, ledgerState());
     assert.equal(await page.locator('#welcomeModal').evaluate((el) => el.style.display), 'flex', 'the welcome window is up');
-    assert.deepEqual(missingParts(ledgerState(), await stored(page)), [], 'the stored state is read back whole after the boot');
+    assert.deepEqual(missingParts(withoutVersion(ledgerState()), await stored(page)), [], 'the stored state is read back whole after the boot');
 
     for (const step of STEPS) {
       // Windows a step left open (the accounts window behind the adjustment, the manager behind
@@ -896,8 +902,8 @@ const withSettings = (change) => () => {
   return state;
 };
 
-// Each shape: how it is stored, the year it opens on, the expense it shows in November of that
-// year, and whether the boot stamps a new data version (it then saves at once).
+// Each shape: how it is stored, the year it opens on and the expense it shows in November of
+// that year (2025 and "Aluguel de novembro" unless said), and whether the welcome window shows.
 const SHAPES = [
   { name: 'a complete state', state: oldState },
   {
@@ -946,9 +952,9 @@ const SHAPES = [
   },
   { name: 'a null year bucket', state: withSettings((settings, state) => { state['2023'] = null; }) },
   { name: 'an empty year bucket', state: withSettings((settings, state) => { state['2026'] = {}; }) },
-  { name: 'dataVersion 1 (migrated and saved at boot)', state: withSettings((settings) => { settings.dataVersion = 1; }), migrates: true },
-  { name: 'dataVersion as the text "1"', state: withSettings((settings) => { settings.dataVersion = '1'; }), migrates: true },
-  { name: 'no dataVersion', state: withSettings((settings) => { delete settings.dataVersion; }), migrates: true },
+  { name: 'dataVersion 1 (stamped and saved at boot)', state: withSettings((settings) => { settings.dataVersion = 1; }) },
+  { name: 'dataVersion as the text "1"', state: withSettings((settings) => { settings.dataVersion = '1'; }) },
+  { name: 'no dataVersion', state: withSettings((settings) => { delete settings.dataVersion; }) },
   {
     name: 'unknown keys everywhere (kept)',
     state: withSettings((settings, state) => {
@@ -971,13 +977,19 @@ const SHAPES = [
   },
 ];
 
-// What the state must still hold after the boot: the stored shape, with the version stamp the
-// boot writes when it migrates and the theme the change below switched to.
-function expectedAfter(shape, raw, theme) {
-  const expected = structuredClone(raw);
-  if (shape.migrates) expected.settings.dataVersion = 2;
+// What the state must still hold after the boot: the stored shape, with the theme the change
+// below switched to. The version stamp is checked apart (expectCurrentVersion).
+function expectedAfter(raw, theme) {
+  const expected = withoutVersion(raw);
   if (theme !== undefined) expected.settings.theme = theme;
   return expected;
+}
+
+// The stored state carries a layout version of at least 2 (the boot stamps an older one and
+// saves it at once; a later layout may stamp a higher one).
+function expectCurrentVersion(state, when) {
+  const version = state?.settings?.dataVersion;
+  assert.ok(Number.isInteger(version) && version >= 2, `${when}: dataVersion ${shown(version)}`);
 }
 
 async function expectMonthShown(page, shape, when) {
@@ -996,8 +1008,10 @@ describe('a state stored the old way opens in every shape the boot accepts', () 
       if (shape.welcome) await page.keyboard.press('Escape');
       await expectMonthShown(page, shape, 'after the boot');
 
-      const afterBoot = expectedAfter(shape, raw);
-      assert.deepEqual(missingParts(afterBoot, await stored(page)), [], 'loadAppData() after the boot gives the data back');
+      const afterBoot = expectedAfter(raw);
+      const storedAfterBoot = await stored(page);
+      assert.deepEqual(missingParts(afterBoot, storedAfterBoot), [], 'loadAppData() after the boot gives the data back');
+      expectCurrentVersion(storedAfterBoot, 'stored after the boot');
       assert.deepEqual(missingParts(afterBoot, await memory(page)), [], 'memory holds all of it');
 
       // One change, of the settings only: everything else must be stored with it all the same.
@@ -1009,7 +1023,9 @@ describe('a state stored the old way opens in every shape the boot accepts', () 
       await page.reload();
       await booted(page);
       assert.deepEqual(differences(beforeReload, await memory(page)), [], 'the reloaded page holds what memory held (before ≠ after)');
-      assert.deepEqual(missingParts(expectedAfter(shape, raw, 'dark'), await stored(page)), [], 'nothing stored is lost');
+      const storedAfterReload = await stored(page);
+      assert.deepEqual(missingParts(expectedAfter(raw, 'dark'), storedAfterReload), [], 'nothing stored is lost');
+      expectCurrentVersion(storedAfterReload, 'stored after the reload');
       await expectMonthShown(page, shape, 'after the reload');
       assert.deepEqual(watcher.problems, []);
     });
