@@ -823,6 +823,14 @@ const STEPS = [
       await confirm(page, 'Dados importados com sucesso!');
     },
   },
+  {
+    name: 'new expense after the restore (the restored state replaced the one in memory)',
+    changes: ['2025.Novembro.expenses'],
+    async run(page) {
+      await page.locator('button[title="Nova despesa"]').click();
+      await saveTransactionForm(page, { description: 'Depois da restauração', amount: '999', account: BANK.id }, 'Transação adicionada!');
+    },
+  },
 ];
 
 describe('every change reaches the database', () => {
