@@ -51,12 +51,12 @@ function differences(left, right, limit = 20, path = '', found = []) {
   if (found.length >= limit || Object.is(left, right)) return found;
   const kind = kindOf(left);
   if (kind !== kindOf(right) || (kind !== 'object' && kind !== 'array')) {
-    found.push(`${path || '(todo o estado)'}: ${shown(left)} ≠ ${shown(right)}`);
+    found.push(`${path || '(whole state)'}: ${shown(left)} ≠ ${shown(right)}`);
     return found;
   }
   if (kind === 'array') {
     if (left.length !== right.length) {
-      found.push(`${path}: lista de ${left.length} ≠ lista de ${right.length}`);
+      found.push(`${path}: list of ${left.length} ≠ list of ${right.length}`);
       return found;
     }
     left.forEach((item, index) => differences(item, right[index], limit, `${path}[${index}]`, found));
@@ -66,7 +66,7 @@ function differences(left, right, limit = 20, path = '', found = []) {
   for (const key of keys) {
     if (left[key] === undefined && right[key] === undefined) continue;
     if (left[key] === undefined || right[key] === undefined) {
-      found.push(`${join(path, key)}: ${left[key] === undefined ? 'ausente' : shown(left[key])} ≠ ${right[key] === undefined ? 'ausente' : shown(right[key])}`);
+      found.push(`${join(path, key)}: ${left[key] === undefined ? 'absent' : shown(left[key])} ≠ ${right[key] === undefined ? 'absent' : shown(right[key])}`);
     } else {
       differences(left[key], right[key], limit, join(path, key), found);
     }
@@ -84,14 +84,14 @@ function missingParts(expected, actual, path = '', found = []) {
   if (expected === null || expected === undefined || found.length >= 20) return found;
   const kind = kindOf(expected);
   if (kind !== kindOf(actual)) {
-    found.push(`${path || '(todo o estado)'}: esperado ${shown(expected)}, lido ${actual === undefined ? 'ausente' : shown(actual)}`);
+    found.push(`${path || '(whole state)'}: expected ${shown(expected)}, read ${actual === undefined ? 'absent' : shown(actual)}`);
   } else if (kind === 'array') {
-    if (expected.length !== actual.length) found.push(`${path}: esperada lista de ${expected.length}, lida de ${actual.length}`);
+    if (expected.length !== actual.length) found.push(`${path}: expected a list of ${expected.length}, read one of ${actual.length}`);
     else expected.forEach((item, index) => missingParts(item, actual[index], `${path}[${index}]`, found));
   } else if (kind === 'object') {
     for (const key of Object.keys(expected)) missingParts(expected[key], actual[key], join(path, key), found);
   } else if (!Object.is(expected, actual)) {
-    found.push(`${path}: esperado ${shown(expected)}, lido ${shown(actual)}`);
+    found.push(`${path}: expected ${shown(expected)}, read ${shown(actual)}`);
   }
   return found;
 }
@@ -162,7 +162,7 @@ async function expectStoredAsInMemory(page, when) {
     const found = differences(await stored(page), await memory(page));
     if (found.length === 0) return;
     if (Date.now() > deadline) {
-      assert.fail(`${when}: o estado gravado difere do estado em memória (gravado ≠ memória):\n  ${found.join('\n  ')}`);
+      assert.fail(`${when}: the stored state differs from memory (stored ≠ memory):\n  ${found.join('\n  ')}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
