@@ -4,7 +4,8 @@
 //   (after ./dev/setup.sh; VEYRA_STAGED_DIR=<folder> serves an already staged front end)
 //
 // For each size a deterministic ten-year state (bench/ledger-dataset.mjs) is generated in the
-// page and stored as the app stores it ("QuilaraDB" v5, "appDataStore", "mainState"). Then,
+// page and stored as older versions stored it (the whole state as one value under "mainState"
+// of "appDataStore" in "QuilaraDB" v5); the first boot moves it to the year records. Then,
 // over several runs, with median, min and max:
 // - boot with nothing stored, for the cost of loading the page itself;
 // - boot: navigation start -> the page's `appBoot` settled (the first full render is done),
@@ -24,9 +25,11 @@
 // - opening the installment manager of the debt with the most installments, and the
 //   statement viewer on the card with the most pending installments (the call alone, then
 //   with the style and layout it causes);
-// - one saveAppData of the whole state (to the commit), the part spent cloning the state on
-//   the page's thread, and for comparison the same state written and read as JSON text, and
-//   the current year's bucket written alone.
+// - one change saved: an entry added to the viewed month through applyAndSave, to the commit
+//   (the viewed year and the head are written), the part spent cloning them on the page's
+//   thread and the longest page-thread task meanwhile; a save with nothing changed; and for
+//   comparison the whole state written and read as JSON text, and the current year's bucket
+//   written alone.
 // --profile adds the functions with the most own time (sampling profiler) for each step;
 // --modulepreload adds an experiment: the boot with the page's modules preloaded;
 // --hide-folded adds one: the redraw with folded blocks taken out of the layout;
@@ -106,19 +109,24 @@ function bootProbe() {
   window.__bootProbe = probe;
   // The read of the stored state: when it was asked for, when IndexedDB delivered it and when
   // it had been turned back into objects (on the first read of request.result, which keeps it).
-  const getValue = IDBObjectStore.prototype.get;
-  IDBObjectStore.prototype.get = function timedGet(...args) {
-    const request = getValue.apply(this, args);
-    if (this.name === 'appDataStore' && probe.stateRequested === undefined) {
-      probe.stateRequested = performance.now();
-      request.addEventListener('success', () => {
-        probe.stateDelivered = performance.now();
-        void request.result;
-        probe.stateDeserialized = performance.now();
-      });
-    }
-    return request;
-  };
+  // The state comes in three requests of one transaction (head, old single value, year
+  // records): the first asked for, the last delivered.
+  for (const method of ['get', 'getAll']) {
+    const original = IDBObjectStore.prototype[method];
+    IDBObjectStore.prototype[method] = function timed(...args) {
+      const request = original.apply(this, args);
+      if (this.name === 'appDataStore' && !probe.stateComplete) {
+        probe.stateRequested ??= performance.now();
+        request.addEventListener('success', () => {
+          probe.stateDelivered = performance.now();
+          void request.result;
+          probe.stateDeserialized = performance.now();
+          if (method === 'getAll') probe.stateComplete = true;
+        });
+      }
+      return request;
+    };
+  }
   document.addEventListener('DOMContentLoaded', () => {
     probe.domContentLoaded = performance.now();
     probe.htmlParsed = performance.getEntriesByType('navigation')[0]?.domInteractive;
@@ -415,7 +423,8 @@ async function timeDebtWindows(runs) {
 // cloned on the page's thread there).
 async function timeSave(runs) {
   const { saveAppData } = await import('./js/services/databaseService.js');
-  const { appData } = await import('./js/data/state.js');
+  const { applyAndSave } = await import('./js/data/savedChange.js');
+  const { appData, currentMonth } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const originalPut = IDBObjectStore.prototype.put;
   let putMs = 0;
@@ -424,20 +433,38 @@ async function timeSave(runs) {
     try {
       return originalPut.apply(this, args);
     } finally {
-      putMs = performance.now() - t0;
+      putMs += performance.now() - t0;
     }
   };
-  const results = { total: [], clone: [] };
+  // The page thread's long tasks (over 50 ms) while a save runs.
+  let longest = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longest = Math.max(longest, entry.duration);
+  });
+  observer.observe({ type: 'longtask' });
+  const list = appData[String(appData.settings.currentYear ?? new Date().getFullYear())][currentMonth].expenses;
+  const results = { entryAdded: [], entryPut: [], longestTask: [], unchanged: [] };
   try {
     for (let i = 0; i < runs; i++) {
       await idle();
-      const t0 = performance.now();
+      const entry = { id: `bench-${i}`, description: 'Padaria', amount: 12.5, date: list[0]?.date ?? '2026-12-01', category: 'Alimentação', paymentStatus: 'Pago' };
+      putMs = 0;
+      longest = 0;
+      let t0 = performance.now();
+      await applyAndSave([list], () => list.push(entry));
+      results.entryAdded.push(performance.now() - t0);
+      results.entryPut.push(putMs);
+      await new Promise((resolve) => setTimeout(resolve, 100));  // long tasks are reported late
+      results.longestTask.push(longest);
+      await applyAndSave([list], () => list.splice(list.indexOf(entry), 1));
+      await idle();
+      t0 = performance.now();
       await saveAppData(appData);
-      results.total.push(performance.now() - t0);
-      results.clone.push(putMs);
+      results.unchanged.push(performance.now() - t0);
     }
   } finally {
     IDBObjectStore.prototype.put = originalPut;
+    observer.disconnect();
   }
   return results;
 }
@@ -788,8 +815,10 @@ async function benchmarkSize(harness, entries, options) {
     printStat('open the statement viewer + style + layout', debtWindows.viewer.withLayout);
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
-    figures.save = printStat('saveAppData(whole state) to commit', save.result.total, entries === 30000 ? TARGETS.save : null);
-    printStat('  of which: put() cloning the state on the page thread', save.result.clone);
+    figures.save = printStat('one entry added: applyAndSave to commit', save.result.entryAdded, TARGETS.save * (entries === 30000 ? 1 : 2));
+    printStat('  of which: put() cloning the year and head on the page thread', save.result.entryPut);
+    printStat('  longest page-thread task during that save', save.result.longestTask, 50);
+    printStat('saveAppData with nothing changed (head only) to commit', save.result.unchanged);
     printProfile('the saves', save.top, options.runs);
     const json = await page.evaluate(timeStorageAlternatives, { runs: Math.min(options.runs, 5), year: new Date().getFullYear() });
     printStat('  for comparison: JSON.stringify(state)', json.stringify);
