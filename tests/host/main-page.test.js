@@ -13,17 +13,8 @@ let display;
 before(async () => { display = await startDisplay({ windowManager: false }); });
 after(async () => { await display?.close(); });
 
-const readStoredState = () => new Promise((resolve, reject) => {
-  const open = indexedDB.open('QuilaraDB');
-  open.onerror = () => reject(String(open.error));
-  open.onsuccess = () => {
-    const db = open.result;
-    if (!db.objectStoreNames.contains('appDataStore')) { db.close(); resolve(null); return; }
-    const get = db.transaction('appDataStore').objectStore('appDataStore').get('mainState');
-    get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
-    get.onerror = () => { db.close(); reject(String(get.error)); };
-  };
-});
+// The stored state as the page's own storage code reads it, or null.
+const readStoredState = async () => (await import('./js/services/databaseService.js')).loadAppData();
 
 test('the main page boots in the web view and stores its state after the first change', async (t) => {
   const defer = cleanupFor(t);

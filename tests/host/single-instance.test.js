@@ -39,21 +39,12 @@ async function secondLaunch(defer, profile, env) {
   return { ...end, stderr: second.stderr() };
 }
 
-const readEntries = () => new Promise((resolve, reject) => {
-  const open = indexedDB.open('QuilaraDB');
-  open.onerror = () => reject(String(open.error));
-  open.onsuccess = () => {
-    const db = open.result;
-    const get = db.transaction('appDataStore').objectStore('appDataStore').get('mainState');
-    get.onsuccess = () => {
-      db.close();
-      const state = get.result;
-      resolve(state ? Object.keys(state).filter((key) => key !== 'settings').flatMap((year) =>
-        Object.values(state[year]).flatMap((month) => month.income.map((entry) => entry.description))) : null);
-    };
-    get.onerror = () => { db.close(); reject(String(get.error)); };
-  };
-});
+// The descriptions of the stored income entries, read by the page's own storage code.
+const readEntries = async () => {
+  const state = await (await import('./js/services/databaseService.js')).loadAppData();
+  return state ? Object.keys(state).filter((key) => key !== 'settings').flatMap((year) =>
+    Object.values(state[year]).flatMap((month) => month.income.map((entry) => entry.description))) : null;
+};
 
 describe('with a session bus', () => {
   test('a second launch exits 0 and brings the main window back to the front; the data stays whole', async (t) => {
