@@ -25,7 +25,7 @@ const SAVE_KILLS = Number(process.env.VEYRA_CRASH_SAVE_KILLS ?? 15);
 const BOOT_KILLS = Number(process.env.VEYRA_CRASH_BOOT_KILLS ?? 8);
 // A loaded machine starts the app many times slower: each loop then stops after this long,
 // once it has tried at least MIN_KILLS kills, so the file stays within the suite's time.
-const LOOP_BUDGET_MS = 150000;
+const LOOP_BUDGET_MS = 120000;
 const MIN_KILLS = 4;
 // About 800 entries a year over eleven year buckets: about 2 MB as JSON.
 const ENTRIES = 8000;
@@ -48,11 +48,34 @@ after(async () => {
 // ---------------------------------------------------------------------------------------------
 // Processes
 
+// Runs `fn` in the main page; a failure names the function, to tell which step it was.
+async function inPage(app, fn, ...args) {
+  try {
+    return await app.run('main', fn, ...args);
+  } catch (error) {
+    error.message = `${fn.name || 'page function'}: ${error.message}`;
+    throw error;
+  }
+}
+
+// The page's boot, waited for in short calls (under a heavy load a large state's boot may
+// outlast one call's time limit). Resolves with the time (epoch ms) it was seen settled.
+function waitForBoot(app) {
+  return waitFor('the main page to boot', () => inPage(app, async function bootSettled() {
+    const { appBoot } = await import('./js/core/main.js');
+    appBoot.then(() => { window.__crashBootEnd ??= Date.now(); });
+    await new Promise((resolve) => { setTimeout(resolve, 2000); appBoot.then(resolve); });
+    return window.__crashBootEnd;
+  }), { timeout: 180000 });
+}
+
 async function start(profile) {
   const app = await launchDriver({ display, profile, env: { VEYRA_DI_RATE_BASE_URL: rateServer.url } });
+  app.readyAt = Date.now();
   try {
     await app.waitForPage('main', '/index.html');
-    await app.run('main', installFingerprint);
+    await inPage(app, installFingerprint);
+    app.bootEnd = await waitForBoot(app);
   } catch (error) {
     await app.stop();
     throw error;
@@ -68,9 +91,13 @@ async function waitUntilGone(app, pids = []) {
     () => app.groupEnded() && pids.every(processGone), { timeout: 30000, interval: 50 });
 }
 
-// Ends the run the way a page can (exit_app), as a user closing the window would.
+// Ends the run the way a page can (exit_app), as a user closing the window would. The app
+// may end before its answer to this call arrives, so only its end is waited for.
 async function quit(app) {
-  await app.run('main', () => { setTimeout(() => window.hostBridge.invoke('exit_app'), 0); return true; });
+  inPage(app, function askToExit() {
+    setTimeout(() => window.hostBridge.invoke('exit_app'), 0);
+    return true;
+  }).catch(() => {});
   assert.deepEqual(await withTimeout(app.exited, 30000, 'the application to end after exit_app'),
     { code: 0, signal: null });
   await waitUntilGone(app);
@@ -132,6 +159,11 @@ function copyProfile(template) {
 
 function enoughKills(done, wanted, startedAt) {
   return done >= wanted || (done >= Math.min(MIN_KILLS, wanted) && Date.now() - startedAt > LOOP_BUDGET_MS);
+}
+
+function median(values) {
+  const sorted = [...values].sort((x, y) => x - y);
+  return Math.round(sorted[Math.floor(sorted.length / 2)]);
 }
 
 const randomBetween = (low, high) => low + Math.random() * (high - low);
@@ -258,7 +290,7 @@ async function storeBaseline() {
   try {
     const generated = generateDataset({ entries: ENTRIES, seed: 11, today: new Date().toISOString().slice(0, 10) });
     const app = await start(profile);
-    const { state, fingerprint } = await app.run('main', async (value) => {
+    const { state, fingerprint } = await inPage(app, async function storePreparedState(value) {
       const main = await import('./js/core/main.js');
       await main.appBoot;
       const { saveAppData, loadAppData } = await import('./js/services/databaseService.js');
@@ -328,10 +360,10 @@ test('a kill during a large save leaves the state from before or after the chang
   // The first change runs to its end: it tells how long such a save takes from the moment
   // the page answers until it has committed.
   running = await start(profile);
-  assertWholeState(await running.run('main', bootedState), { baseline }, 'first start');
-  let current = await running.run('main', startBigChange, 0);
+  assertWholeState(await inPage(running, bootedState), { baseline }, 'first start');
+  let current = await inPage(running, startBigChange, 0);
   const answeredAt = Date.now();
-  const reference = await running.run('main', () => window.__crashSave);
+  const reference = await inPage(running, function saveEnd() { return window.__crashSave; });
   assert.equal(reference.outcome, 'saved');
   const saveTime = Math.max(reference.end - answeredAt, 1);
   // The whole process tree is in the run's process group, so one group kill stops them all.
@@ -347,14 +379,14 @@ test('a kill during a large save leaves the state from before or after the chang
   const startedAt = Date.now();
   for (let round = 1; ; round++) {
     const pids = processTree(running.pid).map((stat) => stat.pid);
-    const changed = await running.run('main', startBigChange, round);
+    const changed = await inPage(running, startBigChange, round);
     const wait = Math.random() * span;
     await delay(wait);
     await killTree(running, pids);
     delays.push(Math.round(wait));
 
     running = await start(profile);
-    const seen = await running.run('main', bootedState);
+    const seen = await inPage(running, bootedState);
     const landed = assertWholeState(seen, { before: current, after: changed }, `start after kill ${round}`);
     tally[landed] += 1;
     span = Math.min(Math.max(span * (landed === 'after' ? 0.85 : 1.15), 2), 60000);
@@ -377,25 +409,24 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   const stored = { hash: baseline.hash, summary: baseline.summary };
 
   running = await start(template);
-  await running.run('main', putOldLayout, baseline.state);
+  await inPage(running, putOldLayout, baseline.state);
   await quit(running);
 
-  // A boot run to its end on a copy: when the page's first script runs and when the boot has
-  // settled, counted from the driver's READY.
+  // Every full start tells when the page's first script ran and when the boot settled,
+  // counted from the driver's READY; kills fall evenly between those times (the medians so
+  // far), a little before and after. The first start, on a copy, is not killed.
+  const timings = { page: [], boot: [] };
+  const startAndCheck = async (profile, what) => {
+    running = await start(profile);
+    const pageStart = await inPage(running, function pageStartTime() { return window.__driverDocumentStart; });
+    timings.page.push(pageStart - running.readyAt);
+    timings.boot.push(running.bootEnd - running.readyAt);
+    assertWholeState(await inPage(running, bootedState), { stored }, what);
+    await quit(running);
+  };
   const reference = copyProfile(template);
   defer(() => reference.remove());
-  running = await launchDriver({ display, profile: reference, env: { VEYRA_DI_RATE_BASE_URL: rateServer.url } });
-  const readyAt = Date.now();
-  await running.waitForPage('main', '/index.html');
-  await running.run('main', installFingerprint);
-  const bootEnd = await running.run('main', async () => {
-    await (await import('./js/core/main.js')).appBoot;
-    return Date.now();
-  });
-  const pageStart = await running.run('main', () => window.__driverDocumentStart);
-  assertWholeState(await running.run('main', bootedState), { stored }, 'boot without kill');
-  await quit(running);
-  const killSpan = { from: Math.max(pageStart - readyAt - 200, 0), to: (bootEnd - readyAt) * 1.2 + 50 };
+  await startAndCheck(reference, 'boot without kill');
 
   const where = { beforePage: 0, duringBoot: 0, afterBoot: 0 };
   const delays = [];
@@ -403,21 +434,20 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   for (let round = 1; ; round++) {
     const profile = copyProfile(template);
     try {
+      const pageAt = median(timings.page);
+      const bootAt = median(timings.boot);
       running = await launchDriver({ display, profile, env: { VEYRA_DI_RATE_BASE_URL: rateServer.url } });
-      const wait = randomBetween(killSpan.from, killSpan.to);
+      const wait = randomBetween(Math.max(pageAt - 200, 0), bootAt * 1.2 + 50);
       await delay(wait);
       await killTree(running);
       delays.push(Math.round(wait));
-      if (wait < pageStart - readyAt) where.beforePage += 1;
-      else if (wait < bootEnd - readyAt) where.duringBoot += 1;
+      if (wait < pageAt) where.beforePage += 1;
+      else if (wait < bootAt) where.duringBoot += 1;
       else where.afterBoot += 1;
 
       // The start after the kill, and one more normal start after that one.
-      for (const which of ['start after the kill', 'the next normal start']) {
-        running = await start(profile);
-        assertWholeState(await running.run('main', bootedState), { stored }, `kill ${round}, ${which}`);
-        await quit(running);
-      }
+      await startAndCheck(profile, `kill ${round}, start after the kill`);
+      await startAndCheck(profile, `kill ${round}, the next normal start`);
     } finally {
       if (!running.groupEnded()) await running.stop();
       profile.remove();
@@ -426,8 +456,9 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   }
   running = null;
 
-  t.diagnostic(`reference boot: page script ${pageStart - readyAt} ms, boot settled ${bootEnd - readyAt} ms after READY`);
-  t.diagnostic(`kills during the boot: ${delays.length}; by the reference boot's times ${where.beforePage} came before `
+  t.diagnostic(`full starts: page script ${median(timings.page)} ms, boot settled ${median(timings.boot)} ms `
+    + 'after READY (medians)');
+  t.diagnostic(`kills during the boot: ${delays.length}; by the median times so far ${where.beforePage} came before `
     + `the page's script, ${where.duringBoot} during the boot, ${where.afterBoot} after it; `
     + `delays (ms): ${delays.join(', ')}`);
 });
