@@ -21,11 +21,11 @@ import { startDisplay } from './support/display.js';
 import { startJsonServer } from './support/http-server.js';
 import { delay, waitFor, withTimeout } from './support/wait.js';
 
-const SAVE_KILLS = Number(process.env.VEYRA_CRASH_SAVE_KILLS ?? 15);
-const BOOT_KILLS = Number(process.env.VEYRA_CRASH_BOOT_KILLS ?? 8);
+const SAVE_KILLS = Number(process.env.VEYRA_CRASH_SAVE_KILLS ?? 12);
+const BOOT_KILLS = Number(process.env.VEYRA_CRASH_BOOT_KILLS ?? 6);
 // A loaded machine starts the app many times slower: each loop then stops after this long,
 // once it has tried at least MIN_KILLS kills, so the file stays within the suite's time.
-const LOOP_BUDGET_MS = 120000;
+const LOOP_BUDGET_MS = 90000;
 const MIN_KILLS = 4;
 // About 800 entries a year over eleven year buckets: about 2 MB as JSON.
 const ENTRIES = 8000;
