@@ -383,12 +383,12 @@ test('a kill during a large save leaves the state from before or after the chang
     const wait = Math.random() * span;
     await delay(wait);
     await killTree(running, pids);
-    delays.push(Math.round(wait));
 
     running = await start(profile);
     const seen = await inPage(running, bootedState);
     const landed = assertWholeState(seen, { before: current, after: changed }, `start after kill ${round}`);
     tally[landed] += 1;
+    delays.push(`${Math.round(wait)} ${landed}`);
     span = Math.min(Math.max(span * (landed === 'after' ? 0.85 : 1.15), 2), 60000);
     current = seen.stored;
     if (enoughKills(round, SAVE_KILLS, startedAt)) break;
@@ -397,7 +397,7 @@ test('a kill during a large save leaves the state from before or after the chang
 
   t.diagnostic(`save of the change: ${Math.round(saveTime)} ms from the page's answer to the commit`);
   t.diagnostic(`kills during the save: ${delays.length}; the next start found the state from before the change `
-    + `${tally.before} times, from after it ${tally.after} times; delays (ms): ${delays.join(', ')}`);
+    + `${tally.before} times, from after it ${tally.after} times; delays (ms) and outcomes: ${delays.join(', ')}`);
 });
 
 test('a kill during the boot that finds the old single-value layout leaves the state whole', async (t) => {
