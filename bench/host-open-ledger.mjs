@@ -1,0 +1,597 @@
+// Opening a large ledger in the real host: how long until the viewed month's entry rows are
+// painted, how much CPU the app's processes spend until they are idle, and their memory.
+//
+//   node bench/host-open-ledger.mjs [--sizes 30000,300000] [--runs 5] [--seed 1] [--interval 25]
+//                                   [--shots]
+//   (after ./dev/setup.sh and a build into build/; runs under its own Xvfb)
+//
+// For each size the deterministic ten-year state of bench/ledger-dataset.mjs is stored in the
+// host's own IndexedDB through the page's own code: the test driver (the same shell with a
+// control line) starts on a fresh profile with no PIN, its main page generates the state
+// (the generator's source is sent over the control line; a 300,000-entry state is 79 MB as
+// JSON) and stores it with `saveAppData` of js/services/databaseService.js, and the app is
+// ended through the host (`exit_app`), so that IndexedDB is written out. After a warm-up run
+// (file cache), the SHIPPED executable build/veyra is started `--runs` times, each time on a
+// fresh copy of that profile, and measured from the moment it is spawned:
+//
+// - rows painted: the main window is watched through X. A small X client (compiled here from
+//   the C source below; ImageMagick's `import` would cost far more CPU per picture than it
+//   measures) reads the window's picture through shared memory (MIT-SHM) every `--interval`
+//   ms and notes when it changes. The month's tables are far below the fold of the 1280×630
+//   window, so they cannot be seen themselves; but the page draws everything of a redraw in
+//   one synchronous task (year summary, accounts, alerts, the month's tables with their rows),
+//   so the first picture of the window showing the drawn page is the first frame painted
+//   after the rows exist. The time taken is that of the first picture equal to the window's
+//   picture once the app is idle, leaving out the bottom 100 pixel rows (where the status
+//   message fades in and out) and the overlay scroll bar (it fades out a second after the
+//   page grows). One extra run per size with the test driver confirms this: the page itself
+//   notes when the rows were inserted and when the next frame began, printed beside the time
+//   the pictures gave in the same run (the driver's observer adds a little work of its own).
+// - CPU: user + system time of the executable and all its descendants (WebKit's web and
+//   network processes, bubblewrap), from /proc/<pid>/stat, reaped children included. Idle is
+//   the first second in which that sum grows by at most 20 ms; the figure is the sum when
+//   that quiet second began.
+// - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
+//
+// --shots keeps every picture the watcher saw in the last run of each size, as PNG named by
+//   its time since the start, under test-output/bench/host-open-ledger-<size>/.
+//
+// Benchmarks are run by hand, never as tests. The machine's load average is printed with
+// every figure: other work on this 2-core machine slows every step.
+import { spawn, execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createInterface } from 'node:readline';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
+const driverPath = join(repo, 'build', 'veyra-test-driver');
+const exePath = join(repo, 'build', 'veyra');
+const MAIN_TITLE = 'Veyra';
+const STATUS_BAND = 100;          // bottom pixel rows left out of the comparison (status message)
+const IDLE_WINDOW = 1000;         // ms without CPU growth that count as idle
+const IDLE_GROWTH = 0.02;         // s of CPU that may still be spent in that window
+const RUN_DEADLINE = 180000;      // ms
+const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const now = () => performance.timeOrigin + performance.now();
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const todayIso = () => {
+  const today = new Date();
+  return `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+};
+
+function readOptions(argv) {
+  const options = { sizes: [30000, 300000], runs: 5, seed: 1, interval: 25, shots: false };
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
+    else if (arg === '--runs') options.runs = Number(argv[++i]);
+    else if (arg === '--seed') options.seed = Number(argv[++i]);
+    else if (arg === '--interval') options.interval = Number(argv[++i]);
+    else if (arg === '--shots') options.shots = true;
+    else throw new Error(`unknown option ${arg}`);
+  }
+  return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window watcher: an X client that prints "<epoch ms> <hash> <width> <height> <id>" each time
+// the picture of the mapped top-level window titled argv[1] changes (its bottom argv[2] rows and
+// the scroll bar left out), looking every argv[3] ms; on end of input it looks once more and prints
+// "END <epoch ms> <hash> <its own CPU seconds>".
+
+const WATCHER_SOURCE = String.raw`
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static int ignore_errors(Display* d, XErrorEvent* e) { (void)d; (void)e; return 0; }
+
+static double epoch_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static Window find_window(Display* d, const char* title) {
+  Window root, parent, *children = NULL, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; i++) {
+    char* name = NULL;
+    if (XFetchName(d, children[i], &name) && name) {
+      XWindowAttributes a;
+      if (strcmp(name, title) == 0 && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+        found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+#define SCROLLBAR 20 /* right-hand columns left out: the overlay scroll bar fades out a second after a change */
+
+/* The window's picture is read into shared memory (MIT-SHM): no copy through the socket. */
+static XImage* image = NULL;
+static XShmSegmentInfo segment;
+
+static void release_image(Display* d) {
+  if (!image) return;
+  XShmDetach(d, &segment);
+  XDestroyImage(image);
+  shmdt(segment.shmaddr);
+  image = NULL;
+}
+
+static int prepare_image(Display* d, int width, int rows) {
+  if (image && image->width == width && image->height == rows) return 1;
+  release_image(d);
+  image = XShmCreateImage(d, DefaultVisual(d, DefaultScreen(d)), DefaultDepth(d, DefaultScreen(d)), ZPixmap, NULL,
+                          &segment, width, rows);
+  if (!image) return 0;
+  segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * rows, IPC_CREAT | 0600);
+  segment.shmaddr = image->data = shmat(segment.shmid, NULL, 0);
+  segment.readOnly = False;
+  XShmAttach(d, &segment);
+  XSync(d, False);
+  shmctl(segment.shmid, IPC_RMID, NULL); /* freed once both sides have let go */
+  return 1;
+}
+
+/* FNV-1a over the visible pixels, a 64-bit word at a time; 0 when the window cannot be read. */
+static unsigned long long picture_hash(Display* d, Window w, int band, int* width, int* height) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
+  int rows = a.height > band ? a.height - band : a.height;
+  int columns = a.width > SCROLLBAR ? a.width - SCROLLBAR : a.width;
+  if (!prepare_image(d, columns, rows) || !XShmGetImage(d, w, image, 0, 0, AllPlanes)) return 0;
+  unsigned long long hash = 1469598103934665603ULL;
+  size_t words = (size_t)image->bytes_per_line * rows / 8;
+  const unsigned long long* p = (const unsigned long long*)image->data;
+  for (size_t i = 0; i < words; i++) { hash ^= p[i]; hash *= 1099511628211ULL; }
+  *width = a.width;
+  *height = a.height;
+  return hash ? hash : 1;
+}
+
+/* Writes the picture just read as <folder>/<n>.ppm (for looking at what the watcher saw). */
+static void save_frame(const char* folder, int n) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/%03d.ppm", folder, n);
+  FILE* out = fopen(path, "wb");
+  if (!out) return;
+  fprintf(out, "P6 %d %d 255\n", image->width, image->height);
+  for (int y = 0; y < image->height; y++)
+    for (int x = 0; x < image->width; x++) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned char rgb[3] = {(pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255};
+      fwrite(rgb, 1, 3, out);
+    }
+  fclose(out);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 5) return 2;
+  const char* frames = argc == 5 ? argv[4] : NULL;
+  int frame_count = 0;
+  Display* d = XOpenDisplay(NULL);
+  if (!d || !XShmQueryExtension(d)) { fprintf(stderr, "no display with MIT-SHM\n"); return 1; }
+  XSetErrorHandler(ignore_errors);
+  const int band = atoi(argv[2]), interval = atoi(argv[3]);
+  Window w = 0;
+  unsigned long long last = 0;
+  int width = 0, height = 0;
+  for (;;) {
+    struct pollfd in = {0, POLLIN, 0};
+    if (poll(&in, 1, interval) > 0) {
+      char buffer[64];
+      if (read(0, buffer, sizeof buffer) <= 0) break;
+    }
+    if (!w) w = find_window(d, argv[1]);
+    if (!w) continue;
+    unsigned long long hash = picture_hash(d, w, band, &width, &height);
+    if (!hash) { w = 0; continue; }
+    if (hash != last) {
+      printf("%.1f %016llx %d %d %lu\n", epoch_ms(), hash, width, height, (unsigned long)w);
+      if (frames) save_frame(frames, frame_count++);
+      fflush(stdout);
+      last = hash;
+    }
+  }
+  if (w) {
+    unsigned long long hash = picture_hash(d, w, band, &width, &height);
+    if (hash) last = hash;
+  }
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  release_image(d);
+  printf("END %.1f %016llx %.3f\n", epoch_ms(), last,
+         usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+  fflush(stdout);
+  XCloseDisplay(d);
+  return 0;
+}
+`;
+
+function buildWatcher(dir) {
+  writeFileSync(join(dir, 'watch-window.c'), WATCHER_SOURCE);
+  execFileSync('cc', ['-O2', '-o', join(dir, 'watch-window'), join(dir, 'watch-window.c'), '-lXext', '-lX11'], { stdio: 'inherit' });
+  return join(dir, 'watch-window');
+}
+
+function startWatcher(watcherPath, env, interval, framesDir = null) {
+  const child = spawn(watcherPath, [MAIN_TITLE, String(STATUS_BAND), String(interval), ...(framesDir ? [framesDir] : [])],
+    { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const changes = [];
+  let end = null;
+  const ended = new Promise((resolve) => {
+    createInterface({ input: child.stdout }).on('line', (line) => {
+      const parts = line.split(' ');
+      if (parts[0] === 'END') { end = { at: Number(parts[1]), hash: parts[2], cpu: Number(parts[3]) }; resolve(); return; }
+      changes.push({ at: Number(parts[0]), hash: parts[1], width: Number(parts[2]), height: Number(parts[3]), window: parts[4] });
+    });
+    child.once('exit', resolve);
+  });
+  return {
+    changes,
+    pid: child.pid,
+    // Stops watching; gives the picture changes and the time the final picture first appeared.
+    async finish() {
+      child.stdin.end();
+      await ended;
+      const finalHash = end?.hash;
+      const first = changes.find((change) => change.hash === finalHash);
+      return { changes, finalHash, finalAt: first ? first.at : null, cpu: end?.cpu ?? NaN };
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processes: the tree of one application, its CPU time and its memory
+
+function statFields(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+function processCpu(pid) {
+  try {
+    const fields = statFields(pid);
+    // utime, stime, cutime, cstime (fields 14 to 17 of stat; the list starts at field 3)
+    return (Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14])) / TICKS;
+  } catch {
+    return 0; // the process has gone
+  }
+}
+
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const ppid = Number(statFields(entry)[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch { /* the process has gone */ }
+  }
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
+  return all;
+}
+
+const treeCpu = (pid) => descendants(pid).reduce((sum, p) => sum + processCpu(p), 0);
+
+function treePssMiB(pid) {
+  let kib = 0;
+  for (const p of descendants(pid)) {
+    try {
+      const match = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (match) kib += Number(match[1]);
+    } catch { /* the process has gone */ }
+  }
+  return kib / 1024;
+}
+
+// Samples the tree's CPU time until it stays still for IDLE_WINDOW ms; gives when that quiet
+// stretch began and the CPU time spent until then.
+async function waitForIdle(pid, started) {
+  const samples = [];
+  while (now() - started < RUN_DEADLINE) {
+    const at = now();
+    samples.push({ at, cpu: treeCpu(pid) });
+    const windowStart = samples.findLast((sample) => sample.at <= at - IDLE_WINDOW);
+    if (windowStart && samples.at(-1).cpu - windowStart.cpu <= IDLE_GROWTH) return windowStart;
+    await sleep(100);
+  }
+  throw new Error('the application did not become idle');
+}
+
+// Ends a process group started with detached: true, and whatever of its tree is left.
+async function stopTree(child, pids) {
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    try { process.kill(-child.pid, signal); } catch { /* gone */ }
+    for (const pid of pids) {
+      try { process.kill(pid, signal); } catch { /* gone */ }
+    }
+    const deadline = now() + 3000;
+    while (now() < deadline && pids.some((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } })) {
+      await sleep(50);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// X server and profiles
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    xvfb.stdio[3].once('data', (d) => resolve({ xvfb, display: ':' + String(d).trim() }));
+    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+}
+
+// The environment of a run, as the host tests give it: this display only, no session bus (a
+// desktop's running Veyra must not answer), no accessibility bus to wait for.
+function appEnv(display, home, extra = {}) {
+  const env = { ...process.env };
+  for (const name of ['WAYLAND_DISPLAY', 'GTK_THEME']) delete env[name];
+  return {
+    ...env, ...extra, DISPLAY: display, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1',
+    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/veyra-bench-no-session-bus',
+    XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
+  };
+}
+
+function newHome(template) {
+  const home = mkdtempSync(join(tmpdir(), 'veyra-bench-'));
+  if (template) cpSync(template, home, { recursive: true });
+  else for (const dir of ['config', 'data', 'cache']) mkdirSync(join(home, dir));
+  return home;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The test driver: one request at a time on its control line
+
+async function startDriver(env) {
+  const child = spawn(driverPath, [], { env, stdio: ['pipe', 'pipe', 'ignore'], detached: true });
+  const lines = createInterface({ input: child.stdout });
+  const waiting = [];
+  lines.on('line', (line) => waiting.shift()?.(line));
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const nextLine = () => new Promise((resolve) => waiting.push(resolve));
+  const first = await Promise.race([nextLine(), exited.then((end) => `exited ${JSON.stringify(end)}`)]);
+  if (first !== 'READY') throw new Error(`the driver did not start: ${first}`);
+  let queue = Promise.resolve();
+  const call = (body) => {
+    const reply = queue.then(async () => {
+      child.stdin.write(`call main ${JSON.stringify(body)}\n`);
+      const line = await nextLine();
+      if (line.startsWith('OK ')) return JSON.parse(line.slice(3));
+      throw new Error(`the page failed: ${line}`);
+    });
+    queue = reply.catch(() => {});
+    return reply;
+  };
+  const waitForMainPage = async () => {
+    for (;;) {
+      try {
+        if (await call("return location.pathname === '/index.html' && document.readyState !== 'loading';")) return;
+      } catch { /* no main window yet */ }
+      await sleep(20);
+    }
+  };
+  return { child, call, exited, waitForMainPage };
+}
+
+// The generator as a function body: its exports become plain declarations.
+const datasetSource = () => readFileSync(join(repo, 'bench', 'ledger-dataset.mjs'), 'utf8').replace(/^export /gm, '');
+
+// Stores the bench state of `entries` entries in a fresh profile through the page's own
+// saveAppData, ends the app through the host and gives the profile's folder.
+async function seedProfile(display, entries, seed) {
+  const home = newHome(null);
+  const driver = await startDriver(appEnv(display, home));
+  const tree = () => descendants(driver.child.pid);
+  let pids = tree();
+  try {
+    await driver.waitForMainPage();
+    const options = { entries, seed, today: todayIso() };
+    const seeded = await driver.call(`
+      const { appBoot } = await import('./js/core/main.js');
+      await appBoot;
+      ${datasetSource()}
+      const data = generateDataset(${JSON.stringify(options)});
+      const { saveAppData } = await import('./js/services/databaseService.js');
+      await saveAppData(data);
+      return { counts: countDataset(data), fingerprint: fingerprint(data) };`);
+    pids = tree();
+    await driver.call("setTimeout(() => window.hostBridge.invoke('exit_app'), 0); return true;");
+    const end = await Promise.race([driver.exited, sleep(30000).then(() => null)]);
+    if (!end || end.code !== 0) throw new Error(`the driver did not end cleanly: ${JSON.stringify(end)}`);
+    // The network process writes IndexedDB out before it ends.
+    const deadline = now() + 30000;
+    while (now() < deadline && pids.some((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } })) {
+      await sleep(50);
+    }
+    const c = seeded.counts;
+    console.log(`\n${entries.toLocaleString('en')} entries stored through the page: ${c.income} income, ${c.expenses} expenses, `
+      + `${c.movements} transfers, ${c.yearBuckets} years; ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
+      + `fingerprint ${seeded.fingerprint.hash} (seed ${seed}, today ${options.today})`);
+    return { home, counts: c };
+  } finally {
+    await stopTree(driver.child, pids);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One run of the shipped executable
+
+// framesDir: where to keep every picture the watcher saw, as PNG named by its time since the start.
+async function runShipped(display, watcherPath, template, options, framesDir = null) {
+  const home = newHome(template);
+  const env = appEnv(display, home);
+  const watcher = startWatcher(watcherPath, env, options.interval, framesDir);
+  await sleep(200); // the watcher is connected and looking
+  const started = now();
+  const app = spawn(exePath, [], { env, stdio: 'ignore', detached: true });
+  let pids = [app.pid];
+  try {
+    const idle = await waitForIdle(app.pid, started);
+    pids = descendants(app.pid);
+    const pss = treePssMiB(app.pid);
+    const load = loadAverage();
+    const pictures = await watcher.finish();
+    if (pictures.finalAt === null) throw new Error('the window was never seen');
+    if (framesDir) savePictures(framesDir, pictures.changes, started);
+    if (pictures.finalAt > idle.at + IDLE_WINDOW) {
+      throw new Error(`the window changed after the app was idle (${(pictures.finalAt - started).toFixed(0)} ms)`);
+    }
+    return {
+      painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, pss, load,
+      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length,
+    };
+  } finally {
+    await watcher.finish().catch(() => {});
+    await stopTree(app, pids);
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+}
+
+function savePictures(dir, changes, started) {
+  for (const [i, change] of changes.entries()) {
+    const ppm = join(dir, `${String(i).padStart(3, '0')}.ppm`);
+    const name = `${String(Math.round(change.at - started)).padStart(6, '0')}ms.png`;
+    execFileSync('convert', [ppm, join(dir, name)]);
+    rmSync(ppm);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Driver runs: the method check and the probe of the page's start
+
+// Runs in the page as soon as it is there: notes when the first rows of the month's tables are
+// inserted and when the frame after that begins (epoch ms).
+const ROWS_OBSERVER = `
+  const origin = performance.timeOrigin;
+  const rowsSelector = '#incomeTable tbody tr, #expensesTable tbody tr';
+  if (document.querySelector(rowsSelector)) return { late: true };
+  const monthContent = document.getElementById('monthContent');
+  return await new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (!monthContent.querySelector(rowsSelector)) return;
+      observer.disconnect();
+      const inserted = origin + performance.now();
+      requestAnimationFrame(() => {
+        const frame = origin + performance.now();
+        setTimeout(() => resolve({
+          inserted, frame, documentStart: window.__driverDocumentStart,
+          rows: document.querySelectorAll(rowsSelector).length,
+          title: document.getElementById('triggerTitle')?.textContent ?? '',
+        }), 0);
+      });
+    });
+    observer.observe(monthContent, { childList: true, subtree: true });
+  });`;
+
+async function checkWithDriver(display, watcherPath, template, options, expected) {
+  const home = newHome(template);
+  const env = appEnv(display, home);
+  const watcher = startWatcher(watcherPath, env, options.interval);
+  await sleep(200);
+  const started = now();
+  const driver = await startDriver(env);
+  let pids = [driver.child.pid];
+  try {
+    await driver.waitForMainPage();
+    const page = await driver.call(ROWS_OBSERVER);
+    if (page.late) throw new Error('the rows were there before the observer');
+    await waitForIdle(driver.child.pid, started);
+    pids = descendants(driver.child.pid);
+    const counts = await driver.call(`
+      ${datasetSource()}
+      const { appData } = await import('./js/data/state.js');
+      return countDataset(appData);`);
+    if (counts.entries !== expected.entries || counts.movements !== expected.movements) {
+      throw new Error(`the page holds another state: ${JSON.stringify(counts)}`);
+    }
+    const pictures = await watcher.finish();
+    const ms = (at) => (at === null ? '—' : `${(at - started).toFixed(0)} ms`);
+    console.log(`  method check (test driver, 1 run): rows inserted at ${ms(page.inserted)}, next frame began at ${ms(page.frame)}, `
+      + `drawn window first seen at ${ms(pictures.finalAt)} (${page.rows} rows built, "${page.title}"; load ${loadAverage()})`);
+  } finally {
+    await watcher.finish().catch(() => {});
+    await stopTree(driver.child, pids);
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { median: sorted[Math.floor(sorted.length / 2)], min: sorted[0], max: sorted.at(-1) };
+}
+
+function report(entries, runs) {
+  const line = (label, values, unit, digits) => {
+    const s = stats(values);
+    console.log(`  ${label.padEnd(44)} median ${s.median.toFixed(digits)} ${unit}, min ${s.min.toFixed(digits)}, max ${s.max.toFixed(digits)} (${values.length} runs)`);
+  };
+  line('start -> month\'s entry rows painted', runs.map((r) => r.painted), 'ms', 0);
+  line('start -> idle', runs.map((r) => r.idleAt), 'ms', 0);
+  line('CPU of all the app\'s processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
+  line('PSS of all the app\'s processes at idle', runs.map((r) => r.pss), 'MiB', 1);
+  for (const [i, r] of runs.entries()) {
+    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpu.toFixed(2)} s, `
+      + `PSS ${r.pss.toFixed(1)} MiB, ${r.processes} processes, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const options = readOptions(process.argv.slice(2));
+const work = mkdtempSync(join(tmpdir(), 'veyra-bench-work-'));
+const { xvfb, display } = await startXvfb();
+try {
+  const watcherPath = buildWatcher(work);
+  console.log(`host-open-ledger: ${options.runs} runs per size, pictures every ${options.interval} ms; load ${loadAverage()}`);
+  for (const entries of options.sizes) {
+    const seeded = await seedProfile(display, entries, options.seed);
+    try {
+      await runShipped(display, watcherPath, seeded.home, options); // warm-up: file cache
+      const runs = [];
+      for (let i = 0; i < options.runs; i++) {
+        const frames = options.shots && i === options.runs - 1 ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`) : null;
+        if (frames) {
+          rmSync(frames, { recursive: true, force: true });
+          mkdirSync(frames, { recursive: true });
+        }
+        runs.push(await runShipped(display, watcherPath, seeded.home, options, frames));
+      }
+      console.log(`build/veyra on ${entries.toLocaleString('en')} entries:`);
+      report(entries, runs);
+      await checkWithDriver(display, watcherPath, seeded.home, options, seeded.counts);
+    } finally {
+      rmSync(seeded.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    }
+  }
+} finally {
+  xvfb.kill();
+  rmSync(work, { recursive: true, force: true });
+}
