@@ -24,9 +24,11 @@
 //   after the rows exist. The time taken is that of the first picture equal to the window's
 //   picture once the app is idle, leaving out the bottom 100 pixel rows (where the status
 //   message fades in and out) and the overlay scroll bar (it fades out a second after the
-//   page grows). One extra run per size with the test driver confirms this: the page itself
-//   notes when the rows were inserted and when the next frame began, printed beside the time
-//   the pictures gave in the same run (the driver's observer adds a little work of its own).
+//   page grows). One extra run per size with the test driver confirms this: a probe added to
+//   the page at its start notes when the rows were inserted and when the next frame began,
+//   printed beside the time the pictures gave in the same run (the probe's observer adds a
+//   little work of its own). The probe also tells where the time until then goes: the page's
+//   navigation, first script, modules, the IndexedDB opening and reads.
 // - CPU: user + system time of the executable and all its descendants (WebKit's web and
 //   network processes, bubblewrap), from /proc/<pid>/stat, reaped children included. Idle is
 //   the first second in which that sum grows by at most 20 ms; the figure is the sum when
@@ -294,6 +296,18 @@ function descendants(pid) {
 
 const treeCpu = (pid) => descendants(pid).reduce((sum, p) => sum + processCpu(p), 0);
 
+// The CPU time of each process of the tree, by its command name.
+function cpuByProcess(pid) {
+  const byName = {};
+  for (const p of descendants(pid)) {
+    try {
+      const name = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
+      byName[name] = (byName[name] ?? 0) + processCpu(p);
+    } catch { /* the process has gone */ }
+  }
+  return byName;
+}
+
 function treePssMiB(pid) {
   let kib = 0;
   for (const p of descendants(pid)) {
@@ -453,6 +467,7 @@ async function runShipped(display, watcherPath, template, options, framesDir = n
   try {
     const idle = await waitForIdle(app.pid, started);
     pids = descendants(app.pid);
+    const split = cpuByProcess(app.pid);
     const pss = treePssMiB(app.pid);
     const load = loadAverage();
     const pictures = await watcher.finish();
@@ -463,7 +478,7 @@ async function runShipped(display, watcherPath, template, options, framesDir = n
     }
     return {
       painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, pss, load,
-      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length,
+      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split,
     };
   } finally {
     await watcher.finish().catch(() => {});
@@ -482,57 +497,92 @@ function savePictures(dir, changes, started) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Driver runs: the method check and the probe of the page's start
+// A driver run: the check of the method and where the time goes
 
-// Runs in the page as soon as it is there: notes when the first rows of the month's tables are
-// inserted and when the frame after that begins (epoch ms).
-const ROWS_OBSERVER = `
+// Added to the main page at its start through the driver (VEYRA_DRIVER_PROBE_SCRIPT): notes
+// (epoch ms) when the page opened IndexedDB and read each store, when its HTML was parsed and
+// its modules had run, when the first rows of the month's tables were inserted and when the
+// frame after that began.
+const START_PROBE = `(() => {
+  if (!location.pathname.endsWith('/index.html')) return;
   const origin = performance.timeOrigin;
-  const rowsSelector = '#incomeTable tbody tr, #expensesTable tbody tr';
-  if (document.querySelector(rowsSelector)) return { late: true };
-  const monthContent = document.getElementById('monthContent');
-  return await new Promise((resolve) => {
+  const at = () => origin + performance.now();
+  const probe = { navigationStart: origin, opens: [], reads: [] };
+  window.__startProbe = probe;
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function probedOpen(...args) {
+    const request = open.apply(this, args);
+    const record = { requested: at() };
+    probe.opens.push(record);
+    request.addEventListener('success', () => { record.opened = at(); });
+    return request;
+  };
+  const get = IDBObjectStore.prototype.get;
+  IDBObjectStore.prototype.get = function probedGet(...args) {
+    const request = get.apply(this, args);
+    const record = { store: this.name, requested: at() };
+    probe.reads.push(record);
+    request.addEventListener('success', () => {
+      record.delivered = at();
+      void request.result; // turned back into objects on the first read
+      record.deserialized = at();
+    });
+    return request;
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    probe.modulesRun = at();
+    const navigation = performance.getEntriesByType('navigation')[0];
+    if (navigation) probe.htmlParsed = origin + navigation.domInteractive;
+    const scripts = performance.getEntriesByType('resource').filter((entry) => /[.]js$/.test(new URL(entry.name).pathname));
+    probe.scripts = scripts.length;
+    if (scripts.length) probe.scriptsFetched = origin + Math.max(...scripts.map((entry) => entry.responseEnd));
+    const rowsSelector = '#incomeTable tbody tr, #expensesTable tbody tr';
+    const monthContent = document.getElementById('monthContent');
     const observer = new MutationObserver(() => {
       if (!monthContent.querySelector(rowsSelector)) return;
       observer.disconnect();
-      const inserted = origin + performance.now();
-      requestAnimationFrame(() => {
-        const frame = origin + performance.now();
-        setTimeout(() => resolve({
-          inserted, frame, documentStart: window.__driverDocumentStart,
-          rows: document.querySelectorAll(rowsSelector).length,
-          title: document.getElementById('triggerTitle')?.textContent ?? '',
-        }), 0);
-      });
+      probe.rowsInserted = at();
+      probe.rows = document.querySelectorAll(rowsSelector).length;
+      requestAnimationFrame(() => { probe.frame = at(); });
     });
     observer.observe(monthContent, { childList: true, subtree: true });
-  });`;
+  });
+})();`;
 
-async function checkWithDriver(display, watcherPath, template, options, expected) {
+// One start of the test driver with the probe, watched like the shipped executable: confirms
+// that the first picture of the drawn window follows the rows' insertion, and shows where the
+// time until then goes.
+async function probeWithDriver(display, watcherPath, probePath, template, options, expected) {
   const home = newHome(template);
-  const env = appEnv(display, home);
+  const env = appEnv(display, home, { VEYRA_DRIVER_PROBE_SCRIPT: probePath });
   const watcher = startWatcher(watcherPath, env, options.interval);
   await sleep(200);
   const started = now();
   const driver = await startDriver(env);
   let pids = [driver.child.pid];
   try {
-    await driver.waitForMainPage();
-    const page = await driver.call(ROWS_OBSERVER);
-    if (page.late) throw new Error('the rows were there before the observer');
-    await waitForIdle(driver.child.pid, started);
+    const idle = await waitForIdle(driver.child.pid, started);
     pids = descendants(driver.child.pid);
-    const counts = await driver.call(`
+    const page = await driver.call(`
       ${datasetSource()}
       const { appData } = await import('./js/data/state.js');
-      return countDataset(appData);`);
-    if (counts.entries !== expected.entries || counts.movements !== expected.movements) {
-      throw new Error(`the page holds another state: ${JSON.stringify(counts)}`);
+      return { ...window.__startProbe, documentStart: window.__driverDocumentStart, counts: countDataset(appData),
+        title: document.getElementById('triggerTitle')?.textContent ?? '' };`);
+    if (page.counts.entries !== expected.entries || page.counts.movements !== expected.movements) {
+      throw new Error(`the page holds another state: ${JSON.stringify(page.counts)}`);
     }
     const pictures = await watcher.finish();
-    const ms = (at) => (at === null ? '—' : `${(at - started).toFixed(0)} ms`);
-    console.log(`  method check (test driver, 1 run): rows inserted at ${ms(page.inserted)}, next frame began at ${ms(page.frame)}, `
-      + `drawn window first seen at ${ms(pictures.finalAt)} (${page.rows} rows built, "${page.title}"; load ${loadAverage()})`);
+    const ms = (at) => (typeof at === 'number' ? `${(at - started).toFixed(0)}` : '—');
+    const state = page.reads.find((read) => read.store === 'appDataStore');
+    const others = page.reads.filter((read) => read !== state && read.requested < (page.rowsInserted ?? Infinity));
+    console.log(`  test driver with a probe in the page, 1 run (load ${loadAverage()}), ms since the spawn:`);
+    console.log(`    main page: navigation ${ms(page.navigationStart)}, first script ${ms(page.documentStart)}, HTML parsed ${ms(page.htmlParsed)}, `
+      + `${page.scripts} scripts fetched by ${ms(page.scriptsFetched)}, modules run (DOMContentLoaded) ${ms(page.modulesRun)}`);
+    console.log(`    IndexedDB: ${page.opens.length} opens before idle, first asked ${ms(page.opens[0]?.requested)} and open ${ms(page.opens[0]?.opened)}; `
+      + others.map((read) => `${read.store} asked ${ms(read.requested)}, delivered ${ms(read.delivered)}`).join('; '));
+    console.log(`    state: asked ${ms(state?.requested)}, delivered ${ms(state?.delivered)}, deserialized ${ms(state?.deserialized)}`);
+    console.log(`    rows inserted ${ms(page.rowsInserted)} (${page.rows} rows, "${page.title}"), next frame began ${ms(page.frame)}, `
+      + `drawn window first seen ${ms(pictures.finalAt)}, idle ${ms(idle.at)} (CPU ${idle.cpu.toFixed(2)} s)`);
   } finally {
     await watcher.finish().catch(() => {});
     await stopTree(driver.child, pids);
@@ -558,8 +608,9 @@ function report(entries, runs) {
   line('CPU of all the app\'s processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
   line('PSS of all the app\'s processes at idle', runs.map((r) => r.pss), 'MiB', 1);
   for (const [i, r] of runs.entries()) {
-    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpu.toFixed(2)} s, `
-      + `PSS ${r.pss.toFixed(1)} MiB, ${r.processes} processes, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
+    const split = Object.entries(r.split).map(([name, cpu]) => `${name} ${cpu.toFixed(2)}`).join(', ');
+    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpu.toFixed(2)} s (${split}), `
+      + `PSS ${r.pss.toFixed(1)} MiB, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
   }
 }
 
@@ -570,6 +621,8 @@ const work = mkdtempSync(join(tmpdir(), 'veyra-bench-work-'));
 const { xvfb, display } = await startXvfb();
 try {
   const watcherPath = buildWatcher(work);
+  const probePath = join(work, 'start-probe.js');
+  writeFileSync(probePath, START_PROBE);
   console.log(`host-open-ledger: ${options.runs} runs per size, pictures every ${options.interval} ms; load ${loadAverage()}`);
   for (const entries of options.sizes) {
     const seeded = await seedProfile(display, entries, options.seed);
@@ -586,7 +639,7 @@ try {
       }
       console.log(`build/veyra on ${entries.toLocaleString('en')} entries:`);
       report(entries, runs);
-      await checkWithDriver(display, watcherPath, seeded.home, options, seeded.counts);
+      await probeWithDriver(display, watcherPath, probePath, seeded.home, options, seeded.counts);
     } finally {
       rmSync(seeded.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     }
