@@ -2,7 +2,7 @@
 // painted, how much CPU the app's processes spend until they are idle, and their memory.
 //
 //   node bench/host-open-ledger.mjs [--sizes 30000,300000] [--runs 5] [--seed 1] [--interval 25]
-//                                   [--shots]
+//                                   [--shots] [--compare <another build of veyra>]
 //   (after ./dev/setup.sh and a build into build/; runs under its own Xvfb)
 //
 // For each size the deterministic ten-year state of bench/ledger-dataset.mjs is stored in the
@@ -35,6 +35,8 @@
 //   that quiet second began.
 // - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
 //
+// --compare runs another build of the executable (e.g. a copy of build/veyra made before a
+//   change) in turn with build/veyra, on the same profiles, so that both meet the same load.
 // --shots keeps every picture the watcher saw in the last run of each size, as PNG named by
 //   its time since the start, under test-output/bench/host-open-ledger-<size>/.
 //
@@ -43,7 +45,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 
@@ -66,7 +68,7 @@ const todayIso = () => {
 };
 
 function readOptions(argv) {
-  const options = { sizes: [30000, 300000], runs: 5, seed: 1, interval: 25, shots: false };
+  const options = { sizes: [30000, 300000], runs: 5, seed: 1, interval: 25, shots: false, compare: null };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -74,6 +76,7 @@ function readOptions(argv) {
     else if (arg === '--seed') options.seed = Number(argv[++i]);
     else if (arg === '--interval') options.interval = Number(argv[++i]);
     else if (arg === '--shots') options.shots = true;
+    else if (arg === '--compare') options.compare = resolve(argv[++i]);
     else throw new Error(`unknown option ${arg}`);
   }
   return options;
@@ -456,13 +459,13 @@ async function seedProfile(display, entries, seed) {
 // One run of the shipped executable
 
 // framesDir: where to keep every picture the watcher saw, as PNG named by its time since the start.
-async function runShipped(display, watcherPath, template, options, framesDir = null) {
+async function runShipped(display, watcherPath, executable, template, options, framesDir = null) {
   const home = newHome(template);
   const env = appEnv(display, home);
   const watcher = startWatcher(watcherPath, env, options.interval, framesDir);
   await sleep(200); // the watcher is connected and looking
   const started = now();
-  const app = spawn(exePath, [], { env, stdio: 'ignore', detached: true });
+  const app = spawn(executable, [], { env, stdio: 'ignore', detached: true });
   let pids = [app.pid];
   try {
     const idle = await waitForIdle(app.pid, started);
@@ -598,7 +601,7 @@ function stats(values) {
   return { median: sorted[Math.floor(sorted.length / 2)], min: sorted[0], max: sorted.at(-1) };
 }
 
-function report(entries, runs) {
+function report(runs) {
   const line = (label, values, unit, digits) => {
     const s = stats(values);
     console.log(`  ${label.padEnd(44)} median ${s.median.toFixed(digits)} ${unit}, min ${s.min.toFixed(digits)}, max ${s.max.toFixed(digits)} (${values.length} runs)`);
@@ -627,18 +630,25 @@ try {
   for (const entries of options.sizes) {
     const seeded = await seedProfile(display, entries, options.seed);
     try {
-      await runShipped(display, watcherPath, seeded.home, options); // warm-up: file cache
-      const runs = [];
+      const executables = [exePath, ...(options.compare ? [options.compare] : [])];
+      const runs = new Map(executables.map((executable) => [executable, []]));
+      for (const executable of executables) await runShipped(display, watcherPath, executable, seeded.home, options); // warm-up
       for (let i = 0; i < options.runs; i++) {
-        const frames = options.shots && i === options.runs - 1 ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`) : null;
-        if (frames) {
-          rmSync(frames, { recursive: true, force: true });
-          mkdirSync(frames, { recursive: true });
+        for (const executable of executables) {  // in turn, so that both meet the same load
+          const frames = options.shots && i === options.runs - 1 && executable === exePath
+            ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`) : null;
+          if (frames) {
+            rmSync(frames, { recursive: true, force: true });
+            mkdirSync(frames, { recursive: true });
+          }
+          runs.get(executable).push(await runShipped(display, watcherPath, executable, seeded.home, options, frames));
         }
-        runs.push(await runShipped(display, watcherPath, seeded.home, options, frames));
       }
-      console.log(`build/veyra on ${entries.toLocaleString('en')} entries:`);
-      report(entries, runs);
+      for (const [executable, figures] of runs) {
+        const name = executable.startsWith(repo + '/') ? relative(repo, executable) : executable;
+        console.log(`${name} on ${entries.toLocaleString('en')} entries:`);
+        report(figures);
+      }
       await probeWithDriver(display, watcherPath, probePath, seeded.home, options, seeded.counts);
     } finally {
       rmSync(seeded.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
