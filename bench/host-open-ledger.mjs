@@ -30,9 +30,9 @@
 //   little work of its own). The probe also tells where the time until then goes: the page's
 //   navigation, first script, modules, the IndexedDB opening and reads.
 // - CPU: user + system time of the executable and all its descendants (WebKit's web and
-//   network processes, bubblewrap), from /proc/<pid>/stat, reaped children included. Idle is
-//   the first second in which that sum grows by at most 20 ms; the figure is the sum when
-//   that quiet second began.
+//   network processes), from /proc/<pid>/stat, reaped children included. Idle is the first
+//   second in which that sum grows by at most 20 ms and the window's picture stays the same;
+//   the figure is the sum when that quiet second began.
 // - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
 //
 // --compare runs another build of the executable (e.g. a copy of build/veyra made before a
@@ -43,7 +43,7 @@
 // Benchmarks are run by hand, never as tests. The machine's load average is printed with
 // every figure: other work on this 2-core machine slows every step.
 import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -218,7 +218,10 @@ int main(int argc, char** argv) {
   }
   if (w) {
     unsigned long long hash = picture_hash(d, w, band, &width, &height);
-    if (hash) last = hash;
+    if (hash && hash != last) {
+      printf("%.1f %016llx %d %d %lu\n", epoch_ms(), hash, width, height, (unsigned long)w);
+      last = hash;
+    }
   }
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -322,15 +325,19 @@ function treePssMiB(pid) {
   return kib / 1024;
 }
 
-// Samples the tree's CPU time until it stays still for IDLE_WINDOW ms; gives when that quiet
-// stretch began and the CPU time spent until then.
-async function waitForIdle(pid, started) {
+// Samples the tree's CPU time until it stays still for IDLE_WINDOW ms while the window shows
+// a picture that did not change in that time; gives when that quiet stretch began and the CPU
+// time spent until then.
+async function waitForIdle(pid, started, watcher) {
   const samples = [];
   while (now() - started < RUN_DEADLINE) {
     const at = now();
     samples.push({ at, cpu: treeCpu(pid) });
     const windowStart = samples.findLast((sample) => sample.at <= at - IDLE_WINDOW);
-    if (windowStart && samples.at(-1).cpu - windowStart.cpu <= IDLE_GROWTH) return windowStart;
+    const lastPicture = watcher.changes.at(-1);
+    if (windowStart && samples.at(-1).cpu - windowStart.cpu <= IDLE_GROWTH && lastPicture && lastPicture.at <= windowStart.at) {
+      return windowStart;
+    }
     await sleep(100);
   }
   throw new Error('the application did not become idle');
@@ -468,17 +475,14 @@ async function runShipped(display, watcherPath, executable, template, options, f
   const app = spawn(executable, [], { env, stdio: 'ignore', detached: true });
   let pids = [app.pid];
   try {
-    const idle = await waitForIdle(app.pid, started);
+    const idle = await waitForIdle(app.pid, started, watcher);
     pids = descendants(app.pid);
     const split = cpuByProcess(app.pid);
     const pss = treePssMiB(app.pid);
     const load = loadAverage();
     const pictures = await watcher.finish();
-    if (pictures.finalAt === null) throw new Error('the window was never seen');
+    if (pictures.finalAt === null) throw new Error('the window changed after the app was idle');
     if (framesDir) savePictures(framesDir, pictures.changes, started);
-    if (pictures.finalAt > idle.at + IDLE_WINDOW) {
-      throw new Error(`the window changed after the app was idle (${(pictures.finalAt - started).toFixed(0)} ms)`);
-    }
     return {
       painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, pss, load,
       pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split,
@@ -493,6 +497,7 @@ async function runShipped(display, watcherPath, executable, template, options, f
 function savePictures(dir, changes, started) {
   for (const [i, change] of changes.entries()) {
     const ppm = join(dir, `${String(i).padStart(3, '0')}.ppm`);
+    if (!existsSync(ppm)) continue; // the last look, at the end, keeps no picture
     const name = `${String(Math.round(change.at - started)).padStart(6, '0')}ms.png`;
     execFileSync('convert', [ppm, join(dir, name)]);
     rmSync(ppm);
@@ -564,7 +569,7 @@ async function probeWithDriver(display, watcherPath, probePath, template, option
   const driver = await startDriver(env);
   let pids = [driver.child.pid];
   try {
-    const idle = await waitForIdle(driver.child.pid, started);
+    const idle = await waitForIdle(driver.child.pid, started, watcher);
     pids = descendants(driver.child.pid);
     const page = await driver.call(`
       ${datasetSource()}
