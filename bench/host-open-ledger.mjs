@@ -285,6 +285,23 @@ function processCpu(pid) {
   }
 }
 
+// The busiest threads of the tree: "<process>/<thread>" and their CPU seconds (own time only).
+function busiestThreads(pid, count) {
+  const threads = [];
+  for (const p of descendants(pid)) {
+    try {
+      const processName = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
+      for (const tid of readdirSync(`/proc/${p}/task`)) {
+        const name = readFileSync(`/proc/${p}/task/${tid}/comm`, 'utf8').trim();
+        const fields = readFileSync(`/proc/${p}/task/${tid}/stat`, 'utf8');
+        const rest = fields.slice(fields.lastIndexOf(')') + 2).split(' ');
+        threads.push({ name: `${processName}/${name}`, cpu: (Number(rest[11]) + Number(rest[12])) / TICKS });
+      }
+    } catch { /* the process or thread has gone */ }
+  }
+  return threads.sort((a, b) => b.cpu - a.cpu).slice(0, count);
+}
+
 function descendants(pid) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -300,7 +317,6 @@ function descendants(pid) {
   return all;
 }
 
-const treeCpu = (pid) => descendants(pid).reduce((sum, p) => sum + processCpu(p), 0);
 
 // The CPU time of each process of the tree, by its command name.
 function cpuByProcess(pid) {
@@ -332,11 +348,12 @@ async function waitForIdle(pid, started, watcher) {
   const samples = [];
   while (now() - started < RUN_DEADLINE) {
     const at = now();
-    samples.push({ at, cpu: treeCpu(pid) });
+    const split = cpuByProcess(pid);
+    samples.push({ at, split, cpu: Object.values(split).reduce((sum, cpu) => sum + cpu, 0) });
     const windowStart = samples.findLast((sample) => sample.at <= at - IDLE_WINDOW);
     const lastPicture = watcher.changes.at(-1);
     if (windowStart && samples.at(-1).cpu - windowStart.cpu <= IDLE_GROWTH && lastPicture && lastPicture.at <= windowStart.at) {
-      return windowStart;
+      return { ...windowStart, samples };
     }
     await sleep(100);
   }
@@ -477,15 +494,18 @@ async function runShipped(display, watcherPath, executable, template, options, f
   try {
     const idle = await waitForIdle(app.pid, started, watcher);
     pids = descendants(app.pid);
-    const split = cpuByProcess(app.pid);
+    const threads = busiestThreads(app.pid, 6);
     const pss = treePssMiB(app.pid);
     const load = loadAverage();
     const pictures = await watcher.finish();
     if (pictures.finalAt === null) throw new Error('the window changed after the app was idle');
     if (framesDir) savePictures(framesDir, pictures.changes, started);
+    const atPainted = idle.samples.findLast((sample) => sample.at <= pictures.finalAt);
+    const cpuPainted = atPainted?.cpu ?? NaN;
+    const splitPainted = atPainted?.split ?? {};
     return {
-      painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, pss, load,
-      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split,
+      painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, cpuPainted, pss, load,
+      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split: idle.split, splitPainted, threads,
     };
   } finally {
     await watcher.finish().catch(() => {});
@@ -536,6 +556,31 @@ const START_PROBE = `(() => {
       record.deserialized = at();
     });
     return request;
+  };
+  // Timer and idle callbacks: how much of the page's thread they take, and the longest.
+  probe.callbacks = [];
+  const timed = (kind, callback) => function probedCallback(...args) {
+    const begun = at();
+    try { return callback.apply(this, args); } finally { probe.callbacks.push({ kind, begun, took: at() - begun }); }
+  };
+  const setTimer = window.setTimeout;
+  window.setTimeout = (callback, ...rest) => setTimer(typeof callback === 'function' ? timed('timer', callback) : callback, ...rest);
+  const requestIdle = window.requestIdleCallback;
+  if (requestIdle) window.requestIdleCallback = (callback, ...rest) => requestIdle(timed('idle', callback), ...rest);
+  const put = IDBObjectStore.prototype.put;
+  probe.writes = [];
+  IDBObjectStore.prototype.put = function probedPut(...args) {
+    probe.writes.push({ store: this.name, at: at() });
+    return put.apply(this, args);
+  };
+  const fetchOriginal = window.fetch;
+  probe.fetches = [];
+  window.fetch = function probedFetch(...args) {
+    const record = { url: String(args[0]), at: at() };
+    probe.fetches.push(record);
+    const answer = fetchOriginal.apply(this, args);
+    answer.then(() => { record.answered = at(); }, () => { record.failed = at(); });
+    return answer;
   };
   document.addEventListener('DOMContentLoaded', () => {
     probe.modulesRun = at();
@@ -589,6 +634,12 @@ async function probeWithDriver(display, watcherPath, probePath, template, option
     console.log(`    IndexedDB: ${page.opens.length} opens before idle, first asked ${ms(page.opens[0]?.requested)} and open ${ms(page.opens[0]?.opened)}; `
       + others.map((read) => `${read.store} asked ${ms(read.requested)}, delivered ${ms(read.delivered)}`).join('; '));
     console.log(`    state: asked ${ms(state?.requested)}, delivered ${ms(state?.delivered)}, deserialized ${ms(state?.deserialized)}`);
+    const after = page.callbacks.filter((callback) => callback.begun >= (page.rowsInserted ?? 0));
+    const busiest = [...after].sort((a, b) => b.took - a.took).slice(0, 3);
+    console.log(`    after the rows: ${after.length} timer and idle callbacks took ${after.reduce((sum, c) => sum + c.took, 0).toFixed(0)} ms `
+      + `of the page's thread (longest: ${busiest.map((c) => `${c.kind} at ${ms(c.begun)} ${c.took.toFixed(0)} ms`).join(', ')}); `
+      + `writes: ${page.writes.map((write) => `${write.store} at ${ms(write.at)}`).join(', ') || 'none'}; `
+      + `fetches: ${page.fetches.map((f) => `${new URL(f.url).host} at ${ms(f.at)}, ${f.answered ? `answered ${ms(f.answered)}` : `failed ${ms(f.failed)}`}`).join(', ') || 'none'}`);
     console.log(`    rows inserted ${ms(page.rowsInserted)} (${page.rows} rows, "${page.title}"), next frame began ${ms(page.frame)}, `
       + `drawn window first seen ${ms(pictures.finalAt)}, idle ${ms(idle.at)} (CPU ${idle.cpu.toFixed(2)} s)`);
   } finally {
@@ -614,11 +665,13 @@ function report(runs) {
   line('start -> month\'s entry rows painted', runs.map((r) => r.painted), 'ms', 0);
   line('start -> idle', runs.map((r) => r.idleAt), 'ms', 0);
   line('CPU of all the app\'s processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
+  line('  of which until the rows were painted', runs.map((r) => r.cpuPainted), 's', 2);
   line('PSS of all the app\'s processes at idle', runs.map((r) => r.pss), 'MiB', 1);
   for (const [i, r] of runs.entries()) {
-    const split = Object.entries(r.split).map(([name, cpu]) => `${name} ${cpu.toFixed(2)}`).join(', ');
-    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpu.toFixed(2)} s (${split}), `
+    const split = Object.entries(r.split).map(([name, cpu]) => `${name} ${(r.splitPainted[name] ?? 0).toFixed(2)}/${cpu.toFixed(2)}`).join(', ');
+    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpuPainted.toFixed(2)} s painted/${r.cpu.toFixed(2)} s idle (${split}), `
       + `PSS ${r.pss.toFixed(1)} MiB, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
+    console.log(`      busiest threads: ${r.threads.map((t) => `${t.name} ${t.cpu.toFixed(2)}`).join(', ')}`);
   }
 }
 
@@ -637,7 +690,9 @@ try {
     try {
       const executables = [exePath, ...(options.compare ? [options.compare] : [])];
       const runs = new Map(executables.map((executable) => [executable, []]));
-      for (const executable of executables) await runShipped(display, watcherPath, executable, seeded.home, options); // warm-up
+      if (options.runs > 0) {
+        for (const executable of executables) await runShipped(display, watcherPath, executable, seeded.home, options); // warm-up
+      }
       for (let i = 0; i < options.runs; i++) {
         for (const executable of executables) {  // in turn, so that both meet the same load
           const frames = options.shots && i === options.runs - 1 && executable === exePath
@@ -649,7 +704,7 @@ try {
           runs.get(executable).push(await runShipped(display, watcherPath, executable, seeded.home, options, frames));
         }
       }
-      for (const [executable, figures] of runs) {
+      for (const [executable, figures] of options.runs > 0 ? runs : []) {
         const name = executable.startsWith(repo + '/') ? relative(repo, executable) : executable;
         console.log(`${name} on ${entries.toLocaleString('en')} entries:`);
         report(figures);
