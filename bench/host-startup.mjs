@@ -61,7 +61,7 @@ async function startTimes(display) {
     }
   } finally {
     driver.kill('SIGKILL');
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); // web processes may still be writing
   }
 }
 
@@ -112,7 +112,7 @@ async function memoryAfterStart(display) {
     return pssMiB(app.pid);
   } finally {
     app.kill('SIGKILL');
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); // web processes may still be writing
   }
 }
 
