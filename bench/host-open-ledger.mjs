@@ -597,6 +597,15 @@ const START_PROBE = `(() => {
       probe.rowsInserted = at();
       probe.rows = document.querySelectorAll(rowsSelector).length;
       requestAnimationFrame(() => { probe.frame = at(); });
+      // For 6 s after the rows: stretches in which the page's thread was busy (a 25 ms tick late by over 50 ms).
+      probe.busy = [];
+      let last = at();
+      const ticker = setInterval(() => {
+        const tick = at();
+        if (tick - last > 75) probe.busy.push({ from: last, took: tick - last });
+        last = tick;
+        if (tick - probe.rowsInserted > 6000) clearInterval(ticker);
+      }, 25);
     });
     observer.observe(monthContent, { childList: true, subtree: true });
   });
@@ -640,6 +649,9 @@ async function probeWithDriver(display, watcherPath, probePath, template, option
       + `of the page's thread (longest: ${busiest.map((c) => `${c.kind} at ${ms(c.begun)} ${c.took.toFixed(0)} ms`).join(', ')}); `
       + `writes: ${page.writes.map((write) => `${write.store} at ${ms(write.at)}`).join(', ') || 'none'}; `
       + `fetches: ${page.fetches.map((f) => `${new URL(f.url).host} at ${ms(f.at)}, ${f.answered ? `answered ${ms(f.answered)}` : `failed ${ms(f.failed)}`}`).join(', ') || 'none'}`);
+    const longest = [...page.busy].sort((a, b) => b.took - a.took).slice(0, 4);
+    console.log(`    page's thread busy after the rows (late ticks, 6 s): ${page.busy.length} stretches, ${page.busy.reduce((sum, b) => sum + b.took, 0).toFixed(0)} ms `
+      + `(longest: ${longest.map((b) => `from ${ms(b.from)} ${b.took.toFixed(0)} ms`).join(', ')})`);
     console.log(`    rows inserted ${ms(page.rowsInserted)} (${page.rows} rows, "${page.title}"), next frame began ${ms(page.frame)}, `
       + `drawn window first seen ${ms(pictures.finalAt)}, idle ${ms(idle.at)} (CPU ${idle.cpu.toFixed(2)} s)`);
   } finally {

@@ -44,7 +44,7 @@ function freshEnv(display) {
 async function startTimes(display) {
   const { home, env } = freshEnv(display);
   const started = performance.timeOrigin + performance.now();
-  const driver = spawn(driverPath, [], { env, stdio: ['pipe', 'pipe', 'ignore'] });
+  const driver = spawn(driverPath, [], { env, stdio: ['pipe', 'pipe', 'ignore'], detached: true });
   const lines = createInterface({ input: driver.stdout });
   const next = () => new Promise((resolve) => lines.once('line', resolve));
   try {
@@ -60,8 +60,18 @@ async function startTimes(display) {
       await sleep(20);
     }
   } finally {
-    driver.kill('SIGKILL');
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); // web processes may still be writing
+    await endGroup(driver);
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// Ends a process started in its own group (detached) together with its web processes, and
+// waits until they are gone: they would go on writing into the profile being removed.
+async function endGroup(child) {
+  try { process.kill(-child.pid, 'SIGKILL'); } catch { return; }
+  for (let i = 0; i < 100; i++) {
+    try { process.kill(-child.pid, 0); } catch { return; }
+    await sleep(50);
   }
 }
 
@@ -105,14 +115,14 @@ async function waitForWindow(env, title) {
 
 async function memoryAfterStart(display) {
   const { home, env } = freshEnv(display);
-  const app = spawn(exePath, [], { env, stdio: 'ignore' });
+  const app = spawn(exePath, [], { env, stdio: 'ignore', detached: true });
   try {
     await waitForWindow(env, '^Veyra$');
     await sleep(3000);
     return pssMiB(app.pid);
   } finally {
-    app.kill('SIGKILL');
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); // web processes may still be writing
+    await endGroup(app);
+    rmSync(home, { recursive: true, force: true });
   }
 }
 
