@@ -27,12 +27,14 @@
 //   page grows). One extra run per size with the test driver confirms this: a probe added to
 //   the page at its start notes when the rows were inserted and when the next frame began,
 //   printed beside the time the pictures gave in the same run (the probe's observer adds a
-//   little work of its own). The probe also tells where the time until then goes: the page's
-//   navigation, first script, modules, the IndexedDB opening and reads.
+//   little work of its own). The probe also tells where the time goes: the page's navigation,
+//   first script, modules, the IndexedDB opening and reads, and after the rows the page's
+//   timer callbacks, writes, fetches and the stretches in which its thread was busy.
 // - CPU: user + system time of the executable and all its descendants (WebKit's web and
 //   network processes), from /proc/<pid>/stat, reaped children included. Idle is the first
 //   second in which that sum grows by at most 20 ms and the window's picture stays the same;
-//   the figure is the sum when that quiet second began.
+//   the figure is the sum when that quiet second began. Also given: the part spent until
+//   the rows were painted, per process, and the busiest threads.
 // - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
 //
 // --compare runs another build of the executable (e.g. a copy of build/veyra made before a
