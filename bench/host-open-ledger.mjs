@@ -416,6 +416,7 @@ async function startDriver(env) {
   const waiting = [];
   lines.on('line', (line) => waiting.shift()?.(line));
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  child.stdin.on('error', () => {}); // a write after its end: the reply says that it ended
   const nextLine = () => new Promise((resolve) => waiting.push(resolve));
   const first = await Promise.race([nextLine(), exited.then((end) => `exited ${JSON.stringify(end)}`)]);
   if (first !== 'READY') throw new Error(`the driver did not start: ${first}`);
@@ -423,7 +424,7 @@ async function startDriver(env) {
   const call = (body) => {
     const reply = queue.then(async () => {
       child.stdin.write(`call main ${JSON.stringify(body)}\n`);
-      const line = await nextLine();
+      const line = await Promise.race([nextLine(), exited.then((end) => `ERR the driver ended: ${JSON.stringify(end)}`)]);
       if (line.startsWith('OK ')) return JSON.parse(line.slice(3));
       throw new Error(`the page failed: ${line}`);
     });
@@ -434,7 +435,10 @@ async function startDriver(env) {
     for (;;) {
       try {
         if (await call("return location.pathname === '/index.html' && document.readyState !== 'loading';")) return;
-      } catch { /* no main window yet */ }
+      } catch (error) {
+        if (child.exitCode !== null || child.signalCode !== null) throw error;
+        // no main window yet
+      }
       await sleep(20);
     }
   };
