@@ -3,7 +3,8 @@
 //   node bench/host-startup.mjs [runs]      (after ./dev/setup.sh; default 7 runs)
 //
 // Time: from spawning the process to the main page's first script (the test driver,
-// built from the same shell, records it in every page). Memory: the sum of PSS of the
+// built from the same shell, records it in every page), to its HTML parsed and to its
+// modules run (DOMContentLoaded), with nothing stored. Memory: the sum of PSS of the
 // shipped executable and its web-view processes, 3 s after its main window appeared
 // (RSS would count the shared libraries once per process).
 import { spawn, execFileSync } from 'node:child_process';
@@ -37,24 +38,40 @@ function freshEnv(display) {
   };
 }
 
-async function timeToFirstScript(display) {
+// Times of one start, from the spawn: the main page's first script, its HTML parsed (the
+// parser waits for the style sheets before the page's classic script) and its modules run
+// (DOMContentLoaded comes once the module scripts have been fetched and have run).
+async function startTimes(display) {
   const { home, env } = freshEnv(display);
   const started = performance.timeOrigin + performance.now();
-  const driver = spawn(driverPath, [], { env, stdio: ['pipe', 'pipe', 'ignore'] });
+  const driver = spawn(driverPath, [], { env, stdio: ['pipe', 'pipe', 'ignore'], detached: true });
   const lines = createInterface({ input: driver.stdout });
   const next = () => new Promise((resolve) => lines.once('line', resolve));
   try {
     if ((await next()) !== 'READY') throw new Error('driver did not start');
     for (;;) {
-      driver.stdin.write('eval main return window.__driverDocumentStart ?? null\n');
+      driver.stdin.write('eval main const n = performance.getEntriesByType("navigation")[0]; '
+        + 'return window.__driverDocumentStart && n && n.domContentLoadedEventStart > 0 ? '
+        + '{ firstScript: window.__driverDocumentStart, parsed: performance.timeOrigin + n.domInteractive, '
+        + 'modulesRun: performance.timeOrigin + n.domContentLoadedEventStart } : null\n');
       const reply = await next();
-      const value = JSON.parse(reply.replace(/^OK /, ''));
-      if (typeof value === 'number') return value - started;
+      const value = reply.startsWith('OK ') ? JSON.parse(reply.slice(3)) : null;
+      if (value) return Object.fromEntries(Object.entries(value).map(([key, at]) => [key, at - started]));
       await sleep(20);
     }
   } finally {
-    driver.kill('SIGKILL');
+    await endGroup(driver);
     rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// Ends a process started in its own group (detached) together with its web processes, and
+// waits until they are gone: they would go on writing into the profile being removed.
+async function endGroup(child) {
+  try { process.kill(-child.pid, 'SIGKILL'); } catch { return; }
+  for (let i = 0; i < 100; i++) {
+    try { process.kill(-child.pid, 0); } catch { return; }
+    await sleep(50);
   }
 }
 
@@ -98,13 +115,13 @@ async function waitForWindow(env, title) {
 
 async function memoryAfterStart(display) {
   const { home, env } = freshEnv(display);
-  const app = spawn(exePath, [], { env, stdio: 'ignore' });
+  const app = spawn(exePath, [], { env, stdio: 'ignore', detached: true });
   try {
     await waitForWindow(env, '^Veyra$');
     await sleep(3000);
     return pssMiB(app.pid);
   } finally {
-    app.kill('SIGKILL');
+    await endGroup(app);
     rmSync(home, { recursive: true, force: true });
   }
 }
@@ -118,10 +135,13 @@ function summary(label, values, unit) {
 
 const { xvfb, display } = await startXvfb();
 try {
-  await timeToFirstScript(display); // warm the file cache once
+  await startTimes(display); // warm the file cache once
   const times = [];
-  for (let i = 0; i < runs; i++) times.push(await timeToFirstScript(display));
-  summary('start to main page first script', times, 'ms');
+  for (let i = 0; i < runs; i++) times.push(await startTimes(display));
+  summary('start to main page first script', times.map((t) => t.firstScript), 'ms');
+  summary('start to main page HTML parsed', times.map((t) => t.parsed), 'ms');
+  summary('start to main page modules run (DOMContentLoaded)', times.map((t) => t.modulesRun), 'ms');
+  summary('  HTML parsed to modules run', times.map((t) => t.modulesRun - t.parsed), 'ms');
   const memory = [];
   for (let i = 0; i < Math.min(runs, 5); i++) memory.push(await memoryAfterStart(display));
   summary('PSS of host + web processes', memory, 'MiB');

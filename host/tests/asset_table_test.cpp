@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "app_config.h"
 #include "test_support.h"
@@ -237,8 +238,39 @@ void expect_table_holds_exactly(const AssetTable& table, const std::filesystem::
   }
 }
 
-TEST(EmbeddedAssets, HoldExactlyTheStagedFrontEnd) {
-  expect_table_holds_exactly(embedded_assets(), VEYRA_FRONTEND_STAGE);
+TEST(EmbeddedAssets, HoldExactlyTheBundledFrontEnd) {
+  expect_table_holds_exactly(embedded_assets(), VEYRA_FRONTEND_BUNDLE);
+}
+
+// The shipped table is the staged front end with its modules bundled: every other staged file
+// unchanged, the modules that pages and tools import by path still there, shared code in
+// chunks, none of the separate source modules and no source maps.
+TEST(EmbeddedAssets, HoldTheStagedFilesWithTheModulesBundled) {
+  const AssetTable table = embedded_assets();
+  const auto staged = files_below(VEYRA_FRONTEND_STAGE);
+  ASSERT_TRUE(staged.count("/js/ui/renderer.js"));  // a module the bundle takes in
+  const std::set<std::string> entries = {"/js/core/main.js", "/js/data/state.js", "/js/services/databaseService.js",
+                                         "/js/core/config.js"};
+  for (const auto& [path, file] : staged) {
+    SCOPED_TRACE(path);
+    const AssetEntry* entry = table.find(path);
+    if (path.rfind("/js/", 0) == 0) {
+      EXPECT_EQ(entry != nullptr, entries.count(path) == 1);
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    const auto bytes = brotli_decompress(entry->data, entry->size, entry->original_size);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(as_text(*bytes) == read_file(file)) << "content differs from the staged file";
+  }
+  for (const std::string& path : entries) EXPECT_NE(table.find(path), nullptr) << path;
+  bool chunks = false;
+  for (const AssetEntry& entry : table.entries()) {
+    const std::string path(entry.path);
+    chunks = chunks || path.rfind("/js/chunks/", 0) == 0;
+    EXPECT_FALSE(path.size() >= 4 && path.compare(path.size() - 4, 4, ".map") == 0) << path;
+  }
+  EXPECT_TRUE(chunks);
 }
 
 TEST(EmbeddedAssets, HoldThePagesOfBothWindowsAndServeTheMainPageForUnknownPaths) {

@@ -6,10 +6,15 @@
 //   - "eval <label> <body>" on standard input runs <body> as an async function in that
 //     window's page and prints "OK <json>" or "ERR <message>" on one line of stdout;
 //     "call <label> <JSON string>" does the same with the body given as a JSON string, so
-//     that it may span lines without the page having to eval it (its policy forbids eval).
+//     that it may span lines without the page having to eval it (its policy forbids eval);
+//   - VEYRA_DRIVER_PROBE_SCRIPT=<file> adds that file's script to every page, at its start
+//     (benchmarks use it to note when the page reaches each stage of its start).
 // It prints "READY" once the start-up decision has run.
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +93,14 @@ int main(int argc, char** argv) {
       "window.__driverCspViolations = [];"
       "document.addEventListener('securitypolicyviolation', (event) => window.__driverCspViolations.push("
       "{ directive: event.effectiveDirective, blocked: event.blockedURI }));";
+  if (const char* probe = std::getenv("VEYRA_DRIVER_PROBE_SCRIPT")) {
+    std::ifstream file(probe);
+    if (!file) {
+      std::cerr << "cannot read VEYRA_DRIVER_PROBE_SCRIPT " << probe << "\n";
+      return 2;
+    }
+    options.extra_user_script += "\n" + std::string(std::istreambuf_iterator<char>(file), {});
+  }
   options.on_started = [](Shell& shell) {
     GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, &shell);
