@@ -14,6 +14,26 @@ using Calls = std::vector<std::string>;
 
 AccessLock lock_with(SecurityConfig record) { return AccessLock("/nonexistent/security-settings.json", std::move(record)); }
 
+TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlways) {
+  struct Case {
+    const char* name;
+    SecurityConfig record;
+    bool gate;
+  };
+  const Case cases[] = {
+      {"no settings", {}, false},
+      {"a recovery key alone", {std::nullopt, hash_secret("KEY")}, false},
+      {"a PIN", {hash_secret("1234"), std::nullopt}, true},
+      {"a PIN hash that can never verify", {std::string("not a hash"), std::nullopt}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AccessLock lock = lock_with(c.record);
+    EXPECT_EQ(created_at_start(lock, "pin"), c.gate);
+    EXPECT_TRUE(created_at_start(lock, "main"));
+  }
+}
+
 TEST(StartupDecision, WithoutAPinShowsMainThenClosesTheGate) {
   // A recovery key alone is no PIN.
   for (const SecurityConfig& record : {SecurityConfig{}, SecurityConfig{std::nullopt, hash_secret("KEY")}}) {

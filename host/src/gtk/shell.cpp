@@ -174,6 +174,7 @@ void Shell::create_windows() {
   WebKitWebView* first_view = nullptr;
   const DiRateBase di_rate = di_rate_base(process_environment());
   for (const config::WindowConfig& cfg : config::kWindows) {
+    if (!created_at_start(lock_, cfg.label)) continue;
     auto entry = std::make_unique<Window>();
     entry->label = std::string(cfg.label);
     entry->shell = this;
