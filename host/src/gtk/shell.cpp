@@ -128,6 +128,17 @@ GList* window_icons() {
   return icons;
 }
 
+// Classic scrollbars in the pages, always drawn beside the page. WebKit's overlay scrollbars
+// show themselves whenever the page's height changes (every redraw of the main page) and
+// then stay and fade out while being repainted every frame: seconds of work at the window's
+// right edge after each change, in both processes. Set before any view exists; WebKit passes
+// it on to its web processes.
+void use_classic_scrollbars() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"))
+    g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
+}
+
 WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
                                      const std::filesystem::path& cache_dir) {
   // A persistent data manager with explicit folders: IndexedDB and local storage of the
@@ -504,6 +515,7 @@ int run(int argc, char** argv, const ShellOptions& options) {
     std::fprintf(stderr, "veyra: não foi possível abrir a tela (defina DISPLAY ou WAYLAND_DISPLAY).\n");
     return 1;
   }
+  use_classic_scrollbars();
   const EnvLookup env = process_environment();
   const auto config_dir = user_config_dir(env);
   const auto data_dir = user_data_dir(env);
