@@ -14,7 +14,7 @@ using Calls = std::vector<std::string>;
 
 AccessLock lock_with(SecurityConfig record) { return AccessLock("/nonexistent/security-settings.json", std::move(record)); }
 
-TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlways) {
+TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlwaysShownWithoutOne) {
   struct Case {
     const char* name;
     SecurityConfig record;
@@ -31,6 +31,10 @@ TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlways) {
     const AccessLock lock = lock_with(c.record);
     EXPECT_EQ(created_at_start(lock, "pin"), c.gate);
     EXPECT_TRUE(created_at_start(lock, "main"));
+    // The main window is shown at start exactly when there is no gate; the gate never is here
+    // (it is created visible).
+    EXPECT_EQ(shown_at_start(lock, "main"), !c.gate);
+    EXPECT_FALSE(shown_at_start(lock, "pin"));
   }
 }
 

@@ -13,6 +13,10 @@ namespace veyra {
 // its window, view and page would be made only to be closed again.
 bool created_at_start(const AccessLock& lock, std::string_view label);
 
+// Whether the start-up decision will show the window `label` (the main window without a PIN),
+// so its page may be drawn off the screen before the window appears.
+bool shown_at_start(const AccessLock& lock, std::string_view label);
+
 // Without a PIN: show the main window, then close the gate. With one: show the gate.
 // A window that does not exist is skipped. Throws std::runtime_error when a window
 // cannot be shown or closed.

@@ -37,6 +37,9 @@ void add_security_policy(WebKitURISchemeResponse* response) {
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
 }
 
+// How long a window asked to show waits for its page to load before it is shown anyway.
+constexpr guint kPageLoadWaitMs = 5000;
+
 // Nothing may be dropped on a view: a dropped address would make it load another page.
 void refuse_drops(WebKitWebView* view) { gtk_drag_dest_unset(GTK_WIDGET(view)); }
 
@@ -173,6 +176,8 @@ Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock&
 
 Shell::~Shell() {
   for (auto& [label, window] : windows_) {
+    if (window->show_deadline) g_source_remove(window->show_deadline);
+    if (window->stage) gtk_widget_destroy(window->stage);
     if (window->window) {
       g_signal_handlers_disconnect_by_data(window->window, window.get());
       gtk_widget_destroy(GTK_WIDGET(window->window));
@@ -181,7 +186,6 @@ Shell::~Shell() {
 }
 
 void Shell::create_windows() {
-  GList* icons = window_icons();
   WebKitWebView* first_view = nullptr;
   const DiRateBase di_rate = di_rate_base(process_environment());
   for (const config::WindowConfig& cfg : config::kWindows) {
@@ -207,17 +211,30 @@ void Shell::create_windows() {
       hints.min_height = cfg.min_height;
       gtk_window_set_geometry_hints(w.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    if (icons) gtk_window_set_icon_list(w.window, icons);
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
 
     // Later views share the first one's web process: a faster start and less memory.
     w.view = create_view(w, first_view);
     if (!first_view) first_view = w.view;
-    gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
-    gtk_widget_show(GTK_WIDGET(w.view));
+    if (shown_at_start(lock_, cfg.label)) {
+      w.stage = gtk_offscreen_window_new();
+      gtk_window_set_default_size(GTK_WINDOW(w.stage), cfg.width, std::max(cfg.height, cfg.min_height));
+      gtk_container_add(GTK_CONTAINER(w.stage), GTK_WIDGET(w.view));
+      gtk_widget_show_all(w.stage);
+    } else {
+      gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+      gtk_widget_show(GTK_WIDGET(w.view));
+    }
     webkit_web_view_load_uri(w.view, w.address.c_str());
-    if (cfg.visible) gtk_widget_show(GTK_WIDGET(w.window));
+  }
+  // Decoded once the pages are on their way: their web process starts meanwhile.
+  GList* icons = window_icons();
+  for (const config::WindowConfig& cfg : config::kWindows) {
+    Window* w = find(cfg.label);
+    if (!w) continue;
+    if (icons) gtk_window_set_icon_list(w->window, icons);
+    if (cfg.visible) gtk_widget_show(GTK_WIDGET(w->window));
   }
   g_list_free_full(icons, g_object_unref);
 }
@@ -225,7 +242,7 @@ void Shell::create_windows() {
 WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   // One content manager per view: its message signal does not say which view sent it.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const std::string& source : {bridge_script(bridge_token_), options_.extra_user_script}) {
+  for (const std::string& source : {bridge_script(bridge_token_), painted_script(), options_.extra_user_script}) {
     if (source.empty()) continue;
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -235,6 +252,9 @@ WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(on_script_message), &w);
+  webkit_user_content_manager_register_script_message_handler(content, kPaintedHandlerName);
+  g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandlerName).c_str(),
+                   G_CALLBACK(on_painted), &w);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -272,14 +292,47 @@ bool Shell::exists(std::string_view label) { return find(label) != nullptr; }
 bool Shell::is_visible(std::string_view label) {
   Window* w = find(label);
   if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
-  return gtk_widget_get_visible(GTK_WIDGET(w->window));
+  return w->show_waiting || gtk_widget_get_visible(GTK_WIDGET(w->window));
 }
 
 void Shell::show(std::string_view label) {
   Window* w = find(label);
   if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
-  gtk_widget_show(GTK_WIDGET(w->window));
-  gtk_window_present(w->window);
+  if (!w->stage || w->painted) return map_now(*w);
+  // Until its page has drawn itself the window would show nothing but its background. A page
+  // that never gets there still gets its window after the time limit.
+  if (w->show_waiting) return;
+  w->show_waiting = true;
+  w->show_deadline = g_timeout_add(kPageLoadWaitMs, [](gpointer data) -> gboolean {
+    auto* waiting = static_cast<Window*>(data);
+    waiting->show_deadline = 0;
+    map_now(*waiting);
+    return G_SOURCE_REMOVE;
+  }, w);
+}
+
+void Shell::map_now(Window& w) {
+  w.show_waiting = false;
+  if (w.show_deadline) g_source_remove(w.show_deadline);
+  w.show_deadline = 0;
+  if (w.stage) {
+    // The view keeps what it has drawn when it moves into its window.
+    GtkWidget* view = GTK_WIDGET(g_object_ref(w.view));
+    gtk_container_remove(GTK_CONTAINER(w.stage), view);
+    gtk_container_add(GTK_CONTAINER(w.window), view);
+    g_object_unref(view);
+    gtk_widget_destroy(w.stage);
+    w.stage = nullptr;
+  }
+  gtk_widget_show(GTK_WIDGET(w.window));
+  gtk_window_present(w.window);
+}
+
+void Shell::on_painted(WebKitUserContentManager*, JSCValue*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (!w->stage || w->painted) return;
+  w->painted = true;
+  if (w->show_waiting) map_now(*w);
 }
 
 void Shell::close(std::string_view label) {
@@ -314,6 +367,8 @@ void Shell::bring_to_front() {
   // The main window once it is shown; before that the gate, so a second launch never
   // gets past the PIN.
   Window* main = find(config::kMainLabel);
+  // A main window still waiting for its page comes up by itself in a moment.
+  if (main && main->show_waiting) return;
   Window* target = main && gtk_widget_get_visible(GTK_WIDGET(main->window)) ? main : find(config::kGateLabel);
   if (!target) return;
   guint32 timestamp = GDK_CURRENT_TIME;
@@ -366,6 +421,9 @@ gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void Shell::on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   Shell* shell = w->shell;
+  if (w->show_deadline) g_source_remove(w->show_deadline);
+  w->show_deadline = 0;
+  w->show_waiting = false;
   w->window = nullptr;
   w->view = nullptr;
   for (const auto& [label, other] : shell->windows_)
