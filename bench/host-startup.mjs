@@ -7,7 +7,8 @@
 // built from the same shell, records it in every page), and the CPU time the process and
 // its web-view processes had used by then. Memory: the sum of PSS of the shipped
 // executable and its web-view processes, 3 s after its main window appeared (RSS would
-// count the shared libraries once per process).
+// count the shared libraries once per process); on the way, the time from spawning it to its
+// main window being on screen (polled every 50 ms).
 // With --ledger N (e.g. 30000): a ten-year state of N entries (bench/ledger-dataset.mjs) is
 // stored first; then, per run, the time from the data being shown (the page's `appBoot`
 // settled) until the processes go idle (the first second in which they use at most 20 ms of
@@ -147,16 +148,27 @@ async function waitForWindow(env, title) {
   throw new Error(`window ${title} did not appear`);
 }
 
+async function waitForNoWindow(env, title) {
+  for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(50)) {
+    try {
+      execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { env, stdio: 'ignore' });
+    } catch { return; } // none left
+  }
+}
+
 async function memoryAfterStart(display) {
   const { home, env } = freshEnv(display);
+  const started = performance.now();
   const app = start(exePath, env, 'ignore');
   try {
     await waitForWindow(env, '^Veyra$');
+    const windowMs = performance.now() - started;
     await sleep(3000);
-    return pssMiB(app.pid);
+    return { windowMs, pss: pssMiB(app.pid) };
   } finally {
     app.killGroup();
     removeHome(home);
+    await waitForNoWindow(env, '^Veyra$'); // the next run must not find this one's window
   }
 }
 
@@ -241,7 +253,8 @@ try {
   summary('CPU of host + web processes by then', starts.map((s) => s.cpuMs), 'ms');
   const memory = [];
   for (let i = 0; i < Math.min(runs, 5); i++) memory.push(await memoryAfterStart(display));
-  summary('PSS of host + web processes', memory, 'MiB');
+  summary('start to main window on screen (shipped executable)', memory.map((m) => m.windowMs), 'ms');
+  summary('PSS of host + web processes', memory.map((m) => m.pss), 'MiB');
   if (ledgerEntries > 0) {
     const home = mkdtempSync(join(tmpdir(), 'veyra-bench-ledger-'));
     try {

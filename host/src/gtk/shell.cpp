@@ -221,7 +221,10 @@ void Shell::create_windows() {
       w.stage = gtk_offscreen_window_new();
       gtk_window_set_default_size(GTK_WINDOW(w.stage), cfg.width, std::max(cfg.height, cfg.min_height));
       gtk_container_add(GTK_CONTAINER(w.stage), GTK_WIDGET(w.view));
-      gtk_widget_show_all(w.stage);
+      gtk_widget_show(GTK_WIDGET(w.view));
+      // The stage itself comes up once the page has loaded: until then nothing is drawn,
+      // and the start's work goes to loading the page.
+      g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
     } else {
       gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
       gtk_widget_show(GTK_WIDGET(w.view));
@@ -326,6 +329,12 @@ void Shell::map_now(Window& w) {
   }
   gtk_widget_show(GTK_WIDGET(w.window));
   gtk_window_present(w.window);
+}
+
+void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  // Finished also follows a failed load, which is then what the window shows.
+  if (event == WEBKIT_LOAD_FINISHED && w->stage) gtk_widget_show(w->stage);
 }
 
 void Shell::on_painted(WebKitUserContentManager*, JSCValue*, gpointer data) {
