@@ -37,8 +37,8 @@ void add_security_policy(WebKitURISchemeResponse* response) {
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
 }
 
-// How long a window asked to show waits for its page to load before it is shown anyway.
-constexpr guint kPageLoadWaitMs = 5000;
+// How long a window asked to show waits for its page to be drawn before it is shown anyway.
+constexpr guint kPageDrawWaitMs = 5000;
 
 // Nothing may be dropped on a view: a dropped address would make it load another page.
 void refuse_drops(WebKitWebView* view) { gtk_drag_dest_unset(GTK_WIDGET(view)); }
@@ -306,7 +306,7 @@ void Shell::show(std::string_view label) {
   // that never gets there still gets its window after the time limit.
   if (w->show_waiting) return;
   w->show_waiting = true;
-  w->show_deadline = g_timeout_add(kPageLoadWaitMs, [](gpointer data) -> gboolean {
+  w->show_deadline = g_timeout_add(kPageDrawWaitMs, [](gpointer data) -> gboolean {
     auto* waiting = static_cast<Window*>(data);
     waiting->show_deadline = 0;
     map_now(*waiting);
