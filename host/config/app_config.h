@@ -37,7 +37,8 @@ struct WindowConfig {
   bool always_on_top;
 };
 
-// The gate comes first: it is created visible and the main window shares its web process.
+// The gate comes first: when it is made at all (only with a PIN set), it is created visible
+// and the main window shares its web process.
 inline constexpr std::array<WindowConfig, 2> kWindows = {{
     {kGateLabel, "pin.html", "Acesso Requerido", 420, 500, 0, 0, true, false, false, true},
     {kMainLabel, "index.html", "Veyra", 1280, 630, 940, 650, false, true, true, false},

@@ -14,6 +14,30 @@ using Calls = std::vector<std::string>;
 
 AccessLock lock_with(SecurityConfig record) { return AccessLock("/nonexistent/security-settings.json", std::move(record)); }
 
+TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlwaysShownWithoutOne) {
+  struct Case {
+    const char* name;
+    SecurityConfig record;
+    bool gate;
+  };
+  const Case cases[] = {
+      {"no settings", {}, false},
+      {"a recovery key alone", {std::nullopt, hash_secret("KEY")}, false},
+      {"a PIN", {hash_secret("1234"), std::nullopt}, true},
+      {"a PIN hash that can never verify", {std::string("not a hash"), std::nullopt}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AccessLock lock = lock_with(c.record);
+    EXPECT_EQ(created_at_start(lock, "pin"), c.gate);
+    EXPECT_TRUE(created_at_start(lock, "main"));
+    // The main window is shown at start exactly when there is no gate; the gate never is here
+    // (it is created visible).
+    EXPECT_EQ(shown_at_start(lock, "main"), !c.gate);
+    EXPECT_FALSE(shown_at_start(lock, "pin"));
+  }
+}
+
 TEST(StartupDecision, WithoutAPinShowsMainThenClosesTheGate) {
   // A recovery key alone is no PIN.
   for (const SecurityConfig& record : {SecurityConfig{}, SecurityConfig{std::nullopt, hash_secret("KEY")}}) {

@@ -130,6 +130,8 @@ test('a PIN set from the main page is saved in the settings folder and locks the
   defer(() => profile.remove());
   const app = await launchDriver({ display, profile });
   defer(() => app.stop());
+  // Without a PIN the gate is never made: no window, view or page of it to load and close.
+  await assert.rejects(app.run('pin', () => true), /no window pin/);
   await app.waitForPage('main', '/index.html');
   await app.run('main', async (pin, key) => {
     await window.hostBridge.invoke('set_pin', { newPin: pin });

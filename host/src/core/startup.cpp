@@ -6,6 +6,14 @@
 
 namespace veyra {
 
+bool created_at_start(const AccessLock& lock, std::string_view label) {
+  return label != config::kGateLabel || lock.pin_set();
+}
+
+bool shown_at_start(const AccessLock& lock, std::string_view label) {
+  return label == config::kMainLabel && !lock.pin_set();
+}
+
 void run_startup_decision(const AccessLock& lock, WindowHost& windows) {
   if (!lock.pin_set()) {
     if (windows.exists(config::kMainLabel)) windows.show(config::kMainLabel);

@@ -27,7 +27,9 @@ class WindowHost {
   virtual bool exists(std::string_view label) = 0;
   // Throws std::runtime_error when the visibility cannot be read.
   virtual bool is_visible(std::string_view label) = 0;
-  // Takes effect at once. Throws std::runtime_error on failure.
+  // Takes effect at once: from here on the window counts as visible, though a window whose
+  // page is still being drawn off the screen appears only once it has been drawn (or after a
+  // time limit). Throws std::runtime_error on failure.
   virtual void show(std::string_view label) = 0;
   // Queued: takes effect after the current command or start-up step has returned.
   // Throws std::runtime_error when the request cannot be made.

@@ -39,4 +39,21 @@ inline std::string bridge_script(std::string_view token) {
 
 inline constexpr const char* kBridgeHandlerName = "veyraHost";
 
+// Tells the host once the page has loaded and drawn two frames, so that a window kept off
+// the screen until then appears with the page on it. It carries nothing and can do nothing
+// but show a window the host was already asked to show.
+inline constexpr const char* kPaintedHandlerName = "veyraPainted";
+
+inline std::string painted_script() {
+  return R"JS(
+(() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.veyraPainted;
+  if (!handler) return;
+  const tell = () => requestAnimationFrame(() => requestAnimationFrame(() => handler.postMessage('')));
+  if (document.readyState === 'complete') tell();
+  else window.addEventListener('load', tell, { once: true });
+})();
+)JS";
+}
+
 }  // namespace veyra::gtk_shell

@@ -37,6 +37,9 @@ void add_security_policy(WebKitURISchemeResponse* response) {
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
 }
 
+// How long a window asked to show waits for its page to be drawn before it is shown anyway.
+constexpr guint kPageDrawWaitMs = 5000;
+
 // Nothing may be dropped on a view: a dropped address would make it load another page.
 void refuse_drops(WebKitWebView* view) { gtk_drag_dest_unset(GTK_WIDGET(view)); }
 
@@ -128,6 +131,17 @@ GList* window_icons() {
   return icons;
 }
 
+// Classic scrollbars in the pages, always drawn beside the page. WebKit's overlay scrollbars
+// show themselves whenever the page's height changes (every redraw of the main page) and
+// then stay and fade out while being repainted every frame: seconds of work at the window's
+// right edge after each change, in both processes. Set before any view exists; WebKit passes
+// it on to its web processes.
+void use_classic_scrollbars() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling"))
+    g_object_set(settings, "gtk-overlay-scrolling", FALSE, nullptr);
+}
+
 WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
                                      const std::filesystem::path& cache_dir) {
   // A persistent data manager with explicit folders: IndexedDB and local storage of the
@@ -162,6 +176,8 @@ Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock&
 
 Shell::~Shell() {
   for (auto& [label, window] : windows_) {
+    if (window->show_deadline) g_source_remove(window->show_deadline);
+    if (window->stage) gtk_widget_destroy(window->stage);
     if (window->window) {
       g_signal_handlers_disconnect_by_data(window->window, window.get());
       gtk_widget_destroy(GTK_WIDGET(window->window));
@@ -170,10 +186,10 @@ Shell::~Shell() {
 }
 
 void Shell::create_windows() {
-  GList* icons = window_icons();
   WebKitWebView* first_view = nullptr;
   const DiRateBase di_rate = di_rate_base(process_environment());
   for (const config::WindowConfig& cfg : config::kWindows) {
+    if (!created_at_start(lock_, cfg.label)) continue;
     auto entry = std::make_unique<Window>();
     entry->label = std::string(cfg.label);
     entry->shell = this;
@@ -195,17 +211,33 @@ void Shell::create_windows() {
       hints.min_height = cfg.min_height;
       gtk_window_set_geometry_hints(w.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    if (icons) gtk_window_set_icon_list(w.window, icons);
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
 
     // Later views share the first one's web process: a faster start and less memory.
     w.view = create_view(w, first_view);
     if (!first_view) first_view = w.view;
-    gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
-    gtk_widget_show(GTK_WIDGET(w.view));
+    if (shown_at_start(lock_, cfg.label)) {
+      w.stage = gtk_offscreen_window_new();
+      gtk_window_set_default_size(GTK_WINDOW(w.stage), cfg.width, std::max(cfg.height, cfg.min_height));
+      gtk_container_add(GTK_CONTAINER(w.stage), GTK_WIDGET(w.view));
+      gtk_widget_show(GTK_WIDGET(w.view));
+      // The stage itself comes up once the page has loaded: until then nothing is drawn,
+      // and the start's work goes to loading the page.
+      g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+    } else {
+      gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+      gtk_widget_show(GTK_WIDGET(w.view));
+    }
     webkit_web_view_load_uri(w.view, w.address.c_str());
-    if (cfg.visible) gtk_widget_show(GTK_WIDGET(w.window));
+  }
+  // Decoded once the pages are on their way: their web process starts meanwhile.
+  GList* icons = window_icons();
+  for (const config::WindowConfig& cfg : config::kWindows) {
+    Window* w = find(cfg.label);
+    if (!w) continue;
+    if (icons) gtk_window_set_icon_list(w->window, icons);
+    if (cfg.visible) gtk_widget_show(GTK_WIDGET(w->window));
   }
   g_list_free_full(icons, g_object_unref);
 }
@@ -213,7 +245,7 @@ void Shell::create_windows() {
 WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   // One content manager per view: its message signal does not say which view sent it.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const std::string& source : {bridge_script(bridge_token_), options_.extra_user_script}) {
+  for (const std::string& source : {bridge_script(bridge_token_), painted_script(), options_.extra_user_script}) {
     if (source.empty()) continue;
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -223,6 +255,9 @@ WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(on_script_message), &w);
+  webkit_user_content_manager_register_script_message_handler(content, kPaintedHandlerName);
+  g_signal_connect(content, (std::string("script-message-received::") + kPaintedHandlerName).c_str(),
+                   G_CALLBACK(on_painted), &w);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -260,14 +295,53 @@ bool Shell::exists(std::string_view label) { return find(label) != nullptr; }
 bool Shell::is_visible(std::string_view label) {
   Window* w = find(label);
   if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
-  return gtk_widget_get_visible(GTK_WIDGET(w->window));
+  return w->show_waiting || gtk_widget_get_visible(GTK_WIDGET(w->window));
 }
 
 void Shell::show(std::string_view label) {
   Window* w = find(label);
   if (!w) throw std::runtime_error("Janela inexistente: " + std::string(label));
-  gtk_widget_show(GTK_WIDGET(w->window));
-  gtk_window_present(w->window);
+  if (!w->stage || w->painted) return map_now(*w);
+  // Until its page has drawn itself the window would show nothing but its background. A page
+  // that never gets there still gets its window after the time limit.
+  if (w->show_waiting) return;
+  w->show_waiting = true;
+  w->show_deadline = g_timeout_add(kPageDrawWaitMs, [](gpointer data) -> gboolean {
+    auto* waiting = static_cast<Window*>(data);
+    waiting->show_deadline = 0;
+    map_now(*waiting);
+    return G_SOURCE_REMOVE;
+  }, w);
+}
+
+void Shell::map_now(Window& w) {
+  w.show_waiting = false;
+  if (w.show_deadline) g_source_remove(w.show_deadline);
+  w.show_deadline = 0;
+  if (w.stage) {
+    // The view keeps what it has drawn when it moves into its window.
+    GtkWidget* view = GTK_WIDGET(g_object_ref(w.view));
+    gtk_container_remove(GTK_CONTAINER(w.stage), view);
+    gtk_container_add(GTK_CONTAINER(w.window), view);
+    g_object_unref(view);
+    gtk_widget_destroy(w.stage);
+    w.stage = nullptr;
+  }
+  gtk_widget_show(GTK_WIDGET(w.window));
+  gtk_window_present(w.window);
+}
+
+void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  // Finished also follows a failed load, which is then what the window shows.
+  if (event == WEBKIT_LOAD_FINISHED && w->stage) gtk_widget_show(w->stage);
+}
+
+void Shell::on_painted(WebKitUserContentManager*, JSCValue*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (!w->stage || w->painted) return;
+  w->painted = true;
+  if (w->show_waiting) map_now(*w);
 }
 
 void Shell::close(std::string_view label) {
@@ -302,6 +376,8 @@ void Shell::bring_to_front() {
   // The main window once it is shown; before that the gate, so a second launch never
   // gets past the PIN.
   Window* main = find(config::kMainLabel);
+  // A main window still waiting for its page comes up by itself in a moment.
+  if (main && main->show_waiting) return;
   Window* target = main && gtk_widget_get_visible(GTK_WIDGET(main->window)) ? main : find(config::kGateLabel);
   if (!target) return;
   guint32 timestamp = GDK_CURRENT_TIME;
@@ -354,6 +430,9 @@ gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void Shell::on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   Shell* shell = w->shell;
+  if (w->show_deadline) g_source_remove(w->show_deadline);
+  w->show_deadline = 0;
+  w->show_waiting = false;
   w->window = nullptr;
   w->view = nullptr;
   for (const auto& [label, other] : shell->windows_)
@@ -503,6 +582,7 @@ int run(int argc, char** argv, const ShellOptions& options) {
     std::fprintf(stderr, "veyra: não foi possível abrir a tela (defina DISPLAY ou WAYLAND_DISPLAY).\n");
     return 1;
   }
+  use_classic_scrollbars();
   const EnvLookup env = process_environment();
   const auto config_dir = user_config_dir(env);
   const auto data_dir = user_data_dir(env);

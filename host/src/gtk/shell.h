@@ -58,13 +58,24 @@ class Shell final : public WindowHost {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string address;  // the only page this view may show
+    // A window shown at start is mapped only once its page has drawn itself, so it never
+    // appears blank while the web process starts and loads the page. Until then its view
+    // lives in an off-screen stage, where it is drawn as if on screen; a show asked for
+    // meanwhile waits (and counts as visible).
+    GtkWidget* stage = nullptr;
+    bool painted = false;
+    bool show_waiting = false;
+    guint show_deadline = 0;  // the time limit's source, while a show waits
   };
 
   Window* find(std::string_view label) const;
   WebKitWebView* create_view(Window& window, WebKitWebView* related);
+  static void map_now(Window& window);
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer data);
   static void on_destroy(GtkWidget* widget, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static void on_painted(WebKitUserContentManager* manager, JSCValue* value, gpointer data);
   static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
