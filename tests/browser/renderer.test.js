@@ -10,7 +10,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { seedStoredState } from './support/stored-state.js';
+import { seedStoredState, readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -119,17 +119,8 @@ function filledState() {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-function readStoredSettings() {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const get = db.transaction('appDataStore', 'readonly').objectStore('appDataStore').get('mainState');
-      get.onsuccess = () => { db.close(); resolve(get.result.settings); };
-      get.onerror = () => reject(get.error);
-    };
-  });
+async function readStoredSettings(page) {
+  return (await readStoredState(page)).settings;
 }
 
 async function openApp(t, stored, { theme } = {}) {
@@ -452,7 +443,7 @@ describe('the eyes', () => {
     await page.locator('#toggleYearSummaryButton').click();
     await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon').className === 'fas fa-eye-slash');
     assert.deepEqual(await figures(), [HIDDEN, HIDDEN, HIDDEN]);
-    assert.equal((await page.evaluate(readStoredSettings)).isYearSummaryVisible, false);
+    assert.equal((await readStoredSettings(page)).isYearSummaryVisible, false);
     assert.equal(await text(page, '#accountsDashboard .summary-card p').then(money), 'R$ 1.234,50', 'the balances keep their own switch');
 
     await page.reload();
@@ -461,7 +452,7 @@ describe('the eyes', () => {
     await page.locator('#toggleYearSummaryButton').click();
     await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon').className === 'fas fa-eye');
     assert.deepEqual(await figures(), ['R$ 1.234,50', 'R$ 1.234,50', 'R$ 0,00']);
-    assert.equal((await page.evaluate(readStoredSettings)).isYearSummaryVisible, true);
+    assert.equal((await readStoredSettings(page)).isYearSummaryVisible, true);
   });
 
   test('the balances eye masks every balance, saves, and shows them again', async (t) => {
@@ -471,7 +462,7 @@ describe('the eyes', () => {
     await page.locator('#toggleBalancesButton').click();
     await page.waitForFunction(() => document.querySelector('#toggleBalancesButton i').classList.contains('fa-eye-slash'));
     assert.equal(await balance(), HIDDEN);
-    assert.equal((await page.evaluate(readStoredSettings)).balancesVisible, false);
+    assert.equal((await readStoredSettings(page)).balancesVisible, false);
     assert.equal(money(await text(page, '#kpiTotalAssets')), 'R$ 1.234,50', 'the year summary keeps its own switch');
     await page.locator('#toggleBalancesButton').click();
     await page.waitForFunction(() => document.querySelector('#toggleBalancesButton i').classList.contains('fa-eye'));
