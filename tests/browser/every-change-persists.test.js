@@ -18,6 +18,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { writeStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-11-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -105,29 +106,6 @@ function withoutVersion(state) {
 // ---------------------------------------------------------------------------------------------
 // The page
 
-// Stores `value` the old way: the whole state under key "mainState" of the store
-// "appDataStore", in the database at the version the app asks for (read from its config).
-// Runs in a page of the app's origin.
-async function storeOldLayout(value) {
-  const { DB_VERSION } = await import('./js/core/config.js');
-  await new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB', DB_VERSION);
-    request.onupgradeneeded = () => {
-      for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) {
-        if (!request.result.objectStoreNames.contains(name)) request.result.createObjectStore(name);
-      }
-    };
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  });
-}
-
 const booted = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
 
 // Opens the main page on `stored`, written the old way from a blank page of the same origin.
@@ -145,7 +123,7 @@ async function openApp(t, stored) {
     body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
   }));
   await page.goto(blankUrl);
-  await page.evaluate(storeOldLayout, stored);
+  await page.evaluate(writeStoredState, stored);
   await page.goto(`${harness.baseUrl}/index.html`);
   await booted(page);
   return { page, watcher };

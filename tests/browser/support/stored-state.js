@@ -2,8 +2,9 @@
 // state before the page boots and for checking what it saved. Each is self-contained,
 // as page.evaluate sends only the function's source.
 
-// Writes `value` as the stored state, creating the database as the app does (version 5,
-// three stores).
+// Writes `value` as the stored state the way older versions kept it (the whole state as one
+// value under "mainState"; the boot reads it and moves it to year records), creating the
+// database as the app does (version 5, three stores).
 export function writeStoredState(value) {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open('QuilaraDB', 5);
