@@ -81,9 +81,10 @@ export async function statusBar(page) {
 export const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 
 // Waits for running transitions and animations to end, so that a screenshot shows the settled page.
+// A transition cancelled meanwhile (its property changed again) is over too: its promise rejects.
 export const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
   .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished)));
+  .map((animation) => animation.finished.catch(() => {}))));
 
 /** Waits until the status bar shows `text`, then gives the bar as statusBar() does. */
 export async function waitForStatus(page, text) {
