@@ -13,7 +13,10 @@ import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { build } from 'esbuild';
 
-const ENTRY_POINTS = ['js/core/main.js', 'js/data/state.js', 'js/services/databaseService.js', 'js/core/config.js'];
+// The modules the host tests and benchmarks reach by path: the boot, the state, storage, the
+// settings and the page's own road for a saved change.
+const ENTRY_POINTS = ['js/core/main.js', 'js/data/state.js', 'js/services/databaseService.js', 'js/core/config.js',
+  'js/data/savedChange.js'];
 
 const [staged, out] = process.argv.slice(2);
 if (!staged || !out) {
