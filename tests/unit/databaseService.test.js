@@ -1,7 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
-import { storeSingleValueState } from './support/single-value-state.js';
+// The layout older versions wrote: the whole state as one value under "mainState".
+import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
 import {
   saveAppData, loadAppData, saveAiModel, getAiModel, saveDIRate, getDIRate, SAVE_FAILED_MESSAGE,

@@ -17,7 +17,8 @@ import {
   appBoot, initApp, runDataMigration, processAndPrepareData,
   LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS,
 } from '../../src/js/core/main.js';
-import { storeSingleValueState } from './support/single-value-state.js';
+// The layout older versions wrote: the whole state as one value under "mainState".
+import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
