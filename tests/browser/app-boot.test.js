@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { animationsDone, isOpen } from './support/recorded-app.js';
 import { seedStoredState, readStoredEntry as readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
@@ -52,14 +53,13 @@ async function reload(page) {
 const stored = (page) => page.evaluate(readStoredState);
 const appData = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => state.appData));
 const text = (page, selector) => page.locator(selector).textContent();
-const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
-const openWindow = (page, id) => page.locator(`#${id}`).evaluate((el) => { el.style.display = 'flex'; });
+// Opens a window as the page does and waits for its fade-in: a click while the content still
+// slides in lands beside the moving button.
+const openWindow = (page, id) => page.locator(`#${id}`).evaluate((el) => {
+  el.style.display = 'flex';
+  return Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished.catch(() => {})));
+});
 
-// Waits for the running transitions and animations (window fade-in, bar slide-in) to end,
-// so that a screenshot shows the settled page.
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished)));
 
 async function statusBar(page) {
   return page.locator('#statusBar').evaluate((bar) => ({
