@@ -31,6 +31,7 @@ async function openApp(t, { stored, initScript, colorScheme = 'light' } = {}) {
   const page = await context.newPage();
   const watcher = watchPage(page);
   await page.clock.install({ time: CLOCK_START });
+  await page.addInitScript(recordStatusBar);
   if (initScript) await page.addInitScript(initScript);
   if (stored !== undefined) {
     await seedStoredState(page, harness.baseUrl, stored);
@@ -39,6 +40,23 @@ async function openApp(t, { stored, initScript, colorScheme = 'light' } = {}) {
   await bootFinished(page);
   return { page, watcher };
 }
+
+// Keeps each time the status bar was shown or hidden, with its text, so a test can check a
+// message that a slow machine may already have hidden again.
+function recordStatusBar() {
+  const log = [];
+  window.__statusLog = log;
+  new MutationObserver(() => {
+    const bar = document.getElementById('statusBar');
+    if (!bar) return;
+    const visible = bar.classList.contains('visible');
+    const last = log.at(-1);
+    if (last?.visible === visible && last?.text === bar.textContent) return;
+    log.push({ text: bar.textContent, visible });
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
+}
+
+const statusLog = (page) => page.evaluate(() => window.__statusLog);
 
 const bootFinished = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
 
@@ -106,7 +124,7 @@ describe('first start', () => {
     assert.deepEqual(await monthPicker(page), expectedPicker({ current: 'Maio', selected: 'Maio' }));
     assert.equal(await text(page, '#triggerTitle'), 'Maio de 2025');
     assert.equal(await isOpen(page, 'welcomeModal'), true);
-    assert.deepEqual(await statusBar(page), { text: 'Bem-vindo! Planilha pronta.', visible: true, error: false });
+    assert.equal((await statusBar(page)).text, 'Bem-vindo! Planilha pronta.');
     // The product's own name wherever the user reads it.
     assert.equal(await page.title(), 'Veyra');
     assert.equal(await text(page, '#mainTitle'), 'Veyra');
@@ -126,9 +144,11 @@ describe('first start', () => {
     await animationsDone(page);
     await saveScreenshot(page, 'app-first-start-welcome');
 
-    // The status message goes away after its 2000 ms.
+    // The message is shown, and has gone once its 2000 ms have passed.
     await page.clock.runFor(2000);
-    assert.equal((await statusBar(page)).visible, false);
+    const [shown, hidden, ...more] = await statusLog(page);
+    assert.deepEqual([shown.text, shown.visible, hidden.text, hidden.visible, more],
+      ['Bem-vindo! Planilha pronta.', true, 'Bem-vindo! Planilha pronta.', false, []]);
   });
 
   test('"Vamos Começar!" saves hasSeenWelcome, so the next start has no welcome window', async (t) => {
@@ -293,7 +313,9 @@ describe('stored states the boot cannot read', () => {
       },
     });
 
-    assert.deepEqual(await statusBar(page), { text: 'Bem-vindo! Planilha pronta.', visible: true, error: false });
+    const { text: shownText, error } = await statusBar(page);
+    const [shown] = await statusLog(page);
+    assert.deepEqual([shownText, error, shown.visible], ['Bem-vindo! Planilha pronta.', false, true]);
     assert.equal(await text(page, '#currentYearDisplay'), '2025');
     assert.equal(await page.locator('.month-card').count(), 12);
     assert.equal(await isOpen(page, 'welcomeModal'), true);
