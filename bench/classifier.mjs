@@ -10,6 +10,7 @@
 //   model is trained and saved, the time the page's thread was busy with it, its longest
 //   task (wall time and thread time) and the tasks over 50 ms, read from a Chromium trace of
 //   the page's main thread;
+// - a later start with the same expenses, where the engine only fingerprints them;
 // - for comparison, the same training in one piece (one task), and what handing the
 //   descriptions to a Web Worker would cost the page's thread (a structured clone of them);
 // - a prediction as the expense form asks it (aiEngine.predictCategory), timed over batches;
@@ -79,6 +80,7 @@ async function prepareExpenses({ datasetUrl, entries, seed }) {
 // One training as the boot starts it, between two marks that the trace shows.
 async function timeTraining(run) {
   const { aiEngine } = await import('./js/ai/ai_engine.js');
+  aiEngine.trainedOn = null;  // as on the first start: the model in use was not trained on these
   performance.mark(`train-start-${run}`);
   const start = performance.now();
   await aiEngine.trainModel(window.__benchExpenses);
@@ -86,6 +88,24 @@ async function timeTraining(run) {
   performance.mark(`train-end-${run}`);
   if (!aiEngine.isModelReady) throw new Error('the model was not trained');
   return total;
+}
+
+// A later start with the same expenses: the engine only fingerprints them, finds the saved
+// model was trained on them, and does not train again.
+async function timeUnchangedStart() {
+  const { aiEngine } = await import('./js/ai/ai_engine.js');
+  const log = console.log;
+  const lines = [];
+  console.log = (line) => lines.push(line);
+  try {
+    const start = performance.now();
+    await aiEngine.trainModel(window.__benchExpenses);
+    const total = performance.now() - start;
+    if (lines.includes('IA: Treinamento concluído.')) throw new Error('the same expenses were trained again');
+    return total;
+  } finally {
+    console.log = log;
+  }
 }
 
 // For comparison: the training in one piece, and the copy a worker would need of its input.
@@ -182,6 +202,10 @@ async function benchmarkSize(harness, entries, options) {
     printStat('  longest page-thread task (thread time)', runs.longestThread, entries === 30000 ? TARGETS.longestTask : null);
     printStat('  tasks over 50 ms (wall)', runs.over50, null, '  ');
     printStat('  tasks in all', runs.tasks, null, '  ');
+
+    const unchanged = [];
+    for (let run = 0; run < options.runs; run++) unchanged.push(await page.evaluate(timeUnchangedStart));
+    printStat('a later start, same expenses: fingerprint only (wall)', unchanged);
 
     const alternatives = [];
     for (let run = 0; run < Math.min(options.runs, 3); run++) alternatives.push(await page.evaluate(timeAlternatives));

@@ -4,9 +4,9 @@
 import { describe, test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
-import { aiEngine, usableExpenses, trainInSlices, MIN_TRANSACTIONS_TO_TRAIN } from '../../src/js/ai/ai_engine.js';
+import { aiEngine, usableExpenses, trainInSlices, trainingFingerprint, MIN_TRANSACTIONS_TO_TRAIN } from '../../src/js/ai/ai_engine.js';
 import { Classifier } from '../../src/js/ai/natural.js';
-import { getAiModel, saveAiModel } from '../../src/js/services/databaseService.js';
+import { getAiModel, getAiModelTrainedOn, saveAiModel } from '../../src/js/services/databaseService.js';
 
 const expense = (description, category, fields = {}) => ({
   id: `id-${description}`, type: 'expense', description, category, amount: 10, date: '2025-05-02', paymentStatus: 'Pago', ...fields,
@@ -108,6 +108,67 @@ describe('start and training', () => {
     assert.equal(aiEngine.predictCategory('banho tosa'), 'Pets');
     await training;
     assert.equal(aiEngine.predictCategory('banho tosa'), 'Lazer');
+  });
+
+  test('a start whose expenses are the ones the saved model learned does not train again', async (t) => {
+    const expenses = typedExpenses(30);
+    const edited = (index, fields) => expenses.map((entry, i) => (i === index ? { ...entry, ...fields } : entry));
+    const cases = [
+      ['the same expenses', expenses, false],
+      ['a description edited', edited(7, { description: 'Sessão pilates 7' }), true],
+      ['a category changed', edited(7, { category: 'Lazer' }), true],
+      ['one expense more', [...expenses, expense('Ração gato', 'Pets')], true],
+      ['one expense less', expenses.slice(1), true],
+      ['two swapped', [expenses[1], expenses[0], ...expenses.slice(2)], true],
+      ['an income added', [...expenses, expense('Salário', 'Salário', { type: 'income' })], false],
+    ];
+    for (const [why, nextStart, trains] of cases) {
+      consoleOf(t);
+      await aiEngine.trainModel(expenses);
+      const firstModel = await getAiModel();
+      await aiEngine.init();  // the next start loads what the first one saved
+
+      const { log } = consoleOf(t);
+      await aiEngine.trainModel(nextStart);
+      assert.equal(firstArguments(log).includes('IA: Treinamento concluído.'), trains, why);
+      assert.equal(aiEngine.isModelReady, true, why);
+      if (!trains) {
+        assert.match(firstArguments(log).at(-1), /^IA: O modelo salvo já foi treinado com estas 30 transações\.$/, why);
+        assert.equal(aiEngine.predictCategory('Sessão fisioterapia'), 'Saúde', why);
+        assert.equal(await getAiModel(), firstModel, why);
+      }
+      t.mock.restoreAll();
+    }
+  });
+
+  test('a model saved without a fingerprint, or with one that does not match it, is trained again', async (t) => {
+    consoleOf(t);
+    const expenses = typedExpenses(30);
+    const fingerprint = await trainingFingerprint(expenses);
+    for (const [why, trainedOn] of [['no fingerprint', null], ['another fingerprint', 'v1:30:0000000000000000']]) {
+      await saveAiModel(savedPetsModel(), trainedOn);
+      await aiEngine.init();
+      await aiEngine.trainModel(expenses);
+      assert.equal(aiEngine.predictCategory('banho tosa'), 'Educação', why);
+      assert.equal(await getAiModelTrainedOn(), fingerprint, why);
+    }
+    // The model and its fingerprint are saved together: a model saved alone drops the old one.
+    await saveAiModel(savedPetsModel());
+    assert.equal(await getAiModelTrainedOn(), null);
+  });
+
+  test('the fingerprint tells apart lists that differ only in where a text ends', async () => {
+    const fingerprintOf = (pairs) => trainingFingerprint(pairs.map(([description, category]) => ({ description, category })));
+    const lists = [
+      [['ab', 'c']],
+      [['a', 'bc']],
+      [['abc', '']],
+      [['ab', 'c'], ['d', 'e']],
+      [['d', 'e'], ['ab', 'c']],
+    ];
+    const fingerprints = await Promise.all(lists.map(fingerprintOf));
+    assert.equal(new Set(fingerprints).size, lists.length, fingerprints.join(' '));
+    assert.equal(await fingerprintOf([['ab', 'c']]), fingerprints[0], 'the same list, the same fingerprint');
   });
 
   test('training in slices learns the same model and yields to the page between slices', async () => {

@@ -10,7 +10,7 @@
 // model it has (the loaded one, or none).
 
 import { Classifier } from './natural.js';
-import { getAiModel, saveAiModel } from '../services/databaseService.js';
+import { getAiModel, getAiModelTrainedOn, saveAiModel } from '../services/databaseService.js';
 
 export const MIN_TRANSACTIONS_TO_TRAIN = 20;
 const MIN_PREDICTION_LENGTH = 4;
@@ -26,14 +26,12 @@ export function usableExpenses(transactions) {
 
 const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-/**
- * Trains `classifier` on each entry's description and category in list order, in slices of
- * about `sliceMs` of work with a turn of the page's event loop between them.
- */
-export async function trainInSlices(classifier, entries, { sliceMs = TRAINING_SLICE_MS, pause = yieldToPage } = {}) {
+// Calls `visit` on each entry in list order, in slices of about `sliceMs` of work with a turn
+// of the page's event loop between them.
+async function inSlices(entries, visit, { sliceMs = TRAINING_SLICE_MS, pause = yieldToPage } = {}) {
   let sliceStart = performance.now();
   for (let index = 0; index < entries.length; index += 1) {
-    classifier.train(entries[index].description, entries[index].category);
+    visit(entries[index]);
     if ((index + 1) % ENTRIES_PER_CLOCK_CHECK === 0 && performance.now() - sliceStart >= sliceMs) {
       await pause();
       sliceStart = performance.now();
@@ -41,15 +39,52 @@ export async function trainInSlices(classifier, entries, { sliceMs = TRAINING_SL
   }
 }
 
+/** Trains `classifier` on each entry's description and category in list order, in slices. */
+export function trainInSlices(classifier, entries, options) {
+  return inSlices(entries, (entry) => classifier.train(entry.description, entry.category), options);
+}
+
+// Part of every fingerprint: a change to how texts are learned must retrain saved models.
+const FINGERPRINT_VERSION = 1;
+
+/**
+ * A short text that names the training a list of usable expenses gives: their number and a
+ * 64-bit hash of their descriptions and categories in order. The same list gives the same
+ * model, so a saved model with the same fingerprint need not be trained again. Hashed in
+ * slices, like the training, since the list may hold hundreds of thousands of expenses.
+ */
+export async function trainingFingerprint(entries, options) {
+  let h1 = 0x811c9dc5;
+  let h2 = 0x9e3779b9;
+  const mix = (code) => {
+    h1 = Math.imul(h1 ^ code, 0x01000193);
+    h2 = Math.imul(h2 ^ code, 0x5bd1e995);
+  };
+  const mixText = (text) => {
+    const value = String(text ?? '');
+    for (let index = 0; index < value.length; index += 1) mix(value.charCodeAt(index));
+    mix(0x10000);  // outside the UTF-16 range: ends the text, so "ab"+"c" differs from "a"+"bc"
+  };
+  await inSlices(entries, (entry) => {
+    mixText(entry.description);
+    mixText(entry.category);
+  }, options);
+  const hex = (value) => (value >>> 0).toString(16).padStart(8, '0');
+  return `v${FINGERPRINT_VERSION}:${entries.length}:${hex(h1)}${hex(h2)}`;
+}
+
 export const aiEngine = {
   classifier: null,
   isModelReady: false,
+  // Fingerprint of the training the model in use came from, when known (trainingFingerprint).
+  trainedOn: null,
   MIN_TRANSACTIONS_TO_TRAIN,
 
   /** Creates an empty classifier and loads the saved model, if any. */
   async init() {
     this.classifier = new Classifier();
     this.isModelReady = false;
+    this.trainedOn = null;
     console.log('Motor da IA inicializado.');
     await this.loadModel();
   },
@@ -57,8 +92,9 @@ export const aiEngine = {
   /** Loads the saved model. One that cannot be read leaves the engine with what it had. */
   async loadModel() {
     let savedModel;
+    let trainedOn;
     try {
-      savedModel = await getAiModel();
+      [savedModel, trainedOn] = await Promise.all([getAiModel(), getAiModelTrainedOn()]);
     } catch (error) {
       console.error('Erro ao carregar o modelo de IA:', error);
       return;
@@ -75,6 +111,7 @@ export const aiEngine = {
     if (loaded._totalDocs > 0) {
       this.classifier = loaded;
       this.isModelReady = true;
+      this.trainedOn = typeof trainedOn === 'string' ? trainedOn : null;
       console.log('Modelo de IA carregado do banco de dados com sucesso.');
     } else {
       console.log('Modelo de IA encontrado no DB, mas está vazio. Aguardando treinamento.');
@@ -83,7 +120,9 @@ export const aiEngine = {
 
   /**
    * Rebuilds the model from the usable expenses of `transactions` (at least 20 of them) and
-   * saves it. Never fails: a failure is logged and the model in use stays.
+   * saves it, unless the model in use was trained on the very same expenses: every start
+   * would otherwise spend the same work to learn the same model again. Never fails: a
+   * failure is logged and the model in use stays.
    */
   async trainModel(transactions) {
     try {
@@ -92,10 +131,16 @@ export const aiEngine = {
         console.log('IA: Quantidade de transações (' + entries.length + ') é insuficiente. Mínimo: ' + MIN_TRANSACTIONS_TO_TRAIN + '.');
         return;
       }
+      const fingerprint = await trainingFingerprint(entries);
+      if (this.isModelReady && fingerprint === this.trainedOn) {
+        console.log('IA: O modelo salvo já foi treinado com estas ' + entries.length + ' transações.');
+        return;
+      }
       console.log('IA: Iniciando treinamento com ' + entries.length + ' transações.');
       const trained = new Classifier();
       await trainInSlices(trained, entries);
       this.classifier = trained;
+      this.trainedOn = fingerprint;
       this.isModelReady = true;
       console.log('IA: Treinamento concluído.');
       await this.saveModel();
@@ -107,7 +152,7 @@ export const aiEngine = {
   /** Saves the model in use; a failure is logged and the model stays in use for this run. */
   async saveModel() {
     try {
-      await saveAiModel(this.classifier.toJson());
+      await saveAiModel(this.classifier.toJson(), this.trainedOn);
       console.log('Modelo de IA salvo no banco de dados.');
     } catch (error) {
       console.error('Erro ao salvar o modelo de IA:', error);

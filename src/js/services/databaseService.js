@@ -9,6 +9,7 @@ import { readState, writeState, createYearTracker } from './stateStore.js';
 
 export const AI_MODEL_STORE_NAME = 'ai_model_store';
 export const AI_MODEL_KEY = 'model';
+export const AI_MODEL_TRAINED_ON_KEY = 'trainedOn';
 export const DI_RATE_STORE_NAME = 'di_rate_cache_store';
 export const DI_RATE_KEY = 'last_rate';
 
@@ -216,12 +217,33 @@ export function readStateForBoot() {
   });
 }
 
-export async function saveAiModel(modelJson) {
-  await writeOrReport(AI_MODEL_STORE_NAME, AI_MODEL_KEY, modelJson, 'Não foi possível salvar o modelo de IA:');
+/**
+ * Saves the classifier's model with `trainedOn`, the fingerprint of what it was trained on, in
+ * one transaction, so that a stored fingerprint always belongs to the stored model. A model
+ * saved without one has its old fingerprint deleted.
+ */
+export async function saveAiModel(modelJson, trainedOn = null) {
+  const db = await openOrReport('Não foi possível salvar o modelo de IA:');
+  if (!db) return;
+  try {
+    const transaction = db.transaction(AI_MODEL_STORE_NAME, 'readwrite');
+    const store = transaction.objectStore(AI_MODEL_STORE_NAME);
+    store.put(modelJson, AI_MODEL_KEY);
+    if (trainedOn === null) store.delete(AI_MODEL_TRAINED_ON_KEY);
+    else store.put(trainedOn, AI_MODEL_TRAINED_ON_KEY);
+    await transactionDone(transaction);
+  } finally {
+    db.close();
+  }
 }
 
 export async function getAiModel() {
   return readOrReport(AI_MODEL_STORE_NAME, AI_MODEL_KEY, 'Não foi possível carregar o modelo de IA:');
+}
+
+/** The fingerprint saved with the model (see saveAiModel), or null. */
+export async function getAiModelTrainedOn() {
+  return readOrReport(AI_MODEL_STORE_NAME, AI_MODEL_TRAINED_ON_KEY, 'Não foi possível carregar o modelo de IA:');
 }
 
 export async function saveDIRate(diRateData) {
