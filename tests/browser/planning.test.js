@@ -267,6 +267,9 @@ describe('layout and screenshots', () => {
         const { page, watcher } = await openApp(t, layoutState(theme), { theme, width, height: 1000 });
         const blocks = ['#budgetProgressContainer', '#receivables-dashboard-container', '#intelligentReceivablesAlertPanel'];
         for (const block of blocks) assert.deepEqual(await overflowing(page, block), [], `${theme} ${width}`);
+        // The texts are read as laid out (innerText); once, under heavy load, they were read
+        // before the panel had a layout box and came back without their spaces.
+        await page.locator('#intelligentReceivablesAlertPanel').waitFor();
         assert.deepEqual(await alertTexts(page), [
           'Fatura atrasada Atrasado há 18 dia(s). Hora de cobrar! R$ 99.999.999,99',
           'Projeto <b>site</b> Vence HOJE. Não se esqueça de cobrar! R$ 99.999.999,99',
