@@ -9,7 +9,9 @@
 // host's own IndexedDB through the page's own code: the test driver (the same shell with a
 // control line) starts on a fresh profile with no PIN, its main page generates the state
 // (the generator's source is sent over the control line; a 300,000-entry state is 79 MB as
-// JSON) and stores it with `saveAppData` of js/services/databaseService.js, and the app is
+// JSON) and stores it with `saveAppData` of js/services/databaseService.js; the app is then
+// started once more on it, so that its boot trains the category classifier on those expenses
+// and saves the model (a user who has opened the ledger before has it); each time the app is
 // ended through the host (`exit_app`), so that IndexedDB is written out. After a warm-up run
 // (file cache), the SHIPPED executable build/veyra is started `--runs` times, each time on a
 // fresh copy of that profile, and measured from the moment it is spawned:
@@ -449,37 +451,57 @@ async function startDriver(env) {
 const datasetSource = () => readFileSync(join(repo, 'bench', 'ledger-dataset.mjs'), 'utf8').replace(/^export /gm, '');
 
 // Stores the bench state of `entries` entries in a fresh profile through the page's own
-// saveAppData, ends the app through the host and gives the profile's folder.
+// saveAppData, starts the app once more on it so that its boot trains the category classifier
+// on those expenses and saves the model (as a user's profile holds it), ends the app through
+// the host each time and gives the profile's folder.
 async function seedProfile(display, entries, seed) {
   const home = newHome(null);
+  const options = { entries, seed, today: todayIso() };
+  const seeded = await withDriver(display, home, `
+    const { appBoot } = await import('./js/core/main.js');
+    await appBoot;
+    ${datasetSource()}
+    const data = generateDataset(${JSON.stringify(options)});
+    const { saveAppData } = await import('./js/services/databaseService.js');
+    await saveAppData(data);
+    return { counts: countDataset(data), fingerprint: fingerprint(data) };`);
+  // Too few expenses were stored before for a model: the first one saved is this ledger's.
+  await withDriver(display, home, `
+    const { appBoot } = await import('./js/core/main.js');
+    await appBoot;
+    const { getAiModel } = await import('./js/services/databaseService.js');
+    const deadline = Date.now() + 120000;
+    while (!(await getAiModel())) {
+      if (Date.now() > deadline) throw new Error('no classifier model was saved');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return true;`);
+  const c = seeded.counts;
+  console.log(`\n${entries.toLocaleString('en')} entries stored through the page: ${c.income} income, ${c.expenses} expenses, `
+    + `${c.movements} transfers, ${c.yearBuckets} years; ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
+    + `fingerprint ${seeded.fingerprint.hash} (seed ${seed}, today ${options.today})`);
+  return { home, counts: c };
+}
+
+// Starts the test driver on `home`, runs `script` in its main page, ends the app through the
+// host and waits for its processes to end (the network process writes IndexedDB out before it
+// ends). Gives what the script returned.
+async function withDriver(display, home, script) {
   const driver = await startDriver(appEnv(display, home));
   const tree = () => descendants(driver.child.pid);
   let pids = tree();
   try {
     await driver.waitForMainPage();
-    const options = { entries, seed, today: todayIso() };
-    const seeded = await driver.call(`
-      const { appBoot } = await import('./js/core/main.js');
-      await appBoot;
-      ${datasetSource()}
-      const data = generateDataset(${JSON.stringify(options)});
-      const { saveAppData } = await import('./js/services/databaseService.js');
-      await saveAppData(data);
-      return { counts: countDataset(data), fingerprint: fingerprint(data) };`);
+    const result = await driver.call(script);
     pids = tree();
     await driver.call("setTimeout(() => window.hostBridge.invoke('exit_app'), 0); return true;");
     const end = await Promise.race([driver.exited, sleep(30000).then(() => null)]);
     if (!end || end.code !== 0) throw new Error(`the driver did not end cleanly: ${JSON.stringify(end)}`);
-    // The network process writes IndexedDB out before it ends.
     const deadline = now() + 30000;
     while (now() < deadline && pids.some((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } })) {
       await sleep(50);
     }
-    const c = seeded.counts;
-    console.log(`\n${entries.toLocaleString('en')} entries stored through the page: ${c.income} income, ${c.expenses} expenses, `
-      + `${c.movements} transfers, ${c.yearBuckets} years; ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
-      + `fingerprint ${seeded.fingerprint.hash} (seed ${seed}, today ${options.today})`);
-    return { home, counts: c };
+    return result;
   } finally {
     await stopTree(driver.child, pids);
   }

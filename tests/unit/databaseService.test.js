@@ -195,7 +195,7 @@ test('IndexedDB missing altogether: loading gives null and saving the state fail
 });
 
 // ---------------------------------------------------------------------------------------------
-// The state as records: a head and one record per year, written only when changed
+// The state as records: a head, one record per year and one per month, written only when changed
 
 function monthWith(expenses = []) {
   return { income: [], expenses, movements: [] };
@@ -221,7 +221,7 @@ function recordWrites(t) {
     return put.call(this, value, key);
   });
   t.mock.method(IDBObjectStore.prototype, 'delete', function (key) {
-    if (this.name === 'appDataStore') current().push(`delete ${typeof key === 'string' ? key : 'every year'}`);
+    if (this.name === 'appDataStore') current().push(`delete ${typeof key === 'string' ? key : `${key.lower}*`}`);
     return del.call(this, key);
   });
   return { next: () => writes.push([]), writes };
@@ -245,12 +245,13 @@ test('a state kept as one value is read, and its first save moves it to records 
   const log = recordWrites(t);
   log.next();
   await saveAppData(state);
-  assert.deepEqual(log.writes, [['delete every year', 'put year:2024', 'put year:2025', 'delete mainState', 'put head']]);
-  assert.deepEqual(await rawStoreContents(), ['head', 'year:2024', 'year:2025']);
+  assert.deepEqual(log.writes, [['delete year:*', 'delete month:*', 'put year:2024', 'put year:2025',
+    'put month:2024:Dezembro', 'put month:2025:Janeiro', 'delete mainState', 'put head']]);
+  assert.deepEqual(await rawStoreContents(), ['head', 'month:2024:Dezembro', 'month:2025:Janeiro', 'year:2024', 'year:2025']);
   assert.deepEqual(await loadAppData(), stored);
 });
 
-test('a save writes the head and only the years whose objects moved or were noted as changed in place', async (t) => {
+test('a save writes the head and only the months and years whose objects moved or were noted as changed in place', async (t) => {
   await saveAppData(twoYearState());
   const { state } = await readStateForBoot();
   const log = recordWrites(t);
@@ -263,17 +264,61 @@ test('a save writes the head and only the years whose objects moved or were note
 
   await expect('settings only', ['delete mainState', 'put head']);
   state[2025].Janeiro.expenses.push({ id: 'e3', amount: 5 });
-  await expect('an entry added', ['put year:2025', 'delete mainState', 'put head']);
+  await expect('an entry added', ['put month:2025:Janeiro', 'delete mainState', 'put head']);
   state[2024].Dezembro.expenses[0] = { ...state[2024].Dezembro.expenses[0], amount: 11 };
-  await expect('an entry replaced', ['put year:2024', 'delete mainState', 'put head']);
+  await expect('an entry replaced', ['put month:2024:Dezembro', 'delete mainState', 'put head']);
   state[2025].Fevereiro = monthWith();
-  await expect('a month added', ['put year:2025', 'delete mainState', 'put head']);
+  await expect('a month added', ['put year:2025', 'put month:2025:Fevereiro', 'delete mainState', 'put head']);
   state[2024].Dezembro.expenses[0].description = 'Aluguel novo';
   noteStateChanged([state[2024].Dezembro.expenses[0]]);
-  await expect('an entry edited in place and noted', ['put year:2024', 'delete mainState', 'put head']);
+  await expect('an entry edited in place and noted', ['put month:2024:Dezembro', 'delete mainState', 'put head']);
+  state[2025].Fevereiro.income = [];
+  await expect('a list replaced', ['put month:2025:Fevereiro', 'delete mainState', 'put head']);
+  state[2025].nota = 'revisar';
+  await expect('a value that is not a month', ['put year:2025', 'delete mainState', 'put head']);
+  delete state[2025].Fevereiro;
+  await expect('a month gone', ['delete month:2025:Fevereiro', 'put year:2025', 'delete mainState', 'put head']);
+  noteStateChanged([state[2025]]);
+  await expect('a year noted as changed in place', ['put year:2025', 'put month:2025:Janeiro', 'delete mainState', 'put head']);
   state[2026] = { Março: monthWith() };
   delete state[2024];
-  await expect('a year added, another gone', ['delete year:2024', 'put year:2026', 'delete mainState', 'put head']);
+  await expect('a year added, another gone', ['delete year:2024', 'delete month:2024:*', 'put year:2026', 'put month:2026:Março', 'delete mainState', 'put head']);
+});
+
+test('a year keeps its keys in their order, values that are not months, and any shape of bucket', async () => {
+  const state = {
+    settings: { theme: 'light' },
+    2023: ['not', 'a', 'record'],
+    2024: { Dezembro: monthWith(), nota: 'revisar', Janeiro: monthWith(), vazio: null, ['__proto__']: monthWith() },
+  };
+  await saveAppData(state);
+  const loaded = await loadAppData();
+  assert.deepEqual(loaded, state);
+  assert.deepEqual(Object.keys(loaded[2024]), ['Dezembro', 'nota', 'Janeiro', 'vazio', '__proto__']);
+  assert.equal(Object.getPrototypeOf(loaded[2024]), Object.prototype);
+  assert.deepEqual(await rawStoreContents(), ['head', 'month:2024:Dezembro', 'month:2024:Janeiro', 'month:2024:__proto__', 'year:2023', 'year:2024']);
+});
+
+test('whole year buckets in their year records (an earlier layout) are read, and the next save rewrites every record', async () => {
+  const state = twoYearState();
+  await saveAppData(state);
+  const db = await openRaw();
+  await new Promise((resolve) => {
+    const transaction = db.transaction('appDataStore', 'readwrite');
+    const store = transaction.objectStore('appDataStore');
+    store.delete(IDBKeyRange.bound('month:', 'month:\uffff'));
+    for (const yearKey of ['2024', '2025']) store.put({ yearKey, bucket: state[yearKey] }, `year:${yearKey}`);
+    transaction.oncomplete = resolve;
+  });
+  db.close();
+  const { state: read, layout } = await readStateForBoot();
+  assert.equal(layout, 'years');
+  assert.deepEqual(read, state);
+
+  read[2025].Janeiro.expenses.push({ id: 'e3', amount: 5 });
+  await saveAppData(read);
+  assert.deepEqual(await rawStoreContents(), ['head', 'month:2024:Dezembro', 'month:2025:Janeiro', 'year:2024', 'year:2025']);
+  assert.deepEqual(await loadAppData(), read);
 });
 
 test('a change made while a save runs is written by the next save, and a failed save writes it again', async (t) => {
@@ -308,12 +353,18 @@ test('a change made while a save runs is written by the next save, and a failed 
   assert.deepEqual(await loadAppData(), state);
 });
 
-test('records missing a year listed by the head make the read fail; records win over a stale single value', async () => {
+test('records missing a year or a month make the read fail; records win over a stale single value', async () => {
   await saveAppData(twoYearState());
   await storeSingleValueState({ settings: { theme: 'dark' } });
   assert.equal((await loadAppData()).settings.theme, 'light');
 
   const db = await openRaw();
+  await new Promise((resolve) => {
+    const transaction = db.transaction('appDataStore', 'readwrite');
+    transaction.objectStore('appDataStore').delete('month:2025:Janeiro');
+    transaction.oncomplete = resolve;
+  });
+  await assert.rejects(loadAppData(), { name: 'IncompleteStateError', message: 'o registro de Janeiro de 2025 está faltando' });
   await new Promise((resolve) => {
     const transaction = db.transaction('appDataStore', 'readwrite');
     transaction.objectStore('appDataStore').delete('year:2024');

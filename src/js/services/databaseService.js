@@ -1,7 +1,8 @@
 // The only code that touches IndexedDB. One database with three stores: the application state
-// (laid out by stateStore.js: a head record and one record per year), the category classifier's
-// model and the last CDI rate fetched. Every operation opens the database anew, runs one
-// transaction on one store and closes its connection once that transaction is over.
+// (laid out by stateStore.js: a head record, one record per year and one per month), the
+// category classifier's model and the last CDI rate fetched. Every operation opens the
+// database anew, runs one transaction on one store and closes its connection once that
+// transaction is over.
 
 import { DB_NAME, DB_VERSION, STORE_NAME } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
@@ -107,13 +108,13 @@ async function readOrReport(storeName, key, openFailureMessage) {
   }
 }
 
-// What the stored year records hold, so that a save writes only the years that changed.
+// What the stored year and month records hold, so that a save writes only what changed.
 const yearTracker = createYearTracker();
 
 /**
  * Takes note that these objects of the state (entries, lists, month records...) were changed
  * in place, i.e. without being added, removed or replaced in their list: the next save then
- * writes the years holding them. Objects that are not part of a year bucket are ignored (the
+ * writes the months holding them. Objects that are not part of a year bucket are ignored (the
  * rest of the state is written by every save).
  */
 export function noteStateChanged(objects) {

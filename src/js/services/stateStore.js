@@ -1,11 +1,13 @@
 // How the application state is laid out in IndexedDB, and which parts of it a save must write.
 //
 // The state is kept as one "head" record (every top-level key that is not a year bucket: the
-// settings and anything else) plus one record per year bucket, so that a change to one month
-// writes that year and the small head, not ten years of entries. Older versions kept the whole
-// state as one value under DATA_KEY ("the single-value layout"); it is still read, and the
-// first save moves it to the records, deleting the single value in the same transaction, so a
-// crash at any moment leaves exactly one complete state.
+// settings and anything else), one record per year bucket (its keys in order, and any value
+// that is not a month record) and one record per month, so that adding an entry writes that
+// month and the small head, not a year or ten years of entries. Older versions kept the whole
+// state as one value under DATA_KEY ("the single-value layout"), or each year bucket whole in
+// its year record; both are still read. The first save after reading them writes every record
+// anew (deleting the single value) in one transaction, so a crash at any moment leaves exactly
+// one complete state.
 //
 // Plain functions over an open database: no page, no status messages.
 
@@ -14,7 +16,12 @@ import { yearBucketKeys, isRecord } from '../data/stateLayout.js';
 
 export const HEAD_KEY = 'head';
 export const YEAR_KEY_PREFIX = 'year:';
-const YEAR_RECORDS = () => IDBKeyRange.bound(YEAR_KEY_PREFIX, `${YEAR_KEY_PREFIX}\uffff`);
+export const MONTH_KEY_PREFIX = 'month:';
+const keysFrom = (prefix) => IDBKeyRange.bound(prefix, `${prefix}\uffff`);
+const yearRecordKey = (yearKey) => YEAR_KEY_PREFIX + yearKey;
+const monthRecordKey = (yearKey, monthKey) => `${MONTH_KEY_PREFIX}${yearKey}:${monthKey}`;
+// Every month record of one year ("month:2025:" cannot begin a key of year 20251).
+const monthRecordsOf = (yearKey) => keysFrom(`${MONTH_KEY_PREFIX}${yearKey}:`);
 
 /** Raised when the stored records do not make up one whole state (a year record missing). */
 export class IncompleteStateError extends Error {
@@ -37,30 +44,62 @@ function isEmpty(value) {
 
 /**
  * Reads the stored state in one read-only transaction. Gives `{ state, layout }`: layout is
- * 'records' (head and year records), 'single' (the whole state as one value) or 'none' (state
- * null). The records win when both are present: the move deletes the single value only after
- * writing them, in the same transaction.
+ * 'records' (head, year and month records), 'years' (head and whole year buckets in their
+ * year records, as an earlier version wrote them), 'single' (the whole state as one value) or
+ * 'none' (state null). The records win when both are present: the move deletes the single
+ * value only after writing them, in the same transaction.
  */
 export async function readState(db) {
   const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
-  const [head, single, yearRecords] = await Promise.all([
+  const [head, single, yearRecords, monthRecords] = await Promise.all([
     request(store.get(HEAD_KEY)),
     request(store.get(DATA_KEY)),
-    request(store.getAll(YEAR_RECORDS())),
+    request(store.getAll(keysFrom(YEAR_KEY_PREFIX))),
+    request(store.getAll(keysFrom(MONTH_KEY_PREFIX))),
   ]);
-  if (isRecord(head)) return { state: assemble(head, yearRecords), layout: 'records' };
+  if (isRecord(head)) return assemble(head, yearRecords, monthRecords);
   if (isEmpty(single)) return { state: null, layout: 'none' };
   return { state: single, layout: 'single' };
 }
 
-function assemble(head, yearRecords) {
+function assemble(head, yearRecords, monthRecords) {
   const state = { ...head.rest };
-  const buckets = new Map(yearRecords.map((record) => [record.yearKey, record.bucket]));
+  const years = new Map(yearRecords.map((record) => [record.yearKey, record]));
+  const months = new Map(monthRecords.map((record) => [monthRecordKey(record.yearKey, record.monthKey), record.month]));
+  let layout = 'records';
   for (const yearKey of head.yearKeys ?? []) {
-    if (!buckets.has(yearKey)) throw new IncompleteStateError(`o registro do ano ${yearKey} está faltando`);
-    state[yearKey] = buckets.get(yearKey);
+    const record = years.get(yearKey);
+    if (!record) throw new IncompleteStateError(`o registro do ano ${yearKey} está faltando`);
+    if (Array.isArray(record.keys)) {
+      state[yearKey] = bucketFrom(yearKey, record, months);
+    } else {
+      state[yearKey] = record.bucket;
+      if (isRecord(record.bucket)) layout = 'years';  // a whole bucket: written before month records
+    }
   }
-  return state;
+  return { state, layout };
+}
+
+// A year bucket from its year record and its month records, its keys in their stored order.
+// (Objects are built from entries, so that any key, "__proto__" too, stays an own key.)
+function bucketFrom(yearKey, record, months) {
+  const values = record.values ?? {};
+  return Object.fromEntries(record.keys.map((key) => {
+    if (Object.hasOwn(values, key)) return [key, values[key]];
+    const month = months.get(monthRecordKey(yearKey, key));
+    if (month === undefined) throw new IncompleteStateError(`o registro de ${key} de ${yearKey} está faltando`);
+    return [key, month];
+  }));
+}
+
+// What a year's record holds: a bucket that is a record gives its keys in order and every
+// value that is not a month record (those have records of their own); any other bucket is
+// kept whole.
+function yearRecordOf(yearKey, bucket) {
+  if (!isRecord(bucket)) return { yearKey, bucket };
+  const keys = Object.keys(bucket);
+  const values = Object.fromEntries(keys.filter((key) => !isRecord(bucket[key])).map((key) => [key, bucket[key]]));
+  return { yearKey, keys, values };
 }
 
 /** The head record of a state: its year keys and every other top-level key. */
@@ -74,13 +113,13 @@ function headOf(state) {
 }
 
 /**
- * Carries out a save plan (see createYearTracker) in one transaction: the year records to
- * write and to delete (every stored year record first, when the plan replaces them all), the
- * single value deleted, the head written. Each put clones its value at once, so later changes
- * in memory do not reach this save, and throws when a value cannot be stored. Resolves when
- * the transaction has committed.
+ * Carries out a save plan (see createYearTracker) in one transaction: the year and month
+ * records to delete (every stored one first, when the plan replaces them all) and to write,
+ * the single value deleted, the head written. Each put clones its value at once, so later
+ * changes in memory do not reach this save, and throws when a value cannot be stored.
+ * Resolves when the transaction has committed.
  */
-export function writeState(db, state, { write, remove, replaceAll }) {
+export function writeState(db, state, { writeYears, writeMonths, removeYears, removeMonths, replaceAll }) {
   const transaction = db.transaction(STORE_NAME, 'readwrite');
   const committed = new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
@@ -88,9 +127,19 @@ export function writeState(db, state, { write, remove, replaceAll }) {
   });
   try {
     const store = transaction.objectStore(STORE_NAME);
-    if (replaceAll) store.delete(YEAR_RECORDS());
-    for (const yearKey of remove) store.delete(YEAR_KEY_PREFIX + yearKey);
-    for (const yearKey of write) store.put({ yearKey, bucket: state[yearKey] }, YEAR_KEY_PREFIX + yearKey);
+    if (replaceAll) {
+      store.delete(keysFrom(YEAR_KEY_PREFIX));
+      store.delete(keysFrom(MONTH_KEY_PREFIX));
+    }
+    for (const yearKey of removeYears) {
+      store.delete(yearRecordKey(yearKey));
+      store.delete(monthRecordsOf(yearKey));
+    }
+    for (const [yearKey, monthKey] of removeMonths) store.delete(monthRecordKey(yearKey, monthKey));
+    for (const yearKey of writeYears) store.put(yearRecordOf(yearKey, state[yearKey]), yearRecordKey(yearKey));
+    for (const [yearKey, monthKey] of writeMonths) {
+      store.put({ yearKey, monthKey, month: state[yearKey][monthKey] }, monthRecordKey(yearKey, monthKey));
+    }
     store.delete(DATA_KEY);
     store.put(headOf(state), HEAD_KEY);
   } catch (error) {
@@ -104,57 +153,90 @@ export function writeState(db, state, { write, remove, replaceAll }) {
 // -------------------------------------------------------------------------------------------
 // What changed since the last save
 
-// Every object a year bucket is made of, in a fixed order: each month (or other key) and its
-// record, each list with its length and items. Two walks giving the same sequence mean the
-// bucket holds the same objects in the same places; a changed field inside an item is not
-// seen here, which is why edits in place are reported with noteChanged.
-function walkYear(bucket, visit) {
-  visit(bucket);
-  if (!isRecord(bucket)) return;
-  for (const monthKey of Object.keys(bucket)) {
-    const month = bucket[monthKey];
-    visit(monthKey);
-    visit(month);
-    if (!isRecord(month)) continue;
-    for (const listKey of Object.keys(month)) {
-      const list = month[listKey];
-      visit(listKey);
-      visit(list);
-      if (!Array.isArray(list)) continue;
-      visit(list.length);
-      for (let index = 0; index < list.length; index += 1) visit(list[index]);
-    }
+// Every object a month record is made of, in a fixed order: the record, each list with its
+// key and length, and the list's items. Two walks giving the same sequence mean the month
+// holds the same objects in the same places; a changed field inside an item is not seen
+// here, which is why edits in place are reported with noteChanged.
+function walkMonth(month, visit) {
+  visit(month);
+  for (const listKey of Object.keys(month)) {
+    const list = month[listKey];
+    visit(listKey);
+    visit(list);
+    if (!Array.isArray(list)) continue;
+    visit(list.length);
+    for (let index = 0; index < list.length; index += 1) visit(list[index]);
   }
 }
 
-function snapshotOf(bucket) {
+function monthSnapshot(month) {
   const parts = [];
-  walkYear(bucket, (part) => parts.push(part));
+  walkMonth(month, (part) => parts.push(part));
   return parts;
 }
 
+// What a save stored of a year: the bucket, its keys and values in order, and a snapshot of
+// each month record.
+function yearSnapshot(bucket) {
+  if (!isRecord(bucket)) return { bucket, keys: [], values: [], months: new Map() };
+  const keys = Object.keys(bucket);
+  const values = keys.map((key) => bucket[key]);
+  const months = new Map(keys.filter((key) => isRecord(bucket[key])).map((key) => [key, monthSnapshot(bucket[key])]));
+  return { bucket, keys, values, months };
+}
+
 /**
- * Keeps what the stored year records hold and tells a save which years to write. A year is
- * written when its objects moved (an item added, removed or replaced; a list or month record
- * replaced) or when one of its objects was reported changed in place; a stored year that is
- * gone from the state is deleted. Until the stored records are known (nothing read yet, or the
- * single-value layout) every year is written.
+ * Keeps what the stored year and month records hold and tells a save which of them to write.
+ * A month is written when its objects moved (an entry added, removed or replaced; a list or
+ * the month record replaced) or when one of its objects was reported changed in place; a
+ * year's record when its keys or its values other than months changed; a stored year or
+ * month that is gone from the state is deleted. Until the stored records are known (nothing
+ * read yet, or an older layout) everything is written.
  */
 export function createYearTracker() {
-  let stored = null;              // Map yearKey -> snapshot of the stored bucket, or null: unknown
+  let stored = null;              // Map yearKey -> yearSnapshot of what is stored, or null: unknown
   const changedInPlace = new Map();  // object -> number of the note, to keep notes newer than a save
   let notes = 0;
 
-  function yearChanged(bucket, snapshot) {
+  const noted = (object) => changedInPlace.size > 0 && changedInPlace.has(object);
+
+  function monthChanged(month, snapshot) {
     if (snapshot === undefined) return true;
     let index = 0;
     let changed = false;
-    walkYear(bucket, (part) => {
+    walkMonth(month, (part) => {
       if (changed) return;
-      if (part !== snapshot[index] || (changedInPlace.size > 0 && changedInPlace.has(part))) changed = true;
+      if (part !== snapshot[index] || noted(part)) changed = true;
       index += 1;
     });
     return changed || index !== snapshot.length;
+  }
+
+  // Whether the year's own record (its keys, and values that are not months) must be written.
+  function yearRecordChanged(bucket, snapshot) {
+    if (!isRecord(bucket) || !isRecord(snapshot.bucket)) return bucket !== snapshot.bucket;
+    const keys = Object.keys(bucket);
+    if (keys.length !== snapshot.keys.length) return true;
+    return keys.some((key, index) => key !== snapshot.keys[index]
+      || isRecord(bucket[key]) !== isRecord(snapshot.values[index])
+      || (!isRecord(bucket[key]) && bucket[key] !== snapshot.values[index]));
+  }
+
+  // Adds to `plan` what a save must write and delete for one year.
+  function planYear(plan, yearKey, bucket) {
+    const snapshot = stored?.get(yearKey);
+    const whole = snapshot === undefined || noted(bucket);
+    if (whole || yearRecordChanged(bucket, snapshot)) plan.writeYears.push(yearKey);
+    const monthKeys = isRecord(bucket) ? Object.keys(bucket).filter((key) => isRecord(bucket[key])) : [];
+    for (const monthKey of monthKeys) {
+      if (whole || monthChanged(bucket[monthKey], snapshot.months.get(monthKey))) plan.writeMonths.push([yearKey, monthKey]);
+    }
+    if (snapshot !== undefined) {
+      const present = new Set(monthKeys);
+      for (const monthKey of snapshot.months.keys()) {
+        if (!present.has(monthKey)) plan.removeMonths.push([yearKey, monthKey]);
+      }
+    }
   }
 
   return {
@@ -166,25 +248,30 @@ export function createYearTracker() {
     },
 
     /**
-     * Which years a save of `state` must write and which stored years it must delete, plus
-     * what to remember once that save has committed. Call it right where the save clones the
-     * state, so that what is remembered is what was written.
+     * Which year and month records a save of `state` must write and delete, plus what to
+     * remember once that save has committed. Call it right where the save clones the state,
+     * so that what is remembered is what was written.
      */
     plan(state) {
       const yearKeys = yearBucketKeys(state);
-      const write = stored === null
-        ? yearKeys
-        : yearKeys.filter((yearKey) => yearChanged(state[yearKey], stored.get(yearKey)));
-      const present = new Set(yearKeys);
-      const remove = stored === null ? [] : [...stored.keys()].filter((yearKey) => !present.has(yearKey));
-      const snapshots = write.map((yearKey) => [yearKey, snapshotOf(state[yearKey])]);
-      return { write, remove, replaceAll: stored === null, snapshots, lastNote: notes };
+      const plan = {
+        writeYears: [], writeMonths: [], removeYears: [], removeMonths: [],
+        replaceAll: stored === null, snapshots: [], lastNote: notes,
+      };
+      for (const yearKey of yearKeys) planYear(plan, yearKey, state[yearKey]);
+      if (stored !== null) {
+        const present = new Set(yearKeys);
+        plan.removeYears = [...stored.keys()].filter((yearKey) => !present.has(yearKey));
+      }
+      const touched = new Set([...plan.writeYears, ...plan.writeMonths.map(([yearKey]) => yearKey), ...plan.removeMonths.map(([yearKey]) => yearKey)]);
+      plan.snapshots = [...touched].map((yearKey) => [yearKey, yearSnapshot(state[yearKey])]);
+      return plan;
     },
 
     /** Records that a planned save has committed. */
-    committed({ remove, snapshots, lastNote }) {
+    committed({ removeYears, snapshots, lastNote }) {
       if (stored === null) stored = new Map();
-      for (const yearKey of remove) stored.delete(yearKey);
+      for (const yearKey of removeYears) stored.delete(yearKey);
       for (const [yearKey, snapshot] of snapshots) stored.set(yearKey, snapshot);
       // Objects changed again after the save cloned them keep their note.
       for (const [object, note] of changedInPlace) {
@@ -192,13 +279,13 @@ export function createYearTracker() {
       }
     },
 
-    /** Takes `state` as what the year records hold, as after reading them. */
+    /** Takes `state` as what the year and month records hold, as after reading them. */
     loaded(state) {
-      stored = new Map(yearBucketKeys(state).map((yearKey) => [yearKey, snapshotOf(state[yearKey])]));
+      stored = new Map(yearBucketKeys(state).map((yearKey) => [yearKey, yearSnapshot(state[yearKey])]));
       changedInPlace.clear();
     },
 
-    /** Forgets what is stored: the next save writes every year. */
+    /** Forgets what is stored: the next save writes everything. */
     reset() {
       stored = null;
     },

@@ -3,7 +3,7 @@
 // as page.evaluate sends only the function's source.
 
 // Writes `value` as the stored state the way older versions kept it (the whole state as one
-// value under "mainState"; the boot reads it and moves it to year records), creating the
+// value under "mainState"; the boot reads it and moves it to its records), creating the
 // database as the app does (version 5, three stores).
 export function writeStoredState(value) {
   return new Promise((resolve, reject) => {
@@ -22,9 +22,10 @@ export function writeStoredState(value) {
   });
 }
 
-// The stored state as { found, value }; found is false when nothing is stored. Reads both
-// layouts the app knows: a head record with one record per year (what it writes), or the
-// whole state as one value (what older versions wrote).
+// The stored state as { found, value }; found is false when nothing is stored. Reads the
+// layouts the app knows: a head record with one record per year and one per month (what it
+// writes), whole year buckets in the year records, or the whole state as one value (what
+// older versions wrote). A missing record reads as undefined.
 export function readStoredEntry() {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open('QuilaraDB');
@@ -41,12 +42,20 @@ export function readStoredEntry() {
       const head = store.get('head');
       const single = store.get('mainState');
       const years = store.getAll(IDBKeyRange.bound('year:', 'year:\uffff'));
+      const months = store.getAll(IDBKeyRange.bound('month:', 'month:\uffff'));
       transaction.onabort = () => reject(transaction.error);
       transaction.oncomplete = () => {
         db.close();
         if (head.result) {
           const value = { ...head.result.rest };
-          for (const yearKey of head.result.yearKeys) value[yearKey] = years.result.find((record) => record.yearKey === yearKey)?.bucket;
+          const monthOf = (yearKey, monthKey) => months.result
+            .find((record) => record.yearKey === yearKey && record.monthKey === monthKey)?.month;
+          for (const yearKey of head.result.yearKeys) {
+            const year = years.result.find((record) => record.yearKey === yearKey);
+            value[yearKey] = Array.isArray(year?.keys)
+              ? Object.fromEntries(year.keys.map((key) => [key, Object.hasOwn(year.values, key) ? year.values[key] : monthOf(yearKey, key)]))
+              : year?.bucket;
+          }
           resolve({ found: true, value });
         } else {
           resolve(single.result === undefined ? { found: false } : { found: true, value: single.result });
