@@ -816,7 +816,7 @@ async function benchmarkSize(harness, entries, options) {
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
     figures.save = printStat('one entry added: applyAndSave to commit', save.result.entryAdded, TARGETS.save * (entries === 30000 ? 1 : 2));
-    printStat('  of which: put() cloning the year and head on the page thread', save.result.entryPut);
+    printStat('  of which: put() cloning the month and head on the page thread', save.result.entryPut);
     printStat('  longest page-thread task during that save', save.result.longestTask, 50);
     printStat('saveAppData with nothing changed (head only) to commit', save.result.unchanged);
     printProfile('the saves', save.top, options.runs);
