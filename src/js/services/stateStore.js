@@ -23,7 +23,7 @@ const monthRecordKey = (yearKey, monthKey) => `${MONTH_KEY_PREFIX}${yearKey}:${m
 // Every month record of one year ("month:2025:" cannot begin a key of year 20251).
 const monthRecordsOf = (yearKey) => keysFrom(`${MONTH_KEY_PREFIX}${yearKey}:`);
 
-/** Raised when the stored records do not make up one whole state (a year record missing). */
+/** Raised when the stored records do not make up one whole state (a year or month record missing). */
 export class IncompleteStateError extends Error {
   constructor(message) {
     super(message);
