@@ -140,9 +140,16 @@ async function openLab(t, { stored = state(), cache, withoutRateStore = false, o
 
 const rateState = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => ({ ...state.diRateState })));
 
+// Polled from here: waitForFunction takes the promise an async check returns as a truthy
+// answer and would not wait at all.
 async function rateOutcome(page) {
-  await page.waitForFunction(() => import('./js/data/state.js').then((state) => state.diRateState.source !== 'none'), null, { timeout: 20_000 });
-  return rateState(page);
+  const deadline = Date.now() + 20_000;
+  for (;;) {
+    const outcome = await rateState(page);
+    if (outcome.source !== 'none') return outcome;
+    if (Date.now() > deadline) throw new Error('the rate fetch did not settle in time');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 async function banner(page) {
