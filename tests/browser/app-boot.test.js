@@ -78,7 +78,6 @@ const openWindow = (page, id) => page.locator(`#${id}`).evaluate((el) => {
   return Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished.catch(() => {})));
 });
 
-
 async function statusBar(page) {
   return page.locator('#statusBar').evaluate((bar) => ({
     text: bar.textContent,
@@ -124,7 +123,8 @@ describe('first start', () => {
     assert.deepEqual(await monthPicker(page), expectedPicker({ current: 'Maio', selected: 'Maio' }));
     assert.equal(await text(page, '#triggerTitle'), 'Maio de 2025');
     assert.equal(await isOpen(page, 'welcomeModal'), true);
-    assert.equal((await statusBar(page)).text, 'Bem-vindo! Planilha pronta.');
+    const { text: statusText, error } = await statusBar(page);
+    assert.deepEqual([statusText, error], ['Bem-vindo! Planilha pronta.', false]);
     // The product's own name wherever the user reads it.
     assert.equal(await page.title(), 'Veyra');
     assert.equal(await text(page, '#mainTitle'), 'Veyra');
