@@ -52,6 +52,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
+import { processTree, statFields } from '../tests/host/support/cpu.js';
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const driverPath = join(repo, 'build', 'veyra-test-driver');
@@ -274,11 +275,6 @@ function startWatcher(watcherPath, env, interval, framesDir = null) {
 // ---------------------------------------------------------------------------------------------
 // Processes: the tree of one application, its CPU time and its memory
 
-function statFields(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-}
-
 function processCpu(pid) {
   try {
     const fields = statFields(pid);
@@ -292,7 +288,7 @@ function processCpu(pid) {
 // The busiest threads of the tree: "<process>/<thread>" and their CPU seconds (own time only).
 function busiestThreads(pid, count) {
   const threads = [];
-  for (const p of descendants(pid)) {
+  for (const p of processTree(pid)) {
     try {
       const processName = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
       for (const tid of readdirSync(`/proc/${p}/task`)) {
@@ -306,26 +302,10 @@ function busiestThreads(pid, count) {
   return threads.sort((a, b) => b.cpu - a.cpu).slice(0, count);
 }
 
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const ppid = Number(statFields(entry)[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch { /* the process has gone */ }
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
-  return all;
-}
-
-
 // The CPU time of each process of the tree, by its command name.
 function cpuByProcess(pid) {
   const byName = {};
-  for (const p of descendants(pid)) {
+  for (const p of processTree(pid)) {
     try {
       const name = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
       byName[name] = (byName[name] ?? 0) + processCpu(p);
@@ -336,7 +316,7 @@ function cpuByProcess(pid) {
 
 function treePssMiB(pid) {
   let kib = 0;
-  for (const p of descendants(pid)) {
+  for (const p of processTree(pid)) {
     try {
       const match = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
       if (match) kib += Number(match[1]);
@@ -488,7 +468,7 @@ async function seedProfile(display, entries, seed) {
 // ends). Gives what the script returned.
 async function withDriver(display, home, script) {
   const driver = await startDriver(appEnv(display, home));
-  const tree = () => descendants(driver.child.pid);
+  const tree = () => processTree(driver.child.pid);
   let pids = tree();
   try {
     await driver.waitForMainPage();
@@ -521,7 +501,7 @@ async function runShipped(display, watcherPath, executable, template, options, f
   let pids = [app.pid];
   try {
     const idle = await waitForIdle(app.pid, started, watcher);
-    pids = descendants(app.pid);
+    pids = processTree(app.pid);
     const threads = busiestThreads(app.pid, 6);
     const pss = treePssMiB(app.pid);
     const load = loadAverage();
@@ -652,7 +632,7 @@ async function probeWithDriver(display, watcherPath, probePath, template, option
   let pids = [driver.child.pid];
   try {
     const idle = await waitForIdle(driver.child.pid, started, watcher);
-    pids = descendants(driver.child.pid);
+    pids = processTree(driver.child.pid);
     const page = await driver.call(`
       ${datasetSource()}
       const { appData } = await import('./js/data/state.js');

@@ -7,7 +7,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 const MS_PER_TICK = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
 // Fields of /proc/<pid>/stat after the command name, which may itself hold spaces.
-function statFields(pid) {
+export function statFields(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 }
