@@ -8,6 +8,7 @@ import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -52,14 +53,6 @@ const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAni
   .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
   .map((animation) => animation.finished.catch(() => {}))));
 const statusBar = (page) => page.locator('#statusBar').evaluate((bar) => ({ text: bar.textContent, error: bar.classList.contains('status-error') }));
-
-async function viewMonth(page, monthName) {
-  const pickerOpen = () => page.locator('#accordionContent').evaluate((el) => el.classList.contains('expanded'));
-  if (!(await pickerOpen())) await page.locator('#accordionTrigger').click();
-  await page.locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) }).click();
-  await page.waitForFunction((title) => document.getElementById('triggerTitle').textContent.startsWith(title), `${monthName} de`);
-  await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
-}
 
 const categoryLine = (page, listId, name) => page.locator(`#${listId} .category-item`, {
   has: page.locator('span', { hasText: new RegExp(`^${name}$`) }),

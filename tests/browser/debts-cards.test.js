@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { openRecordedApp, storedState, isOpen, animationsDone, waitForStatus } from './support/recorded-app.js';
+import { viewMonth } from './support/month-picker.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
   'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
@@ -55,14 +56,6 @@ function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount
 const open = (t, stored, contextOptions) => openRecordedApp(t, harness, { stored, contextOptions });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 const bankBalance = async (page) => plain(await page.locator('#accountsDashboard .summary-card', { hasText: 'Banco' }).locator('p').last().textContent());
-
-async function viewMonth(page, monthName) {
-  const pickerOpen = () => page.locator('#accordionContent').evaluate((el) => el.classList.contains('expanded'));
-  if (!(await pickerOpen())) await page.locator('#accordionTrigger').click();
-  await page.locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) }).click();
-  await page.waitForFunction((title) => document.getElementById('triggerTitle').textContent.startsWith(title), `${monthName} de`);
-  await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
-}
 
 async function openDebtList(page) {
   const expanded = await page.locator('#debtListContainer').evaluate((el) => el.classList.contains('expanded'));

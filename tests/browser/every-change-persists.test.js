@@ -19,6 +19,7 @@ import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { writeStoredState } from './support/stored-state.js';
+import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-11-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -159,14 +160,6 @@ const openWindows = (page) => page.locator('.modal').evaluateAll((modals) =>
 async function typeMoney(page, selector, digits) {
   await page.locator(selector).fill('');
   await page.locator(selector).pressSequentially(digits);
-}
-
-async function viewMonth(page, monthName) {
-  const pickerOpen = () => page.locator('#accordionContent').evaluate((el) => el.classList.contains('expanded'));
-  if (!(await pickerOpen())) await page.locator('#accordionTrigger').click();
-  await page.locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) }).click();
-  await page.waitForFunction((title) => document.getElementById('triggerTitle').textContent.startsWith(title), `${monthName} de`);
-  await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
 }
 
 async function expandOnce(page, triggerId, contentId) {

@@ -7,6 +7,7 @@ import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -88,15 +89,6 @@ async function statusBar(page) {
     text: bar.textContent,
     error: bar.classList.contains('status-error'),
   }));
-}
-
-// Picks a month in the month picker and waits until the picker has folded up again.
-async function viewMonth(page, monthName) {
-  const pickerOpen = () => page.locator('#accordionContent').evaluate((el) => el.classList.contains('expanded'));
-  if (!(await pickerOpen())) await page.locator('#accordionTrigger').click();
-  await page.locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) }).click();
-  await page.waitForFunction((title) => document.getElementById('triggerTitle').textContent.startsWith(title), `${monthName} de`);
-  await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
 }
 
 // The row of a month table whose description is `description`.
