@@ -1,7 +1,7 @@
 // A record of the changes a handler makes to appData, so that they can be taken back when
 // the save that follows them fails: memory then matches the database again. Every change
 // goes through the log; undo() replays the inverse steps newest first. Every object the log
-// changes is noted for the save, which then writes the years holding it.
+// changes is noted for the save, which then writes the months holding it.
 
 import { noteStateChanged } from '../services/databaseService.js';
 

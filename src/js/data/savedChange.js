@@ -32,7 +32,7 @@ function rememberContents(container) {
  *
  * `touched` holds every list and record that `change` alters in place: a list whose items are
  * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped.
- * The save writes the years holding them.
+ * The save writes the months holding them.
  * Returns what `change` returns.
  */
 export async function applyAndSave(touched, change) {
