@@ -122,7 +122,7 @@ export function noteStateChanged(objects) {
 }
 
 // What the tracker knows holds for one database. When the page is given another one (as the
-// tests do), the next save writes every year.
+// tests do), the next save writes every record.
 let trackedDatabase = null;
 
 function forgetStoredYearsOfAnotherDatabase() {
