@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   applySimpleCurrencyMask, maskCurrencyText, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatCurrencyCompact,
+  formatCurrency, formatCurrencyCompact, parseDecimalText,
 } from '../../src/js/ui/utils.js';
 
 const NBSP = '\u00A0';
@@ -138,4 +138,14 @@ test('formatCurrencyCompact shortens large amounts', () => {
     ['1000', 'R$ -'],
   ];
   for (const [value, expected] of cases) assert.equal(formatCurrencyCompact(value), expected, String(value));
+});
+
+test('a plain number field reads the decimal comma and the point, and refuses what it cannot read', () => {
+  const cases = [
+    ['2,5', 2.5], ['2.5', 2.5], ['1,99', 1.99], [' -0,75 ', -0.75], [',5', 0.5], ['+3', 3],
+    ['1.234,56', 1234.56], ['1,234.56', 1234.56], ['1.234.567', 1234567], ['1 234,5', 1234.5],
+    ['', NaN], ['abc', NaN], ['1,2,3', NaN], ['1.23.4', NaN], ['1..2', NaN], ['1,', NaN],
+    ['--3', NaN], ['10,5%', NaN], ['1e3', NaN], ['Infinity', NaN], ['12.34,5', NaN],
+  ];
+  for (const [text, expected] of cases) assert.deepEqual(parseDecimalText(text), expected, JSON.stringify(text));
 });

@@ -107,6 +107,40 @@ export function maskedValueToFloat(maskedValue) {
   return Number.isFinite(number) ? number : Number.NaN;
 }
 
+// A number typed in a plain (not masked) field, such as a rate or a percentage, the Brazilian
+// way or the other: "2,5", "2.5", "-0,75", "1.234,56", "1,234.56". With both separators the
+// last one is the decimal one; with one kind only, a single separator is decimal and repeated
+// ones group thousands ("1.234.567"). Anything else (letters, two signs, "1,2,3,4" groups that
+// are not of three, empty text) is NaN, never another number.
+export function parseDecimalText(text) {
+  const trimmed = String(text ?? '').trim().replace(/\s+/g, '');
+  const match = /^([+-]?)([\d.,]+)$/.exec(trimmed);
+  if (!match) return Number.NaN;
+  const [, sign, body] = match;
+  const lastComma = body.lastIndexOf(',');
+  const lastPoint = body.lastIndexOf('.');
+  let decimalMark = null;
+  if (lastComma >= 0 && lastPoint >= 0) decimalMark = lastComma > lastPoint ? ',' : '.';
+  else if (lastComma >= 0 || lastPoint >= 0) {
+    const mark = lastComma >= 0 ? ',' : '.';
+    decimalMark = body.split(mark).length === 2 ? mark : null;
+  }
+  const groupMark = decimalMark === ',' ? '.' : ',';
+  const [whole, fraction = null, ...rest] = decimalMark ? body.split(decimalMark) : [body];
+  if (rest.length > 0 || fraction === '' || (fraction !== null && !/^\d+$/.test(fraction))) return Number.NaN;
+  const groups = whole.split(decimalMark ? groupMark : /[.,]/);
+  const grouped = groups.length > 1;
+  const bareFraction = groups[0] === '' && !grouped && fraction !== null;  // ",5"
+  if (!(bareFraction || /^\d+$/.test(groups[0])) || (grouped && groups[0].length > 3) || groups.slice(1).some((group) => !/^\d{3}$/.test(group))) {
+    return Number.NaN;
+  }
+  const number = Number(`${sign}${groups.join('') || '0'}${fraction === null ? '' : `.${fraction}`}`);
+  return Number.isFinite(number) ? number : Number.NaN;
+}
+
+// The message of a plain number field whose text parseDecimalText cannot read.
+export const DECIMAL_FORMAT_MESSAGE = 'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).';
+
 // The largest amount the app takes, typed, pasted or restored: R$ 999.999.999.999,99. Beyond it
 // sums in floating point lose cents and report texts lose digits. Every form that reads money
 // (maskedValueToFloat) and the backup check refuse larger amounts with MONEY_LIMIT_MESSAGE.
