@@ -4,7 +4,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 import * as state from '../../src/js/data/state.js';
-import { applyAndSave } from '../../src/js/data/savedChange.js';
+import { applyAndSave, applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { wellFormedText } from '../../src/js/core/host_bridge.js';
 
@@ -75,4 +75,56 @@ test('text for a file loses its unpaired surrogates to U+FFFD and keeps its pair
     ['\uD83D\uD83D\uDE00', '\uFFFD\uD83D\uDE00'],
   ];
   for (const [text, expected] of cases) assert.equal(wellFormedText(text), expected, JSON.stringify(text));
+});
+
+test('overlapping changes take turns: a failed save takes back only its own change', async (t) => {
+  quietConsole(t);
+  const settings = { currentYear: 2026, isYearSummaryVisible: true };
+  const expenses = [];
+  state.setAppData({ settings, 2026: { Março: { expenses } } });
+  const realPut = IDBObjectStore.prototype.put;
+  let failNextSave = true;
+  t.mock.method(IDBObjectStore.prototype, 'put', function put(...args) {
+    if (failNextSave) throw new Error('disco cheio');
+    return realPut.apply(this, args);
+  });
+
+  // Both clicks come before the first save settles; the second is applied only after it.
+  const seenByYearChange = [];
+  const yearChange = applyAndSave(() => [settings], () => {
+    seenByYearChange.push(settings.isYearSummaryVisible);
+    settings.currentYear = 2027;
+  });
+  const eye = applyAndSave(() => [settings], () => {
+    failNextSave = false;
+    settings.isYearSummaryVisible = !settings.isYearSummaryVisible;
+  });
+  const entry = applyLoggedAndSave((log) => log.push(expenses, { id: 'x', amount: 5 }));
+
+  await assert.rejects(yearChange);
+  await eye;
+  await entry;
+  assert.deepEqual(seenByYearChange, [true]);
+  assert.deepEqual(settings, { currentYear: 2026, isYearSummaryVisible: false });
+  const stored = await loadAppData();
+  assert.deepEqual(stored.settings, settings);
+  assert.deepEqual(stored[2026].Março.expenses, [{ id: 'x', amount: 5 }]);
+});
+
+test('a logged change that logs nothing saves nothing; one that fails is taken back step by step', async (t) => {
+  quietConsole(t);
+  const debt = { id: 'd', installmentAmount: 100 };
+  const list = [debt];
+  state.setAppData({ settings: { debts: list } });
+  assert.equal(await applyLoggedAndSave(() => 'recusado'), 'recusado');
+  assert.equal(await loadAppData(), null);
+
+  t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new Error('disco cheio'); });
+  await assert.rejects(applyLoggedAndSave((log) => {
+    log.set(debt, 'installmentAmount', 50);
+    log.push(list, { id: 'e' });
+    log.removeAt(list, 0);
+  }));
+  assert.deepEqual(list, [{ id: 'd', installmentAmount: 100 }]);
+  assert.equal(list[0], debt);
 });

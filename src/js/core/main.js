@@ -207,12 +207,17 @@ export function processAndPrepareData(loaded) {
 
 /** Moves the viewed year by `direction` (-1 or +1), prepares its months, saves and redraws. */
 export async function changeYear(direction) {
-  const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-  const fromYear = Number.isInteger(shown) ? shown : (storedYear(appData.settings) ?? new Date().getFullYear());
-  const year = fromYear + direction;
-  initializeAllMonthsForYear(year);
+  let year;
   try {
-    await applyAndSave([appData.settings], () => { appData.settings.currentYear = year; });
+    // The year is read in the change's turn, so that two quick clicks move two years.
+    year = await applyAndSave(() => [appData.settings], () => {
+      const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
+      const fromYear = Number.isInteger(shown) ? shown : (storedYear(appData.settings) ?? new Date().getFullYear());
+      const nextYear = fromYear + direction;
+      initializeAllMonthsForYear(nextYear);
+      appData.settings.currentYear = nextYear;
+      return nextYear;
+    });
   } catch (error) {
     // Not saved: the page stays on the year that memory and the database still hold.
     console.error('A troca de ano não foi salva:', error);
@@ -270,7 +275,7 @@ async function runConfirmAction() {
 }
 
 async function dismissWelcome() {
-  await applyAndSave([appData.settings], () => { appData.settings.hasSeenWelcome = true; });
+  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; });
   closeModal(ui.welcomeModalEl);
 }
 

@@ -11,7 +11,7 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData, notifySubscribers } from './state.js';
 import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   applySimpleCurrencyMask, closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, showStatus,
@@ -156,23 +156,15 @@ async function saveBudgetFromForm() {
   const monthKey = budgetMonthKey(viewedYear(), viewedMonthName());
   const fields = [...(ui.budgetCategoryList?.querySelectorAll('input') ?? [])].map((input) => [input.name, input.value]);
 
-  const hadBudgets = Object.hasOwn(settings, 'budgets');
-  const previousBudgets = settings.budgets;
-  const budgets = isRecord(previousBudgets) ? previousBudgets : {};
-  const hadMonth = Object.hasOwn(budgets, monthKey);
-  const previousMonth = budgets[monthKey];
-  budgets[monthKey] = monthBudgetAfterSave(previousMonth, fields);
-  settings.budgets = budgets;
-
   try {
-    await saveAppData(appData);
+    await applyAndSave(() => [settings, isRecord(settings.budgets) ? settings.budgets : null], () => {
+      const budgets = isRecord(settings.budgets) ? settings.budgets : {};
+      budgets[monthKey] = monthBudgetAfterSave(budgets[monthKey], fields);
+      settings.budgets = budgets;
+    });
   } catch (error) {
-    // Memory goes back to what is stored; the window stays open with what was typed, and
+    // Memory is back to what is stored; the window stays open with what was typed, and
     // saveAppData has shown its error.
-    if (hadMonth) budgets[monthKey] = previousMonth;
-    else delete budgets[monthKey];
-    if (hadBudgets) settings.budgets = previousBudgets;
-    else delete settings.budgets;
     console.error('O orçamento não foi salvo:', error);
     return;
   }

@@ -1,7 +1,8 @@
 // A record of the changes a handler makes to appData, so that they can be taken back when
 // the save that follows them fails: memory then matches the database again. Every change
 // goes through the log; undo() replays the inverse steps newest first. Every object the log
-// changes is noted for the save, which then writes the months holding it.
+// changes is noted for the save, which then writes the months holding it. Handlers use it
+// through applyLoggedAndSave (savedChange.js).
 
 import { noteStateChanged } from '../services/databaseService.js';
 
@@ -40,22 +41,13 @@ export function createChangeLog() {
       const [item] = list.splice(index, 1);
       undoSteps.push(() => list.splice(index, 0, item));
     },
+    /** Whether nothing was recorded. */
+    isEmpty() {
+      return undoSteps.length === 0;
+    },
     /** Takes every recorded change back, newest first. */
     undo() {
       while (undoSteps.length > 0) undoSteps.pop()();
     },
   };
-}
-
-/**
- * Runs `save`; when it fails, takes the logged changes back and raises the failure again
- * (the save has already shown its own error message).
- */
-export async function saveOrUndo(log, save) {
-  try {
-    await save();
-  } catch (error) {
-    log.undo();
-    throw error;
-  }
 }

@@ -6,8 +6,7 @@
 
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
-import { createChangeLog, saveOrUndo } from './changeLog.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
@@ -276,16 +275,17 @@ async function saveCardFromForm() {
     showStatus(refusal, refusal === CARD_MESSAGES.nameAndDigitsRequired ? 3000 : 4000, true);
     return;
   }
-  appData.settings.creditCards ??= [];
-  const log = createChangeLog();
   // A card deleted while it was in the form must not come back.
-  if (!storeCard(appData.settings.creditCards, record, editing, log)) {
+  const stored = await applyLoggedAndSave((log) => {
+    if (!Array.isArray(appData.settings.creditCards)) log.set(appData.settings, 'creditCards', []);
+    return storeCard(appData.settings.creditCards, record, editing, log);
+  });
+  if (!stored) {
     showStatus(CARD_MESSAGES.cardNotFound, 4000, true);
     resetCreditCardForm();
     renderCreditCardsList();
     return;
   }
-  await saveOrUndo(log, () => saveAppData(appData));
   renderCreditCardsList();
   resetCreditCardForm();
   renderUI();
@@ -309,9 +309,7 @@ export function deleteCreditCardHandler(cardId) {
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
 export async function deleteCreditCard(cardId) {
-  const log = createChangeLog();
-  deleteCardFromData(appData, cardId, log);
-  await saveOrUndo(log, () => saveAppData(appData));
+  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log));
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();

@@ -13,8 +13,7 @@ import { getAllInstallmentsForDebt } from './debts.js';
 import { DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, installmentAmountFor, removeDebtEntries } from './debtSchedule.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
-import { createChangeLog, saveOrUndo } from './changeLog.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat,
@@ -233,23 +232,25 @@ function limitQuestion(total, card) {
 
 /** Replaces (edit) or adds the debt with its whole new schedule, saves, redraws and closes the form. */
 async function storeDebt({ debt, dueDates }, editing) {
-  const debts = (appData.settings.debts ??= []);
-  const index = debts.findIndex((candidate) => candidate?.id === debt.id);
-  if (editing && index < 0) {
+  const stored = await applyLoggedAndSave((log) => {
+    if (!Array.isArray(appData.settings.debts)) log.set(appData.settings, 'debts', []);
+    const { debts } = appData.settings;
+    const index = debts.findIndex((candidate) => candidate?.id === debt.id);
+    if (editing && index < 0) return false;
+    if (editing) removeDebtEntries(appData, debt.id, log);
+    for (const entry of buildInstallmentEntries(debt, dueDates, generateId)) {
+      const { yearKey, monthName } = monthOfDate(entry.date);
+      initializeYearAndMonthStructure(yearKey, monthName);
+      log.push(appData[yearKey][monthName].expenses, entry);
+    }
+    if (editing) log.set(debts, index, debt);
+    else log.push(debts, debt);
+    return true;
+  });
+  if (!stored) {
     showStatus(DEBT_MESSAGES.debtNotFound, 4000, true);
     return;
   }
-  const log = createChangeLog();
-  if (editing) removeDebtEntries(appData, debt.id, log);
-  for (const entry of buildInstallmentEntries(debt, dueDates, generateId)) {
-    const { yearKey, monthName } = monthOfDate(entry.date);
-    initializeYearAndMonthStructure(yearKey, monthName);
-    log.push(appData[yearKey][monthName].expenses, entry);
-  }
-  if (editing) log.set(debts, index, debt);
-  else log.push(debts, debt);
-
-  await saveOrUndo(log, () => saveAppData(appData));
   renderUI();
   refreshInstallmentManager();
   closeModal(ui.debtModalEl);
@@ -270,13 +271,15 @@ export function handleDeleteDebt(debtId) {
 
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */
 export async function deleteDebt(debtId) {
-  const debts = appData.settings?.debts ?? [];
-  const index = debts.findIndex((debt) => debt?.id === debtId);
-  if (index < 0) return;
-  const log = createChangeLog();
-  log.removeAt(debts, index);
-  removeDebtEntries(appData, debtId, log);
-  await saveOrUndo(log, () => saveAppData(appData));
+  const deleted = await applyLoggedAndSave((log) => {
+    const debts = appData.settings?.debts ?? [];
+    const index = debts.findIndex((debt) => debt?.id === debtId);
+    if (index < 0) return false;
+    log.removeAt(debts, index);
+    removeDebtEntries(appData, debtId, log);
+    return true;
+  });
+  if (!deleted) return;
   renderUI();
   refreshInstallmentManager();
   showStatus('Parcelamento e suas despesas foram excluídos.', 2500);

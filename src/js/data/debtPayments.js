@@ -14,8 +14,7 @@ import {
   PAYMENT_MESSAGES, amortizationEntry, amortizationHistoryEntry, amortizationPlan, anticipationEntry,
   anticipationFigures, lastPendingInstallments, pendingInstallments, remainingBalance,
 } from './earlyPayment.js';
-import { createChangeLog, saveOrUndo } from './changeLog.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
@@ -95,20 +94,21 @@ export async function confirmAndRegisterAnticipation() {
     showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
     return;
   }
-  const settled = lastPendingInstallments(getAllInstallmentsForDebt(debt.id), count);
-  if (settled.length !== count) {
+  const registered = await applyLoggedAndSave((log) => {
+    const settled = lastPendingInstallments(getAllInstallmentsForDebt(debt.id), count);
+    if (settled.length !== count) return false;
+    for (const installment of settled) log.set(installment, 'paymentStatus', 'Pago');
+    const today = getTodayLocalISOString();
+    const { yearKey, monthName } = monthOfDate(today);
+    initializeYearAndMonthStructure(yearKey, monthName);
+    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, today }));
+    return true;
+  });
+  if (!registered) {
     invalidateAnticipation();
     showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
     return;
   }
-  const log = createChangeLog();
-  for (const installment of settled) log.set(installment, 'paymentStatus', 'Pago');
-  const today = getTodayLocalISOString();
-  const { yearKey, monthName } = monthOfDate(today);
-  initializeYearAndMonthStructure(yearKey, monthName);
-  log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, today }));
-
-  await saveOrUndo(log, () => saveAppData(appData));
   invalidateAnticipation();
   showStatus(PAYMENT_MESSAGES.anticipated, 3000);
   renderUI();
@@ -162,24 +162,25 @@ async function registerAmortization() {
     showStatus(PAYMENT_MESSAGES.chooseAccount, 3000, true);
     return;
   }
-  const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
-  if (plan.refusal) {
-    showStatus(plan.refusal, plan.refusal === PAYMENT_MESSAGES.amountNotPositive ? 3000 : 4000, true);
+  // The plan is made in the change's turn, against the installments as they are then.
+  const refusal = await applyLoggedAndSave((log) => {
+    const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
+    if (plan.refusal) return plan.refusal;
+    const today = getTodayLocalISOString();
+    const { yearKey, monthName } = monthOfDate(today);
+    initializeYearAndMonthStructure(yearKey, monthName);
+    const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
+    log.push(appData[yearKey][monthName].expenses, entry);
+    if (!Array.isArray(debt.amortizationHistory)) log.set(debt, 'amortizationHistory', []);
+    log.push(debt.amortizationHistory, amortizationHistoryEntry({ expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending }));
+    for (const installment of plan.pending) log.set(installment, 'amount', plan.newInstallmentAmount);
+    log.set(debt, 'installmentAmount', plan.newInstallmentAmount);
+    return null;
+  });
+  if (refusal) {
+    showStatus(refusal, refusal === PAYMENT_MESSAGES.amountNotPositive ? 3000 : 4000, true);
     return;
   }
-
-  const log = createChangeLog();
-  const today = getTodayLocalISOString();
-  const { yearKey, monthName } = monthOfDate(today);
-  initializeYearAndMonthStructure(yearKey, monthName);
-  const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
-  log.push(appData[yearKey][monthName].expenses, entry);
-  if (!Array.isArray(debt.amortizationHistory)) log.set(debt, 'amortizationHistory', []);
-  log.push(debt.amortizationHistory, amortizationHistoryEntry({ expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending }));
-  for (const installment of plan.pending) log.set(installment, 'amount', plan.newInstallmentAmount);
-  log.set(debt, 'installmentAmount', plan.newInstallmentAmount);
-
-  await saveOrUndo(log, () => saveAppData(appData));
   showStatus(PAYMENT_MESSAGES.amortized, 3000);
   renderUI();
   closeModal(ui.amortizationModalEl);

@@ -7,8 +7,7 @@ import { getAllInstallmentsForDebt } from './debts.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
-import { createChangeLog, saveOrUndo } from './changeLog.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, formatCurrency, formatDateForDisplay, getDaysUntil,
@@ -141,11 +140,11 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
     handleQuickPay(expenseId);
     return;
   }
-  const log = createChangeLog();
-  log.set(transaction, 'paymentStatus', PENDING);
-  log.remove(transaction, 'accountId');
-  log.remove(transaction, 'tags');
-  await saveOrUndo(log, () => saveAppData(appData));
+  await applyLoggedAndSave((log) => {
+    log.set(transaction, 'paymentStatus', PENDING);
+    log.remove(transaction, 'accountId');
+    log.remove(transaction, 'tags');
+  });
   openInstallmentManager(debtId);
   renderUI();
   showStatus(MANAGER_MESSAGES.unpaid, 2000);
@@ -208,13 +207,11 @@ async function confirmPaySelected(ids, debtId) {
     showStatus(MANAGER_MESSAGES.chooseAccount, 3000, true);
     return;
   }
-  const log = createChangeLog();
-  const paid = payInstallments(ids, accountId, log);
+  const paid = await applyLoggedAndSave((log) => payInstallments(ids, accountId, log));
   if (paid === 0) {
     showStatus(MANAGER_MESSAGES.nothingSelected, 3000, true);
     return;
   }
-  await saveOrUndo(log, () => saveAppData(appData));
   if (findDebt(debtId)) openInstallmentManager(debtId);
   renderUI();
   showStatus(paidSelectionMessage(paid), 3000);

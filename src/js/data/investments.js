@@ -9,7 +9,7 @@ import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } 
 import {
   annualRateFor, daysBetween, isProjectionBlocked, projectInvestment, rateBanner, sameDayNextYear, savingsHint,
 } from './investmentFigures.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { closeModal, formatCurrency, getTodayLocalISOString, showStatus } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
@@ -251,20 +251,14 @@ export async function handleSaveInvestmentParams(event) {
   parametersSaveRunning = true;
   try {
     const record = buildInvestmentParameters(accountId, ui.investmentType?.value || DEFAULT_INVESTMENT_TYPE, ui.investmentRate?.value);
-    appData.settings.investmentParameters ??= [];
-    const list = appData.settings.investmentParameters;
-    const index = list.findIndex((candidate) => candidate?.accountId === accountId);
-    const previous = index >= 0 ? list[index] : null;
-    if (index >= 0) list[index] = record;
-    else list.push(record);
-    try {
-      await saveAppData(appData);
-    } catch (error) {
-      // The window stays open with what was typed; memory goes back to what is stored.
-      if (index >= 0) list[index] = previous;
-      else list.splice(list.indexOf(record), 1);
-      throw error;
-    }
+    // On a failed save the window stays open with what was typed; memory is back to what is stored.
+    await applyAndSave(() => [appData.settings, appData.settings.investmentParameters], () => {
+      appData.settings.investmentParameters ??= [];
+      const list = appData.settings.investmentParameters;
+      const index = list.findIndex((candidate) => candidate?.accountId === accountId);
+      if (index >= 0) list[index] = record;
+      else list.push(record);
+    });
     showStatus(LAB_MESSAGES.parametersSaved, 2500);
     closeModal(ui.investmentParamsModalEl);
     const selector = labElement('investmentAccountSelector');

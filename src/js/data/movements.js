@@ -241,7 +241,10 @@ export async function deleteMovement(movementId) {
     return;
   }
   const list = appData[yearKey][monthName].movements;
-  await applyAndSave([list], () => list.splice(list.indexOf(movement), 1));
+  await applyAndSave([list], () => {
+    const index = list.indexOf(movement);
+    if (index >= 0) list.splice(index, 1);
+  });
   renderUI();
   showStatus(MOVEMENT_MESSAGES.deleted, 2000);
 }

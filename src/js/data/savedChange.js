@@ -1,9 +1,27 @@
 // The one road of a change that must reach the database: apply it to appData, save the whole
 // state, and undo it when the save fails, so that memory never holds what the database does
 // not (the page is redrawn only after a successful save, so it follows memory).
+//
+// Changes take turns: each one is applied only once every change begun before it has been
+// saved or taken back. Two quick clicks therefore never share a save, and a failed save takes
+// back exactly the change it carried, never one made while it was under way.
 
 import { appData } from './state.js';
+import { createChangeLog } from './changeLog.js';
 import { saveAppData, noteStateChanged } from '../services/databaseService.js';
+
+let lastTurn = Promise.resolve();
+
+/**
+ * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
+ * every step begun before it has settled. Steps must not wait for another turn themselves.
+ * Gives what `step` gives.
+ */
+export function inChangeTurn(step) {
+  const turn = lastTurn.then(step);
+  lastTurn = turn.catch(() => {});
+  return turn;
+}
 
 // A shallow copy of a list's items or a record's fields, and how to put them back in place
 // (into the same list or record object, so every reference to it sees the old contents).
@@ -25,27 +43,52 @@ function rememberContents(container) {
 }
 
 /**
- * Runs `change` (which alters appData in place), then saves the whole state. When the change
- * throws or the save fails, the lists and records in `touched` get back the contents they had
- * before and the error is passed on: memory keeps matching the database, the caller keeps its
- * form open with what the user typed, and a second try saves the change once.
+ * Runs `change` (which alters appData in place) in its turn, then saves the whole state. When
+ * the change throws or the save fails, the lists and records in `touched` get back the
+ * contents they had before and the error is passed on: memory keeps matching the database,
+ * the caller keeps its form open with what the user typed, and a second try saves the change
+ * once.
  *
  * `touched` holds every list and record that `change` alters in place: a list whose items are
- * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped.
- * The save writes the months holding them.
+ * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped. It
+ * may be a function giving that list, called in the change's turn (when the objects may only
+ * be known once the changes before have settled). The save writes the months holding them.
  * Returns what `change` returns.
  */
-export async function applyAndSave(touched, change) {
-  const restores = touched
-    .filter((container) => container !== null && typeof container === 'object')
-    .map(rememberContents);
-  try {
-    const result = change();
-    noteStateChanged(touched);
-    await saveAppData(appData);
-    return result;
-  } catch (error) {
-    for (const restore of restores.reverse()) restore();
-    throw error;
-  }
+export function applyAndSave(touched, change) {
+  return inChangeTurn(async () => {
+    const containers = (typeof touched === 'function' ? touched() : touched)
+      .filter((container) => container !== null && typeof container === 'object');
+    const restores = containers.map(rememberContents);
+    try {
+      const result = change();
+      noteStateChanged(containers);
+      await saveAppData(appData);
+      return result;
+    } catch (error) {
+      for (const restore of restores.reverse()) restore();
+      throw error;
+    }
+  });
+}
+
+/**
+ * Runs `change(log)` in its turn: it checks what it needs against the state as it is then and
+ * makes every alteration through the change log (see changeLog.js). When it logged anything,
+ * the state is saved; when the save fails (or the change throws), every logged step is taken
+ * back and the error is passed on. A change that logs nothing (a refusal) saves nothing.
+ * Returns what `change` returns.
+ */
+export function applyLoggedAndSave(change) {
+  return inChangeTurn(async () => {
+    const log = createChangeLog();
+    try {
+      const result = change(log);
+      if (!log.isEmpty()) await saveAppData(appData);
+      return result;
+    } catch (error) {
+      log.undo();
+      throw error;
+    }
+  });
 }

@@ -5,7 +5,7 @@
 import { appData, notifySubscribers } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, showStatus } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
@@ -84,25 +84,18 @@ async function registerYieldFromForm() {
   const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === yieldForm.accountId);
   if (!account) return;
 
-  const { yearKey, monthName } = monthOfDate(yieldForm.date);
-  initializeYearAndMonthStructure(yearKey, monthName);
   const entry = buildYieldEntry({ id: generateId(), account, amount: yieldForm.amount, date: yieldForm.date });
-  const categories = appData.settings.categories ??= {};
-  categories.income ??= [];
-  const categoryAdded = !categories.income.includes(YIELD_CATEGORY);
-  if (categoryAdded) categories.income.push(YIELD_CATEGORY);
-  const incomeList = appData[yearKey][monthName].income;
-  incomeList.push(entry);
-
-  try {
-    await saveAppData(appData);
-  } catch (error) {
-    // Back to what is stored (a prepared month is no change: the boot prepares months too);
-    // the window stays open with what was typed.
-    incomeList.splice(incomeList.indexOf(entry), 1);
-    if (categoryAdded) categories.income.splice(categories.income.indexOf(YIELD_CATEGORY), 1);
-    throw error;
-  }
+  // A failed save takes the entry back (a prepared month is no change: the boot prepares
+  // months too); the window stays open with what was typed.
+  await applyLoggedAndSave((log) => {
+    const { yearKey, monthName } = monthOfDate(yieldForm.date);
+    initializeYearAndMonthStructure(yearKey, monthName);
+    const { settings } = appData;
+    if (!settings.categories) log.set(settings, 'categories', {});
+    if (!Array.isArray(settings.categories.income)) log.set(settings.categories, 'income', []);
+    if (!settings.categories.income.includes(YIELD_CATEGORY)) log.push(settings.categories.income, YIELD_CATEGORY);
+    log.push(appData[yearKey][monthName].income, entry);
+  });
   showStatus(YIELD_MESSAGES.saved, 2000);
   notifySubscribers();
   closeModal(ui.yieldsModalEl);

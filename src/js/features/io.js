@@ -14,6 +14,7 @@ import {
   fillMissingSettings, findUnreadablePart, isRecord, nestsDeeperThan, storedYear, yearBucketKeys,
 } from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
+import { inChangeTurn } from '../data/savedChange.js';
 import { renderUI } from '../ui/renderer.js';
 import { applyTheme } from '../ui/theme.js';
 import * as ui from '../ui/uiElements.js';
@@ -23,6 +24,8 @@ import {
 
 export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
 export const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
+export const RESTORE_SAVE_FAILED_STATUS = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
+export const RESTORE_DRAW_FAILED_STATUS = 'Dados importados, mas a página não pôde ser redesenhada. Feche e abra o aplicativo.';
 export const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
 export const BACKUP_LIMIT_STATUS = 'Backup recusado: ele tem um valor acima do limite permitido (R$ 999.999.999.999,99). Nada foi alterado.';
 
@@ -298,8 +301,14 @@ function replacementWarning(fileName) {
  * save's end fails, the previous state, year and theme are put back, so that the page and the
  * database keep holding the same data.
  */
-export async function restoreBackup(data) {
+export function restoreBackup(data) {
+  // In its turn, like every change: a save still under way is never mixed with the new ledger.
+  return inChangeTurn(() => replaceStateWithBackup(data));
+}
+
+async function replaceStateWithBackup(data) {
   const previous = { data: appData, yearText: ui.currentYearDisplay?.textContent ?? null };
+  let saving = false;
   try {
     setAppData(data);
     const { settings } = data;
@@ -309,20 +318,21 @@ export async function restoreBackup(data) {
     for (const yearKey of yearBucketKeys(data)) initializeAllMonthsForYear(yearKey);
     initializeAllMonthsForYear(yearToShow);
     applyTheme(settings.theme || 'light');
+    saving = true;
     await saveAppData(data);
   } catch (error) {
     setAppData(previous.data);
     if (ui.currentYearDisplay && previous.yearText !== null) ui.currentYearDisplay.textContent = previous.yearText;
     applyTheme(previous.data?.settings?.theme || 'light');
     console.error('Error importing data:', error);
-    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    showStatus(saving ? RESTORE_SAVE_FAILED_STATUS : IMPORT_FAILED_STATUS, 5000, true);
     return;
   }
   try {
     renderUI();
   } catch (error) {
     console.error('Error importing data:', error);
-    showStatus(IMPORT_FAILED_STATUS, 4000, true);
+    showStatus(RESTORE_DRAW_FAILED_STATUS, 5000, true);
     return;
   }
   showStatus('Dados importados com sucesso!', 3000);

@@ -23,7 +23,7 @@ import { renderBudgetProgress } from '../data/budget.js';
 import { updateReceivables } from '../features/receivables.js';
 import { updateIntelligentAlerts } from '../features/alerts.js';
 import { renderInvestmentLab } from '../data/investments.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from '../data/savedChange.js';
 import * as ui from './uiElements.js';
 import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
 import { h, icon } from './dom.js';
@@ -154,12 +154,11 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
 // The eye of the year summary: flips the setting, saves, and redraws the summary only.
 async function toggleYearSummaryVisibility() {
   if (!appData.settings) return;
-  const visible = appData.settings.isYearSummaryVisible;
-  appData.settings.isYearSummaryVisible = visible === false;
   try {
-    await saveAppData(appData);
+    await applyAndSave(() => [appData.settings], () => {
+      appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
+    });
   } catch (error) {
-    appData.settings.isYearSummaryVisible = visible;  // memory keeps what the database holds
     console.error('A visibilidade do resumo do ano não foi salva:', error);
     return;
   }

@@ -2,7 +2,7 @@
 // sheet's dark colours and the class "dark" drives the utility classes' dark variants, so
 // the two are always set together. The choice is kept in appData.settings.theme.
 import { appData } from '../data/state.js';
-import { saveAppData } from '../services/databaseService.js';
+import { applyAndSave } from '../data/savedChange.js';
 import * as ui from './uiElements.js';
 
 const DARK = 'dark';
@@ -34,13 +34,13 @@ export function applyTheme(theme) {
 
 /** Click handler of the theme button: switches to the other theme and saves the choice. */
 export async function toggleTheme() {
-  const previous = document.body.classList.contains('dark-mode') ? DARK : LIGHT;
-  applyTheme(previous === DARK ? LIGHT : DARK);
   try {
-    await saveAppData(appData);
+    await applyAndSave(() => [appData.settings], () => {
+      applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
+    });
   } catch (error) {
-    // Not saved: the page and memory go back to the theme the database holds.
-    applyTheme(previous);
+    // Not saved: memory is back to the theme the database holds; the page follows it.
+    applyTheme(appData.settings?.theme === DARK ? DARK : LIGHT);
     throw error;
   }
 }
