@@ -14,6 +14,7 @@ const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
   'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
 const INVALID = 'Arquivo JSON inválido ou estrutura incompatível.';
 const NOT_JSON = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
+const NOT_SAVED = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
 const IMPORTED = 'Dados importados com sucesso!';
 
 let harness;
@@ -237,7 +238,7 @@ describe('backup and restore', () => {
     await page.waitForFunction(() => document.getElementById('confirmationModal').style.display === 'flex');
     await page.locator('#confirmActionButton').click();
 
-    assert.deepEqual(await waitForStatus(page, NOT_JSON), { text: NOT_JSON, visible: true, error: true });
+    assert.deepEqual(await waitForStatus(page, NOT_SAVED), { text: NOT_SAVED, visible: true, error: true });
     assert.deepEqual(await appData(page), before);
     assert.equal(await yearShown(page), '2023');
     assert.equal(await darkTheme(page), false);
