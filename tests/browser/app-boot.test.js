@@ -327,6 +327,61 @@ describe('stored states the boot cannot read', () => {
   });
 });
 
+describe('damaged records the boot cannot read', () => {
+  // The raw contents of the state's store, key by key, and one damage applied to it.
+  const rawRecords = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const store = db.transaction('appDataStore').objectStore('appDataStore');
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      store.transaction.oncomplete = () => {
+        db.close();
+        resolve(keys.result.map((key, index) => [key, values.result[index]]));
+      };
+    };
+  }));
+  const damage = (page, [key, value]) => page.evaluate(([recordKey, recordValue]) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('QuilaraDB');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction('appDataStore', 'readwrite');
+      if (recordValue === undefined) transaction.objectStore('appDataStore').delete(recordKey);
+      else transaction.objectStore('appDataStore').put(recordValue, recordKey);
+      transaction.oncomplete = () => { db.close(); resolve(); };
+    };
+  }), [key, value]);
+
+  const month = (yearKey, monthKey) => ({ yearKey, monthKey, month: { income: [], expenses: [], movements: [] } });
+  const CASES = [
+    ['the head deleted', ['head', undefined]],
+    ['the head a text', ['head', 'cabeçalho']],
+    ['a month record holding another month', ['month:2025:Maio', month('2025', 'Junho')]],
+    ['a year record whose months are not a list', ['year:2025', { yearKey: '2025', keys: 'Maio' }]],
+    ['a month record its year does not name', ['month:2026:Maio', month('2026', 'Maio')]],
+  ];
+  for (const [label, change] of CASES) {
+    test(`${label}: the boot stops and every record stays as it was`, async (t) => {
+      const entry = { id: 'e1', amount: 1234.56, date: '2025-05-10', description: 'Aluguel', paymentStatus: 'Pago' };
+      const { page } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      await page.locator('#themeToggleButton').click();  // a save: the state is kept as records now
+      await page.waitForFunction(() => document.body.classList.contains('dark'));
+      await damage(page, change);
+      const before = await rawRecords(page);
+
+      await reload(page);
+      assert.deepEqual(await statusBar(page), { text: UNREADABLE_STATUS, visible: true, error: true });
+      assert.equal(await page.locator('.month-card').count(), 0, 'the page is not drawn');
+      for (const id of ['themeToggleButton', 'nextYearButton']) await page.locator(`#${id}`).click();
+      await reload(page);
+      assert.deepEqual(await rawRecords(page), before);
+    });
+  }
+});
+
 describe('windows and controls', () => {
   // Every window with its close button and its cancel or done button.
   const WINDOWS = [

@@ -373,3 +373,71 @@ test('records missing a year or a month make the read fail; records win over a s
   db.close();
   await assert.rejects(loadAppData(), { name: 'IncompleteStateError', message: 'o registro do ano 2024 está faltando' });
 });
+
+// ---------------------------------------------------------------------------------------------
+// A damaged store is refused, never read as less than it holds, and never written over
+
+async function rawStore() {
+  const db = await openRaw();
+  const store = db.transaction('appDataStore').objectStore('appDataStore');
+  const [keys, values] = await Promise.all([store.getAllKeys(), store.getAll()].map((request) =>
+    new Promise((resolve) => { request.onsuccess = () => resolve(request.result); })));
+  db.close();
+  return keys.map((key, index) => [key, values[index]]);
+}
+
+async function damage(change) {
+  const db = await openRaw();
+  await new Promise((resolve) => {
+    const transaction = db.transaction('appDataStore', 'readwrite');
+    change(transaction.objectStore('appDataStore'));
+    transaction.oncomplete = resolve;
+  });
+  db.close();
+}
+
+const monthRecord = (yearKey, monthKey, month = monthWith()) => ({ yearKey, monthKey, month });
+
+test('a damaged store stops the read and no save can write over it', async (t) => {
+  t.mock.method(console, 'error', () => {});
+  const cases = [
+    ['head deleted', (store) => store.delete('head')],
+    ['head null', (store) => store.put(null, 'head')],
+    ['head a text', (store) => store.put('head', 'head')],
+    ['head without its year list', (store) => store.put({ rest: { settings: {} } }, 'head')],
+    ['a year twice in the head', (store) => store.put({ yearKeys: ['2024', '2024', '2025'], rest: { settings: {} } }, 'head')],
+    ['a year inside the head', (store) => store.put({ yearKeys: ['2024', '2025'], rest: { settings: {}, 2023: {} } }, 'head')],
+    ['a month record whose content is another month', (store) => store.put(monthRecord('2025', 'Fevereiro'), 'month:2025:Janeiro')],
+    ['a month record whose content is another year', (store) => store.put(monthRecord('2024', 'Janeiro'), 'month:2025:Janeiro')],
+    ['a month record without its month', (store) => store.put({ yearKey: '2025', monthKey: 'Janeiro' }, 'month:2025:Janeiro')],
+    ['a second record for one month', (store) => store.put(monthRecord('2025', 'Janeiro'), 'month:02025:Janeiro')],
+    ['a month record its year does not name', (store) => store.put(monthRecord('2025', 'Março'), 'month:2025:Março')],
+    ['a month both in its year and in a record', (store) => store.put({ yearKey: '2025', keys: ['Janeiro'], values: { Janeiro: 1 } }, 'year:2025')],
+    ['a year record whose keys are not a list', (store) => store.put({ yearKey: '2025', keys: 'Janeiro' }, 'year:2025')],
+    ['a year record whose content is another year', (store) => store.put({ yearKey: '2024', keys: ['Janeiro'] }, 'year:2025')],
+    ['a year record the head does not name', (store) => store.put({ yearKey: '2023', keys: [] }, 'year:2023')],
+    ['a whole-year record beside month records', (store) => store.put({ yearKey: '2025', bucket: {} }, 'year:2025')],
+  ];
+  for (const [label, change] of cases) {
+    globalThis.indexedDB = new IDBFactory();
+    await saveAppData(twoYearState());
+    await damage(change);
+    const before = await rawStore();
+    await assert.rejects(readStateForBoot(), { name: 'IncompleteStateError' }, label);
+    await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE }, label);
+    assert.deepEqual(await rawStore(), before, `${label}: every record as before`);
+  }
+});
+
+test('a store the boot could not open is not written over when it opens later', async (t) => {
+  t.mock.method(console, 'error', () => {});
+  await saveAppData(twoYearState());
+  const before = await rawStore();
+  const factory = globalThis.indexedDB;
+  globalThis.indexedDB = { open() { throw new DOMException('falhou', 'UnknownError'); } };
+  assert.deepEqual((await readStateForBoot()).state, null);
+  globalThis.indexedDB = factory;
+
+  await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE });
+  assert.deepEqual(await rawStore(), before);
+});

@@ -6,7 +6,7 @@
 
 import { DB_NAME, DB_VERSION, STORE_NAME } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
-import { readState, writeState, createYearTracker } from './stateStore.js';
+import { readState, writeState, createYearTracker, holdsState } from './stateStore.js';
 
 export const AI_MODEL_STORE_NAME = 'ai_model_store';
 export const AI_MODEL_KEY = 'model';
@@ -124,6 +124,10 @@ export function noteStateChanged(objects) {
 // What the tracker knows holds for one database. When the page is given another one (as the
 // tests do), the next save writes every record.
 let trackedDatabase = null;
+// The database whose stored state this page has read (at its boot). A save that writes every
+// record into another one (or into this one when its read could not even open it) first makes
+// sure that there is no state there to overwrite.
+let readDatabase = null;
 
 function forgetStoredYearsOfAnotherDatabase() {
   if (globalThis.indexedDB !== trackedDatabase) {
@@ -158,6 +162,9 @@ async function writeAppState(appState) {
     db = await openDatabase();
     forgetStoredYearsOfAnotherDatabase();
     plan = yearTracker.plan(appState);
+    if (plan.replaceAll && readDatabase !== globalThis.indexedDB && await holdsState(db)) {
+      throw new Error('Há dados salvos que esta página não leu; eles não serão sobrescritos.');
+    }
     committed = writeState(db, appState, plan);
   } catch (error) {
     // The database could not be opened or the state cannot be stored at all (e.g. not cloneable).
@@ -176,11 +183,13 @@ async function writeAppState(appState) {
   }
 }
 
+// `read` tells whether the database could be read at all (a database that cannot be opened
+// gives no state, as if nothing was stored).
 async function readStoredState() {
   const db = await openOrReport('Não foi possível ler do IndexedDB.');
-  if (!db) return { state: null, layout: 'none' };
+  if (!db) return { state: null, layout: 'none', read: false };
   try {
-    return await readState(db);
+    return { ...await readState(db), read: true };
   } finally {
     db.close();
   }
@@ -201,8 +210,9 @@ export function startEarlyStateRead() {
 
 /**
  * Reads the state the page will work on (taking over the read started early, if any).
- * Gives `{ state, layout }` as readState does. From then on saves write only what changed
- * against this state.
+ * Gives `{ state, layout, read }` as readState does, `read` false when the database could not
+ * be opened. From then on saves write only what changed against this state; after a read that
+ * failed, or could not open the database, no save writes over a stored state.
  */
 export function readStateForBoot() {
   if (earlyRead) {
@@ -210,11 +220,19 @@ export function readStateForBoot() {
     earlyRead = null;
     return read;
   }
+  const database = globalThis.indexedDB;
   return readStoredState().then((result) => {
-    trackedDatabase = globalThis.indexedDB;
+    trackedDatabase = database;
+    readDatabase = result.read ? database : null;
     if (result.layout === 'records') yearTracker.loaded(result.state);
     else yearTracker.reset();
     return result;
+  }, (error) => {
+    // What is stored could not be read: nothing may be written over it.
+    trackedDatabase = database;
+    readDatabase = null;
+    yearTracker.reset();
+    throw error;
   });
 }
 

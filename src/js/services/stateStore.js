@@ -23,7 +23,11 @@ const monthRecordKey = (yearKey, monthKey) => `${MONTH_KEY_PREFIX}${yearKey}:${m
 // Every month record of one year ("month:2025:" cannot begin a key of year 20251).
 const monthRecordsOf = (yearKey) => keysFrom(`${MONTH_KEY_PREFIX}${yearKey}:`);
 
-/** Raised when the stored records do not make up one whole state (a year or month record missing). */
+/**
+ * Raised when the stored records are not one whole, consistent state: a record missing, a
+ * record that is not what its key says, or a record the head does not explain. The boot then
+ * stops and writes nothing, so that no save can replace what could not be read.
+ */
 export class IncompleteStateError extends Error {
   constructor(message) {
     super(message);
@@ -42,53 +46,109 @@ function isEmpty(value) {
   return value === undefined || value === null || value === '';
 }
 
+// The records under one prefix as a map from the rest of their key to their value.
+async function recordsUnder(store, prefix) {
+  const range = keysFrom(prefix);
+  const [keys, values] = await Promise.all([request(store.getAllKeys(range)), request(store.getAll(range))]);
+  return new Map(keys.map((key, index) => [String(key).slice(prefix.length), values[index]]));
+}
+
 /**
  * Reads the stored state in one read-only transaction. Gives `{ state, layout }`: layout is
  * 'records' (head, year and month records), 'years' (head and whole year buckets in their
  * year records, as an earlier version wrote them), 'single' (the whole state as one value) or
- * 'none' (state null). The records win when both are present: the move deletes the single
- * value only after writing them, in the same transaction.
+ * 'none' (state null: nothing stored). The records win when both are present: the move deletes
+ * the single value only after writing them, in the same transaction. Fails with
+ * IncompleteStateError when the records are damaged (see assemble).
  */
 export async function readState(db) {
   const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
-  const [head, single, yearRecords, monthRecords] = await Promise.all([
+  const [headCount, head, single, yearRecords, monthRecords] = await Promise.all([
+    request(store.count(HEAD_KEY)),
     request(store.get(HEAD_KEY)),
     request(store.get(DATA_KEY)),
-    request(store.getAll(keysFrom(YEAR_KEY_PREFIX))),
-    request(store.getAll(keysFrom(MONTH_KEY_PREFIX))),
+    recordsUnder(store, YEAR_KEY_PREFIX),
+    recordsUnder(store, MONTH_KEY_PREFIX),
   ]);
-  if (isRecord(head)) return assemble(head, yearRecords, monthRecords);
+  if (headCount > 0) return assemble(head, yearRecords, monthRecords);
+  // Every save writes the head with its year and month records, in one transaction: records
+  // without a head are a damaged store, never an empty one.
+  if (yearRecords.size > 0 || monthRecords.size > 0) {
+    throw new IncompleteStateError('o registro principal está faltando, mas há registros de anos ou meses');
+  }
   if (isEmpty(single)) return { state: null, layout: 'none' };
   return { state: single, layout: 'single' };
 }
 
+/** Whether the store holds any part of a state (head, single value, year or month records). */
+export async function holdsState(db) {
+  const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
+  const counts = await Promise.all([HEAD_KEY, DATA_KEY, keysFrom(YEAR_KEY_PREFIX), keysFrom(MONTH_KEY_PREFIX)]
+    .map((key) => request(store.count(key))));
+  return counts.some((count) => count > 0);
+}
+
+const isYearKey = (key) => typeof key === 'string' && yearBucketKeys({ [key]: true }).length === 1;
+
+// The state from its head and its year and month records (keyed by what follows their
+// prefix). Every record must be what its key says and be explained by the head: a year the
+// head names, a month its year's keys name; anything else is damage, and reading on would
+// let the next save overwrite what was not read.
 function assemble(head, yearRecords, monthRecords) {
+  if (!isRecord(head) || !isRecord(head.rest) || !Array.isArray(head.yearKeys)) {
+    throw new IncompleteStateError('o registro principal não é legível');
+  }
+  const yearKeys = head.yearKeys;
+  if (!yearKeys.every(isYearKey) || new Set(yearKeys).size !== yearKeys.length) {
+    throw new IncompleteStateError('a lista de anos do registro principal não é legível');
+  }
+  const strayYear = Object.keys(head.rest).find(isYearKey);
+  if (strayYear !== undefined) throw new IncompleteStateError(`o registro principal guarda o ano ${strayYear} fora dos registros de ano`);
+  for (const [yearKey, record] of yearRecords) {
+    if (!yearKeys.includes(yearKey)) throw new IncompleteStateError(`o registro do ano ${yearKey} não consta do registro principal`);
+    if (!isRecord(record) || record.yearKey !== yearKey) throw new IncompleteStateError(`o registro do ano ${yearKey} não corresponde à sua chave`);
+  }
+  const monthsRead = new Set();
   const state = { ...head.rest };
-  const years = new Map(yearRecords.map((record) => [record.yearKey, record]));
-  const months = new Map(monthRecords.map((record) => [monthRecordKey(record.yearKey, record.monthKey), record.month]));
   let layout = 'records';
-  for (const yearKey of head.yearKeys ?? []) {
-    const record = years.get(yearKey);
+  for (const yearKey of yearKeys) {
+    const record = yearRecords.get(yearKey);
     if (!record) throw new IncompleteStateError(`o registro do ano ${yearKey} está faltando`);
     if (Array.isArray(record.keys)) {
-      state[yearKey] = bucketFrom(yearKey, record, months);
-    } else {
+      state[yearKey] = bucketFrom(yearKey, record, monthRecords, monthsRead);
+    } else if (Object.hasOwn(record, 'bucket')) {
       state[yearKey] = record.bucket;
       if (isRecord(record.bucket)) layout = 'years';  // a whole bucket: written before month records
+    } else {
+      throw new IncompleteStateError(`o registro do ano ${yearKey} não tem a lista de meses`);
     }
   }
+  const strayMonth = [...monthRecords.keys()].find((key) => !monthsRead.has(key));
+  if (strayMonth !== undefined) throw new IncompleteStateError(`o registro do mês ${strayMonth} não consta do seu ano`);
   return { state, layout };
 }
 
 // A year bucket from its year record and its month records, its keys in their stored order.
 // (Objects are built from entries, so that any key, "__proto__" too, stays an own key.)
-function bucketFrom(yearKey, record, months) {
-  const values = record.values ?? {};
-  return Object.fromEntries(record.keys.map((key) => {
-    if (Object.hasOwn(values, key)) return [key, values[key]];
-    const month = months.get(monthRecordKey(yearKey, key));
-    if (month === undefined) throw new IncompleteStateError(`o registro de ${key} de ${yearKey} está faltando`);
-    return [key, month];
+function bucketFrom(yearKey, record, monthRecords, monthsRead) {
+  const values = isRecord(record.values) ? record.values : {};
+  const keys = record.keys;
+  if (!keys.every((key) => typeof key === 'string') || new Set(keys).size !== keys.length) {
+    throw new IncompleteStateError(`a lista de meses do ano ${yearKey} não é legível`);
+  }
+  return Object.fromEntries(keys.map((key) => {
+    const recordKey = `${yearKey}:${key}`;
+    const monthRecord = monthRecords.get(recordKey);
+    if (Object.hasOwn(values, key)) {
+      if (monthRecord !== undefined) throw new IncompleteStateError(`${key} de ${yearKey} está guardado duas vezes`);
+      return [key, values[key]];
+    }
+    if (monthRecord === undefined) throw new IncompleteStateError(`o registro de ${key} de ${yearKey} está faltando`);
+    if (!isRecord(monthRecord) || monthRecord.yearKey !== yearKey || monthRecord.monthKey !== key || !Object.hasOwn(monthRecord, 'month')) {
+      throw new IncompleteStateError(`o registro de ${key} de ${yearKey} não corresponde à sua chave`);
+    }
+    monthsRead.add(recordKey);
+    return [key, monthRecord.month];
   }));
 }
 
