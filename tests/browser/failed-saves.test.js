@@ -195,6 +195,37 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
   });
 });
 
+test('two changes made while a save is under way: the failed one never comes back, the saved one stays', async (t) => {
+  const page = await openApp(t);
+  // Only the first save's write fails; both clicks come before it settles.
+  await page.evaluate(() => {
+    const store = IDBObjectStore.prototype;
+    const realPut = store.put;
+    let refused = false;
+    store.put = function put(...args) {
+      if (!refused) {
+        refused = true;
+        throw new DOMException('O disco está cheio.', 'QuotaExceededError');
+      }
+      return realPut.apply(this, args);
+    };
+    document.getElementById('nextYearButton').click();
+    document.getElementById('toggleYearSummaryButton').click();
+  });
+  await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon').className.includes('fa-eye-slash'));
+  assert.equal(await page.locator('#currentYearDisplay').textContent(), '2025');
+  const expected = { currentYear: 2025, isYearSummaryVisible: false };
+  const pick = ({ settings }) => ({ currentYear: settings.currentYear, isYearSummaryVisible: settings.isYearSummaryVisible });
+  assert.deepEqual(pick(await memory(page)), expected);
+  assert.deepEqual(pick(await readStoredState(page)), expected);
+
+  // The next good save stores neither the failed year change nor anything else taken back.
+  await page.click('#themeToggleButton');
+  await page.waitForFunction(() => document.body.classList.contains('dark'));
+  assert.deepEqual(pick(await readStoredState(page)), expected);
+  assert.equal((await readStoredState(page)).settings.theme, 'dark');
+});
+
 test('a stored state with a null entry stops the boot with a clear message and stays untouched', async (t) => {
   const stored = storedState();
   stored['2025'].Maio.expenses.push(null);
