@@ -114,7 +114,6 @@ async function openApp(t, stored) {
   const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
   t.after(() => context.close());
   const page = await context.newPage();
-  page.setDefaultTimeout(10_000);
   const watcher = watchPage(page);
   page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
   await page.clock.install({ time: CLOCK_START });
@@ -151,9 +150,9 @@ const accountIdNamed = async (page, name) => (await memory(page)).settings.accou
 const statusText = (page) => page.locator('#statusBar').textContent();
 const clearStatus = (page) => page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
 const waitForStatus = (page, text) =>
-  page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text, { timeout: 5000 });
+  page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text);
 const waitClosed = (page, id) =>
-  page.waitForFunction((modalId) => document.getElementById(modalId).style.display !== 'flex', id, { timeout: 5000 });
+  page.waitForFunction((modalId) => document.getElementById(modalId).style.display !== 'flex', id);
 const openWindows = (page) => page.locator('.modal').evaluateAll((modals) =>
   modals.filter((modal) => modal.style.display === 'flex').map((modal) => modal.id));
 

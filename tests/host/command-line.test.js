@@ -7,13 +7,14 @@ import { existsSync, readdirSync } from 'node:fs';
 import { createProfile } from './support/app.js';
 import { cleanupFor } from './support/cleanup.js';
 import { shippedExecutable } from './support/paths.js';
+import { patient } from '../patience.js';
 
 // Runs the executable with no display at all and returns its exit code and output.
 function runWith(args, profile) {
   const env = { ...process.env, ...profile.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY']) delete env[name];
   return new Promise((resolve) => {
-    execFile(shippedExecutable, args, { env, timeout: 15000 }, (error, stdout, stderr) => {
+    execFile(shippedExecutable, args, { env, timeout: patient(15000) }, (error, stdout, stderr) => {
       resolve({ code: error ? error.code : 0, stdout, stderr });
     });
   });

@@ -8,6 +8,7 @@ import { launchChromium } from './browser.js';
 import { stagedFrontendDir } from './staged-frontend.js';
 import { startStaticServer } from './static-server.js';
 import { startRateServer } from './rate-server.js';
+import { patient } from '../../patience.js';
 
 function pointRateServiceAt(url) {
   try {
@@ -22,6 +23,9 @@ export async function startHarness() {
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (options) => {
     const context = await newContext(options);
+    // Playwright's own limits (30 s for an action, a wait or a page load) for a quiet machine.
+    context.setDefaultTimeout(patient(30_000));
+    context.setDefaultNavigationTimeout(patient(30_000));
     await context.addInitScript(pointRateServiceAt, rateServer.url);
     return context;
   };

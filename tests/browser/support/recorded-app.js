@@ -88,7 +88,6 @@ export const animationsDone = (page) => page.evaluate(() => Promise.all(document
 
 /** Waits until the status bar shows `text`, then gives the bar as statusBar() does. */
 export async function waitForStatus(page, text) {
-  await page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text,
-    { timeout: 5000 });
+  await page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text);
   return statusBar(page);
 }

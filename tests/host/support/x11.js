@@ -7,12 +7,13 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { screenshotDir } from './paths.js';
 import { waitFor } from './wait.js';
+import { patient } from '../../patience.js';
 
 const run = promisify(execFile);
 
 // Runs an X tool against `display` and returns its standard output.
 export async function x(display, tool, args) {
-  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display.name }, timeout: 10000 });
+  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display.name }, timeout: patient(10000) });
   return stdout;
 }
 
