@@ -30,7 +30,7 @@ class CommandRouterTest : public ::testing::Test {
  protected:
   void start_with(SecurityConfig record) {
     save_security_config(settings_file, record);
-    lock.emplace(settings_file, std::move(record));
+    lock.emplace(settings_file, std::move(record), PinThrottle(attempts_file, [this] { return now; }));
     router.emplace(*lock, windows, kToken);
   }
   void start_locked() { start_with({hash_secret(kPin), hash_secret(kRecoveryKey)}); }
@@ -52,6 +52,8 @@ class CommandRouterTest : public ::testing::Test {
 
   TempDir dir;
   std::filesystem::path settings_file = dir / "config" / "br.com.veyra" / "security-settings.json";
+  std::filesystem::path attempts_file = settings_file.parent_path() / kPinAttemptsFileName;
+  std::chrono::system_clock::time_point now = std::chrono::sys_days{std::chrono::year{2025} / 3 / 10};
   FakeWindowHost windows;
   std::optional<AccessLock> lock;
   std::optional<CommandRouter> router;
@@ -95,9 +97,10 @@ TEST_F(CommandRouterTest, VerifyPinWithoutAMainWindowIsTrueAndTheCallerStays) {
 }
 
 TEST_F(CommandRouterTest, VerifyPinWithAWrongPinIsFalseAndChangesNoWindow) {
-  start_locked();
   for (const std::string pin : {"1235", "1234 ", " 1234", "", "12345", "abcd"}) {
     SCOPED_TRACE(::testing::PrintToString(pin));
+    std::filesystem::remove(attempts_file);  // each one a first attempt
+    start_locked();
     expect_value(run("verify_pin", {{"pin", pin}}), false);
   }
   EXPECT_TRUE(windows.calls.empty());
@@ -161,6 +164,49 @@ TEST_F(CommandRouterTest, VerifyRecoveryKeyUnlocksOnlyOnAMatchAndResetsNothing) 
   EXPECT_TRUE(windows.calls.empty());
 }
 
+TEST_F(CommandRouterTest, AfterFiveWrongAnswersNothingIsCheckedUntilTheWaitHasPassed) {
+  using std::chrono::seconds;
+  start_locked();
+  const json wrong_pin = {{"pin", "0000"}};
+  const json wrong_key = {{"recoveryKey", "wrong"}};
+  // Wrong PINs and wrong recovery keys count alike; the fifth in a row starts the wait.
+  expect_value(run("verify_pin", wrong_pin), false);
+  expect_value(run("verify_recovery_key", wrong_key), false);
+  expect_value(run("verify_pin", wrong_pin), false);
+  expect_value(run("verify_recovery_key", wrong_key), false);
+  expect_value(run("verify_pin", wrong_pin), {{"waitSeconds", 30}});
+
+  // Not even the right answers are checked while it runs.
+  now += seconds(29);
+  expect_value(run("verify_pin", {{"pin", kPin}}), {{"waitSeconds", 1}});
+  expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), {{"waitSeconds", 1}});
+  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_FALSE(lock->unlocked());
+
+  // A restart keeps it; the next wrong answer doubles it.
+  start_locked();
+  expect_value(run("verify_pin", {{"pin", kPin}}), {{"waitSeconds", 1}});
+  now += seconds(1);
+  expect_value(run("verify_pin", wrong_pin), {{"waitSeconds", 60}});
+
+  // After the wait the right PIN opens as ever and clears the count.
+  now += seconds(60);
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
+  EXPECT_EQ(parse_attempt_record(read_file(attempts_file)), AttemptRecord{});
+  start_locked();
+  expect_value(run("verify_pin", wrong_pin), false);
+}
+
+TEST_F(CommandRouterTest, WithNothingStoredToMatchAttemptsAreNotCounted) {
+  start_with({});
+  for (int i = 0; i < 6; ++i) {
+    expect_value(run("verify_pin", {{"pin", kPin}}), false);
+    expect_value(run("verify_recovery_key", {{"recoveryKey", kRecoveryKey}}), false);
+  }
+  EXPECT_FALSE(std::filesystem::exists(attempts_file));
+}
+
 struct ChangingCommand {
   const char* command;
   json args;
@@ -184,7 +230,9 @@ TEST_F(CommandRouterTest, ChangingCommandsAreRefusedBeforeUnlockAndWriteNothing)
     EXPECT_EQ(file_text(), before);
     EXPECT_EQ(lock->record(), record_before);
   }
-  EXPECT_EQ(folder_entries(settings_file.parent_path()), std::set<std::string>{"security-settings.json"});
+  // Only the count of the two wrong answers was written beside the settings.
+  EXPECT_EQ(folder_entries(settings_file.parent_path()),
+            (std::set<std::string>{"security-settings.json", kPinAttemptsFileName}));
 }
 
 TEST_F(CommandRouterTest, ChangingCommandsWorkAfterTheRecoveryKeyWasVerified) {
@@ -270,7 +318,8 @@ TEST_F(CommandRouterTest, AFailedSaveReportsTheSystemMessageAndKeepsTheChangeInM
   start_with({});
   // The settings folder sits below a regular file: the folder cannot be created.
   write_file(dir / "plain-file", "x");
-  lock.emplace(dir / "plain-file" / "br.com.veyra" / "security-settings.json", SecurityConfig{});
+  lock.emplace(dir / "plain-file" / "br.com.veyra" / "security-settings.json", SecurityConfig{},
+               PinThrottle(attempts_file));
   router.emplace(*lock, windows, kToken);
 
   const CommandResult result = run("set_pin", {{"newPin", kPin}}, "main");

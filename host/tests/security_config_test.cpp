@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <system_error>
+#include <utility>
 
 #include "test_support.h"
+#include "text_file.h"
 
 namespace veyra {
 namespace {
@@ -202,14 +205,85 @@ TEST(SecurityConfigLoad, RemovesTemporaryFilesThatAnInterruptedSaveLeftBehind) {
                                    "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"}));
 }
 
-TEST(SecurityConfigLoad, APathThatCannotBeReadAsAFileGivesTheDefaultRecord) {
+// What may lie at the settings path, for the load and the save to meet.
+struct PathCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+const std::string kLocked = serialize_security_config({kPinHash, std::nullopt});
+
+void write_sparse(const std::filesystem::path& file, off_t size) {
+  write_file(file, kLocked);
+  ASSERT_EQ(truncate(file.c_str(), size), 0);
+}
+
+const PathCase kValidFile{"a valid file", [](const auto& path) { write_file(path, kLocked); }};
+const PathCase kFileAtTheLimit{"a valid file of exactly the size limit", [](const auto& path) {
+                                 write_file(path, kLocked + std::string(kSmallFileLimit - kLocked.size(), ' '));
+                               }};
+const PathCase kLinkToAFile{"a link to a valid file", [](const auto& path) {
+                              write_file(path.parent_path() / "elsewhere.json", kLocked);
+                              std::filesystem::create_symlink("elsewhere.json", path);
+                            }};
+const PathCase kDanglingLink{"a link to nothing",
+                             [](const auto& path) { std::filesystem::create_symlink("missing.json", path); }};
+const PathCase kOverTheLimit{"a valid file one byte over the size limit", [](const auto& path) {
+                               write_file(path, kLocked + std::string(kSmallFileLimit + 1 - kLocked.size(), ' '));
+                             }};
+const PathCase kHugeFile{"a 200 MB file", [](const auto& path) { write_sparse(path, 200 << 20); }};
+const PathCase kFolder{"a folder", [](const auto& path) { write_file(path / "inside", kLocked); }};
+const PathCase kFifo{"a FIFO", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }};
+const PathCase kDevZero{"a link to /dev/zero",
+                        [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }};
+
+// The kind, size and content of what lies at the path itself (links not followed).
+std::string describe(const std::filesystem::path& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return "nothing";
+  std::string text = std::to_string(info.st_mode & S_IFMT) + " " + std::to_string(info.st_size);
+  if (S_ISREG(info.st_mode) && info.st_size < 100000) text += " " + read_file(path);
+  if (S_ISLNK(info.st_mode)) text += " -> " + std::filesystem::read_symlink(path).string();
+  return text;
+}
+
+TEST(SecurityConfigLoad, OnlyARegularFileOfAFewKilobytesIsReadAndNothingElseIsWaitedOnOrTouched) {
+  const SecurityConfig locked{kPinHash, std::nullopt};
+  const std::pair<PathCase, SecurityConfig> cases[] = {
+      {kValidFile, locked}, {kFileAtTheLimit, locked}, {kLinkToAFile, locked}, {kDanglingLink, {}},
+      {kOverTheLimit, {}},  {kHugeFile, {}},           {kFolder, {}},        {kFifo, {}},
+      {kDevZero, {}},
+  };
+  struct stat dev_zero_before {};
+  ASSERT_EQ(stat("/dev/zero", &dev_zero_before), 0);
+  for (const auto& [c, expected] : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "security-settings.json";
+    c.make(file);
+    const std::string before = describe(file);
+    EXPECT_EQ(load_security_config(file), expected);
+    EXPECT_EQ(describe(file), before);
+  }
+  struct stat dev_zero_after {};
+  ASSERT_EQ(stat("/dev/zero", &dev_zero_after), 0);
+  EXPECT_EQ(dev_zero_after.st_mode, dev_zero_before.st_mode);
+}
+
+TEST(SecurityConfigLoad, MakesTheFolderAndTheFilePrivateAndLeavesTheContent) {
   TempDir dir;
-  // A folder where the file should be cannot be read as text, even by root.
-  const auto folder_in_the_way = dir / "security-settings.json";
-  std::filesystem::create_directory(folder_in_the_way);
-  EXPECT_EQ(load_security_config(folder_in_the_way), SecurityConfig{});
-  EXPECT_TRUE(std::filesystem::is_directory(folder_in_the_way));
-  EXPECT_TRUE(folder_entries(folder_in_the_way).empty());
+  const auto folder = dir / "br.com.veyra";
+  const auto file = folder / "security-settings.json";
+  write_file(file, kLocked);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(load_security_config(file), (SecurityConfig{kPinHash, std::nullopt}));
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(file), kLocked);
 }
 
 
@@ -290,14 +364,51 @@ TEST(SecurityConfigSave, AFolderThatCannotBeCreatedThrowsTheSystemError) {
   EXPECT_EQ(read_file(dir / "plain-file"), "x");
 }
 
-TEST(SecurityConfigSave, AFailedReplaceKeepsWhatWasThereAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  // A non-empty folder at the file's path: the temporary file is written, the rename fails.
-  const auto file = dir / "security-settings.json";
-  write_file(file / "inside", "kept");
-  EXPECT_THROW(save_security_config(file, {kPinHash, std::nullopt}), std::system_error);
-  EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"security-settings.json"});
-  EXPECT_EQ(read_file(file / "inside"), "kept");
+TEST(SecurityConfigSave, ALinkToNothingGivesWayToTheFileALinkToAFileIsWrittenThrough) {
+  const SecurityConfig record{kPinHash, kKeyHash};
+  struct Case {
+    PathCase path;
+    std::set<std::string> entries;  // the link's target is never made
+    bool link_stays;
+  };
+  const Case cases[] = {
+      {kDanglingLink, {"security-settings.json"}, false},
+      {kLinkToAFile, {"security-settings.json", "elsewhere.json"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.name);
+    TempDir dir;
+    const auto file = dir / "security-settings.json";
+    c.path.make(file);
+    save_security_config(file, record);
+    EXPECT_EQ(std::filesystem::is_symlink(file), c.link_stays);
+    EXPECT_EQ(folder_entries(dir.path()), c.entries);
+    EXPECT_EQ(read_file(file), serialize_security_config(record));
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+  }
+}
+
+TEST(SecurityConfigSave, WhatTheLoadCouldNotTakeForASettingsFileIsNeverReplaced) {
+  const std::pair<PathCase, int> cases[] = {
+      {kFolder, EISDIR}, {kFifo, EEXIST}, {kDevZero, EEXIST}, {kOverTheLimit, EFBIG}, {kHugeFile, EFBIG},
+  };
+  for (const auto& [c, code] : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "security-settings.json";
+    c.make(file);
+    const std::string before = describe(file);
+    try {
+      save_security_config(file, {kPinHash, std::nullopt});
+      ADD_FAILURE() << "the save should have failed";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code().value(), code);
+    }
+    EXPECT_EQ(describe(file), before);
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"security-settings.json"});
+  }
 }
 
 TEST(SecurityConfigSave, AReadOnlyFolderThrowsAndKeepsThePreviousFile) {

@@ -12,7 +12,10 @@ namespace {
 using testing::FakeWindowHost;
 using Calls = std::vector<std::string>;
 
-AccessLock lock_with(SecurityConfig record) { return AccessLock("/nonexistent/security-settings.json", std::move(record)); }
+AccessLock lock_with(SecurityConfig record) {
+  return AccessLock("/nonexistent/security-settings.json", std::move(record),
+                    PinThrottle("/nonexistent/pin-attempts.json"));
+}
 
 TEST(WindowsMadeAtStart, TheGateOnlyWithAPinTheMainWindowAlwaysShownWithoutOne) {
   struct Case {

@@ -18,6 +18,9 @@ const UNLOCK_DELAY_MS = 2000;
 
 let isRecoveryMode = false;
 let shakeTimer = null;
+// After too many wrong answers the host checks nothing until a wait has passed; meanwhile
+// the message line counts it down and the button stays disabled.
+let waitTimer = null;
 
 // The host places its bridge in the page before any script runs. When it is missing
 // the call fails like any other host failure and the caller shows its own message.
@@ -43,6 +46,48 @@ function clearMessage() {
 
 function allBoxesFilled() {
   return pinInputs.every((input) => input.value.length === 1);
+}
+
+function isWaiting() {
+  return waitTimer !== null;
+}
+
+// The button is enabled when the current mode has something to send and no wait runs.
+function updateButton() {
+  verifyButton.disabled = isWaiting() || (!isRecoveryMode && !allBoxesFilled());
+}
+
+// "30 s", "1 min", "1 min 30 s".
+function formatWait(totalSeconds) {
+  const minutes = Math.floor(totalSeconds / 60);
+  const seconds = totalSeconds % 60;
+  if (minutes === 0) return `${seconds} s`;
+  return seconds === 0 ? `${minutes} min` : `${minutes} min ${seconds} s`;
+}
+
+// The host's answer when attempts must wait: {waitSeconds: N}.
+function waitSecondsOf(answer) {
+  const seconds = answer && typeof answer === 'object' ? answer.waitSeconds : undefined;
+  return Number.isInteger(seconds) && seconds > 0 ? seconds : 0;
+}
+
+function startWait(seconds) {
+  const endsAt = Date.now() + seconds * 1000;
+  clearInterval(waitTimer);
+  const tick = () => {
+    const left = Math.ceil((endsAt - Date.now()) / 1000);
+    if (left > 0) {
+      showMessage(`Muitas tentativas. Tente novamente em ${formatWait(left)}.`);
+      return;
+    }
+    clearInterval(waitTimer);
+    waitTimer = null;
+    clearMessage();
+    updateButton();
+  };
+  waitTimer = setInterval(tick, 1000);
+  tick();
+  updateButton();
 }
 
 // While a check runs the button is busy; the link is held too, so that a mode switch
@@ -76,13 +121,13 @@ function resetPinPad() {
 
 function toggleRecoveryMode() {
   isRecoveryMode = !isRecoveryMode;
-  clearMessage();
+  if (!isWaiting()) clearMessage();
   if (isRecoveryMode) {
     pinTitle.textContent = 'Recuperar Acesso';
     pinContainer.classList.add('hidden');
     recoveryPanel.classList.remove('hidden');
     buttonText.textContent = 'Verificar Chave e Resetar';
-    verifyButton.disabled = false;
+    updateButton();
     forgotPinLink.textContent = 'Voltar para o PIN';
     recoveryKeyInput.focus();
   } else {
@@ -107,12 +152,14 @@ async function handleVerifyPin() {
   const pin = pinInputs.map((input) => input.value).join('');
   setChecking('Verificando...');
   try {
-    const correct = await invokeHost('verify_pin', { pin });
+    const answer = await invokeHost('verify_pin', { pin });
     // On a correct PIN the host shows the main window and closes this one.
-    if (correct !== true) {
-      showMessage('PIN Incorreto!');
+    if (answer !== true) {
       shakePinRow();
       resetPinPad();
+      const wait = waitSecondsOf(answer);
+      if (wait > 0) startWait(wait);
+      else showMessage('PIN Incorreto!');
     }
   } catch (error) {
     showMessage('Erro ao verificar. Tente novamente.');
@@ -132,8 +179,9 @@ async function handleVerifyRecoveryKey() {
   setChecking('Verificando Chave...');
   let unlocked = false;
   try {
-    const correct = await invokeHost('verify_recovery_key', { recoveryKey });
-    if (correct === true) {
+    const answer = await invokeHost('verify_recovery_key', { recoveryKey });
+    const wait = waitSecondsOf(answer);
+    if (answer === true) {
       await invokeHost('reset_security');
       showSuccessMessage('Sucesso! A segurança foi removida. A aceder à aplicação...');
       unlocked = true;
@@ -143,6 +191,8 @@ async function handleVerifyRecoveryKey() {
           console.error('Erro ao abrir a janela principal:', error);
         });
       }, UNLOCK_DELAY_MS);
+    } else if (wait > 0) {
+      startWait(wait);
     } else {
       showMessage('Chave de Recuperação Incorreta!');
     }
@@ -154,7 +204,7 @@ async function handleVerifyRecoveryKey() {
   // After a success the button stays busy until the window closes.
   if (!unlocked) {
     endChecking('Verificar Chave e Resetar');
-    verifyButton.disabled = false;
+    updateButton();
   }
 }
 
@@ -173,8 +223,8 @@ pinInputs.forEach((input, index) => {
   });
 
   input.addEventListener('input', () => {
-    verifyButton.disabled = !allBoxesFilled();
-    clearMessage();
+    updateButton();
+    if (!isWaiting()) clearMessage();
   });
 });
 

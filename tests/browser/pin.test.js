@@ -373,6 +373,43 @@ describe('recovery mode', () => {
   });
 });
 
+describe('a wait after too many wrong answers', () => {
+  test('the host\'s wait is counted down, holds the button in both modes and ends by itself', async (t) => {
+    const { page, watcher } = await openGate(t, {
+      answers: { verify_pin: { result: { waitSeconds: 90 } }, verify_recovery_key: { result: { waitSeconds: 30 } } },
+    });
+    await typePin(page, '1111');
+    await page.keyboard.press('Enter');
+    await page.locator('#error-message', { hasText: 'Muitas' }).waitFor();
+    assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 1 min 30 s.');
+    assert.deepEqual(await boxValues(page), ['', '', '', '']);
+
+    // Typing while it runs neither hides the wait nor enables the button.
+    await pressKeys(page, [...'2222']);
+    assert.equal(await isDisabled(page, 'verify-pin-button'), true);
+    await page.clock.runFor(30000);
+    assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 1 min.');
+
+    await enterRecoveryMode(page);
+    assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 1 min.');
+    assert.equal(await isDisabled(page, 'verify-pin-button'), true);
+    await page.clock.runFor(59000);
+    assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 1 s.');
+    await page.clock.runFor(1000);
+    assert.equal(await text(page, 'error-message'), '');
+    assert.equal(await isDisabled(page, 'verify-pin-button'), false);
+
+    await page.keyboard.type('vyr-1');
+    await page.keyboard.press('Enter');
+    await page.locator('#error-message', { hasText: '30 s' }).waitFor();
+    assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 30 s.');
+    assert.equal(await isDisabled(page, 'verify-pin-button'), true);
+    assert.equal(await text(page, 'button-text'), 'Verificar Chave e Resetar');
+    assert.deepEqual((await hostCalls(page)).map((call) => call.command), ['verify_pin', 'verify_recovery_key']);
+    assert.deepEqual(watcher.problems, []);
+  });
+});
+
 describe('appearance', () => {
   // Converts any CSS colour the page computes (rgb, oklch, ...) to [r, g, b] through a canvas.
   function toRgb(color) {

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
 import { assertStaysAlive, createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
-import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, settingsText } from './support/fixtures.js';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, attemptsText, settingsText } from './support/fixtures.js';
 import { clickInGate, gateState, typePin } from './support/gate.js';
 import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
@@ -16,10 +17,12 @@ before(async () => { display = await startDisplay({ windowManager: true }); });
 after(async () => { await display?.close(); });
 
 // A locked profile and the driver started on it, showing the gate; `defer` takes their teardown.
-async function startLocked(defer, env = {}) {
+// `attempts`, when given, is the record of wrong answers the host finds at start.
+async function startLocked(defer, env = {}, attempts = null) {
   const profile = createProfile();
   defer(() => profile.remove());
   profile.writeSettings(LOCKED_SETTINGS);
+  if (attempts) writeFileSync(profile.attemptsFile, attemptsText(attempts));
   const app = await launchDriver({ display, profile, env });
   defer(() => app.stop());
   const gate = await waitForWindow(display, GATE_TITLE);
@@ -91,6 +94,55 @@ test('the right recovery key removes the lock and, after its message, shows the 
   defer(() => next.stop());
   await waitForWindow(display, MAIN_TITLE);
   await waitForNoWindow(display, GATE_TITLE);
+});
+
+describe('wrong answers in a row: the wait the host keeps across restarts', () => {
+  const minutesFromNow = (minutes) => new Date(Date.now() + minutes * 60000);
+  const cases = [
+    {
+      name: 'while a wait runs not even the right PIN is checked',
+      attempts: { failures: 7, nextAttempt: minutesFromNow(10) },
+      pin: PIN,
+      message: /^Muitas tentativas\. Tente novamente em (10 min|9 min \d+ s)\.$/,
+      failuresAfter: 7,
+    },
+    {
+      name: 'the fifth wrong PIN starts a wait of 30 s',
+      attempts: { failures: 4, nextAttempt: minutesFromNow(-1) },
+      pin: '9999',
+      message: /^Muitas tentativas\. Tente novamente em ([12]\d|30) s\.$/,
+      failuresAfter: 5,
+    },
+    {
+      name: 'after the wait the right PIN opens and clears the count',
+      attempts: { failures: 9, nextAttempt: minutesFromNow(-1) },
+      pin: PIN,
+      message: null,
+      failuresAfter: 0,
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async (t) => {
+      const defer = cleanupFor(t);
+      const { profile, app, gate } = await startLocked(defer, {}, c.attempts);
+      await typePin(display, app, gate, c.pin);
+      await pressKeys(display, 'Return');
+
+      if (c.message) {
+        const state = await waitFor('the gate to show the wait', async () => {
+          const now = await gateState(app);
+          return now.message.startsWith('Muitas') ? now : undefined;
+        });
+        assert.match(state.message, c.message);
+        assert.equal(state.buttonDisabled, true);
+        assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
+      } else {
+        await waitForWindow(display, MAIN_TITLE);
+        await waitForNoWindow(display, GATE_TITLE);
+      }
+      assert.equal(JSON.parse(readFileSync(profile.attemptsFile, 'utf8')).failures, c.failuresAfter);
+    });
+  }
 });
 
 describe('screenshots of the gate', () => {

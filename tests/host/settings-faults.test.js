@@ -1,10 +1,16 @@
 // A settings file the host cannot use, and a settings folder it cannot write: the app
 // starts without a PIN and leaves the file alone; a change it cannot save fails with the
-// system's message but stays in force for the rest of the run.
+// system's message but stays in force for the rest of the run. Something other than a
+// small file at the path is neither waited on nor replaced; a link to nothing is. The start
+// makes the folder and the file private.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import {
+  chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, statSync, symlinkSync, truncateSync, writeFileSync,
+} from 'node:fs';
+import { join } from 'node:path';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, PIN_HASH, RECOVERY_KEY_HASH } from './support/fixtures.js';
@@ -98,4 +104,98 @@ test('a settings folder that cannot be written: set_pin fails with the system me
   assert.equal(outcome.after, true, 'the new PIN stays in memory');
   assert.equal(outcome.verifies, true);
   assert.equal(readFileSync(profile.settingsDir, 'utf8'), 'not a folder');
+});
+
+// What lies at a path itself (a link is not followed): its kind and size.
+function describePath(path) {
+  const info = lstatSync(path);
+  const kind = info.isFIFO() ? 'fifo' : info.isSymbolicLink() ? 'link' : info.isFile() ? 'file' : 'other';
+  return { kind, size: info.size };
+}
+
+// Runs set_pin in the main page: 'saved', or the host's error text.
+function setPin(app, pin) {
+  return app.run('main', async (newPin) => {
+    try {
+      await window.hostBridge.invoke('set_pin', { newPin });
+      return 'saved';
+    } catch (error) {
+      return String(error);
+    }
+  }, pin);
+}
+
+// Read as a file, each of these would stall the start or take memory without bound.
+const SPECIAL_FILES = [
+  { name: 'a FIFO', make: (path) => execFileSync('mkfifo', [path]), error: 'File exists' },
+  { name: 'a link to /dev/zero', make: (path) => symlinkSync('/dev/zero', path), error: 'File exists' },
+  {
+    name: 'a 200 MB file',
+    make: (path) => {
+      writeFileSync(path, LOCKED_SETTINGS);
+      truncateSync(path, 200 * 2 ** 20);
+    },
+    error: 'File too large',
+  },
+];
+
+describe('no small file at the settings path: the start goes on without a PIN and set_pin leaves the path as it is', () => {
+  for (const { name, make, error } of SPECIAL_FILES) {
+    test(name, async (t) => {
+      const defer = cleanupFor(t);
+      const profile = createProfile();
+      defer(() => profile.remove());
+      mkdirSync(profile.settingsDir);
+      make(profile.settingsFile);
+      const before = describePath(profile.settingsFile);
+      const app = await launchDriver({ display, profile });
+      defer(() => app.stop());
+      await waitForWindow(display, MAIN_TITLE);
+      await app.waitForPage('main', '/index.html');
+
+      assert.equal(await setPin(app, PIN), error);
+      assert.deepEqual(describePath(profile.settingsFile), before);
+    });
+  }
+});
+
+test('a link to nothing at the settings path: set_pin puts the file in its place and the next start is locked', async (t) => {
+  const defer = cleanupFor(t);
+  const profile = createProfile();
+  defer(() => profile.remove());
+  mkdirSync(profile.settingsDir);
+  symlinkSync('moved-away.json', profile.settingsFile);
+  const app = await launchDriver({ display, profile });
+  defer(() => app.stop());
+  await waitForWindow(display, MAIN_TITLE);
+  await app.waitForPage('main', '/index.html');
+
+  assert.equal(await setPin(app, PIN), 'saved');
+  const info = lstatSync(profile.settingsFile);
+  assert.ok(info.isFile(), 'a regular file replaced the link');
+  assert.equal(info.mode & 0o777, 0o600);
+  assert.match(JSON.parse(readFileSync(profile.settingsFile, 'utf8')).pin_hash, /^\$2b\$04\$/);
+  assert.equal(existsSync(join(profile.settingsDir, 'moved-away.json')), false, 'nothing is made where the link led');
+  await app.stop();
+
+  const next = launchShipped({ display, profile });
+  defer(() => next.stop());
+  await waitForWindow(display, GATE_TITLE);
+});
+
+test('the start makes the settings folder and file private and leaves the content', async (t) => {
+  const defer = cleanupFor(t);
+  const profile = createProfile();
+  defer(() => profile.remove());
+  profile.writeSettings(LOCKED_SETTINGS);
+  chmodSync(profile.settingsDir, 0o755);
+  chmodSync(profile.settingsFile, 0o644);
+  const app = launchShipped({ display, profile });
+  defer(() => app.stop());
+
+  // The settings are read before any window is made.
+  await waitForWindow(display, GATE_TITLE);
+  assert.equal(statSync(profile.settingsDir).mode & 0o777, 0o700);
+  assert.equal(statSync(profile.settingsFile).mode & 0o777, 0o600);
+  assert.equal(profile.readSettings().toString(), LOCKED_SETTINGS);
 });

@@ -14,9 +14,10 @@ bool matches(std::string_view secret, const std::optional<std::string>& stored) 
 
 }  // namespace
 
-AccessLock::AccessLock(std::filesystem::path settings_file, SecurityConfig record)
+AccessLock::AccessLock(std::filesystem::path settings_file, SecurityConfig record, PinThrottle throttle)
     : settings_file_(std::move(settings_file)),
       record_(std::move(record)),
+      throttle_(std::move(throttle)),
       unlocked_(!record_.pin_hash) {}
 
 bool AccessLock::pin_set() const {
@@ -29,12 +30,13 @@ bool AccessLock::unlocked() const {
   return unlocked_;
 }
 
-bool AccessLock::verify_pin(std::string_view pin, const std::function<void()>& on_match) {
+Attempt AccessLock::verify_pin(std::string_view pin, const std::function<void()>& on_match) {
   std::lock_guard guard(mutex_);
-  if (!matches(pin, record_.pin_hash)) return false;
+  const Attempt result = attempt(pin, record_.pin_hash);
+  if (!result.matched) return result;
   unlocked_ = true;
   if (on_match) on_match();
-  return true;
+  return result;
 }
 
 bool AccessLock::check_pin(std::string_view pin) const {
@@ -42,11 +44,21 @@ bool AccessLock::check_pin(std::string_view pin) const {
   return matches(pin, record_.pin_hash);
 }
 
-bool AccessLock::verify_recovery_key(std::string_view key) {
+Attempt AccessLock::verify_recovery_key(std::string_view key) {
   std::lock_guard guard(mutex_);
-  if (!matches(key, record_.recovery_key_hash)) return false;
-  unlocked_ = true;
-  return true;
+  const Attempt result = attempt(key, record_.recovery_key_hash);
+  if (result.matched) unlocked_ = true;
+  return result;
+}
+
+// Wrong PINs and wrong recovery keys count alike: both open the lock. While a wait runs
+// nothing is checked, so not even the right answer gets through before it ends.
+Attempt AccessLock::attempt(std::string_view secret, const std::optional<std::string>& stored) {
+  if (!stored) return {};  // nothing to guess
+  if (const auto wait = throttle_.wait(); wait.count() > 0) return {false, wait};
+  if (!verify_secret(secret, *stored)) return {false, throttle_.failed()};
+  throttle_.succeeded();
+  return {true, {}};
 }
 
 void AccessLock::set_pin(std::string_view pin) {

@@ -53,6 +53,14 @@ void check_args(std::string_view command, const json& args, std::initializer_lis
   }
 }
 
+// An attempt at the PIN or the recovery key: true or false, or, when it must wait (or its
+// failure starts a wait), {"waitSeconds": N} for the gate to show.
+json attempt_result(const Attempt& attempt) {
+  if (attempt.matched) return true;
+  if (attempt.wait.count() > 0) return {{"waitSeconds", attempt.wait.count()}};
+  return false;
+}
+
 // A file system failure reports the operating system's own message.
 std::string error_text(const std::exception& error) {
   if (auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
@@ -135,7 +143,7 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
       reply(CommandResult::success());
     } else if (command == "verify_recovery_key") {
       check_args(command, args, {{"recoveryKey", ArgType::Text}});
-      reply(CommandResult::success(lock_.verify_recovery_key(text("recoveryKey"))));
+      reply(CommandResult::success(attempt_result(lock_.verify_recovery_key(text("recoveryKey")))));
     } else if (command == "reset_security") {
       lock_.reset();
       reply(CommandResult::success());
@@ -162,12 +170,12 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
 }
 
 CommandResult CommandRouter::verify_pin(std::string_view caller, const std::string& pin) {
-  bool matched = lock_.verify_pin(pin, [&] {
+  const Attempt attempt = lock_.verify_pin(pin, [&] {
     if (!windows_.exists(config::kMainLabel)) return;
     windows_.show(config::kMainLabel);
     close_caller(caller);
   });
-  return CommandResult::success(matched);
+  return CommandResult::success(attempt_result(attempt));
 }
 
 CommandResult CommandRouter::show_main_window(std::string_view caller) {

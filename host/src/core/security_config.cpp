@@ -1,9 +1,7 @@
 #include "security_config.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -298,12 +296,15 @@ std::string serialize_security_config(const SecurityConfig& config) {
 
 SecurityConfig load_security_config(const std::filesystem::path& file) {
   remove_stale_temporary_files(file);
-  std::error_code ignored;
-  if (!std::filesystem::exists(file, ignored)) return {};
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();  // an unreadable file reads as empty text, which is invalid
-  return parse_security_config(text.str()).value_or(SecurityConfig{});
+  // A save leaves both private; a folder or file made otherwise (by hand, by a copy from a
+  // backup) is made so at once rather than at the next change of the lock.
+  make_folder_private(file.parent_path());
+  make_file_private(file);
+  // Anything but a regular file of a few kilobytes (a FIFO, a device, a huge file) reads as
+  // unreadable, without waiting on it or reading it whole.
+  const SmallFile read = read_small_file(file);
+  if (read.status != SmallFile::Status::Read) return {};
+  return parse_security_config(read.text).value_or(SecurityConfig{});
 }
 
 void save_security_config(const std::filesystem::path& file, const SecurityConfig& config) {
@@ -315,7 +316,7 @@ void save_security_config(const std::filesystem::path& file, const SecurityConfi
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                error);
   if (error) throw std::system_error(error, "protect " + folder.string());
-  replace_file(file, serialize_security_config(config), 0600, /*force_mode=*/true);
+  replace_small_file(file, serialize_security_config(config));
 }
 
 }  // namespace veyra

@@ -23,15 +23,20 @@ std::optional<SecurityConfig> parse_security_config(std::string_view text);
 // The fixed four-line layout, two-space indent, "pin_hash" first, no final line break.
 std::string serialize_security_config(const SecurityConfig& config);
 
-// Start-up load: a missing, unreadable or invalid file gives the default record.
-// The file is never touched; temporary files that an interrupted save left beside it
-// (holding hashes that may be outdated) are removed.
+// Start-up load: a missing, unreadable or invalid file gives the default record; so does
+// anything at the path that is not a regular file of at most kSmallFileLimit bytes (a
+// folder, a FIFO, a device, a larger file), which is neither waited on nor read whole.
+// The file's content is never touched, but the folder and the file are made private
+// (0700, 0600) as a save leaves them; temporary files that an interrupted save left beside
+// it (holding hashes that may be outdated) are removed.
 SecurityConfig load_security_config(const std::filesystem::path& file);
 
 // Writes the record, creating missing folders; the settings folder is made private (0700)
-// and the file 0600. The file is replaced atomically and durably (replace_file), so a
-// crash never leaves a truncated file and a power loss keeps the newest save.
-// Throws std::system_error carrying the OS error.
+// and the file 0600. The file is replaced atomically and durably (replace_small_file), so a
+// crash never leaves a truncated file and a power loss keeps the newest save. A symbolic
+// link to nothing gives way to the file; what the load could not take for a settings file
+// (a folder, FIFO, device, socket, a file over kSmallFileLimit) is never replaced: the save
+// fails instead. Throws std::system_error carrying the OS error.
 void save_security_config(const std::filesystem::path& file, const SecurityConfig& config);
 
 }  // namespace veyra

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace veyra {
 namespace {
@@ -27,19 +30,45 @@ void sync_folder(const std::filesystem::path& folder) {
   if (result != 0 && error != EINVAL) throw_errno(error, "flush " + folder.string());
 }
 
-}  // namespace
+// Opens `file` for reading only when it is a regular file. It is looked at first, so that a
+// device or a FIFO is never opened (opening some has effects of their own, and a FIFO waits
+// for a writer), and the opened file is looked at again, for the path may have changed in
+// between. -1 with errno set otherwise (EINVAL: a file of another kind).
+int open_regular_file(const std::filesystem::path& file, struct stat& info) {
+  if (stat(file.c_str(), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
 
-void replace_file(const std::filesystem::path& requested, std::string_view bytes, mode_t new_file_mode,
-                  bool force_mode) {
-  std::error_code ignored;
-  const std::filesystem::path file =
-      std::filesystem::is_symlink(requested, ignored) ? std::filesystem::canonical(requested, ignored) : requested;
-  if (file.empty()) throw_errno(ENOENT, "resolve " + requested.string());
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-
+void replace(const std::filesystem::path& requested, std::string_view bytes, mode_t new_file_mode, bool force_mode,
+             std::optional<std::size_t> size_limit) {
+  // What lies at the path decides where the bytes go: a regular file (or a link to one) is
+  // replaced; nothing, or a link that leads nowhere, gives way to a new file at the path itself.
+  std::filesystem::path file = requested;
   struct stat existing {};
-  const bool exists = stat(file.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) throw_errno(EISDIR, "replace " + file.string());
+  const bool exists = stat(requested.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT && errno != ELOOP) throw_errno(errno, "replace " + requested.string());
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) throw_errno(EISDIR, "replace " + requested.string());
+    // A FIFO, a device or a socket is nothing to keep text in, and nothing to remove either.
+    if (!S_ISREG(existing.st_mode)) throw_errno(EEXIST, "replace " + requested.string() + ", not a regular file");
+    if (size_limit && static_cast<std::uintmax_t>(existing.st_size) > *size_limit)
+      throw_errno(EFBIG, "replace " + requested.string());
+    std::error_code error;
+    if (std::filesystem::is_symlink(requested, error)) file = std::filesystem::canonical(requested, error);
+    if (error) throw std::system_error(error, "resolve " + requested.string());
+  }
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const mode_t mode = exists && !force_mode ? (existing.st_mode & 07777) : new_file_mode;
 
   std::string temp = (folder / (file.filename().string() + ".XXXXXX")).string();
@@ -72,6 +101,60 @@ void replace_file(const std::filesystem::path& requested, std::string_view bytes
     throw_errno(error, "replace " + file.string());
   }
   sync_folder(folder);
+}
+
+}  // namespace
+
+SmallFile read_small_file(const std::filesystem::path& file, std::size_t limit) {
+  struct stat info {};
+  const int fd = open_regular_file(file, info);
+  if (fd < 0) return {errno == ENOENT ? SmallFile::Status::Missing : SmallFile::Status::Refused, {}};
+  SmallFile result{SmallFile::Status::Refused, {}};
+  if (static_cast<std::uintmax_t>(info.st_size) <= limit) {
+    // One byte more than allowed is asked for: a file that grew past the limit since it was
+    // looked at shows itself so.
+    std::string text(limit + 1, '\0');
+    std::size_t total = 0;
+    bool failed = false;
+    while (total < text.size()) {
+      const ssize_t n = read(fd, text.data() + total, text.size() - total);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = n < 0;
+        break;
+      }
+      total += static_cast<std::size_t>(n);
+    }
+    if (!failed && total <= limit) {
+      text.resize(total);
+      result = {SmallFile::Status::Read, std::move(text)};
+    }
+  }
+  close(fd);
+  return result;
+}
+
+void make_folder_private(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+      (info.st_mode & 07777) != 0700)
+    chmod(folder.c_str(), 0700);
+}
+
+void make_file_private(const std::filesystem::path& file) {
+  struct stat info {};
+  const int fd = open_regular_file(file, info);
+  if (fd < 0) return;
+  if (info.st_uid == geteuid() && (info.st_mode & 07777) != 0600) fchmod(fd, 0600);
+  close(fd);
+}
+
+void replace_file(const std::filesystem::path& file, std::string_view bytes, mode_t new_file_mode, bool force_mode) {
+  replace(file, bytes, new_file_mode, force_mode, std::nullopt);
+}
+
+void replace_small_file(const std::filesystem::path& file, std::string_view bytes) {
+  replace(file, bytes, 0600, /*force_mode=*/true, kSmallFileLimit);
 }
 
 bool write_text_file(const std::filesystem::path& file, std::string_view bytes, std::string* error) {

@@ -608,7 +608,8 @@ int run(int argc, char** argv, const ShellOptions& options) {
 
   WebKitWebContext* context = create_web_context(*data_dir, *cache_dir);
   const auto settings_file = *config_dir / kSecuritySettingsFileName;
-  AccessLock lock(settings_file, load_security_config(settings_file));
+  AccessLock lock(settings_file, load_security_config(settings_file),
+                  PinThrottle(*config_dir / kPinAttemptsFileName));
   int code = 0;
   {
     Shell shell(application, context, lock, options);

@@ -11,6 +11,7 @@ import { delay, waitFor, withTimeout } from './wait.js';
 
 export const IDENTIFIER = 'br.com.veyra';
 export const SETTINGS_FILE_NAME = 'security-settings.json';
+export const ATTEMPTS_FILE_NAME = 'pin-attempts.json';
 
 // Fresh XDG config, data and cache folders. Reuse one profile for two runs to see what
 // persists across a restart.
@@ -25,6 +26,7 @@ export function createProfile() {
   for (const dir of [profile.configHome, profile.dataHome, profile.cacheHome]) mkdirSync(dir);
   profile.settingsDir = join(profile.configHome, IDENTIFIER);
   profile.settingsFile = join(profile.settingsDir, SETTINGS_FILE_NAME);
+  profile.attemptsFile = join(profile.settingsDir, ATTEMPTS_FILE_NAME);
   profile.env = {
     XDG_CONFIG_HOME: profile.configHome,
     XDG_DATA_HOME: profile.dataHome,

@@ -12,3 +12,8 @@ export function settingsText({ pinHash = null, recoveryKeyHash = null } = {}) {
 }
 
 export const LOCKED_SETTINGS = settingsText({ pinHash: PIN_HASH, recoveryKeyHash: RECOVERY_KEY_HASH });
+
+// The record of wrong answers in a row, as the host writes it; `nextAttempt` is a Date.
+export function attemptsText({ failures, nextAttempt }) {
+  return `{\n  "failures": ${failures},\n  "next_attempt": ${Math.floor(nextAttempt.getTime() / 1000)}\n}`;
+}
