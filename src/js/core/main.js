@@ -38,6 +38,7 @@ import * as debtForm from '../data/debtForm.js';
 import * as installmentManager from '../data/installmentManager.js';
 import * as debtPayments from '../data/debtPayments.js';
 import * as statements from '../features/statements.js';
+import { setupPaymentCodePaste } from '../features/paymentCodePaste.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -385,6 +386,7 @@ export function setupEventListeners() {
   creditCards.setupCreditCardModalListeners();
   installmentManager.setupInstallmentManagerListeners();
   debtPayments.setupDebtPaymentListeners();
+  setupPaymentCodePaste();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

@@ -1,0 +1,73 @@
+// A boleto or Pix code pasted into the expense form's description fills the expense: the
+// amount, the due date (boleto, then kept pending so it shows among the month's reminders) or
+// the payee as description (Pix), and the category through the usual suggestion. The user
+// checks and saves as always. A code that fails a check fills nothing and says what is wrong.
+
+import * as ui from '../ui/uiElements.js';
+import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
+import { showStatus, formatFloatForMaskedInput, formatCurrency, formatDateForDisplay } from '../ui/utils.js';
+
+export const PASTE_HINT = 'Ex.: Conta de luz — ou cole a linha digitável de um boleto ou um código Pix';
+
+const DESCRIPTION_OF_KIND = { boleto: 'Boleto', arrecadacao: 'Conta de consumo ou tributo' };
+
+/** What a read code puts into the form's fields (null: leave the field as it is). */
+export function formFillOf(code) {
+  return {
+    description: code.kind === 'pix' ? code.payee : DESCRIPTION_OF_KIND[code.kind],
+    amount: code.amount === null ? null : formatFloatForMaskedInput(code.amount),
+    date: code.dueDate,
+    pending: code.dueDate !== null,
+  };
+}
+
+/** The confirmation shown once a code filled the form. */
+export function filledMessage(code) {
+  const details = [
+    code.dueDate ? `vencimento ${formatDateForDisplay(code.dueDate)}` : null,
+    code.amount === null ? 'digite o valor' : `valor ${formatCurrency(code.amount)}`,
+  ].filter(Boolean);
+  return `${code.kind === 'pix' ? 'Código Pix lido' : 'Boleto lido'}: ${details.join(', ')}. Confira e salve.`;
+}
+
+const isExpenseForm = () => ui.transactionTypeInternal?.value === 'expense';
+
+function setField(element, value) {
+  if (!element || element.readOnly || value === null || value === undefined) return;
+  element.value = value;
+}
+
+function fillFrom(code) {
+  const fill = formFillOf(code);
+  setField(ui.amountInputEl, fill.amount);
+  setField(ui.dateInputEl, fill.date);
+  if (fill.pending && ui.paymentStatus && !ui.paymentStatus.disabled) ui.paymentStatus.value = 'Pendente';
+  setField(ui.descriptionInputEl, fill.description);
+  // The description's own listener suggests the category.
+  ui.descriptionInputEl?.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+function onPaste(event) {
+  const field = event.currentTarget;
+  if (!isExpenseForm() || field.readOnly) return;
+  const text = event.clipboardData?.getData('text') ?? '';
+  if (!looksLikePaymentCode(text)) return;
+  event.preventDefault();
+  const code = readPaymentCode(text);
+  if (!code.ok) {
+    showStatus(code.message, 5000, true);
+    return;
+  }
+  fillFrom(code);
+  showStatus(filledMessage(code), 4000);
+}
+
+/** Wires the description field once, at boot. */
+export function setupPaymentCodePaste() {
+  const description = ui.descriptionInputEl;
+  if (!description) return;
+  description.addEventListener('paste', onPaste);
+  description.addEventListener('focus', () => {
+    description.placeholder = isExpenseForm() ? PASTE_HINT : '';
+  });
+}
