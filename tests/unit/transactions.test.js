@@ -301,9 +301,13 @@ describe('amortization reversal', () => {
     assert.deepEqual(debt().amortizationHistory, []);
   });
 
-  test('a paid installment gets its amount back too; a vanished one is skipped', () => {
+  test('an installment paid since it was lowered keeps its amount: the reversal is refused; a vanished one is skipped', () => {
     const { second } = amortizedDebt();
     findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pago';
+    const before = structuredClone(state.appData);
+    assert.equal(reverseAmortization(second), 'refused');
+    assert.deepEqual(state.appData, before);
+    findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pendente';
     const junho = state.appData['2025'].Junho.expenses;
     junho.splice(junho.findIndex((e) => e.id === 'inst-5'), 1);
     assert.equal(reverseAmortization(second), 'reversed');

@@ -26,6 +26,7 @@ export const MANAGER_MESSAGES = Object.freeze({
   noAccount: 'Cadastre uma conta antes de pagar parcelas.',
   chooseAccount: 'Selecione a conta de onde o valor será debitado.',
   nothingSelected: 'Selecione ao menos uma parcela pendente.',
+  settledByAmortization: 'Esta parcela foi quitada por uma amortização: para desfazer, exclua a amortização.',
 });
 
 // The debt shown in the manager, so that a change made elsewhere can redraw it.
@@ -103,11 +104,19 @@ function installmentRow(installment, debtId) {
       h('p', { className: 'font-medium', text: `Parcela ${installment.installmentNumber ?? ''}` }),
       h('p', { className: 'text-xs text-gray-600 dark:text-gray-300', text: `Vencimento: ${formatDateForDisplay(installment.date)}` })),
     h('span', { className: 'shrink-0 whitespace-nowrap text-sm font-semibold', text: formatCurrency(installment.amount) }),
-    state === 'paid'
-      ? h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer')
-      : h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar'));
+    installmentAction(installment, state, id, debtId));
   if (state !== 'pending') row.classList.add(state);
   return row;
+}
+
+// A paid row offers "Desfazer", except one settled by an amortization (nothing was paid on it:
+// deleting the amortization brings it back); a pending row offers "Pagar".
+function installmentAction(installment, state, id, debtId) {
+  if (state !== 'paid') return h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar');
+  if (installment.settledByAmortization) {
+    return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por amortização' });
+  }
+  return h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer');
 }
 
 function selectedIds() {
@@ -140,11 +149,17 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
     handleQuickPay(expenseId);
     return;
   }
-  await applyLoggedAndSave((log) => {
+  const refusal = await applyLoggedAndSave((log) => {
+    if (transaction.settledByAmortization) return MANAGER_MESSAGES.settledByAmortization;
     log.set(transaction, 'paymentStatus', PENDING);
     log.remove(transaction, 'accountId');
     log.remove(transaction, 'tags');
+    return null;
   });
+  if (refusal) {
+    showStatus(refusal, 4000, true);
+    return;
+  }
   openInstallmentManager(debtId);
   renderUI();
   showStatus(MANAGER_MESSAGES.unpaid, 2000);
