@@ -535,7 +535,17 @@ describe('the installment manager', () => {
     ui.paySelectedInstallmentsButton.click();
     assert.equal(ui.confirmationTitle.textContent, 'Pagar Parcelas Selecionadas');
     assert.match(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '), /^Pagar 2 parcelas selecionadas, no total de R\$ 200,00\?Debitar da Conta/);
-    document.getElementById('paySelectedAccount').value = 'acc-2';
+    assert.deepEqual([ui.confirmActionButton.textContent, ui.confirmActionButton.classList.contains('btn-danger')], ['Pagar', false],
+      'paying is not a destructive action');
+    // Carteira holds 0: choosing it is allowed, and the note shows where its balance goes.
+    const accountSelect = document.getElementById('paySelectedAccount');
+    const note = document.getElementById('paySelectedAccountBalance');
+    assert.equal(note.textContent.replace(/\u00a0/g, ' '), 'Saldo atual: R$ 900,00. Após o pagamento: R$ 700,00.');
+    assert.ok(!note.classList.contains('text-red-600'));
+    accountSelect.value = 'acc-2';
+    accountSelect.dispatchEvent(new Event('change'));
+    assert.equal(note.textContent.replace(/\u00a0/g, ' '), 'Saldo atual: R$ 0,00. Após o pagamento: -R$ 200,00.');
+    assert.ok(note.classList.contains('text-red-600'));
 
     // A failed save pays nothing.
     globalThis.indexedDB = undefined;
@@ -553,6 +563,10 @@ describe('the installment manager', () => {
     assert.equal(getAllInstallmentsForDebt('d1')[3].paymentStatus, 'Pendente');
     assert.equal((await loadAppData())[2025].Junho.expenses[0].accountId, 'acc-2');
     assert.deepEqual(rows().map((row) => row.split('|')[0]), ['paid', 'paid', 'paid', 'pending']);
+
+    // A destructive question opened afterwards is red again.
+    handleDeleteDebt('d1');
+    assert.ok(ui.confirmActionButton.classList.contains('btn-danger'));
   });
 
   test('a debt changed elsewhere, an unknown card, missing installments: the page shows what it can', async () => {

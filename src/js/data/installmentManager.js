@@ -187,12 +187,35 @@ export function payInstallments(expenseIds, accountId, log) {
   return paid;
 }
 
-function accountChoice() {
+/**
+ * The line under the account choice: the chosen account's balance now and after paying
+ * `total`. A negative balance is allowed (the payment happened) and shown in red.
+ */
+export function payingAccountNote(balance, total) {
+  const after = balance - total;
+  return {
+    text: `Saldo atual: ${formatCurrency(balance)}. Após o pagamento: ${formatCurrency(after)}.`,
+    negative: balance < 0 || after < 0,
+  };
+}
+
+function accountChoice(total) {
   const select = h('select', { id: PAY_SELECTED_ACCOUNT_ID, className: 'form-input mt-1' });
   for (const account of appData.settings?.accounts ?? []) {
     select.append(h('option', { value: account.id, text: `${account.name ?? ''} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})` }));
   }
-  return select;
+  const note = h('p', { id: `${PAY_SELECTED_ACCOUNT_ID}Balance`, className: 'mt-1 text-xs' });
+  const showBalance = () => {
+    const { text, negative } = payingAccountNote(calculateAccountBalance(select.value), total);
+    note.textContent = text;
+    note.classList.toggle('text-red-600', negative);
+    note.classList.toggle('dark:text-red-400', negative);
+    note.classList.toggle('text-gray-600', !negative);
+    note.classList.toggle('dark:text-gray-300', !negative);
+  };
+  select.addEventListener('change', showBalance);
+  showBalance();
+  return [select, note];
 }
 
 /** "Pagar Selecionadas": asks for the paying account, then pays the selected installments in one save. */
@@ -212,8 +235,9 @@ export function paySelectedInstallments() {
     h('p', {}, `Pagar ${ids.length === 1 ? '1 parcela selecionada' : `${ids.length} parcelas selecionadas`}, no total de `,
       h('strong', { text: formatCurrency(total) }), '?'),
     h('label', { className: 'form-label mt-3 block', for: PAY_SELECTED_ACCOUNT_ID, text: 'Debitar da Conta' }),
-    accountChoice());
-  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar');
+    ...accountChoice(total));
+  // Paying records money that left an account: nothing is removed, so the button is not red.
+  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar', { destructive: false });
 }
 
 async function confirmPaySelected(ids, debtId) {
