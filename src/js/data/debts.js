@@ -5,7 +5,7 @@
 
 import { appData } from './state.js';
 import { forEachMonthRecord } from './ledger.js';
-import { roundToCents } from './debtSchedule.js';
+import { roundToCents, toCents } from './debtSchedule.js';
 
 const PENDING = 'Pendente';
 
@@ -52,9 +52,9 @@ export function pendingAmount(installments) {
  * pending installments. `installmentsOf(debtId)` gives a debt's installments.
  */
 export function sumLiabilities(debts, installmentsOf) {
-  let total = 0;
-  for (const debt of debts) total += pendingAmount(installmentsOf(debt.id));
-  return roundToCents(total);
+  let cents = 0;
+  for (const debt of debts) cents += toCents(pendingAmount(installmentsOf(debt.id)));
+  return cents / 100;
 }
 
 /** Total of liabilities: what remains to be paid on all debts. */
