@@ -15,10 +15,10 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
-import { getAllInstallmentsForDebt } from './debts.js';
+import { byInstallmentNumber, getAllInstallmentsForDebt } from './debts.js';
 import {
   DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries, planDebtEdit, readDebtFigures,
-  scheduleAmounts, sumAmounts,
+  scheduleAmounts, scheduleShapeChanged, sumAmounts,
 } from './debtSchedule.js';
 import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
@@ -284,12 +284,17 @@ function pushEntries(entries, log) {
   }
 }
 
-/** The edit of a stored debt as planned against the state as it is now (planDebtEdit). */
+/**
+ * The edit of a stored debt as planned against the state as it is now (planDebtEdit). One walk
+ * of the ledger gives both the installments and the amortizations; a change of the details
+ * alone needs the pending installments only, found by the same walk.
+ */
 function currentEditPlan(plan, firstDueDateChanged) {
   const stored = findDebt(plan.debt.id);
   if (!stored) return { refusal: DEBT_MESSAGES.debtNotFound };
-  return planDebtEdit(stored, plan, getAllInstallmentsForDebt(stored.id), debtEntriesByFate(appData, stored.id).amortizations,
-    { firstDueDateChanged, newId: generateId });
+  const fates = debtEntriesByFate(appData, stored.id);
+  const installments = [...fates.paid, ...fates.pending].sort(byInstallmentNumber);
+  return planDebtEdit(stored, plan, installments, fates.amortizations, { firstDueDateChanged, newId: generateId });
 }
 
 /**
@@ -298,6 +303,12 @@ function currentEditPlan(plan, firstDueDateChanged) {
  * and when what was paid changed meanwhile the question is asked again.
  */
 async function editDebt(plan, firstDueDateChanged) {
+  const stored = findDebt(plan.debt.id);
+  // A new description or category asks nothing: it is planned once, in the change's turn.
+  if (stored && !scheduleShapeChanged(stored, plan.debt, { firstDueDateChanged })) {
+    await applyEdit(plan, firstDueDateChanged, { kind: 'details' });
+    return;
+  }
   const edit = currentEditPlan(plan, firstDueDateChanged);
   if (edit.refusal) {
     showStatus(edit.refusal, 4000, true);
@@ -311,8 +322,11 @@ async function editDebt(plan, firstDueDateChanged) {
   await applyEdit(plan, firstDueDateChanged, edit);
 }
 
-const sameHistory = (a, b) => a.kind === b.kind && a.hasHistory === b.hasHistory
-  && a.paid?.length === b.paid?.length && a.paidTotal === b.paidTotal && a.amortizedTotal === b.amortizedTotal;
+// Whether the plan made in the change's turn is the one the user agreed to: the same kind of
+// edit and, for a schedule change, the same paid part.
+const sameHistory = (a, b) => a.kind === b.kind
+  && (a.kind === 'details' || (a.hasHistory === b.hasHistory && a.paid.length === b.paid.length
+    && a.paidTotal === b.paidTotal && a.amortizedTotal === b.amortizedTotal));
 
 async function applyEdit(plan, firstDueDateChanged, agreed) {
   const outcome = await applyLoggedAndSave((log) => {
@@ -327,7 +341,7 @@ async function applyEdit(plan, firstDueDateChanged, agreed) {
         if (installment.category !== category) log.set(installment, 'category', category);
       }
     } else {
-      removeEntries(new Set(edit.removed), log);
+      removeEntries(edit.removed, log);
       pushEntries(edit.entries, log);
     }
     log.set(debts, index, edit.debt);
@@ -344,12 +358,23 @@ async function applyEdit(plan, firstDueDateChanged, agreed) {
   afterStored('Parcelamento atualizado!');
 }
 
+// Removes the given entries. Each is looked for in the month of its date, where entries are
+// kept; the few that are not there are looked for in the whole ledger.
 function removeEntries(entries, log) {
+  const elsewhere = new Set();
+  for (const entry of entries) {
+    const month = monthOfDate(entry.date);
+    const expenses = month ? appData[month.yearKey]?.[month.monthName]?.expenses : null;
+    const index = Array.isArray(expenses) ? expenses.indexOf(entry) : -1;
+    if (index >= 0) log.removeAt(expenses, index);
+    else elsewhere.add(entry);
+  }
+  if (elsewhere.size === 0) return;
   forEachMonthRecord(appData, (monthRecord) => {
     const expenses = monthRecord.expenses;
     if (!Array.isArray(expenses)) return;
     for (let index = expenses.length - 1; index >= 0; index -= 1) {
-      if (entries.has(expenses[index])) log.removeAt(expenses, index);
+      if (elsewhere.has(expenses[index])) log.removeAt(expenses, index);
     }
   });
 }
