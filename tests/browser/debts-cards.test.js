@@ -409,6 +409,9 @@ describe('the money always adds up', () => {
     assert.deepEqual(installmentsIn(await storedState(page), debtId).map((entry) => entry.amount), [333.33, 333.33, 333.34]);
     await openDebtList(page);
     assert.match(await debtCard(page), /Saldo Devedor: R\$ 1\.000,00/);
+    await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
+    assert.equal(plain(await page.locator('#installmentManagerSubtitle').textContent()), 'R$ 333,33 x 3 parcelas (última R$ 333,34)');
+    await page.locator('#doneInstallmentManagerModal').click();
 
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
     assert.equal(plain(await page.locator('#amortizationDebtInfo').innerText()), 'Geladeira\nSaldo devedor: R$ 1.000,00 (3 parcelas).');

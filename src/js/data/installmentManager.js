@@ -41,6 +41,18 @@ export function installmentState(installment, daysUntil = getDaysUntil) {
   return daysUntil(installment.date) < 0 ? 'overdue' : 'pending';
 }
 
+/**
+ * "R$ 100,00 x 12 parcelas", followed by the last installment's amount when the rounding to
+ * cents left it different ("R$ 333,33 x 3 parcelas (última R$ 333,34)").
+ */
+export function managerSubtitle(debt, installments) {
+  const text = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
+  const last = installments[installments.length - 1];
+  const differs = installments.length > 1 && last?.paymentStatus === PENDING
+    && Math.round(last.amount * 100) !== Math.round(debt.installmentAmount * 100);
+  return differs ? `${text} (última ${formatCurrency(last.amount)})` : text;
+}
+
 /** Status message of a payment of several installments. */
 export function paidSelectionMessage(count) {
   return count === 1 ? '1 parcela paga.' : `${count} parcelas pagas.`;
@@ -58,9 +70,7 @@ export function openInstallmentManager(debtId) {
   const hasPending = installments.some((installment) => installment.paymentStatus === PENDING);
 
   if (ui.installmentManagerTitle) ui.installmentManagerTitle.textContent = debt.description ?? '';
-  if (ui.installmentManagerSubtitle) {
-    ui.installmentManagerSubtitle.textContent = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
-  }
+  if (ui.installmentManagerSubtitle) ui.installmentManagerSubtitle.textContent = managerSubtitle(debt, installments);
   ui.installmentListContainer?.replaceChildren(...(installments.length > 0
     ? installments.map((installment) => installmentRow(installment, debtId))
     : [h('p', { className: 'no-entries-message', text: 'Nenhuma parcela encontrada.' })]));
