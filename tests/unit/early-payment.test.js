@@ -15,6 +15,7 @@ import { getAllInstallmentsForDebt } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { confirmDeleteTransactionHandler } from '../../src/js/data/transactions.js';
+import { deleteDebt } from '../../src/js/data/debtForm.js';
 import {
   PAYMENT_MESSAGES, amortizationPlan, anticipationFigures, lastPendingInstallments, monthsAhead,
 } from '../../src/js/data/earlyPayment.js';
@@ -259,6 +260,16 @@ describe('amortization window', () => {
     assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus} ${'settledByAmortization' in entry}`),
       Array(6).fill('50 Pendente false'));
     assert.equal(calculateAccountBalance('acc-1'), 700);
+  });
+
+  test('a debt amortized to zero, then deleted: the settled installments go, the amortization stays; the balance does not move', async () => {
+    await amortize('600,00');
+    assert.equal(calculateAccountBalance('acc-1'), 400);
+    await deleteDebt('d1');
+    assert.equal(calculateAccountBalance('acc-1'), 400);
+    const left = months.flatMap((name) => state.appData[2025][name].expenses);
+    assert.deepEqual(left.map((entry) => `${entry.description} ${entry.amount} ${entry.accountId} ${entry.debtId} ${entry.isAmortization}`),
+      ['Amortização: "Celular <b>Novo</b>" 600 acc-1 undefined undefined']);
   });
 
   test('an amortization whose lowered installments were paid since cannot be deleted until they are unpaid', async () => {

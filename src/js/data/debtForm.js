@@ -293,7 +293,7 @@ function currentEditPlan(plan, firstDueDateChanged) {
   const stored = findDebt(plan.debt.id);
   if (!stored) return { refusal: DEBT_MESSAGES.debtNotFound };
   const fates = debtEntriesByFate(appData, stored.id);
-  const installments = [...fates.paid, ...fates.pending].sort(byInstallmentNumber);
+  const installments = [...fates.paid, ...fates.settled, ...fates.pending].sort(byInstallmentNumber);
   return planDebtEdit(stored, plan, installments, fates.amortizations, { firstDueDateChanged, newId: generateId });
 }
 

@@ -331,17 +331,19 @@ export function planDebtEdit(stored, plan, installments, amortizations, { firstD
 }
 
 /**
- * What deleting a debt does to its entries: { pending, paid, amortizations } over the ledger.
- * The pending installments are removed; the paid installments and the amortizations, whose
- * money left an account, stay as ordinary expenses.
+ * The entries of a debt over the ledger by what deleting the debt does to them: { pending,
+ * settled, paid, amortizations }. The pending installments go, and so do those an amortization
+ * brought to 0 (`settled`: no money left an account through them); the paid installments and
+ * the amortizations, whose money left an account, stay as ordinary expenses.
  */
 export function debtEntriesByFate(data, debtId) {
-  const fates = { pending: [], paid: [], amortizations: [] };
+  const fates = { pending: [], settled: [], paid: [], amortizations: [] };
   forEachMonthRecord(data, (monthRecord) => {
     for (const entry of monthRecord.expenses ?? []) {
       if (entry?.debtId !== debtId) continue;
       if (entry.isAmortization === true) fates.amortizations.push(entry);
       else if (isPendingInstallment(entry)) fates.pending.push(entry);
+      else if (entry.settledByAmortization) fates.settled.push(entry);
       else fates.paid.push(entry);
     }
   });
@@ -349,9 +351,9 @@ export function debtEntriesByFate(data, debtId) {
 }
 
 /**
- * Through `log`: removes the debt's pending installments from the ledger and turns what was
- * paid (installments, amortizations) into ordinary expenses no longer tied to the debt, so
- * that every account balance stays as it was.
+ * Through `log`: removes the debt's pending installments (and those an amortization settled)
+ * from the ledger and turns what was paid (installments, amortizations) into ordinary expenses
+ * no longer tied to the debt, so that every account balance stays as it was.
  */
 export function detachDebtEntries(data, debtId, log) {
   forEachMonthRecord(data, (monthRecord) => {
@@ -360,13 +362,12 @@ export function detachDebtEntries(data, debtId, log) {
     for (let index = expenses.length - 1; index >= 0; index -= 1) {
       const entry = expenses[index];
       if (entry?.debtId !== debtId) continue;
-      if (entry.isAmortization !== true && isPendingInstallment(entry)) {
+      if (entry.isAmortization !== true && (isPendingInstallment(entry) || entry.settledByAmortization)) {
         log.removeAt(expenses, index);
         continue;
       }
       log.remove(entry, 'debtId');
       log.remove(entry, 'isAmortization');
-      log.remove(entry, 'settledByAmortization');
       if (entry.isFromInstallment === true) log.set(entry, 'isFromInstallment', false);
     }
   });
