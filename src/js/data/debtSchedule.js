@@ -232,17 +232,6 @@ export function buildInstallmentEntries(debt, dueDates, newId) {
   return dueDates.map((date, index) => installmentEntry(debt, { id: newId(), number: index + 1, amount: amounts[index], date }));
 }
 
-/** Removes, through `log`, every expense of the ledger that belongs to the debt (installments paid or not, amortizations). */
-export function removeDebtEntries(data, debtId, log) {
-  forEachMonthRecord(data, (monthRecord) => {
-    const expenses = monthRecord.expenses;
-    if (!Array.isArray(expenses)) return;
-    for (let index = expenses.length - 1; index >= 0; index -= 1) {
-      if (expenses[index]?.debtId === debtId) log.removeAt(expenses, index);
-    }
-  });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Editing and deleting a debt that has a history. Money that left an account (a paid
 // installment, an amortization) is never given back by an edit or a deletion.
