@@ -395,6 +395,26 @@ describe('the debt form', () => {
     assert.deepEqual(getAllInstallmentsForDebt(debtId), installments);
   });
 
+  test('a comma rate is saved as typed and shown again with the comma; a new description of that debt changes no installment', async () => {
+    state.appData.settings.creditCards[0].limit = 5000;
+    fillCardPurchase({ total: '1.000,00', count: '12' });
+    input(ui.debtInterestType, 'compound', 'change');
+    input(ui.debtInterestRate, '1,99');
+    await submit();
+    const [debt] = state.appData.settings.debts;
+    assert.deepEqual([debt.interestRate, debt.installmentAmount], [1.99, 94.5]);
+    getAllInstallmentsForDebt(debt.id)[0].paymentStatus = 'Pago';
+    const before = structuredClone(getAllInstallmentsForDebt(debt.id));
+
+    openDebtModal(debt.id);
+    assert.equal(ui.debtInterestRate.value, '1,99');
+    input(ui.debtDescription, 'Celular 2');
+    await submit();
+    assert.equal(statusText(), 'Parcelamento atualizado!');
+    assert.ok(!isShown(ui.confirmationModalEl));
+    assert.deepEqual(getAllInstallmentsForDebt(debt.id).map(({ description, ...rest }) => rest), before.map(({ description, ...rest }) => rest));
+  });
+
   test('a failed save takes everything back and keeps the form as typed; the next submit saves once', async () => {
     fillCardPurchase({ count: '3', total: '300,00' });
     await submit();

@@ -91,7 +91,8 @@ export function openDebtModal(debtId = null) {
     setValue(ui.debtInterestType, debt.interestType === 'compound' ? 'compound' : 'none');
     if (debt.interestType === 'compound') {
       setHidden(ui.debtInterestRateContainer, false);
-      setValue(ui.debtInterestRate, debt.interestRate ?? '');
+      // Shown with the decimal comma, as the user types it.
+      setValue(ui.debtInterestRate, Number.isFinite(debt.interestRate) ? String(debt.interestRate).replace('.', ',') : '');
     }
     if (debt.creditCardId) {
       setValue(ui.debtPaymentType, 'credit-card');
