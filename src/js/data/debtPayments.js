@@ -52,7 +52,8 @@ export function openAnticipatePaymentModal(debtId) {
   const debt = findDebt(debtId);
   if (!debt) return;
   setCurrentAnticipationDebtId(debtId);
-  const pending = pendingInstallments(getAllInstallmentsForDebt(debtId));
+  const installments = getAllInstallmentsForDebt(debtId);
+  const pending = pendingInstallments(installments);
   if (pending.length === 0) {
     showStatus(PAYMENT_MESSAGES.noPending, 3000, true);
     return;
@@ -67,7 +68,7 @@ export function openAnticipatePaymentModal(debtId) {
   ui.anticipateAccount?.replaceChildren(
     h('option', { value: '', text: 'Selecione uma conta...' }),
     ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' })));
-  if (ui.anticipateAccount) ui.anticipateAccount.value = defaultPayingAccountId(getAllInstallmentsForDebt(debtId), accounts);
+  if (ui.anticipateAccount) ui.anticipateAccount.value = defaultPayingAccountId(installments, accounts);
   if (ui.anticipatePaymentModalEl) ui.anticipatePaymentModalEl.style.display = 'flex';
 }
 
