@@ -37,11 +37,14 @@ async function clickInMain(app, mainWindow, selector) {
   await clickAt(display, mainWindow, point.x, point.y);
 }
 
-async function typeInto(app, mainWindow, selector, text) {
+// Types `text` into the field and waits until it reads `shown` (what the field makes of it).
+async function typeInto(app, mainWindow, selector, text, shown = text) {
   await clickInMain(app, mainWindow, selector);
   await waitFor(`${selector} to take the focus`,
     () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
   await typeText(display, text);
+  await waitFor(`${selector} to read "${shown}"`, async () =>
+    (await app.run('main', (sel) => document.querySelector(sel).value, selector)) === shown || undefined, { timeout: 60000 });
 }
 
 const choose = (app, selector, value) => app.run('main', ([sel, chosen]) => {
@@ -67,7 +70,7 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   await clickInMain(app, mainWindow, '#manageDebtsButton');
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));
   await typeInto(app, mainWindow, '#debtDescription', 'Empréstimo');
-  await typeInto(app, mainWindow, '#debtTotalAmount', '100000');
+  await typeInto(app, mainWindow, '#debtTotalAmount', '100000', '1.000,00');
   await typeInto(app, mainWindow, '#debtTotalInstallments', '12');
   assert.equal(await choose(app, '#debtInterestType', 'compound'), true);
   assert.equal(await choose(app, '#debtPaymentType', 'boleto'), true);
@@ -76,8 +79,12 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   // 1000 at 2,5 % a month over 12: 97,4871 a month, 1169,85 in all: eleven of 97,49 and a last of 97,46.
   const shown = await waitFor('the installment figure for 2,5 %', () => app.run('main', () => {
     const value = document.getElementById('debtInstallmentAmountDisplay').value.replace(/\u00a0/g, ' ');
-    return value.includes('97,') ? { value, typed: document.getElementById('debtInterestRate').value } : undefined;
-  }));
+    return { value, typed: document.getElementById('debtInterestRate').value };
+  }).then((answer) => {
+    // Not yet: the figure seen so far goes into the timeout's message.
+    if (!answer.value.includes('97,')) throw new Error(`figure "${answer.value}" for rate "${answer.typed}"`);
+    return answer;
+  }), { timeout: 60000 });
   assert.deepEqual(shown, { value: 'R$ 97,49 (última R$ 97,46)', typed: '2,5' });
 
   await clickInMain(app, mainWindow, '#debtForm button[type="submit"]');
