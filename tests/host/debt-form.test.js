@@ -43,8 +43,11 @@ async function typeInto(app, mainWindow, selector, text, shown = text) {
   await waitFor(`${selector} to take the focus`,
     () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
   await typeText(display, text);
-  await waitFor(`${selector} to read "${shown}"`, async () =>
-    (await app.run('main', (sel) => document.querySelector(sel).value, selector)) === shown || undefined, { timeout: 60000 });
+  await waitFor(`${selector} to read "${shown}"`, async () => {
+    const value = await app.run('main', (sel) => document.querySelector(sel).value, selector);
+    if (value !== shown) throw new Error(`it reads "${value}"`);
+    return true;
+  }, { timeout: 60000 });
 }
 
 const choose = (app, selector, value) => app.run('main', ([sel, chosen]) => {
@@ -69,7 +72,8 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
 
   await clickInMain(app, mainWindow, '#manageDebtsButton');
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));
-  await typeInto(app, mainWindow, '#debtDescription', 'Empréstimo');
+  // Plain letters: xdotool's typing of accented letters depends on the X keymap.
+  await typeInto(app, mainWindow, '#debtDescription', 'Emprestimo');
   await typeInto(app, mainWindow, '#debtTotalAmount', '100000', '1.000,00');
   await typeInto(app, mainWindow, '#debtTotalInstallments', '12');
   assert.equal(await choose(app, '#debtInterestType', 'compound'), true);
