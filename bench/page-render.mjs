@@ -25,6 +25,12 @@
 // - opening the installment manager of the debt with the most installments, and the
 //   statement viewer on the card with the most pending installments (the call alone, then
 //   with the style and layout it causes);
+// - the debt form's save, through the form itself (fields filled, submit handler called): a
+//   new boleto purchase in 12 installments; a new description for the debt with the most
+//   installments; a new count for it (a schedule change: the question, then the confirmed
+//   change). Timed from the submit (or the confirmation) to the moment the save begins to
+//   write (the page-thread work of reading the form, planning and changing the state: one
+//   frame's budget at 30,000 entries), and to the redraw after the commit;
 // - one change saved: an entry added to the viewed month through applyAndSave, to the commit
 //   (the viewed year and the head are written), the part spent cloning them on the page's
 //   thread and the longest page-thread task meanwhile; a save with nothing changed; and for
@@ -50,7 +56,7 @@ import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
 const VIEWPORT = { width: 1280, height: 900 };
-const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, debtWindow: 16 };
+const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, debtWindow: 16, debtFormSave: 16 };
 
 // ---------------------------------------------------------------------------------------------
 // Options
@@ -417,6 +423,77 @@ async function timeDebtWindows(runs) {
     installments: getAllInstallmentsForDebt(debt.id).length,
     statementEntries: document.querySelectorAll('#statementDetailsContainer .statement-entry').length,
   };
+}
+
+// Saves the debt form as the user does (fields filled, then the submit handler; a schedule
+// change of a debt with paid installments asks, and the question is confirmed), timing each
+// save from the submit or the confirmation to its first IndexedDB put() (the change is then
+// planned and applied in memory) and to the end of the handler (commit and redraw done).
+async function timeDebtFormSave(runs) {
+  const stateModule = await import('./js/data/state.js');
+  const { appData } = stateModule;
+  const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
+  const { openDebtModal, handleSaveDebt } = await import('./js/data/debtForm.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const field = (id) => document.getElementById(id);
+  const fill = (id, value) => {
+    field(id).value = value;
+    field(id).dispatchEvent(new Event(id === 'debtPaymentType' ? 'change' : 'input', { bubbles: true }));
+  };
+  const debt = appData.settings.debts.reduce((best, candidate) =>
+    (getAllInstallmentsForDebt(candidate.id).length > getAllInstallmentsForDebt(best.id).length ? candidate : best));
+  const installments = getAllInstallmentsForDebt(debt.id).length;
+  const paid = installments - getAllInstallmentsForDebt(debt.id).filter((entry) => entry.paymentStatus === 'Pendente').length;
+
+  const originalPut = IDBObjectStore.prototype.put;
+  let firstPut = null;
+  IDBObjectStore.prototype.put = function notedPut(...args) {
+    if (firstPut === null) firstPut = performance.now();
+    return originalPut.apply(this, args);
+  };
+  const submit = () => handleSaveDebt(new Event('submit', { cancelable: true }));
+  const results = {
+    newPurchase: { toWrite: [], toDone: [] }, description: { toWrite: [], toDone: [] },
+    scheduleQuestion: { toDone: [] }, scheduleChange: { toWrite: [], toDone: [] },
+  };
+  const timed = async (figures, action) => {
+    firstPut = null;
+    const t0 = performance.now();
+    await action();
+    const t1 = performance.now();
+    if (figures.toWrite) figures.toWrite.push((firstPut ?? t1) - t0);
+    figures.toDone.push(t1 - t0);
+  };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      openDebtModal();
+      fill('debtDescription', `Bench ${i}`);
+      fill('debtTotalAmount', '1.200,00');
+      fill('debtTotalInstallments', '12');
+      fill('debtPaymentType', 'boleto');
+      await timed(results.newPurchase, submit);
+
+      await idle();
+      openDebtModal(debt.id);
+      fill('debtDescription', `${debt.description.replace(/ \(bench \d+\)$/, '')} (bench ${i})`);
+      await timed(results.description, submit);
+
+      await idle();
+      openDebtModal(debt.id);
+      fill('debtTotalInstallments', String(installments + (i % 2 === 0 ? 1 : 0)));
+      await timed(results.scheduleQuestion, submit);
+      // Asked only when something was paid; without a question the submit saved already.
+      const confirmation = document.getElementById('confirmationModal');
+      if (confirmation.style.display === 'flex') {
+        confirmation.style.display = 'none';
+        await timed(results.scheduleChange, () => stateModule.currentConfirmAction());
+      }
+    }
+  } finally {
+    IDBObjectStore.prototype.put = originalPut;
+  }
+  return { ...results, installments, paid, status: document.getElementById('statusBar').textContent };
 }
 
 // Times saveAppData of the whole state to its commit, and the synchronous put() (the state is
@@ -813,6 +890,17 @@ async function benchmarkSize(harness, entries, options) {
     printStat('open the installment manager + style + layout', debtWindows.manager.withLayout);
     figures.statementViewer = printStat('open the statement viewer on a card', debtWindows.viewer.script, entries === 30000 ? TARGETS.debtWindow : null);
     printStat('open the statement viewer + style + layout', debtWindows.viewer.withLayout);
+
+    const debtForm = await page.evaluate(timeDebtFormSave, options.runs);
+    console.log(`  debt form: the debt with the most installments has ${debtForm.installments} (${debtForm.paid} paid); last status "${debtForm.status}"`);
+    figures.debtFormSave = printStat('debt form: new purchase in 12, submit to the save\'s first write', debtForm.newPurchase.toWrite,
+      entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat('debt form: new purchase in 12, submit to commit and redraw', debtForm.newPurchase.toDone);
+    printStat('debt form: new description, submit to the save\'s first write', debtForm.description.toWrite, entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat('debt form: new description, submit to commit and redraw', debtForm.description.toDone);
+    printStat('debt form: new count, submit to the question', debtForm.scheduleQuestion.toDone, entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat('debt form: new count confirmed, to the save\'s first write', debtForm.scheduleChange.toWrite, entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat('debt form: new count confirmed, to commit and redraw', debtForm.scheduleChange.toDone);
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
     figures.save = printStat('one entry added: applyAndSave to commit', save.result.entryAdded, TARGETS.save * (entries === 30000 ? 1 : 2));

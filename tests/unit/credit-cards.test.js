@@ -25,6 +25,8 @@ const INTER = { id: 'cc-2', name: 'Inter <b>Gold</b>', bank: '', lastFour: '9876
 const installment = (id, debtId, amount, paymentStatus = 'Pendente', date = '2025-06-10') =>
   ({ id, debtId, amount, paymentStatus, date, isFromInstallment: true, installmentNumber: 1, creditCardId: 'cc-1' });
 
+const MONTH_ENTRIES = () => months.flatMap((name) => [...state.appData[2025][name].expenses, ...state.appData[2026][name].expenses]);
+
 function dataWithDebts() {
   const data = {
     settings: {
@@ -56,6 +58,8 @@ describe('rules', () => {
       // The limit is checked first.
       [{ ...form, name: '', limitText: '0,00' }, { refusal: 'O limite do cartão é obrigatório e deve ser maior que zero.' }],
       [{ ...form, limitText: '' }, { refusal: CARD_MESSAGES.limitRequired }],
+      [{ ...form, limitText: '1.000.000.000.000,00' }, { refusal: 'Valor acima do limite permitido (R$ 999.999.999.999,99).' }],
+      [{ ...form, limitText: '999.999.999.999,99' }, { record: { id: 'cc-1747735200000', name: 'Nubank', bank: 'Nu', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 999999999999.99 } }],
       [{ ...form, closingDay: '' }, { refusal: 'Dias de fechamento e vencimento são obrigatórios.' }],
       [{ ...form, dueDay: '0' }, { refusal: CARD_MESSAGES.daysRequired }],
       [{ ...form, dueDay: '40' }, { refusal: CARD_MESSAGES.daysOutOfRange }],
@@ -215,6 +219,16 @@ describe('the card window', () => {
     assert.equal(state.appData[2025].Junho.expenses[1].creditCardId, 'cc-1', 'installments are not touched');
     assert.equal(calculateUsedCreditCardLimit('cc-2'), 0);
     assert.deepEqual(listRows(), ['Nubank Roxo | Nubank - Final 1234']);
+
+    // A card whose purchases were partly paid says that what was paid stays: i1 (100, "Pago")
+    // and i2 (100, "Conciliado").
+    const paidBefore = ['i1', 'i2'].map((id) => structuredClone(MONTH_ENTRIES().find((entry) => entry.id === id)));
+    deleteCreditCardHandler('cc-1');
+    assert.equal(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '),
+      'Tem certeza que deseja excluir o cartão "Nubank Roxo"?As dívidas já lançadas neste cartão perderão o vínculo.'
+      + 'As 2 parcelas já pagas (R$ 200,00) continuam nas despesas e os saldos das contas não mudam.');
+    await state.currentConfirmAction();
+    assert.deepEqual(['i1', 'i2'].map((id) => MONTH_ENTRIES().find((entry) => entry.id === id)), paidBefore);
   });
 
   test('the statement viewer\'s "Cadastrar Limite" opens the card in the form tab', () => {

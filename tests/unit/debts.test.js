@@ -1,7 +1,9 @@
 // Debts and their schedules: due dates of card purchases and boletos (with the short-month
-// rule), the refusals of the debt form, and on the real main page the form with its live
-// figure, the card limit check, save, edit that regenerates, delete, failed saves taken back,
-// and the installment manager (pay, undo, "Pagar Selecionadas", a debt changed elsewhere).
+// rule), installments in cents that add up, the refusals of the debt form, how an edit keeps
+// what was paid, and on the real main page the form with its live figure, the card limit
+// check, save, edit (details only; the schedule, after a question), delete that keeps what
+// was paid, failed saves taken back, and the installment manager (pay, undo, "Pagar
+// Selecionadas", a debt changed elsewhere).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
@@ -13,8 +15,9 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { getAllInstallmentsForDebt, calculateTotalLiabilities } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
-  DEBT_MESSAGES, MAX_INSTALLMENTS, boletoDueDates, buildDebtPlan, cardDueDates,
+  DEBT_MESSAGES, MAX_INSTALLMENTS, boletoDueDates, buildDebtPlan, cardDueDates, planDebtEdit, scheduleAmounts, splitInCents,
 } from '../../src/js/data/debtSchedule.js';
+import { DECIMAL_FORMAT_MESSAGE, MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
 import {
   openInstallmentManager, setupInstallmentManagerListeners, toggleInstallmentPayment,
@@ -91,14 +94,116 @@ describe('schedules', () => {
       [{ installmentsText: '2.5' }, DEBT_MESSAGES.invalidInstallments],
       [{ installmentsText: String(MAX_INSTALLMENTS + 1) }, DEBT_MESSAGES.invalidInstallments],
       [{ interestType: 'compound', rateText: '-1' }, DEBT_MESSAGES.invalidRate],
+      [{ interestType: 'compound', rateText: '2,5%' }, DECIMAL_FORMAT_MESSAGE],
+      [{ interestType: 'compound', rateText: '1,9,9' }, DECIMAL_FORMAT_MESSAGE],
+      [{ totalText: '1.000.000.000.000,00' }, MONEY_LIMIT_MESSAGE],
+      // 999 bi at 10 % a month over 12 months costs more than the ceiling in installments.
+      [{ totalText: '999.999.999.999,99', interestType: 'compound', rateText: '10' }, MONEY_LIMIT_MESSAGE],
       [{ purchaseDate: '' }, DEBT_MESSAGES.invalidPurchaseDate],
       [{ cardId: '' }, 'Selecione um cartão válido com os dados completos.'],
       [{ cardId: 'cc-gone' }, DEBT_MESSAGES.invalidCard],
       [{ cardId: 'cc-2' }, DEBT_MESSAGES.invalidCard],
       [{ paymentType: 'boleto', firstDueDate: '' }, "Para boletos, a 'Data do Primeiro Vencimento' é obrigatória."],
+      [{ paymentType: 'boleto', firstDueDate: '', firstDueDateUnreadable: true }, "A 'Data do Primeiro Vencimento' é inválida."],
+      [{ paymentType: 'boleto', firstDueDate: '2025-02-31' }, DEBT_MESSAGES.invalidFirstDueDate],
     ];
     for (const [change, message] of REFUSED) assert.deepEqual(buildDebtPlan({ ...form, ...change }, cards), { refusal: message }, JSON.stringify(change));
     assert.equal(buildDebtPlan({ ...form, installmentsText: String(MAX_INSTALLMENTS) }, cards).dueDates.length, MAX_INSTALLMENTS);
+
+    // The decimal comma is the rate's decimal mark: "1,99" is 1,99 % a month, never 199 %.
+    const RATES = [['1,99', 1.99], ['1.99', 1.99], ['2,5', 2.5], ['', 0]];
+    for (const [rateText, rate] of RATES) {
+      assert.equal(buildDebtPlan({ ...form, interestType: 'compound', rateText }, cards).debt.interestRate, rate, rateText);
+    }
+  });
+
+  test('installments in cents add up exactly to the total, or to the Price total', () => {
+    // [total, count, interest, rate, expected amounts]. 1000 at 2 % over 12: 94,5596 a month,
+    // 1134,7152 in all, so 1134,72 = 11 × 94,56 + 94,56.
+    const CASES = [
+      [1000, 3, 'none', 0, [333.33, 333.33, 333.34]],
+      [1200, 12, 'none', 0, Array(12).fill(100)],
+      [100, 7, 'none', 0, [14.29, 14.29, 14.29, 14.29, 14.29, 14.29, 14.26]],
+      [1000, 12, 'compound', 2, Array(12).fill(94.56)],
+      // 500 at 1,5 % over 4: 129,7224 a month, 518,89 in all = 3 × 129,72 + 129,73.
+      [500, 4, 'compound', 1.5, [129.72, 129.72, 129.72, 129.73]],
+      [0.02, 4, 'none', 0, [0, 0, 0, 0.02]],
+    ];
+    for (const [totalAmount, totalInstallments, interestType, interestRate, expected] of CASES) {
+      const amounts = scheduleAmounts({ totalAmount, totalInstallments, interestType, interestRate });
+      assert.deepEqual(amounts, expected, `${totalAmount} in ${totalInstallments}`);
+    }
+    // A share that would leave the last one below zero is rounded down: 2 cents in 4.
+    assert.deepEqual(splitInCents(0.02, 4, 0.005), [0, 0, 0, 0.02]);
+  });
+});
+
+describe('editing a debt with a history', () => {
+  const CARDS = [{ id: 'cc-1', name: 'Nubank', closingDay: 5, dueDay: 10, limit: 0 }];
+  // 1200 in 12 on the card, bought 2025-03-04: due 2025-03-10 to 2026-02-10.
+  const FORM = {
+    id: 'd1', description: 'Celular', totalText: '1.200,00', installmentsText: '12', purchaseDate: '2025-03-04',
+    category: 'Compras Parceladas', interestType: 'none', rateText: '', paymentType: 'credit-card', cardId: 'cc-1', firstDueDate: '',
+  };
+  const stored = { ...buildDebtPlan(FORM, CARDS).debt, amortizationHistory: [] };
+  const installments = (paidCount) => Array.from({ length: 12 }, (_, index) => ({
+    id: `i${index + 1}`, installmentNumber: index + 1, amount: 100, date: buildDebtPlan(FORM, CARDS).dueDates[index],
+    paymentStatus: index < paidCount ? 'Pago' : 'Pendente', ...(index < paidCount ? { accountId: 'acc-1' } : {}),
+  }));
+  let counter = 0;
+  const newId = () => `n${(counter += 1)}`;
+  const edit = (change, { paid = 3, amortizations = [] } = {}) =>
+    planDebtEdit(stored, buildDebtPlan({ ...FORM, ...change }, CARDS), installments(paid), amortizations, { newId });
+
+  test('description or category only: nothing is generated again; the pending installments take the new texts', () => {
+    const plan = edit({ description: 'Celular Novo', category: 'Moradia' });
+    assert.equal(plan.kind, 'details');
+    assert.deepEqual({ ...plan.debt }, { ...stored, description: 'Celular Novo', category: 'Moradia' });
+    assert.deepEqual(plan.renamed.map(({ installment, description }) => `${installment.id} ${description}`),
+      [4, 5, 6, 7, 8, 9, 10, 11, 12].map((n) => `i${n} Celular Novo (${n}/12)`));
+  });
+
+  test('a schedule change keeps what was paid and spreads the rest over the new pending installments', () => {
+    // [change, paid count, amortized, expected pending: number amount date, ...]
+    const CASES = [
+      // 12 → 6 with 3 paid (300): 900 left over installments 4 to 6.
+      [{ installmentsText: '6' }, 3, 0, ['4 300 2025-06-10', '5 300 2025-07-10', '6 300 2025-08-10']],
+      // 1200 → 1000 in 4 with 3 paid: 700 left in installment 4.
+      [{ totalText: '1.000,00', installmentsText: '4' }, 3, 0, ['4 700 2025-06-10']],
+      // 1000 in 6 with 2 paid and 50 amortized: 750 over 4, in cents.
+      [{ totalText: '1.000,00', installmentsText: '6' }, 2, 50, ['3 187.5 2025-05-10', '4 187.5 2025-06-10', '5 187.5 2025-07-10', '6 187.5 2025-08-10']],
+      // A purchase date one month later moves the pending ones: 4 to 12 from 2025-07-10; 1000 left over 9.
+      [{ purchaseDate: '2025-04-04', totalText: '1.300,00' }, 3, 0,
+        [4, 5, 6, 7, 8, 9, 10, 11, 12].map((n, index) => `${n} ${index < 8 ? 111.11 : 111.12} ${['2025-07-10', '2025-08-10', '2025-09-10', '2025-10-10', '2025-11-10', '2025-12-10', '2026-01-10', '2026-02-10', '2026-03-10'][index]}`)],
+      // Nothing paid: the whole schedule again, without a question.
+      [{ installmentsText: '3', totalText: '1.000,00' }, 0, 0, ['1 333.33 2025-03-10', '2 333.33 2025-04-10', '3 333.34 2025-05-10']],
+    ];
+    for (const [change, paid, amortized, expected] of CASES) {
+      const amortizations = amortized > 0 ? [{ id: 'am', amount: amortized, isAmortization: true }] : [];
+      const plan = edit(change, { paid, amortizations });
+      const label = JSON.stringify(change);
+      assert.equal(plan.kind, 'schedule', label);
+      assert.deepEqual(plan.entries.map((entry) => `${entry.installmentNumber} ${entry.amount} ${entry.date}`), expected, label);
+      assert.deepEqual(plan.removed.map((entry) => entry.id), installments(paid).slice(paid).map((entry) => entry.id), label);
+      assert.equal(plan.hasHistory, paid > 0 || amortized > 0, label);
+      const payable = plan.debt.totalAmount;
+      const paidAndPending = plan.paidTotal + amortized + plan.entries.reduce((sum, entry) => sum + entry.amount, 0);
+      assert.equal(Math.round(paidAndPending * 100), Math.round(payable * 100), `${label}: the money adds up`);
+      assert.equal(plan.debt.installmentAmount, plan.entries[0].amount, label);
+      assert.ok(plan.entries.every((entry) => entry.paymentStatus === 'Pendente' && entry.debtId === 'd1' && entry.creditCardId === 'cc-1'));
+    }
+  });
+
+  test('a schedule the paid part does not fit is refused', () => {
+    const REFUSED = [
+      [{ installmentsText: '2' }, 3, 'A parcela 3 já foi paga: o número de parcelas não pode ser menor que 3.'],
+      [{ totalText: '200,00' }, 3, 'O novo valor a pagar (R$ 200,00) é menor que o que já foi pago (R$ 300,00).'],
+      [{ installmentsText: '3' }, 3, 'Todas as 3 parcelas já foram pagas: para os R$ 900,00 que faltam, aumente o número de parcelas.'],
+      [{ totalText: '300,00', installmentsText: '4' }, 3, 'O que já foi pago (R$ 300,00) cobre o novo valor a pagar: diminua o número de parcelas.'],
+    ];
+    for (const [change, paid, message] of REFUSED) {
+      assert.deepEqual(edit(change, { paid }), { refusal: message.replace(/ R\$ /g, ' R$\u00a0').replace(/\(R\$ /g, '(R$\u00a0') }, JSON.stringify(change));
+    }
   });
 });
 
@@ -173,14 +278,29 @@ describe('the debt form', () => {
     input(ui.debtTotalInstallments, '12');
     assert.equal(ui.debtInstallmentAmountDisplay.value, '', 'not before the pause');
     t.mock.timers.tick(300);
-    assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), 'R$ 83,33');
+    // 1000 in 12: eleven of 83,33 and the last 1000 - 916,63 = 83,37, as the save stores them.
+    assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), 'R$ 83,33 (última R$ 83,37)');
     input(ui.debtInterestRate, '2');
     input(ui.debtInterestType, 'compound', 'change');
     assert.ok(!ui.debtInterestRateContainer.classList.contains('hidden'));
     assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), 'R$ 94,56', 'at once on a change of the interest type');
-    input(ui.debtTotalInstallments, '0');
-    t.mock.timers.tick(300);
-    assert.equal(ui.debtInstallmentAmountDisplay.value, '');
+    // The preview shows only what the save would use: a comma rate is read as the save reads
+    // it, and a rate or count the save refuses shows nothing.
+    const PREVIEWS = [
+      // 1000 at 2,5 % over 12: 97,4871 a month, 1169,85 in all: eleven of 97,49 and 97,46.
+      [{ rate: '2,5' }, 'R$ 97,49 (última R$ 97,46)'],
+      // At 1,99 %: 94,5015 a month, 1134,02 in all: eleven of 94,50 and 94,52.
+      [{ rate: '1,99' }, 'R$ 94,50 (última R$ 94,52)'],
+      [{ rate: '2,5%' }, ''],
+      [{ count: '2.5' }, ''],
+      [{ count: '0' }, ''],
+    ];
+    for (const [{ rate = '2', count = '12' }, shown] of PREVIEWS) {
+      input(ui.debtInterestRate, rate);
+      input(ui.debtTotalInstallments, count);
+      t.mock.timers.tick(300);
+      assert.equal(ui.debtInstallmentAmountDisplay.value.replace(/\u00a0/g, ' '), shown, `${rate} × ${count}`);
+    }
   });
 
   test('a card purchase in 12 becomes twelve pending installments in their months, across the year', async () => {
@@ -225,35 +345,74 @@ describe('the debt form', () => {
     assert.equal(state.appData.settings.debts.length, 3);
   });
 
-  test('edit regenerates the schedule: paid installments come back pending and their accounts recover the amounts', async () => {
+  test('edit keeps what was paid: a new description renames the pending ones; a new count asks, then generates only the pending ones', async () => {
     state.appData.settings.creditCards[0].limit = 5000;
     fillCardPurchase({ total: '1.200,00', count: '12' });
     await submit();
     const debtId = state.appData.settings.debts[0].id;
     for (const installment of getAllInstallmentsForDebt(debtId).slice(0, 2)) Object.assign(installment, { paymentStatus: 'Pago', accountId: 'acc-1', tags: [] });
+    const paidBefore = structuredClone(getAllInstallmentsForDebt(debtId).slice(0, 2));
     assert.equal(calculateAccountBalance('acc-1'), 800);
     assert.equal(calculateTotalLiabilities(), 1000);
 
     openDebtModal(debtId);
     assert.deepEqual([ui.debtModalTitle.textContent, ui.debtTotalAmount.value, ui.debtTotalInstallments.value, ui.debtCreditCardSelect.value],
       ['Editar Parcelamento', '1.200,00', '12', 'cc-1']);
-    input(ui.debtTotalInstallments, '6');
+    input(ui.debtDescription, 'Celular Novo');
     await submit();
     assert.equal(statusText(), 'Parcelamento atualizado!');
-    assert.equal(state.appData.settings.debts.length, 1);
+    assert.ok(!isShown(ui.confirmationModalEl), 'a new description asks nothing');
+    assert.deepEqual(getAllInstallmentsForDebt(debtId).slice(0, 2), paidBefore, 'paid installments untouched');
+    assert.deepEqual(installmentsOf(debtId).slice(2, 4), ['2025-05-10 Celular Novo (3/12) 100 Pendente', '2025-06-10 Celular Novo (4/12) 100 Pendente']);
+    assert.equal(calculateAccountBalance('acc-1'), 800);
+
+    openDebtModal(debtId);
+    input(ui.debtTotalInstallments, '6');
+    await submit();
+    assert.ok(isShown(ui.confirmationModalEl));
+    assert.equal(ui.confirmationTitle.textContent, 'Alterar Parcelamento');
+    assert.equal(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '),
+      'Este parcelamento já tem 2 parcelas pagas (R$ 200,00).'
+      + 'O que já foi pago fica como está: as parcelas pagas mantêm suas datas, contas e valores, e os saldos das contas não mudam.'
+      + 'Serão geradas de novo 4 parcelas pendentes com os novos dados, somando R$ 1.000,00 (cada uma de R$ 250,00); as 10 parcelas pendentes de agora serão substituídas.'
+      + 'Deseja alterar o parcelamento?');
+    assert.equal(getAllInstallmentsForDebt(debtId).length, 12, 'nothing changes while the question is open');
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Parcelamento atualizado!');
     assert.equal(state.appData.settings.debts[0].id, debtId, 'the id is kept');
     const installments = getAllInstallmentsForDebt(debtId);
-    assert.deepEqual(installments.map((entry) => `${entry.description} ${entry.amount} ${entry.paymentStatus}`),
-      [1, 2, 3, 4, 5, 6].map((n) => `Celular (${n}/6) 200 Pendente`));
-    assert.equal(calculateAccountBalance('acc-1'), 1000);
+    assert.deepEqual(installments.slice(0, 2), paidBefore);
+    assert.deepEqual(installmentsOf(debtId).slice(2), [3, 4, 5, 6].map((n) => `2025-${String(n + 2).padStart(2, '0')}-10 Celular Novo (${n}/6) 250 Pendente`));
+    assert.equal(calculateAccountBalance('acc-1'), 800, 'no money goes back');
+    assert.equal(calculateTotalLiabilities(), 1000);
 
-    // Choosing no card is refused; the old schedule stays.
+    // Choosing no card is refused; the schedule stays.
     openDebtModal(debtId);
     input(ui.debtCreditCardSelect, '', 'change');
     await submit();
     assert.equal(statusText(), DEBT_MESSAGES.invalidCard);
     assert.ok(isShown(ui.debtModalEl));
     assert.deepEqual(getAllInstallmentsForDebt(debtId), installments);
+  });
+
+  test('a comma rate is saved as typed and shown again with the comma; a new description of that debt changes no installment', async () => {
+    state.appData.settings.creditCards[0].limit = 5000;
+    fillCardPurchase({ total: '1.000,00', count: '12' });
+    input(ui.debtInterestType, 'compound', 'change');
+    input(ui.debtInterestRate, '1,99');
+    await submit();
+    const [debt] = state.appData.settings.debts;
+    assert.deepEqual([debt.interestRate, debt.installmentAmount], [1.99, 94.5]);
+    getAllInstallmentsForDebt(debt.id)[0].paymentStatus = 'Pago';
+    const before = structuredClone(getAllInstallmentsForDebt(debt.id));
+
+    openDebtModal(debt.id);
+    assert.equal(ui.debtInterestRate.value, '1,99');
+    input(ui.debtDescription, 'Celular 2');
+    await submit();
+    assert.equal(statusText(), 'Parcelamento atualizado!');
+    assert.ok(!isShown(ui.confirmationModalEl));
+    assert.deepEqual(getAllInstallmentsForDebt(debt.id).map(({ description, ...rest }) => rest), before.map(({ description, ...rest }) => rest));
   });
 
   test('a failed save takes everything back and keeps the form as typed; the next submit saves once', async () => {
@@ -279,23 +438,33 @@ describe('the debt form', () => {
     assert.equal((await loadAppData()).settings.debts.length, 1);
   });
 
-  test('delete removes the debt, its installments and amortization entries; the early-payment entry stays', async () => {
-    fillCardPurchase({ count: '3', total: '300,00' });
+  test('delete removes the pending installments; paid ones and amortizations stay as ordinary expenses; balances do not move', async () => {
+    fillCardPurchase({ count: '3', total: '300,00', date: '2025-04-01' });
     await submit();
     const debtId = state.appData.settings.debts[0].id;
+    Object.assign(state.appData[2025].Abril.expenses[0], { paymentStatus: 'Pago', accountId: 'acc-1', tags: [] });
     const may = state.appData[2025].Maio.expenses;
     may.push({ id: 'am', debtId, amount: 10, paymentStatus: 'Pago', isAmortization: true, accountId: 'acc-1' },
-      { id: 'ant', description: 'Antecipação 1 parcela(s) - Celular', amount: 90, paymentStatus: 'Pago', isFromInstallment: false });
+      { id: 'ant', description: 'Antecipação 1 parcela(s) - Celular', amount: 90, paymentStatus: 'Pago', isFromInstallment: false, accountId: 'acc-2' });
+    const balances = () => ['acc-1', 'acc-2'].map((id) => calculateAccountBalance(id));
+    const before = balances();
 
     handleDeleteDebt('unknown');
     assert.ok(!isShown(ui.confirmationModalEl));
     handleDeleteDebt(debtId);
     assert.equal(ui.confirmationTitle.textContent, 'Excluir Parcelamento');
-    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir "Celular"?TODAS as parcelas serão removidas.');
+    assert.equal(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '), 'Tem certeza que deseja excluir "Celular"?'
+      + 'As 2 parcelas pendentes (R$ 200,00) serão removidas.'
+      + 'A parcela paga (R$ 100,00) e a amortização (R$ 10,00) continuam nas despesas como gastos comuns, sem vínculo com o parcelamento: os saldos das contas não mudam.');
     await state.currentConfirmAction();
-    assert.equal(statusText(), 'Parcelamento e suas despesas foram excluídos.');
+    assert.equal(statusText(), 'Parcelamento excluído; o que já foi pago continua nas despesas.');
     assert.deepEqual(state.appData.settings.debts, []);
-    assert.deepEqual(state.appData[2025].Maio.expenses.map((entry) => entry.id), ['ant']);
+    assert.deepEqual(balances(), before);
+    assert.deepEqual([...state.appData[2025].Abril.expenses, ...may].map((entry) => [entry.id === 'am' || entry.id === 'ant' ? entry.id : entry.description,
+      entry.debtId, entry.isFromInstallment, entry.isAmortization, entry.paymentStatus]), [
+      ['Celular (1/3)', undefined, false, undefined, 'Pago'], ['am', undefined, undefined, undefined, 'Pago'], ['ant', undefined, false, undefined, 'Pago'],
+    ]);
+    assert.equal(state.appData[2025].Junho.expenses.length, 0);
     assert.equal(getAllInstallmentsForDebt(debtId).length, 0);
   });
 });
@@ -386,7 +555,17 @@ describe('the installment manager', () => {
     ui.paySelectedInstallmentsButton.click();
     assert.equal(ui.confirmationTitle.textContent, 'Pagar Parcelas Selecionadas');
     assert.match(ui.confirmationMessage.textContent.replace(/\u00a0/g, ' '), /^Pagar 2 parcelas selecionadas, no total de R\$ 200,00\?Debitar da Conta/);
-    document.getElementById('paySelectedAccount').value = 'acc-2';
+    assert.deepEqual([ui.confirmActionButton.textContent, ui.confirmActionButton.classList.contains('btn-danger')], ['Pagar', false],
+      'paying is not a destructive action');
+    // Carteira holds 0: choosing it is allowed, and the note shows where its balance goes.
+    const accountSelect = document.getElementById('paySelectedAccount');
+    const note = document.getElementById('paySelectedAccountBalance');
+    assert.equal(note.textContent.replace(/\u00a0/g, ' '), 'Saldo atual: R$ 900,00. Após o pagamento: R$ 700,00.');
+    assert.ok(!note.classList.contains('text-red-600'));
+    accountSelect.value = 'acc-2';
+    accountSelect.dispatchEvent(new Event('change'));
+    assert.equal(note.textContent.replace(/\u00a0/g, ' '), 'Saldo atual: R$ 0,00. Após o pagamento: -R$ 200,00.');
+    assert.ok(note.classList.contains('text-red-600'));
 
     // A failed save pays nothing.
     globalThis.indexedDB = undefined;
@@ -404,6 +583,10 @@ describe('the installment manager', () => {
     assert.equal(getAllInstallmentsForDebt('d1')[3].paymentStatus, 'Pendente');
     assert.equal((await loadAppData())[2025].Junho.expenses[0].accountId, 'acc-2');
     assert.deepEqual(rows().map((row) => row.split('|')[0]), ['paid', 'paid', 'paid', 'pending']);
+
+    // A destructive question opened afterwards is red again.
+    handleDeleteDebt('d1');
+    assert.ok(ui.confirmActionButton.classList.contains('btn-danger'));
   });
 
   test('a debt changed elsewhere, an unknown card, missing installments: the page shows what it can', async () => {
@@ -424,6 +607,8 @@ describe('the installment manager', () => {
     input(ui.debtCreditCardSelect, 'cc-1', 'change');
     input(ui.debtTotalInstallments, '2');
     await submit();
+    assert.equal(ui.confirmationTitle.textContent, 'Alterar Parcelamento', 'installment 1 is paid: asked first');
+    await state.currentConfirmAction();
     assert.equal(rows().length, 2, 'the open manager follows the edit');
     await toggleInstallmentPayment('i2', 'd1', 'isUnpay');
     assert.equal(statusText(), 'Erro: Parcela não encontrada.', 'a row of the old schedule is gone');

@@ -1,7 +1,9 @@
 // Early payment and amortization: the present-value figures, which installments are settled,
-// the 0,001 rule of an amortization, and on the real main page both windows with the stale
-// calculation hidden, the registration, failed saves taken back, and the reversal of an
-// amortization through the deletion of its expense (only the latest one may go).
+// the 0,001 rule of an amortization and its spread in cents, and on the real main page both
+// windows with the stale calculation hidden, the registration (the early payment from an
+// account), failed saves taken back, an amortization down to zero that settles the debt, and
+// the reversal of an amortization through the deletion of its expense (only the latest one,
+// and only while the installments it lowered are unpaid).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
@@ -13,6 +15,7 @@ import { getAllInstallmentsForDebt } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { confirmDeleteTransactionHandler } from '../../src/js/data/transactions.js';
+import { deleteDebt } from '../../src/js/data/debtForm.js';
 import {
   PAYMENT_MESSAGES, amortizationPlan, anticipationFigures, lastPendingInstallments, monthsAhead,
 } from '../../src/js/data/earlyPayment.js';
@@ -54,15 +57,26 @@ describe('figures', () => {
     const six = [1, 2, 3, 4, 5, 6].map((n) => installment(n, '2025-06-10'));
     const withPaid = [installment(0, '2025-04-10', 100, 'Pago'), ...six];
     const CASES = [
-      [300, { amount: 300, newInstallmentAmount: 50, pendingCount: 6 }],
-      [600, { amount: 600, newInstallmentAmount: 0, pendingCount: 6 }],
-      [123.456, { amount: 123.46, newInstallmentAmount: (600 - 123.46) / 6, pendingCount: 6 }],
+      [300, 300, [50, 50, 50, 50, 50, 50]],
+      [600, 600, [0, 0, 0, 0, 0, 0]],
+      // 600 - 123,46 = 476,54 over 6: five of 79,42 and 79,44.
+      [123.456, 123.46, [79.42, 79.42, 79.42, 79.42, 79.42, 79.44]],
     ];
-    for (const [amount, expected] of CASES) {
+    for (const [amount, amortized, newAmounts] of CASES) {
       const plan = amortizationPlan(debt, withPaid, amount);
-      assert.deepEqual({ amount: plan.amount, newInstallmentAmount: plan.newInstallmentAmount, pendingCount: plan.pending.length }, expected, String(amount));
+      assert.deepEqual({ amount: plan.amount, newAmounts: plan.newAmounts, newInstallmentAmount: plan.newInstallmentAmount, pendingCount: plan.pending.length },
+        { amount: amortized, newAmounts, newInstallmentAmount: newAmounts[0], pendingCount: 6 }, String(amount));
     }
     assert.deepEqual(amortizationPlan(debt, six, 600.01), { refusal: 'O valor R$\u00a0600,01 é maior que o saldo devedor (R$\u00a0600,00).' });
+    // The balance is what the pending installments add up to, not their count times one of
+    // them: 1000 in 3 (333,33 + 333,33 + 333,34) can be amortized by 1000,00 but not 1000,01.
+    const thirds = [333.33, 333.33, 333.34].map((amount, index) => installment(index + 1, '2025-06-10', amount));
+    assert.deepEqual(amortizationPlan({ installmentAmount: 333.33 }, thirds, 1000).newAmounts, [0, 0, 0]);
+    assert.deepEqual(amortizationPlan({ installmentAmount: 333.33 }, thirds, 1000.01),
+      { refusal: 'O valor R$\u00a01.000,01 é maior que o saldo devedor (R$\u00a01.000,00).' });
+    // Older data with unrounded installments (1000 / 3 each) still sums to 1000,00.
+    const unrounded = [1, 2, 3].map((n) => installment(n, '2025-06-10', 1000 / 3));
+    assert.deepEqual(amortizationPlan({ installmentAmount: 1000 / 3 }, unrounded, 100).newAmounts, [300, 300, 300]);
     for (const amount of [0, -5, Number.NaN]) assert.deepEqual(amortizationPlan(debt, six, amount), { refusal: PAYMENT_MESSAGES.amountNotPositive });
   });
 });
@@ -124,9 +138,13 @@ describe('early payment window', () => {
     assert.ok(!visible(ui.confirmAnticipationButton));
 
     change(ui.anticipateNumInstallments, '3', 'change');
-    change(ui.anticipateDiscountRate, '1', 'input');
+    change(ui.anticipateDiscountRate, '1%', 'input');
+    handleCalculateAnticipation();
+    assert.equal(statusText(), 'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).');
+    change(ui.anticipateDiscountRate, '1,0', 'input');
     handleCalculateAnticipation();
     const expected = 100 / 1.01 ** 3 + 100 / 1.01 ** 4 + 100 / 1.01 ** 5; // installments 4 to 6, due August to October
+    assert.equal(ui.anticipateAccount.value, 'acc-1', 'the only account is offered first');
     assert.ok(Math.abs(state.currentAnticipationCalculatedAmount - expected) < 1e-9);
     assert.equal(ui.anticipateOriginalAmount.textContent.replace(/\u00a0/g, ' '), 'R$ 300,00');
     assert.ok(visible(ui.anticipateResultContainer) && visible(ui.confirmAnticipationButton));
@@ -141,7 +159,7 @@ describe('early payment window', () => {
     handleCalculateAnticipation();
     change(ui.anticipateDiscountRate, '2', 'input');
     assert.ok(!visible(ui.confirmAnticipationButton), 'a change of the rate hides it too');
-    change(ui.anticipateDiscountRate, '1', 'input');
+    change(ui.anticipateDiscountRate, '1,0', 'input');
     handleCalculateAnticipation();
 
     // A failed save changes nothing and keeps the window.
@@ -152,16 +170,22 @@ describe('early payment window', () => {
     assert.ok(isShown(ui.anticipatePaymentModalEl));
 
     globalThis.indexedDB = new IDBFactory();
+    change(ui.anticipateAccount, '', 'change');
+    await confirmAndRegisterAnticipation();
+    assert.equal(statusText(), 'Selecione a conta de onde o valor será debitado.');
+    assert.equal(statuses(), '------');
+    change(ui.anticipateAccount, 'acc-1', 'change');
     await confirmAndRegisterAnticipation();
     assert.equal(statusText(), 'Antecipação registrada com sucesso!');
     assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.paymentStatus), ['Pendente', 'Pendente', 'Pendente', 'Pago', 'Pago', 'Pago']);
-    assert.ok(getAllInstallmentsForDebt('d1').every((entry) => !('accountId' in entry)));
+    assert.ok(getAllInstallmentsForDebt('d1').every((entry) => !('accountId' in entry)), 'the money leaves once, through the entry');
     const [entry] = state.appData[2025].Maio.expenses.filter((expense) => !expense.isFromInstallment);
+    // 97,0590 + 96,0980 + 95,1466 = 288,3036: 288,30 leaves the account.
     assert.deepEqual({ ...entry, id: 'x' }, {
-      id: 'x', description: 'Antecipação 3 parcela(s) - Celular <b>Novo</b>', amount: expected, date: TODAY,
-      category: 'Compras Parceladas', paymentStatus: 'Pago', isFromInstallment: false, isRecurring: false,
+      id: 'x', description: 'Antecipação 3 parcela(s) - Celular <b>Novo</b>', amount: 288.30, date: TODAY,
+      category: 'Compras Parceladas', paymentStatus: 'Pago', accountId: 'acc-1', isFromInstallment: false, isRecurring: false,
     });
-    assert.equal(calculateAccountBalance('acc-1'), 1000, 'no account moves');
+    assert.equal(calculateAccountBalance('acc-1'), 711.70);
     assert.equal(usedCardLimit(state.appData, 'cc-1'), 300, 'the settled installments give the limit back');
     assert.ok(!isShown(ui.anticipatePaymentModalEl) && !isShown(ui.installmentManagerModalEl));
     assert.equal((await loadAppData())[2025].Outubro.expenses[0].paymentStatus, 'Pago');
@@ -195,6 +219,7 @@ describe('amortization window', () => {
       ['300,00', '', 'Selecione a conta de onde o valor será debitado.'],
       ['0,00', 'acc-1', 'O valor da amortização deve ser positivo.'],
       ['600,01', 'acc-1', 'O valor R$\u00a0600,01 é maior que o saldo devedor (R$\u00a0600,00).'],
+      ['1.000.000.000.000,00', 'acc-1', 'Valor acima do limite permitido (R$ 999.999.999.999,99).'],
     ];
     for (const [amount, account, message] of REFUSED) {
       await amortize(amount, account);
@@ -217,13 +242,50 @@ describe('amortization window', () => {
     });
     assert.deepEqual(debt.amortizationHistory, [{
       expenseId: entry.id, amount: 300, date: TODAY, previousInstallmentAmount: 100,
-      affectedInstallments: [1, 2, 3, 4, 5, 6].map((n) => ({ id: `i${n}`, amount: 100 })),
+      affectedInstallments: [1, 2, 3, 4, 5, 6].map((n) => ({ id: `i${n}`, amount: 100 })), settledInstallmentIds: [],
     }]);
     assert.deepEqual((await loadAppData()).settings.debts[0].amortizationHistory, debt.amortizationHistory);
 
-    // The whole remaining balance is accepted and leaves six installments of 0.
+    // The whole remaining balance settles the debt: nothing is left pending, not even at R$ 0,00.
     await amortize('300,00');
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.amount), [0, 0, 0, 0, 0, 0]);
+    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus}`), Array(6).fill('0 Pago'));
+    assert.equal(calculateAccountBalance('acc-1'), 400);
+    const [, second] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
+    assert.ok(getAllInstallmentsForDebt('d1').every((entry) => entry.settledByAmortization === second.id && !('accountId' in entry)));
+
+    // Deleting that amortization brings the six back, pending at 50.
+    confirmDeleteTransactionHandler('expense', 'Maio', 2025, second.id);
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Amortização estornada e parcelas restauradas.');
+    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus} ${'settledByAmortization' in entry}`),
+      Array(6).fill('50 Pendente false'));
+    assert.equal(calculateAccountBalance('acc-1'), 700);
+  });
+
+  test('a debt amortized to zero, then deleted: the settled installments go, the amortization stays; the balance does not move', async () => {
+    await amortize('600,00');
+    assert.equal(calculateAccountBalance('acc-1'), 400);
+    await deleteDebt('d1');
+    assert.equal(calculateAccountBalance('acc-1'), 400);
+    const left = months.flatMap((name) => state.appData[2025][name].expenses);
+    assert.deepEqual(left.map((entry) => `${entry.description} ${entry.amount} ${entry.accountId} ${entry.debtId} ${entry.isAmortization}`),
+      ['Amortização: "Celular <b>Novo</b>" 600 acc-1 undefined undefined']);
+  });
+
+  test('an amortization whose lowered installments were paid since cannot be deleted until they are unpaid', async () => {
+    await amortize('300,00');
+    const [entry] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
+    for (const paid of getAllInstallmentsForDebt('d1').slice(0, 2)) Object.assign(paid, { paymentStatus: 'Pago', accountId: 'acc-1' });
+    const before = structuredClone(state.appData);
+    confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Não é possível excluir esta amortização: as parcelas 1 e 2, reduzidas por ela, já foram pagas. Desfaça esses pagamentos antes de excluí-la.');
+    assert.deepEqual(state.appData, before, 'nothing changes: the paid ones keep their 50');
+
+    getAllInstallmentsForDebt('d1')[1].paymentStatus = 'Pendente';
+    confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.');
   });
 
   test('a failed save takes the amortization back; deleting amortizations reverses them newest first only', async () => {

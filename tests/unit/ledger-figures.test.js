@@ -53,14 +53,15 @@ function referenceInstallments(data, debtId) {
   return found.sort((a, b) => a.installmentNumber - b.installmentNumber);
 }
 
+// What remains on every debt: the amounts of its pending installments, each debt's sum taken
+// to the cent as the debt list shows it.
 function referenceLiabilities(data) {
-  let total = 0;
+  let cents = 0;
   for (const debt of data.settings.debts) {
-    const paid = referenceInstallments(data, debt.id).filter((installment) => installment.paymentStatus !== 'Pendente').length;
-    const remaining = debt.totalInstallments - paid;
-    if (remaining > 0) total += remaining * debt.installmentAmount;
+    const pending = referenceInstallments(data, debt.id).filter((installment) => installment.paymentStatus === 'Pendente');
+    cents += Math.round(pending.reduce((sum, installment) => sum + installment.amount, 0) * 100);
   }
-  return total;
+  return cents / 100;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,8 +238,9 @@ test('a debt of 10 installments with 3 paid: 3/10, 30 %, 7 installments remainin
   assert.deepEqual(summarizeDebt(debt, installments), {
     paid: 3, remaining: 7, remainingAmount: 700, progressPercent: 30, nextDueDate: '2025-04-10', finalDueDate: '2025-10-10',
   });
+  // What remains is what the stored pending installments add up to: none stored, nothing owed.
   assert.deepEqual(summarizeDebt(debt, []), {
-    paid: 0, remaining: 10, remainingAmount: 1000, progressPercent: 0, nextDueDate: null, finalDueDate: null,
+    paid: 0, remaining: 10, remainingAmount: 0, progressPercent: 0, nextDueDate: null, finalDueDate: null,
   });
 });
 

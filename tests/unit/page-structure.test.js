@@ -37,7 +37,7 @@ test('every registry binding resolves to the page element of its own id', () => 
   ui.initializeUiElements();
 
   const names = bindingNames();
-  assert.equal(names.length, 255);
+  assert.equal(names.length, 256);
   for (const name of names) {
     assert.ok(ui[name] instanceof Element, `${name} is not bound`);
     assert.equal(ui[name].id, expectedIdOf(name), `${name} is bound to the wrong element`);

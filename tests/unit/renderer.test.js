@@ -74,18 +74,24 @@ test('a debt on a card that is gone shows "Cartão"; a paid-off debt shows "Quit
         { id: 'd3', description: 'Futura', totalInstallments: 4, installmentAmount: 25, totalAmount: 100, purchaseDate: '2025-06-01', creditCardId: null },
       ],
     },
-    2025: { Março: { income: [], expenses: [installments[0]], movements: [] }, Abril: { income: [], expenses: [installments[1]], movements: [] } },
+    2025: {
+      Março: { income: [], expenses: [installments[0]], movements: [] },
+      Abril: { income: [], expenses: [installments[1]], movements: [] },
+      Julho: { income: [], expenses: [{ id: 'f1', debtId: 'd3', isFromInstallment: true, installmentNumber: 1, amount: 25,
+        date: '2025-07-10', paymentStatus: 'Pendente', category: 'Compras Parceladas' }], movements: [] },
+    },
   });
   const debts = [...document.querySelectorAll('#debtListContainer .debt-item')].map((item) => item.textContent.replace(/\u00a0/g, ' '));
   assert.equal(debts.length, 2, 'the debt bought in June is not listed in May');
   assert.ok(debts[0].startsWith('BoletoBoleto / Outro'), debts[0]);
-  // Without any stored installment there is no pending one and no last one.
+  // Without any stored installment there is no pending one and no last one, and nothing is
+  // owed: what remains is what the pending installments add up to.
   assert.ok(debts[0].includes('Próximo Venc.: Quitada!') && debts[0].includes('Data Quitação: N/A'), debts[0]);
-  assert.ok(debts[0].includes('Amortizar'));
+  assert.ok(debts[0].includes('Saldo Devedor: R$ 0,00') && !debts[0].includes('Amortizar'), debts[0]);
   assert.ok(debts[1].startsWith('QuitadaCartão'), debts[1]);
   assert.ok(debts[1].includes('Próximo Venc.: Quitada!') && debts[1].includes('Data Quitação: 10/04/2025') && debts[1].includes('Saldo Devedor: R$ 0,00'), debts[1]);
   assert.ok(!debts[1].includes('Amortizar'));
-  assert.equal(text('#kpiTotalLiabilities').replace(/\u00a0/g, ' '), 'R$ 200,00', 'every debt counts, whatever its purchase date');
+  assert.equal(text('#kpiTotalLiabilities').replace(/\u00a0/g, ' '), 'R$ 25,00', 'every debt counts, whatever its purchase date');
 });
 
 test('row limit, show all and filter on a drawn table', (t) => {

@@ -11,7 +11,7 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   findTransactionById, monthOfDate, splitTags, buildTransactionRecord, validateTransactionRecord,
-  placeTransaction, reverseAmortization, balanceAdjustmentFor, buildAdjustmentEntry, isGeneratedEntry,
+  placeTransaction, reverseAmortization, amortizationDeletionRefusalOf, balanceAdjustmentFor, buildAdjustmentEntry, isGeneratedEntry,
   openTransactionModalHandler, handleSaveTransaction, handleSaveBalanceAdjustment, handleCopyTransaction,
   handleQuickPay, confirmDeleteTransactionHandler, MESSAGES,
 } from '../../src/js/data/transactions.js';
@@ -301,13 +301,26 @@ describe('amortization reversal', () => {
     assert.deepEqual(debt().amortizationHistory, []);
   });
 
-  test('a paid installment gets its amount back too; a vanished one is skipped', () => {
+  test('an installment paid since it was lowered keeps its amount: the reversal is refused; a vanished one is skipped', () => {
     const { second } = amortizedDebt();
     findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pago';
+    const before = structuredClone(state.appData);
+    assert.equal(reverseAmortization(second), 'refused');
+    assert.deepEqual(state.appData, before);
+    findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pendente';
     const junho = state.appData['2025'].Junho.expenses;
     junho.splice(junho.findIndex((e) => e.id === 'inst-5'), 1);
     assert.equal(reverseAmortization(second), 'reversed');
     assert.deepEqual([1, 2, 3, 4, 6].map((n) => findTransactionById(`inst-${n}`, 'expense').transaction.amount), [50, 50, 50, 50, 50]);
+  });
+
+  test('an amortization the debt no longer lists (its schedule was generated again since) cannot be deleted', () => {
+    const { first, second } = amortizedDebt();
+    debt().amortizationHistory = [];
+    const incorporated = 'Esta amortização já faz parte do parcelamento, que foi alterado depois dela, e não pode mais ser excluída.';
+    assert.deepEqual([first, second].map(amortizationDeletionRefusalOf), [incorporated, incorporated]);
+    state.appData.settings.debts = [];
+    assert.deepEqual([first, second].map(amortizationDeletionRefusalOf), [null, null], 'the debt is gone: an ordinary expense');
   });
 
   test('no reversal when the debt is gone or has no history', () => {

@@ -8,7 +8,9 @@ import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
-import { showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal } from '../ui/utils.js';
+import {
+  showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal, formatCurrency,
+} from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
 
@@ -43,6 +45,8 @@ export function buildCardRecord(form, now = Date.now()) {
   const limit = maskedValueToFloat(form.limitText ?? '');
 
   if (Number.isNaN(limit) || limit <= 0) return { refusal: CARD_MESSAGES.limitRequired };
+  const beyondLimit = moneyLimitRefusal(limit);
+  if (beyondLimit) return { refusal: beyondLimit };
   if (name === '' || lastFour.length !== 4) return { refusal: CARD_MESSAGES.nameAndDigitsRequired };
   if (Number.isNaN(closingDay) || Number.isNaN(dueDay) || closingDay < 1 || dueDay < 1) return { refusal: CARD_MESSAGES.daysRequired };
   // The form's own range stops these; a value that gets past it (31,5 or 40) must not be stored.
@@ -292,12 +296,34 @@ async function saveCardFromForm() {
 }
 
 // The question of the confirmation window, built as nodes so that the name stays text.
+/** The paid installments of the debts charged to a card: { count, total }. */
+export function paidCardInstallments(data, cardId) {
+  const debtIds = linkedDebtIds(data, cardId);
+  let count = 0;
+  let total = 0;
+  if (debtIds.size === 0) return { count, total };
+  forEachMonthRecord(data, (monthRecord) => {
+    for (const expense of monthRecord.expenses ?? []) {
+      if (expense && debtIds.has(expense.debtId) && expense.isFromInstallment === true && !isPendingExpense(expense)) {
+        count += 1;
+        total += Number(expense.amount) || 0;
+      }
+    }
+  });
+  return { count, total };
+}
+
 function deletionQuestion(card) {
   const name = h('strong', { text: `"${card.name ?? ''}"` });
+  const paid = paidCardInstallments(appData, card.id);
+  // The debts stay (without the card), so nothing that was paid is removed.
+  const kept = paid.count === 0 ? null : `${paid.count === 1 ? 'A parcela já paga' : `As ${paid.count} parcelas já pagas`} (${formatCurrency(paid.total)}) `
+    + `${paid.count === 1 ? 'continua' : 'continuam'} nas despesas e os saldos das contas não mudam.`;
   return h('div', {},
     'Tem certeza que deseja excluir o cartão ', name, '?',
     h('br'), h('br'),
-    h('span', { className: 'text-amber-600 dark:text-amber-400', text: 'As dívidas já lançadas neste cartão perderão o vínculo.' }));
+    h('span', { className: 'text-amber-600 dark:text-amber-400', text: 'As dívidas já lançadas neste cartão perderão o vínculo.' }),
+    kept && h('br'), kept && h('span', { text: kept }));
 }
 
 /** Asks for confirmation, then deletes the card by the delete rule (an unknown id does nothing). */

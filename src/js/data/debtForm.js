@@ -1,6 +1,12 @@
 // The debt form ("Parcelamentos"): opening it empty or loaded with a debt, the payment-type
 // rule, the live installment figure, saving (with the card limit check) that generates the
-// whole schedule, editing that regenerates it, and deleting a debt with all its entries.
+// whole schedule, editing, and deleting a debt.
+//
+// An edit never gives back money that left an account: a change of the description or category
+// keeps every installment as it is (the pending ones take the new texts); a change of what
+// shapes the schedule keeps the paid installments and amortizations and generates only the
+// pending installments again, after asking when something was paid. Deleting a debt removes
+// its pending installments and keeps what was paid as ordinary expenses.
 //
 // The rules live in debtSchedule.js; a failed save takes every change back (changeLog.js) and
 // leaves the form open as typed.
@@ -9,14 +15,18 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
-import { getAllInstallmentsForDebt } from './debts.js';
-import { DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, installmentAmountFor, removeDebtEntries } from './debtSchedule.js';
+import { byInstallmentNumber, getAllInstallmentsForDebt } from './debts.js';
+import {
+  DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries, planDebtEdit, readDebtFigures,
+  scheduleAmounts, scheduleShapeChanged, sumAmounts,
+} from './debtSchedule.js';
+import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat,
+  showStatus, closeModal, openConfirmationModal, formatCurrency, formatFloatForMaskedInput,
   getTodayLocalISOString, generateId, debounce,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
@@ -40,6 +50,10 @@ function option(value, label) {
 }
 
 const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
+
+// The first due date the form showed when it was opened on a stored boleto debt: the save
+// compares with it to know whether the user changed the schedule's dates.
+let loadedFirstDueDate = '';
 
 // ---------------------------------------------------------------------------------------------
 // Opening
@@ -77,7 +91,8 @@ export function openDebtModal(debtId = null) {
     setValue(ui.debtInterestType, debt.interestType === 'compound' ? 'compound' : 'none');
     if (debt.interestType === 'compound') {
       setHidden(ui.debtInterestRateContainer, false);
-      setValue(ui.debtInterestRate, debt.interestRate ?? '');
+      // Shown with the decimal comma, as the user types it.
+      setValue(ui.debtInterestRate, Number.isFinite(debt.interestRate) ? String(debt.interestRate).replace('.', ',') : '');
     }
     if (debt.creditCardId) {
       setValue(ui.debtPaymentType, 'credit-card');
@@ -88,6 +103,7 @@ export function openDebtModal(debtId = null) {
       setValue(ui.debtFirstDueDate, getAllInstallmentsForDebt(debt.id)[0]?.date ?? '');
     }
   }
+  loadedFirstDueDate = ui.debtFirstDueDate?.value ?? '';
   applyPaymentTypeRule();
   if (ui.debtModalEl) ui.debtModalEl.style.display = 'flex';
   ui.debtDescription?.focus();
@@ -129,17 +145,29 @@ function applyPaymentTypeRule() {
   }
 }
 
-/** The live "Valor Final da Parcela": the installment amount while total and count are above zero. */
+/**
+ * The text of the live "Valor Final da Parcela" for the form's figures ({ totalText,
+ * installmentsText, interestType, rateText }): the installment the save would store, with the
+ * last one's amount when the rounding leaves it different ("R$ 333,33 (última R$ 333,34)"), or
+ * empty while the save would refuse the figures.
+ */
+export function installmentPreviewText(figuresForm) {
+  const figures = readDebtFigures(figuresForm);
+  if (figures.refusal) return '';
+  const amounts = scheduleAmounts(figures);
+  const first = amounts[0];
+  const last = amounts[amounts.length - 1];
+  return last === first ? formatCurrency(first) : `${formatCurrency(first)} (última ${formatCurrency(last)})`;
+}
+
+/** The live "Valor Final da Parcela", read from the form as the save reads it. */
 export function updateInstallmentPreview() {
-  const totalAmount = maskedValueToFloat(ui.debtTotalAmount?.value ?? '');
-  const totalInstallments = Number.parseInt(ui.debtTotalInstallments?.value ?? '', 10);
-  const interestRate = Number.parseFloat(ui.debtInterestRate?.value ?? '');
-  const shown = totalAmount > 0 && totalInstallments > 0
-    ? formatCurrency(installmentAmountFor({
-      totalAmount, totalInstallments, interestType: ui.debtInterestType?.value, interestRate: Number.isNaN(interestRate) ? 0 : interestRate,
-    }))
-    : '';
-  setValue(ui.debtInstallmentAmountDisplay, shown);
+  setValue(ui.debtInstallmentAmountDisplay, installmentPreviewText({
+    totalText: ui.debtTotalAmount?.value ?? '',
+    installmentsText: ui.debtTotalInstallments?.value ?? '',
+    interestType: ui.debtInterestType?.value,
+    rateText: ui.debtInterestRate?.value ?? '',
+  }));
 }
 
 const wiredElements = new WeakSet();
@@ -184,6 +212,8 @@ function readDebtForm() {
     paymentType: ui.debtPaymentType?.value,
     cardId: ui.debtCreditCardSelect?.value,
     firstDueDate: ui.debtFirstDueDate?.value,
+    // A date the calendar lacks (31/02) reaches the page as an empty value with badInput set.
+    firstDueDateUnreadable: ui.debtFirstDueDate?.validity?.badInput === true,
   };
 }
 
@@ -210,17 +240,17 @@ async function saveDebtFromForm() {
     showStatus(plan.refusal, 4000, true);
     return;
   }
-  if (editing && !findDebt(form.id)) {
-    showStatus(DEBT_MESSAGES.debtNotFound, 4000, true);
+  if (editing) {
+    await editDebt(plan, form.firstDueDate !== loadedFirstDueDate);
     return;
   }
   // A new purchase that would pass the card's limit is stored only once the user confirms.
   const { card, debt } = plan;
-  if (!editing && card && card.limit > 0 && usedCardLimit(appData, card.id) + debt.totalAmount > card.limit) {
-    openConfirmationModal('Alerta de Limite Excedido', limitQuestion(debt.totalAmount, card), () => storeDebt(plan, editing));
+  if (card && card.limit > 0 && usedCardLimit(appData, card.id) + debt.totalAmount > card.limit) {
+    openConfirmationModal('Alerta de Limite Excedido', limitQuestion(debt.totalAmount, card), () => storeNewDebt(plan));
     return;
   }
-  await storeDebt(plan, editing);
+  await storeNewDebt(plan);
 }
 
 function limitQuestion(total, card) {
@@ -230,43 +260,182 @@ function limitQuestion(total, card) {
     h('br'), h('br'), 'Deseja registrar a compra mesmo assim?');
 }
 
-/** Replaces (edit) or adds the debt with its whole new schedule, saves, redraws and closes the form. */
-async function storeDebt({ debt, dueDates }, editing) {
-  const stored = await applyLoggedAndSave((log) => {
-    if (!Array.isArray(appData.settings.debts)) log.set(appData.settings, 'debts', []);
-    const { debts } = appData.settings;
-    const index = debts.findIndex((candidate) => candidate?.id === debt.id);
-    if (editing && index < 0) return false;
-    if (editing) removeDebtEntries(appData, debt.id, log);
-    for (const entry of buildInstallmentEntries(debt, dueDates, generateId)) {
-      const { yearKey, monthName } = monthOfDate(entry.date);
-      initializeYearAndMonthStructure(yearKey, monthName);
-      log.push(appData[yearKey][monthName].expenses, entry);
-    }
-    if (editing) log.set(debts, index, debt);
-    else log.push(debts, debt);
-    return true;
-  });
-  if (!stored) {
-    showStatus(DEBT_MESSAGES.debtNotFound, 4000, true);
-    return;
-  }
+function afterStored(message) {
   renderUI();
   refreshInstallmentManager();
   closeModal(ui.debtModalEl);
-  showStatus(editing ? 'Parcelamento atualizado!' : 'Parcelamento adicionado!', 2500);
+  showStatus(message, 2500);
+}
+
+/** Adds the debt with its whole schedule, saves, redraws and closes the form. */
+async function storeNewDebt({ debt, dueDates }) {
+  await applyLoggedAndSave((log) => {
+    if (!Array.isArray(appData.settings.debts)) log.set(appData.settings, 'debts', []);
+    pushEntries(buildInstallmentEntries(debt, dueDates, generateId), log);
+    log.push(appData.settings.debts, debt);
+  });
+  afterStored('Parcelamento adicionado!');
+}
+
+function pushEntries(entries, log) {
+  for (const entry of entries) {
+    const { yearKey, monthName } = monthOfDate(entry.date);
+    initializeYearAndMonthStructure(yearKey, monthName);
+    log.push(appData[yearKey][monthName].expenses, entry);
+  }
+}
+
+/**
+ * The edit of a stored debt as planned against the state as it is now (planDebtEdit). One walk
+ * of the ledger gives both the installments and the amortizations; a change of the details
+ * alone needs the pending installments only, found by the same walk.
+ */
+function currentEditPlan(plan, firstDueDateChanged) {
+  const stored = findDebt(plan.debt.id);
+  if (!stored) return { refusal: DEBT_MESSAGES.debtNotFound };
+  const fates = debtEntriesByFate(appData, stored.id);
+  const installments = [...fates.paid, ...fates.settled, ...fates.pending].sort(byInstallmentNumber);
+  return planDebtEdit(stored, plan, installments, fates.amortizations, { firstDueDateChanged, newId: generateId });
+}
+
+/**
+ * Saves an edit. A change of the schedule of a debt with something paid asks first, saying
+ * what is kept and what is generated again; the plan is made once more in the change's turn,
+ * and when what was paid changed meanwhile the question is asked again.
+ */
+async function editDebt(plan, firstDueDateChanged) {
+  const stored = findDebt(plan.debt.id);
+  // A new description or category asks nothing: it is planned once, in the change's turn.
+  if (stored && !scheduleShapeChanged(stored, plan.debt, { firstDueDateChanged })) {
+    await applyEdit(plan, firstDueDateChanged, { kind: 'details' });
+    return;
+  }
+  const edit = currentEditPlan(plan, firstDueDateChanged);
+  if (edit.refusal) {
+    showStatus(edit.refusal, 4000, true);
+    return;
+  }
+  if (edit.kind === 'schedule' && edit.hasHistory) {
+    openConfirmationModal('Alterar Parcelamento', rescheduleQuestion(edit),
+      () => applyEdit(plan, firstDueDateChanged, edit), 'Alterar');
+    return;
+  }
+  await applyEdit(plan, firstDueDateChanged, edit);
+}
+
+// Whether the plan made in the change's turn is the one the user agreed to: the same kind of
+// edit and, for a schedule change, the same paid part.
+const sameHistory = (a, b) => a.kind === b.kind
+  && (a.kind === 'details' || (a.hasHistory === b.hasHistory && a.paid.length === b.paid.length
+    && a.paidTotal === b.paidTotal && a.amortizedTotal === b.amortizedTotal));
+
+async function applyEdit(plan, firstDueDateChanged, agreed) {
+  const outcome = await applyLoggedAndSave((log) => {
+    const edit = currentEditPlan(plan, firstDueDateChanged);
+    if (edit.refusal) return edit;
+    if (!sameHistory(edit, agreed)) return { changedMeanwhile: true };
+    const { debts } = appData.settings;
+    const index = debts.findIndex((candidate) => candidate?.id === edit.debt.id);
+    if (edit.kind === 'details') {
+      for (const { installment, description, category } of edit.renamed) {
+        if (installment.description !== description) log.set(installment, 'description', description);
+        if (installment.category !== category) log.set(installment, 'category', category);
+      }
+    } else {
+      removeEntries(edit.removed, log);
+      pushEntries(edit.entries, log);
+    }
+    log.set(debts, index, edit.debt);
+    return { stored: true };
+  });
+  if (outcome.refusal) {
+    showStatus(outcome.refusal, 4000, true);
+    return;
+  }
+  if (outcome.changedMeanwhile) {
+    await editDebt(plan, firstDueDateChanged);
+    return;
+  }
+  afterStored('Parcelamento atualizado!');
+}
+
+// Removes the given entries. Each is looked for in the month of its date, where entries are
+// kept; the few that are not there are looked for in the whole ledger.
+function removeEntries(entries, log) {
+  const elsewhere = new Set();
+  for (const entry of entries) {
+    const month = monthOfDate(entry.date);
+    const expenses = month ? appData[month.yearKey]?.[month.monthName]?.expenses : null;
+    const index = Array.isArray(expenses) ? expenses.indexOf(entry) : -1;
+    if (index >= 0) log.removeAt(expenses, index);
+    else elsewhere.add(entry);
+  }
+  if (elsewhere.size === 0) return;
+  forEachMonthRecord(appData, (monthRecord) => {
+    const expenses = monthRecord.expenses;
+    if (!Array.isArray(expenses)) return;
+    for (let index = expenses.length - 1; index >= 0; index -= 1) {
+      if (elsewhere.has(expenses[index])) log.removeAt(expenses, index);
+    }
+  });
+}
+
+const installmentsPhrase = (count) => (count === 1 ? '1 parcela' : `${count} parcelas`);
+
+/** The question before a schedule change of a debt with paid installments or amortizations. */
+export function rescheduleQuestion(edit) {
+  const paidParts = [];
+  if (edit.paid.length > 0) {
+    paidParts.push(`${installmentsPhrase(edit.paid.length)} ${edit.paid.length === 1 ? 'paga' : 'pagas'} (${formatCurrency(edit.paidTotal)})`);
+  }
+  if (edit.amortizedTotal > 0) paidParts.push(`amortizações de ${formatCurrency(edit.amortizedTotal)}`);
+  const amounts = edit.entries.map((entry) => entry.amount);
+  const generated = amounts.length === 0
+    ? 'Nenhuma parcela pendente será gerada.'
+    : `Serão geradas de novo ${installmentsPhrase(amounts.length)} ${amounts.length === 1 ? 'pendente' : 'pendentes'} com os novos dados, `
+      + `somando ${formatCurrency(sumAmounts(edit.entries))} (${installmentValues(amounts)}); `
+      + `as ${installmentsPhrase(edit.removed.length)} ${edit.removed.length === 1 ? 'pendente' : 'pendentes'} de agora serão substituídas.`;
+  return h('div', {},
+    h('p', {}, `Este parcelamento já tem ${paidParts.join(' e ')}.`),
+    h('p', { className: 'mt-2' }, 'O que já foi pago fica como está: as parcelas pagas mantêm suas datas, contas e valores, e os saldos das contas não mudam.'),
+    h('p', { className: 'mt-2' }, generated),
+    h('p', { className: 'mt-2' }, 'Deseja alterar o parcelamento?'));
+}
+
+function installmentValues(amounts) {
+  const first = amounts[0];
+  const last = amounts[amounts.length - 1];
+  if (amounts.length === 1) return `parcela de ${formatCurrency(first)}`;
+  if (first === last) return `cada uma de ${formatCurrency(first)}`;
+  return `${formatCurrency(first)} cada, a última de ${formatCurrency(last)}`;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Deleting
 
-/** Asks for confirmation, then deletes the debt with every entry that carries its id. */
+/** The question before deleting a debt: what goes (pending installments) and what stays (what was paid). */
+export function deleteDebtQuestion(debt, fates) {
+  const lines = [h('p', {}, `Tem certeza que deseja excluir "${debt.description ?? ''}"?`)];
+  lines.push(h('p', { className: 'mt-2' }, fates.pending.length > 0
+    ? `${fates.pending.length === 1 ? 'A parcela pendente' : `As ${fates.pending.length} parcelas pendentes`} (${formatCurrency(sumAmounts(fates.pending))}) ${fates.pending.length === 1 ? 'será removida' : 'serão removidas'}.`
+    : 'Não há parcelas pendentes a remover.'));
+  const kept = [...fates.paid, ...fates.amortizations];
+  if (kept.length > 0) {
+    const parts = [];
+    if (fates.paid.length > 0) parts.push(`${fates.paid.length === 1 ? 'a parcela paga' : `as ${fates.paid.length} parcelas pagas`} (${formatCurrency(sumAmounts(fates.paid))})`);
+    if (fates.amortizations.length > 0) parts.push(`${fates.amortizations.length === 1 ? 'a amortização' : `as ${fates.amortizations.length} amortizações`} (${formatCurrency(sumAmounts(fates.amortizations))})`);
+    const subject = parts.join(' e ');
+    lines.push(h('p', { className: 'mt-2' },
+      `${subject.charAt(0).toUpperCase()}${subject.slice(1)} ${kept.length === 1 ? 'continua' : 'continuam'} nas despesas como ${kept.length === 1 ? 'gasto comum' : 'gastos comuns'}, sem vínculo com o parcelamento: os saldos das contas não mudam.`));
+  }
+  return h('div', {}, ...lines);
+}
+
+/** Asks for confirmation, then deletes the debt: pending installments go, what was paid stays. */
 export function handleDeleteDebt(debtId) {
   const debt = findDebt(debtId);
   if (!debt) return;
-  const question = h('div', {},
-    `Tem certeza que deseja excluir "${debt.description ?? ''}"?`, h('br'), 'TODAS as parcelas serão removidas.');
-  openConfirmationModal('Excluir Parcelamento', question, () => deleteDebt(debtId));
+  openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () => deleteDebt(debtId));
 }
 
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */
@@ -275,12 +444,13 @@ export async function deleteDebt(debtId) {
     const debts = appData.settings?.debts ?? [];
     const index = debts.findIndex((debt) => debt?.id === debtId);
     if (index < 0) return false;
+    const fates = debtEntriesByFate(appData, debtId);
     log.removeAt(debts, index);
-    removeDebtEntries(appData, debtId, log);
-    return true;
+    detachDebtEntries(appData, debtId, log);
+    return { kept: fates.paid.length + fates.amortizations.length };
   });
   if (!deleted) return;
   renderUI();
   refreshInstallmentManager();
-  showStatus('Parcelamento e suas despesas foram excluídos.', 2500);
+  showStatus(deleted.kept > 0 ? 'Parcelamento excluído; o que já foi pago continua nas despesas.' : 'Parcelamento e suas despesas foram excluídos.', 2500);
 }

@@ -1,6 +1,6 @@
 // The two windows that pay a debt ahead of its schedule: early payment ("Antecipar Parcelas")
-// of the last pending installments at a discount, and amortization ("Amortizar Dívida") that
-// lowers every pending installment. The figures come from earlyPayment.js; a failed save
+// of the last pending installments at a discount, paid from an account, and amortization
+// ("Amortizar Dívida") that lowers every pending installment. The figures come from earlyPayment.js; a failed save
 // takes every change back (changeLog.js) and leaves the window open as typed.
 
 import {
@@ -12,11 +12,14 @@ import { monthOfDate } from './transactions.js';
 import { getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES, amortizationEntry, amortizationHistoryEntry, amortizationPlan, anticipationEntry,
-  anticipationFigures, lastPendingInstallments, pendingInstallments, remainingBalance,
+  anticipationFigures, defaultPayingAccountId, lastPendingInstallments, pendingInstallments, remainingBalance,
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
-import { showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId } from '../ui/utils.js';
+import {
+  showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId, parseDecimalText, DECIMAL_FORMAT_MESSAGE,
+  moneyLimitRefusal,
+} from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';
 
@@ -38,17 +41,19 @@ function invalidateAnticipation() {
 }
 
 const selectedCount = () => Number.parseInt(ui.anticipateNumInstallments?.value ?? '', 10);
-const typedRate = () => {
-  const text = String(ui.anticipateDiscountRate?.value ?? '').trim();
-  return text === '' ? Number.NaN : Number(text);
-};
+// The typed rate ("1,5" or "1.5"); NaN when blank or unreadable.
+const typedRate = () => parseDecimalText(ui.anticipateDiscountRate?.value ?? '');
+const rateUnreadable = () => String(ui.anticipateDiscountRate?.value ?? '').trim() !== '' && Number.isNaN(typedRate());
+
+const accountExists = (accountId) => Boolean(accountId) && (appData.settings?.accounts ?? []).some((account) => account?.id === accountId);
 
 /** The manager's "Antecipar": opens the early-payment window for a debt with pending installments. */
 export function openAnticipatePaymentModal(debtId) {
   const debt = findDebt(debtId);
   if (!debt) return;
   setCurrentAnticipationDebtId(debtId);
-  const pending = pendingInstallments(getAllInstallmentsForDebt(debtId));
+  const installments = getAllInstallmentsForDebt(debtId);
+  const pending = pendingInstallments(installments);
   if (pending.length === 0) {
     showStatus(PAYMENT_MESSAGES.noPending, 3000, true);
     return;
@@ -59,6 +64,11 @@ export function openAnticipatePaymentModal(debtId) {
   ui.anticipateNumInstallments?.replaceChildren(...pending.map((_, index) =>
     h('option', { value: String(index + 1), text: `${index + 1} ${index === 0 ? 'parcela' : 'parcelas'}` })));
   if (ui.anticipateNumInstallments) ui.anticipateNumInstallments.value = String(pending.length);
+  const accounts = (appData.settings?.accounts ?? []).filter(Boolean);
+  ui.anticipateAccount?.replaceChildren(
+    h('option', { value: '', text: 'Selecione uma conta...' }),
+    ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' })));
+  if (ui.anticipateAccount) ui.anticipateAccount.value = defaultPayingAccountId(installments, accounts);
   if (ui.anticipatePaymentModalEl) ui.anticipatePaymentModalEl.style.display = 'flex';
 }
 
@@ -68,6 +78,11 @@ export function handleCalculateAnticipation() {
   if (!debt) return;
   const count = selectedCount();
   const rate = typedRate();
+  if (rateUnreadable()) {
+    invalidateAnticipation();
+    showStatus(DECIMAL_FORMAT_MESSAGE, 3000, true);
+    return;
+  }
   const figures = anticipationFigures(getAllInstallmentsForDebt(debt.id), count, rate, getTodayLocalISOString());
   if (figures.refusal) {
     invalidateAnticipation();
@@ -94,19 +109,27 @@ export async function confirmAndRegisterAnticipation() {
     showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
     return;
   }
-  const registered = await applyLoggedAndSave((log) => {
+  const accountId = ui.anticipateAccount?.value ?? '';
+  const refusal = await applyLoggedAndSave((log) => {
+    if (!accountExists(accountId)) return PAYMENT_MESSAGES.chooseAccount;
     const settled = lastPendingInstallments(getAllInstallmentsForDebt(debt.id), count);
-    if (settled.length !== count) return false;
+    if (!findDebt(debt.id) || settled.length !== count) return PAYMENT_MESSAGES.invalidFinal;
+    // Settled installments are paid without an account: the money leaves the account once, as
+    // the discounted entry below.
     for (const installment of settled) log.set(installment, 'paymentStatus', 'Pago');
     const today = getTodayLocalISOString();
     const { yearKey, monthName } = monthOfDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
-    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, today }));
-    return true;
+    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, accountId, today }));
+    return null;
   });
-  if (!registered) {
+  if (refusal === PAYMENT_MESSAGES.chooseAccount) {
+    showStatus(refusal, 3000, true);
+    return;
+  }
+  if (refusal) {
     invalidateAnticipation();
-    showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
+    showStatus(refusal, 4000, true);
     return;
   }
   invalidateAnticipation();
@@ -158,12 +181,15 @@ async function registerAmortization() {
   if (!debt) return;
   const amount = maskedValueToFloat(ui.amortizationAmount?.value ?? '');
   const accountId = ui.amortizationAccount?.value ?? '';
-  if (!accountId || !(appData.settings?.accounts ?? []).some((account) => account.id === accountId)) {
-    showStatus(PAYMENT_MESSAGES.chooseAccount, 3000, true);
+  const beyondLimit = moneyLimitRefusal(amount);
+  if (beyondLimit) {
+    showStatus(beyondLimit, 4000, true);
     return;
   }
-  // The plan is made in the change's turn, against the installments as they are then.
+  // The checks and the plan are made in the change's turn, against the state as it is then.
   const refusal = await applyLoggedAndSave((log) => {
+    if (!accountExists(accountId)) return PAYMENT_MESSAGES.chooseAccount;
+    if (!findDebt(debt.id)) return null;
     const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
     if (plan.refusal) return plan.refusal;
     const today = getTodayLocalISOString();
@@ -172,13 +198,23 @@ async function registerAmortization() {
     const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
     log.push(appData[yearKey][monthName].expenses, entry);
     if (!Array.isArray(debt.amortizationHistory)) log.set(debt, 'amortizationHistory', []);
-    log.push(debt.amortizationHistory, amortizationHistoryEntry({ expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending }));
-    for (const installment of plan.pending) log.set(installment, 'amount', plan.newInstallmentAmount);
+    log.push(debt.amortizationHistory, amortizationHistoryEntry({
+      expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending, newAmounts: plan.newAmounts,
+    }));
+    plan.pending.forEach((installment, index) => {
+      log.set(installment, 'amount', plan.newAmounts[index]);
+      // Brought to 0: nothing is left to pay on it, so the amortization settles it.
+      if (plan.newAmounts[index] === 0) {
+        log.set(installment, 'paymentStatus', 'Pago');
+        log.set(installment, 'settledByAmortization', entry.id);
+      }
+    });
     log.set(debt, 'installmentAmount', plan.newInstallmentAmount);
     return null;
   });
   if (refusal) {
-    showStatus(refusal, refusal === PAYMENT_MESSAGES.amountNotPositive ? 3000 : 4000, true);
+    const short = refusal === PAYMENT_MESSAGES.amountNotPositive || refusal === PAYMENT_MESSAGES.chooseAccount;
+    showStatus(refusal, short ? 3000 : 4000, true);
     return;
   }
   showStatus(PAYMENT_MESSAGES.amortized, 3000);

@@ -5,6 +5,7 @@
 
 import { appData } from './state.js';
 import { forEachMonthRecord } from './ledger.js';
+import { roundToCents, toCents } from './debtSchedule.js';
 
 const PENDING = 'Pendente';
 
@@ -35,17 +36,25 @@ export function countPaidInstallments(installments) {
 }
 
 /**
- * Sum of the remaining balances of the debts, in list order: each debt adds its remaining
- * installments times its installment amount, unless nothing remains.
- * `installmentsOf(debtId)` gives a debt's installments.
+ * What remains to be paid on a debt: the sum of its pending installments as stored (each may
+ * differ by the cents the last one absorbs, or be lowered by an amortization), to the cent.
+ */
+export function pendingAmount(installments) {
+  let total = 0;
+  for (const installment of installments) {
+    if (installment.paymentStatus === PENDING) total += Number(installment.amount) || 0;
+  }
+  return roundToCents(total);
+}
+
+/**
+ * Sum of the remaining balances of the debts, in list order: each debt adds the amounts of its
+ * pending installments. `installmentsOf(debtId)` gives a debt's installments.
  */
 export function sumLiabilities(debts, installmentsOf) {
-  let total = 0;
-  for (const debt of debts) {
-    const remaining = debt.totalInstallments - countPaidInstallments(installmentsOf(debt.id));
-    if (remaining > 0) total += remaining * debt.installmentAmount;
-  }
-  return total;
+  let cents = 0;
+  for (const debt of debts) cents += toCents(pendingAmount(installmentsOf(debt.id)));
+  return cents / 100;
 }
 
 /** Total of liabilities: what remains to be paid on all debts. */
@@ -65,7 +74,7 @@ export function summarizeDebt(debt, installments) {
   return {
     paid,
     remaining,
-    remainingAmount: remaining * debt.installmentAmount,
+    remainingAmount: pendingAmount(installments),
     progressPercent: debt.totalInstallments > 0 ? (paid / debt.totalInstallments) * 100 : 0,
     nextDueDate: firstPending ? firstPending.date : null,
     finalDueDate: installments.length > 0 ? installments[installments.length - 1].date : null,

@@ -4,6 +4,8 @@
 // (ordered by number, as getAllInstallmentsForDebt gives them).
 
 import { calculatePresentValue } from './loanFormulas.js';
+import { pendingAmount } from './debts.js';
+import { roundToCents, splitInCents } from './debtSchedule.js';
 import { formatCurrency } from '../ui/utils.js';
 
 const PENDING = 'Pendente';
@@ -16,6 +18,7 @@ export const PAYMENT_MESSAGES = Object.freeze({
   invalidFinal: 'Erro: Valor final da antecipação é inválido. Recalcule.',
   anticipated: 'Antecipação registrada com sucesso!',
   chooseAccount: 'Selecione a conta de onde o valor será debitado.',
+  incorporated: 'Esta amortização já faz parte do parcelamento, que foi alterado depois dela, e não pode mais ser excluída.',
   amountNotPositive: 'O valor da amortização deve ser positivo.',
   amortized: 'Amortização registrada e parcelas recalculadas!',
 });
@@ -52,44 +55,62 @@ export function anticipationFigures(installments, count, rate, todayIso) {
   return { settled, nominal, final, discount: nominal - final };
 }
 
-/** The expense recorded for an early payment: paid, in the current month, without account or debt. */
-export function anticipationEntry({ id, count, debt, amount, today }) {
+/**
+ * The expense recorded for an early payment: paid in the current month from the chosen
+ * account, for the discounted amount in cents (what leaves the account). It carries no debt:
+ * the settled installments are marked paid without an account, so the money is counted once.
+ */
+export function anticipationEntry({ id, count, debt, amount, accountId, today }) {
   return {
     id,
     description: `Antecipação ${count} parcela(s) - ${debt.description ?? ''}`,
-    amount,
+    amount: roundToCents(amount),
     date: today,
     category: debt.category,
     paymentStatus: 'Pago',
+    accountId,
     isFromInstallment: false,
     isRecurring: false,
   };
 }
 
-const roundToCents = (value) => Math.round(value * 100) / 100;
+/**
+ * The account offered first for paying a debt: the one that paid its latest paid installment,
+ * else the first account. A debt has no account of its own.
+ */
+export function defaultPayingAccountId(installments, accounts) {
+  const known = new Set(accounts.map((account) => account.id));
+  const paid = installments.filter((installment) => installment.paymentStatus !== PENDING && known.has(installment.accountId));
+  const latest = paid.sort((a, b) => String(a.date).localeCompare(String(b.date))).pop();
+  return latest?.accountId ?? accounts[0]?.id ?? '';
+}
 
-/** Remaining balance of a debt: its pending installments times its installment amount. */
+/** Remaining balance of a debt: the sum of its pending installments, to the cent. */
 export function remainingBalance(debt, installments) {
-  return pendingInstallments(installments).length * debt.installmentAmount;
+  return pendingAmount(installments);
 }
 
 /**
- * An amortization of `amount` reais: { amount (rounded to cents), pending, newInstallmentAmount }
- * where the pending installments share what remains evenly, or { refusal } for an amount that
- * is not positive or exceeds the remaining balance (beyond 0,001).
+ * An amortization of `amount` reais: { amount (rounded to cents), pending, newAmounts,
+ * newInstallmentAmount } where the pending installments share what remains in cents (the last
+ * one absorbing the rounding), or { refusal } for an amount that is not positive or exceeds the
+ * remaining balance, which is the sum of the pending installments as the screen shows it. A
+ * pending installment whose new amount is 0 is settled by the amortization.
  */
 export function amortizationPlan(debt, installments, amount) {
   const pending = pendingInstallments(installments);
-  const remaining = roundToCents(pending.length * debt.installmentAmount);
+  const remaining = remainingBalance(debt, installments);
   const amortized = roundToCents(amount);
   if (Number.isNaN(amortized) || !(amortized > 0)) return { refusal: PAYMENT_MESSAGES.amountNotPositive };
   if (amortized > remaining + AMORTIZATION_TOLERANCE) {
     return { refusal: `O valor ${formatCurrency(amortized)} é maior que o saldo devedor (${formatCurrency(remaining)}).` };
   }
+  const newAmounts = splitInCents(Math.max(0, remaining - amortized), pending.length);
   return {
     amount: amortized,
     pending,
-    newInstallmentAmount: pending.length > 0 ? (remaining - amortized) / pending.length : 0,
+    newAmounts,
+    newInstallmentAmount: newAmounts[0] ?? 0,
   };
 }
 
@@ -108,13 +129,42 @@ export function amortizationEntry({ id, debt, amount, accountId, today }) {
   };
 }
 
-/** The history entry that lets the amortization be reversed when its expense is deleted. */
-export function amortizationHistoryEntry({ expenseId, debt, amount, today, pending }) {
+/**
+ * The history entry that lets the amortization be reversed when its expense is deleted:
+ * every installment pending before it with its amount then, and (`settledInstallmentIds`)
+ * those it brought to 0 and so marked paid.
+ */
+export function amortizationHistoryEntry({ expenseId, debt, amount, today, pending, newAmounts = [] }) {
   return {
     expenseId,
     amount,
     date: today,
     previousInstallmentAmount: debt.installmentAmount,
     affectedInstallments: pending.map((installment) => ({ id: installment.id, amount: installment.amount })),
+    settledInstallmentIds: pending.filter((_, index) => newAmounts[index] === 0).map((installment) => installment.id),
   };
+}
+
+/**
+ * Why the amortization entry `expense` of `debt` cannot be deleted, or null when it can: only
+ * the latest amortization may go; one whose lowered installments have been paid since may not
+ * (a paid installment never changes its amount afterwards), nor one the debt no longer lists
+ * (its schedule was generated again after it). `installmentsById` finds the debt's entries.
+ */
+export function amortizationDeletionRefusal(debt, expense, installmentsById, onlyLastMessage) {
+  const history = Array.isArray(debt?.amortizationHistory) ? debt.amortizationHistory : [];
+  const index = history.findIndex((item) => item?.expenseId === expense.id);
+  if (index < 0) return debt ? PAYMENT_MESSAGES.incorporated : null;
+  if (index !== history.length - 1) return onlyLastMessage;
+  const record = history[index];
+  const settled = new Set(record.settledInstallmentIds ?? []);
+  const paidSince = (record.affectedInstallments ?? [])
+    .map(({ id }) => installmentsById.get(id))
+    .filter((installment) => installment && installment.paymentStatus !== PENDING && !settled.has(installment.id));
+  if (paidSince.length === 0) return null;
+  const numbers = paidSince.map((installment) => installment.installmentNumber).sort((a, b) => a - b);
+  const which = numbers.length === 1
+    ? `a parcela ${numbers[0]}, reduzida por ela, já foi paga`
+    : `as parcelas ${numbers.slice(0, -1).join(', ')} e ${numbers[numbers.length - 1]}, reduzidas por ela, já foram pagas`;
+  return `Não é possível excluir esta amortização: ${which}. Desfaça ${numbers.length === 1 ? 'esse pagamento' : 'esses pagamentos'} antes de excluí-la.`;
 }

@@ -26,6 +26,7 @@ export const MANAGER_MESSAGES = Object.freeze({
   noAccount: 'Cadastre uma conta antes de pagar parcelas.',
   chooseAccount: 'Selecione a conta de onde o valor será debitado.',
   nothingSelected: 'Selecione ao menos uma parcela pendente.',
+  settledByAmortization: 'Esta parcela foi quitada por uma amortização: para desfazer, exclua a amortização.',
 });
 
 // The debt shown in the manager, so that a change made elsewhere can redraw it.
@@ -38,6 +39,18 @@ const isOpen = () => ui.installmentManagerModalEl?.style.display === 'flex';
 export function installmentState(installment, daysUntil = getDaysUntil) {
   if (installment.paymentStatus !== PENDING) return 'paid';
   return daysUntil(installment.date) < 0 ? 'overdue' : 'pending';
+}
+
+/**
+ * "R$ 100,00 x 12 parcelas", followed by the last installment's amount when the rounding to
+ * cents left it different ("R$ 333,33 x 3 parcelas (última R$ 333,34)").
+ */
+export function managerSubtitle(debt, installments) {
+  const text = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
+  const last = installments[installments.length - 1];
+  const differs = installments.length > 1 && last?.paymentStatus === PENDING
+    && Math.round(last.amount * 100) !== Math.round(debt.installmentAmount * 100);
+  return differs ? `${text} (última ${formatCurrency(last.amount)})` : text;
 }
 
 /** Status message of a payment of several installments. */
@@ -57,9 +70,7 @@ export function openInstallmentManager(debtId) {
   const hasPending = installments.some((installment) => installment.paymentStatus === PENDING);
 
   if (ui.installmentManagerTitle) ui.installmentManagerTitle.textContent = debt.description ?? '';
-  if (ui.installmentManagerSubtitle) {
-    ui.installmentManagerSubtitle.textContent = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
-  }
+  if (ui.installmentManagerSubtitle) ui.installmentManagerSubtitle.textContent = managerSubtitle(debt, installments);
   ui.installmentListContainer?.replaceChildren(...(installments.length > 0
     ? installments.map((installment) => installmentRow(installment, debtId))
     : [h('p', { className: 'no-entries-message', text: 'Nenhuma parcela encontrada.' })]));
@@ -103,11 +114,19 @@ function installmentRow(installment, debtId) {
       h('p', { className: 'font-medium', text: `Parcela ${installment.installmentNumber ?? ''}` }),
       h('p', { className: 'text-xs text-gray-600 dark:text-gray-300', text: `Vencimento: ${formatDateForDisplay(installment.date)}` })),
     h('span', { className: 'shrink-0 whitespace-nowrap text-sm font-semibold', text: formatCurrency(installment.amount) }),
-    state === 'paid'
-      ? h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer')
-      : h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar'));
+    installmentAction(installment, state, id, debtId));
   if (state !== 'pending') row.classList.add(state);
   return row;
+}
+
+// A paid row offers "Desfazer", except one settled by an amortization (nothing was paid on it:
+// deleting the amortization brings it back); a pending row offers "Pagar".
+function installmentAction(installment, state, id, debtId) {
+  if (state !== 'paid') return h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar');
+  if (installment.settledByAmortization) {
+    return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por amortização' });
+  }
+  return h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer');
 }
 
 function selectedIds() {
@@ -140,11 +159,17 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
     handleQuickPay(expenseId);
     return;
   }
-  await applyLoggedAndSave((log) => {
+  const refusal = await applyLoggedAndSave((log) => {
+    if (transaction.settledByAmortization) return MANAGER_MESSAGES.settledByAmortization;
     log.set(transaction, 'paymentStatus', PENDING);
     log.remove(transaction, 'accountId');
     log.remove(transaction, 'tags');
+    return null;
   });
+  if (refusal) {
+    showStatus(refusal, 4000, true);
+    return;
+  }
   openInstallmentManager(debtId);
   renderUI();
   showStatus(MANAGER_MESSAGES.unpaid, 2000);
@@ -172,12 +197,35 @@ export function payInstallments(expenseIds, accountId, log) {
   return paid;
 }
 
-function accountChoice() {
+/**
+ * The line under the account choice: the chosen account's balance now and after paying
+ * `total`. A negative balance is allowed (the payment happened) and shown in red.
+ */
+export function payingAccountNote(balance, total) {
+  const after = balance - total;
+  return {
+    text: `Saldo atual: ${formatCurrency(balance)}. Após o pagamento: ${formatCurrency(after)}.`,
+    negative: balance < 0 || after < 0,
+  };
+}
+
+function accountChoice(total) {
   const select = h('select', { id: PAY_SELECTED_ACCOUNT_ID, className: 'form-input mt-1' });
   for (const account of appData.settings?.accounts ?? []) {
     select.append(h('option', { value: account.id, text: `${account.name ?? ''} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})` }));
   }
-  return select;
+  const note = h('p', { id: `${PAY_SELECTED_ACCOUNT_ID}Balance`, className: 'mt-1 text-xs' });
+  const showBalance = () => {
+    const { text, negative } = payingAccountNote(calculateAccountBalance(select.value), total);
+    note.textContent = text;
+    note.classList.toggle('text-red-600', negative);
+    note.classList.toggle('dark:text-red-400', negative);
+    note.classList.toggle('text-gray-600', !negative);
+    note.classList.toggle('dark:text-gray-300', !negative);
+  };
+  select.addEventListener('change', showBalance);
+  showBalance();
+  return [select, note];
 }
 
 /** "Pagar Selecionadas": asks for the paying account, then pays the selected installments in one save. */
@@ -197,8 +245,9 @@ export function paySelectedInstallments() {
     h('p', {}, `Pagar ${ids.length === 1 ? '1 parcela selecionada' : `${ids.length} parcelas selecionadas`}, no total de `,
       h('strong', { text: formatCurrency(total) }), '?'),
     h('label', { className: 'form-label mt-3 block', for: PAY_SELECTED_ACCOUNT_ID, text: 'Debitar da Conta' }),
-    accountChoice());
-  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar');
+    ...accountChoice(total));
+  // Paying records money that left an account: nothing is removed, so the button is not red.
+  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar', { destructive: false });
 }
 
 async function confirmPaySelected(ids, debtId) {

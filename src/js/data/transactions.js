@@ -13,7 +13,8 @@ import { yearBucketKeys } from './stateLayout.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
-import { applyAndSave } from './savedChange.js';
+import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { amortizationDeletionRefusal } from './earlyPayment.js';
 import * as ui from '../ui/uiElements.js';
 import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
@@ -177,61 +178,64 @@ function removeById(list, id) {
   if (index >= 0) list.splice(index, 1);
 }
 
+// Direct changes, for callers that do not keep a change log.
+const DIRECT = {
+  set(target, key, value) { target[key] = value; },
+  remove(target, key) { delete target[key]; },
+  removeAt(list, index) { list.splice(index, 1); },
+};
+
+function expensesById() {
+  const byId = new Map();
+  for (const yearKey of yearBucketKeys(appData)) {
+    for (const monthName of months) {
+      for (const entry of appData[yearKey]?.[monthName]?.expenses ?? []) {
+        if (entry && !byId.has(entry.id)) byId.set(entry.id, entry);
+      }
+    }
+  }
+  return byId;
+}
+
+const debtOf = (expense) => (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId) ?? null;
+
 /**
- * Undoes the debt side of an amortization entry before it is deleted. Only the latest
- * amortization of a debt may go: its history entry is dropped, the debt's installment amount
- * and the amounts of the installments it lowered come back. Returns "reversed", "refused"
- * (an older amortization: nothing changed) or "none" (debt gone or without history).
+ * Why the amortization entry cannot be deleted (an older one, one whose lowered installments
+ * were paid since, one the debt no longer lists), or null.
  */
-export function reverseAmortization(expense) {
-  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
+export function amortizationDeletionRefusalOf(expense) {
+  return amortizationDeletionRefusal(debtOf(expense), expense, expensesById(), MESSAGES.onlyLastAmortization);
+}
+
+/**
+ * Undoes the debt side of an amortization entry before it is deleted, through `log` (direct
+ * changes without one). Only the latest amortization of a debt may go, and only while the
+ * installments it lowered are still pending: its history entry is dropped, the debt's
+ * installment amount and the amounts of those installments come back, and the ones it had
+ * settled are pending again. Returns "reversed", "refused" (nothing changed) or "none" (debt
+ * gone or without history).
+ */
+export function reverseAmortization(expense, log = DIRECT) {
+  const debt = debtOf(expense);
   const history = debt?.amortizationHistory;
   if (!Array.isArray(history) || history.length === 0) return 'none';
+  const byId = expensesById();
+  if (amortizationDeletionRefusal(debt, expense, byId, MESSAGES.onlyLastAmortization)) return 'refused';
   const last = history[history.length - 1];
-  if (last?.expenseId !== expense.id) return 'refused';
 
-  history.pop();
-  debt.installmentAmount = last.previousInstallmentAmount;
-  const expensesById = new Map();
-  for (const yearKey of yearBucketKeys(appData)) {
-    for (const monthName of months) {
-      for (const entry of appData[yearKey]?.[monthName]?.expenses ?? []) {
-        if (entry && !expensesById.has(entry.id)) expensesById.set(entry.id, entry);
-      }
-    }
-  }
+  log.removeAt(history, history.length - 1);
+  log.set(debt, 'installmentAmount', last.previousInstallmentAmount);
+  const settled = new Set(last.settledInstallmentIds ?? []);
   for (const { id, amount } of last.affectedInstallments ?? []) {
-    const installment = expensesById.get(id);
-    if (installment) installment.amount = amount;
+    const installment = byId.get(id);
+    if (!installment) continue;
+    log.set(installment, 'amount', amount);
+    if (settled.has(id) && installment.settledByAmortization === expense.id) {
+      log.set(installment, 'paymentStatus', PENDING);
+      log.remove(installment, 'settledByAmortization');
+    }
   }
   return 'reversed';
-}
-
-/** Whether reverseAmortization would refuse: the debt has a later amortization than this one. */
-export function amortizationReversalRefused(expense) {
-  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
-  const history = debt?.amortizationHistory;
-  return Array.isArray(history) && history.length > 0 && history[history.length - 1]?.expenseId !== expense.id;
-}
-
-/**
- * What reverseAmortization may change, so that it can be put back: the debt, its history and
- * the installments the latest amortization lowered. Empty when there is no such debt.
- */
-export function amortizationReversalTouches(expense) {
-  const debt = (appData.settings?.debts ?? []).find((candidate) => candidate?.id === expense.debtId);
-  const history = debt?.amortizationHistory;
-  if (!Array.isArray(history) || history.length === 0) return [];
-  const ids = new Set((history[history.length - 1]?.affectedInstallments ?? []).map((item) => item?.id));
-  const installments = [];
-  for (const yearKey of yearBucketKeys(appData)) {
-    for (const monthName of months) {
-      for (const entry of appData[yearKey]?.[monthName]?.expenses ?? []) {
-        if (entry && ids.has(entry.id)) installments.push(entry);
-      }
-    }
-  }
-  return [debt, history, ...installments];
 }
 
 // A one-cent difference computed in floating point can land a hair below 0.01
@@ -589,26 +593,29 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
 
 /** The confirmed deletion: reverses an amortization when it is one, removes, saves, redraws. */
 export async function deleteTransaction(type, id) {
-  // Looked up again: the entry may have changed or gone while the question was open. A gone
-  // entry changes nothing, not even its debt.
-  const { transaction, location } = findTransactionById(id, type);
-  if (!transaction) return;
-
-  const amortization = isAmortizationEntry(transaction, type);
-  const list = listOf(location, LIST_OF_TYPE[type]);
-  if (amortization && amortizationReversalRefused(transaction)) {
-    showStatus(MESSAGES.onlyLastAmortization, 5000, true);
+  // Looked up in the change's turn: the entry may have changed or gone while the question was
+  // open. A gone entry changes nothing, not even its debt.
+  const outcome = await applyLoggedAndSave((log) => {
+    const { transaction, location } = findTransactionById(id, type);
+    if (!transaction) return null;
+    const amortization = isAmortizationEntry(transaction, type);
+    if (amortization) {
+      const refusal = amortizationDeletionRefusalOf(transaction);
+      if (refusal) return { refusal };
+    }
+    const reversal = amortization ? reverseAmortization(transaction, log) : 'none';
+    const list = listOf(location, LIST_OF_TYPE[type]);
+    log.removeAt(list, list.findIndex((entry) => entry?.id === id));
+    return { transaction, reversal };
+  });
+  if (!outcome) return;
+  if (outcome.refusal) {
+    showStatus(outcome.refusal, 5000, true);
     return;
   }
-  const touched = [list, ...(amortization ? amortizationReversalTouches(transaction) : [])];
-  const reversal = await applyAndSave(touched, () => {
-    const outcome = amortization ? reverseAmortization(transaction) : 'none';
-    removeById(list, id);
-    return outcome;
-  });
-  publish('transaction:deleted', transaction);
+  publish('transaction:deleted', outcome.transaction);
   notifySubscribers();
-  if (reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
+  if (outcome.reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
   else showStatus(MESSAGES.deleted, 2000);
 }
 

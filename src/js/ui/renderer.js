@@ -535,7 +535,8 @@ function debtItem(debt, figures, cardsById) {
         h('span', { className: 'font-medium', text: 'Saldo Devedor:' }), ' ',
         h('span', { className: 'font-semibold text-red-600 dark:text-red-400', text: formatCurrency(figures.remainingAmount) }))),
     h('div', { className: 'item-actions' },
-      figures.remaining > 0 && h('button', {
+      // Only while something is owed: a debt amortized to zero is settled.
+      figures.remaining > 0 && figures.remainingAmount > 0 && h('button', {
         type: 'button', className: 'btn btn-warning btn-xs', onClick: () => callPageHandler('openAmortizationModal', id),
       }, icon('fas fa-hand-holding-usd'), 'Amortizar'),
       h('button', {

@@ -182,6 +182,7 @@ export let cancelAnticipatePaymentModal = null;
 export let anticipateDebtTitle = null;
 export let anticipateNumInstallments = null;
 export let anticipateDiscountRate = null;
+export let anticipateAccount = null;
 export let calculateAnticipationButton = null;
 export let anticipateResultContainer = null;
 export let confirmAnticipationButton = null;
@@ -486,6 +487,7 @@ export function initializeUiElements() {
   anticipateDebtTitle = byId('anticipateDebtTitle');
   anticipateNumInstallments = byId('anticipateNumInstallments');
   anticipateDiscountRate = byId('anticipateDiscountRate');
+  anticipateAccount = byId('anticipateAccount');
   calculateAnticipationButton = byId('calculateAnticipationButton');
   anticipateResultContainer = byId('anticipateResultContainer');
   confirmAnticipationButton = byId('confirmAnticipationButton');

@@ -41,14 +41,20 @@ export function closeModal(modalEl, callback) {
 // `message` is markup (callers use emphasis and line breaks); any text taken from the user's
 // data must be passed through escapeHtml first. A DOM node is also accepted and inserted as is.
 // `onConfirm` may be none: with a label such as "Entendido" the window is a plain notice.
-export function openConfirmationModal(title, message, onConfirm, confirmLabel) {
+// The confirm button looks destructive (red) unless `destructive` is false, for a question
+// that records something rather than removing it.
+export function openConfirmationModal(title, message, onConfirm, confirmLabel, { destructive = true } = {}) {
   const modal = ui.confirmationModalEl;
   if (ui.confirmationTitle) ui.confirmationTitle.textContent = title;
   if (ui.confirmationMessage) {
     if (globalThis.Node && message instanceof globalThis.Node) ui.confirmationMessage.replaceChildren(message);
     else ui.confirmationMessage.innerHTML = message ?? '';
   }
-  if (ui.confirmActionButton) ui.confirmActionButton.textContent = confirmLabel || 'Confirmar';
+  if (ui.confirmActionButton) {
+    ui.confirmActionButton.textContent = confirmLabel || 'Confirmar';
+    ui.confirmActionButton.classList.toggle('btn-danger', destructive);
+    ui.confirmActionButton.classList.toggle('btn-primary', !destructive);
+  }
   setCurrentConfirmAction(typeof onConfirm === 'function' ? onConfirm : null);
   if (modal) modal.style.display = 'flex';
 }
