@@ -245,6 +245,12 @@ export function getTodayLocalISOString() {
   return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
 }
 
+// Milliseconds from `now` to the start of the next day on the local clock.
+export function msUntilNextLocalDay(now) {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return next.getTime() - now.getTime();
+}
+
 // The UTC calendar date of a date-time: meant for dates built at UTC midnight or noon from a
 // calendar date. "" for anything that is not a valid Date.
 export function formatDateForInput(date) {
