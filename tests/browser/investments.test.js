@@ -274,7 +274,7 @@ describe('the lab and yields', () => {
     assert.deepEqual(await resultRows(page), [
       'Valor Projetado Bruto: R$ 11.000,00',
       'Rendimento Bruto no Período: R$ 1.000,00',
-      'IR Estimado (17.5% sobre o rendimento): -R$ 175,00',
+      'IR Estimado (17,5% sobre o rendimento): -R$ 175,00',
       'Valor Líquido Projetado: R$ 10.825,00',
     ]);
     assert.match(await page.locator('#projectionResultContainer').textContent(), /Quando tiver um histórico de economia mensal/);

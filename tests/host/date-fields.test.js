@@ -1,7 +1,8 @@
 // Dates and decimal commas are typed the Brazilian way in the real web view whatever the
 // system's language: under C.UTF-8 and en_US.UTF-8 the date fields show DD/MM/AAAA, keys
 // typed as 05/12/2026 store 5 December 2026, an impossible date is refused by name, and a rate
-// typed with a comma is stored as that number.
+// typed with a comma is stored as that number. The header's buttons keep their words whole at
+// the window's widths in the web view's own fonts.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createProfile, launchDriver } from './support/app.js';
@@ -9,7 +10,7 @@ import { cleanupFor } from './support/cleanup.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { focusWindow, pressKeys, typeText, waitForWindow } from './support/x11.js';
+import { focusWindow, geometry, pressKeys, resizeWindow, screenshot, typeText, waitForWindow } from './support/x11.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: false }); });
@@ -159,5 +160,44 @@ describe('forms read what a Brazilian types, whatever the system language', () =
       });
       assert.equal(parameters.rate, 10.5);
     });
+  }
+});
+
+// Words of the header's buttons that a line break cuts (letters on more than one line).
+function wordsCut() {
+  const cut = [];
+  for (const button of document.querySelectorAll('.header-actions button, .data-actions button')) {
+    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const match of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (tops.size > 1) cut.push(match[0]);
+      }
+    }
+  }
+  return { width: window.innerWidth, cut };
+}
+
+test('the header buttons never cut a word ("Parcelamentos") at the window\'s widths', async (t) => {
+  const defer = cleanupFor(t);
+  const profile = createProfile();
+  defer(() => profile.remove());
+  const app = await launchDriver({ display, profile });
+  defer(() => app.stop());
+  await bootWithAccount(app);
+  const mainWindow = await waitForWindow(display, MAIN_TITLE);
+  // From the window's minimum width to the screen's (1600 px under the test's X server).
+  for (const width of [940, 1000, 1024, 1100, 1180, 1280, 1366, 1440, 1520, 1600]) {
+    await resizeWindow(display, mainWindow, width, 800);
+    await waitFor(`the window to be ${width} px wide`, async () => (await geometry(display, mainWindow)).width === width);
+    const seen = await waitFor('the page to follow the window', async () => {
+      const result = await app.run('main', wordsCut);
+      return result.width === width ? result : null;
+    });
+    assert.deepEqual(seen.cut, [], `${width} px`);
+    if (width === 940) await screenshot(display, mainWindow, 'host-header-940');
   }
 });
