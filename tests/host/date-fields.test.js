@@ -50,17 +50,21 @@ function fill(app, values) {
   }, Object.entries(values));
 }
 
-// Empties a field, gives it the focus, and types `text` into it with real key events.
+// Empties a field, gives it the focus, and types `text` into it with real key events; waits
+// until the keys have reached the field, then leaves it (its change event).
 async function typeInto(app, id, text) {
-  await app.run('main', (fieldId) => {
+  await waitFor(`the field ${id} to be empty and focused`, () => app.run('main', (fieldId) => {
     const field = document.getElementById(fieldId);
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
+    field.dispatchEvent(new Event('input', { bubbles: true }));
     field.focus();
-    field.select();
     return document.activeElement === field;
-  }, id);
-  await pressKeys(display, 'ctrl+a', 'BackSpace');
+  }, id));
   await typeText(display, text);
-  await pressKeys(display, 'Tab'); // leaves the field: its change event
+  await waitFor(`the keys to reach ${id}`, () => app.run('main', (fieldId, length) =>
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(document.getElementById(fieldId)).length >= length,
+  id, Math.min(text.length, 8)));
+  await pressKeys(display, 'Tab');
 }
 
 const shown = (app, id) => app.run('main', (fieldId) => {
@@ -147,8 +151,12 @@ describe('forms read what a Brazilian types, whatever the system language', () =
         await applyAndSave(() => [appData.settings], () => {
           appData.settings.accounts.push({ id: 'acc-cdb', name: 'CDB', type: 'investment', balance: 1000 });
         });
-        const { openInvestmentParamsModal } = await import('./js/data/investments.js');
-        openInvestmentParamsModal('acc-cdb');
+        const { notifySubscribers } = await import('./js/data/state.js');
+        notifySubscribers(); // the lab lists the new account
+        const selector = document.getElementById('investmentAccountSelector');
+        selector.value = 'acc-cdb';
+        selector.dispatchEvent(new Event('change'));
+        document.getElementById('configInvestmentBtn').click();
         document.getElementById('investmentType').value = 'prefixado';
         return true;
       });
