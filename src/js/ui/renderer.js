@@ -107,6 +107,8 @@ function watchDayChange() {
       redrawWhenDayChanged();
       schedule();
     }, msUntilNextLocalDay(new Date()) + 1000);
+    // Under node (the unit tests) the timer must not keep the process alive.
+    dayTimer?.unref?.();
   };
   schedule();
   globalThis.addEventListener?.('focus', redrawWhenDayChanged);
