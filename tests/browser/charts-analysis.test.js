@@ -147,7 +147,7 @@ describe('charts of a realistic month', () => {
     const bars = await readChart(page, 'incomeExpenseBarChartContainer');
     assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Receitas: R$ 8.350,00', 'Despesas: R$ 4.466,76']);
     assert.deepEqual(bars.shapes.map((shape) => shape.fill), [await cssColor(page, '--accent-green'), await cssColor(page, '--accent-red')]);
-    assert.deepEqual(bars.texts.slice(0, 6), ['R$ 0,00', 'R$ 2.000,00', 'R$ 4.000,00', 'R$ 6.000,00', 'R$ 8.000,00', 'R$ 10.000,00']);
+    assert.deepEqual(bars.texts.slice(0, 6), ['R$ 0', 'R$ 2 mil', 'R$ 4 mil', 'R$ 6 mil', 'R$ 8 mil', 'R$ 10 mil']);
     assert.ok(bars.texts.includes('R$ 8,3 mil') && bars.texts.includes('R$ 4,5 mil'));
     assert.equal(bars.texts.at(-1), 'Saldo: R$ 3.883,24');
     const balanceStyle = bars.textStyles.at(-1);

@@ -276,13 +276,15 @@ test('no word of the header buttons is cut from 940 to 1920 px, and a help topic
     assert.deepEqual(await page.evaluate(wordsCut), [], `${width} px`);
   }
 
+  // One topic opened at 940 px, then the window widened with the topic shown.
+  await page.setViewportSize({ width: 940, height: 700 });
+  await page.locator('#openHelpCenterButton').click();
+  await page.locator('#help-trigger-3').click();
+  await page.locator('#helpTopicList a[data-help-topic="3-4"]').click();
+  await page.locator('#helpTopicContent .help-page').waitFor();
+  await page.waitForFunction(() => [...document.querySelectorAll('#helpTopicContent img')].every((image) => image.complete));
   for (const width of [940, 1920]) {
     await page.setViewportSize({ width, height: 700 });
-    await closeWindows(page);
-    await page.locator('#openHelpCenterButton').click();
-    await page.locator('#helpTopicList a[data-help-topic="3-4"]').click();
-    await page.locator('#helpTopicContent .help-page').waitFor();
-    await page.waitForFunction(() => [...document.querySelectorAll('#helpTopicContent img')].every((image) => image.complete));
     await saveScreenshot(page, `layout-help-topic-${width}`);
     assert.deepEqual(await page.evaluate(helpScrollers), ['modal-content help-center-content'], `${width} px`);
   }
