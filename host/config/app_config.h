@@ -20,6 +20,10 @@ inline constexpr std::string_view kPageOrigin = "veyra://app";
 // may point it at another origin; the pages may connect to nothing else.
 inline constexpr std::string_view kDefaultDiRateBaseUrl = "https://brasilapi.com.br";
 
+// The language of the pages, told to the web view so that nothing in them follows the
+// system's language (the pages declare it too).
+inline constexpr std::string_view kPageLanguage = "pt-BR";
+
 inline constexpr std::string_view kGateLabel = "pin";
 inline constexpr std::string_view kMainLabel = "main";
 

@@ -177,7 +177,7 @@ describe('transfers', () => {
     await page.locator('#newMovementButton').click();
     assert.equal(await isOpen(page, 'movementModal'), true);
     assert.equal(await page.locator('#movementModalTitle').textContent(), 'Nova Movimentação');
-    assert.equal(await page.locator('#movementDate').inputValue(), '2025-05-20');
+    assert.equal(await page.locator('#movementDate').inputValue(), '20/05/2025', 'shown day first');
     assert.deepEqual(await choiceLabels(page, '#sourceAccount'), ['Carteira (R$ 50,00)', 'Banco (R$ 800,00)']);
     assert.deepEqual([await page.locator('#sourceAccount').inputValue(), await page.locator('#destinationAccount').inputValue()], ['acc-1', 'acc-2']);
 

@@ -126,7 +126,7 @@ describe('recurring expenses', () => {
     await page.locator('#manageRecurringExpensesButton').click();
     assert.equal(await isOpen(page, 'recurringExpenseModal'), true);
     assert.equal(await page.locator('#recurringExpenseModalTitle').textContent(), 'Nova Conta Recorrente');
-    assert.equal(await page.locator('#recurringExpenseStartDate').inputValue(), '2025-05-20');
+    assert.equal(await page.locator('#recurringExpenseStartDate').inputValue(), '20/05/2025', 'shown day first');
 
     await page.locator('#recurringExpenseDescription').fill('Internet Fibra');
     await page.locator('#recurringExpenseAmount').pressSequentially('000');

@@ -147,8 +147,8 @@ describe('charts of a realistic month', () => {
     const bars = await readChart(page, 'incomeExpenseBarChartContainer');
     assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Receitas: R$ 8.350,00', 'Despesas: R$ 4.466,76']);
     assert.deepEqual(bars.shapes.map((shape) => shape.fill), [await cssColor(page, '--accent-green'), await cssColor(page, '--accent-red')]);
-    assert.deepEqual(bars.texts.slice(0, 6), ['R$ 0,00', 'R$ 2.000,00', 'R$ 4.000,00', 'R$ 6.000,00', 'R$ 8.000,00', 'R$ 10.000,00']);
-    assert.ok(bars.texts.includes('R$ 8,3k') && bars.texts.includes('R$ 4,5k'));
+    assert.deepEqual(bars.texts.slice(0, 6), ['R$ 0', 'R$ 2 mil', 'R$ 4 mil', 'R$ 6 mil', 'R$ 8 mil', 'R$ 10 mil']);
+    assert.ok(bars.texts.includes('R$ 8,3 mil') && bars.texts.includes('R$ 4,5 mil'));
     assert.equal(bars.texts.at(-1), 'Saldo: R$ 3.883,24');
     const balanceStyle = bars.textStyles.at(-1);
     assert.deepEqual([balanceStyle.size, balanceStyle.weight, balanceStyle.fill], ['12px', '700', await cssColor(page, '--accent-green')]);
@@ -194,9 +194,9 @@ describe('charts of a realistic month', () => {
     for (const [width, theme] of [[940, 'light'], [940, 'dark'], [1920, 'dark']]) {
       const { page, watcher } = await openApp(t, state, { width, theme });
       const bars = await readChart(page, 'incomeExpenseBarChartContainer');
-      assert.ok(bars.texts.includes('R$ 100M') && bars.texts.includes('R$ 20M'), bars.texts.join(' | ')); // the axis in the short form
+      assert.ok(bars.texts.includes('R$ 100 mi') && bars.texts.includes('R$ 20 mi'), bars.texts.join(' | ')); // the axis in the short form
       const donut = await readChart(page, 'fixedVariableDonutChartContainer');
-      assert.equal(donut.texts[1], 'R$ 100,1M'); // 100.123.456,76 in its tooltip
+      assert.equal(donut.texts[1], 'R$ 100,1 mi'); // 100.123.456,76 in its tooltip
       // The net worth moves by 123 thousand around 100 million: six different axis labels.
       const axis = (await readChart(page, 'netWorthEvolutionChartContainer')).texts.slice(0, 6);
       assert.equal(new Set(axis).size, 6, axis.join(' | '));

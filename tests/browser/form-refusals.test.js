@@ -26,6 +26,13 @@ const state = {
 const click = (selector) => (page) => page.locator(selector).click();
 const fill = (selector, value) => (page) => page.locator(selector).fill(value);
 
+const dateMessage = (field) => `Data inválida em "${field}": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.`;
+// Types a date key by key into an emptied date field.
+async function typeDate(page, selector, keys) {
+  await page.locator(selector).fill('');
+  await page.locator(selector).pressSequentially(keys);
+}
+
 // [form, how to open its window, what to change before saving, save button, window, message]
 const FORMS = [
   ['new expense without a description', click('#monthContent button:has-text("Nova") >> nth=1'), fill('#amount', '10,00'),
@@ -41,6 +48,26 @@ const FORMS = [
     '#saveAccountButton', 'manageAccountsModal', 'Preencha o campo "Nome da Conta" corretamente.'],
   ['transfer without an amount', click('#newMovementButton'), async () => {},
     '#movementForm button[type="submit"]', 'movementModal', 'Preencha todos os campos com valores válidos.'],
+  // Dates are typed day first; a date that does not exist is refused by the field's name.
+  ['expense dated 31/02/2025', click('#monthContent button:has-text("Nova") >> nth=1'), async (page) => {
+    await page.locator('#description').fill('Mercado');
+    await page.locator('#amount').fill('10,00');
+    await typeDate(page, '#date', '31022025');
+  }, '#saveTransactionButton', 'transactionModal', dateMessage('Data')],
+  ['transfer dated 12/14/2026 (month first)', click('#newMovementButton'), async (page) => {
+    await page.locator('#movementAmount').fill('10,00');
+    await typeDate(page, '#movementDate', '12/14/2026');
+  }, '#movementForm button[type="submit"]', 'movementModal', dateMessage('Data da Movimentação')],
+  ['recurring bill ending 31/04/2026', click('#manageRecurringExpensesButton'), async (page) => {
+    await page.locator('#recurringExpenseDescription').fill('Aluguel');
+    await page.locator('#recurringExpenseAmount').fill('1.000,00');
+    await page.locator('#recurringExpenseDueDay').fill('10');
+    await typeDate(page, '#recurringExpenseEndDate', '31/04/2026');
+  }, '#recurringExpenseForm button[type="submit"]', 'recurringExpenseModal', dateMessage('Data de Fim (Opcional)')],
+  ['budget of -123', click('#manageBudgetButton'), async (page) => {
+    await page.locator('#budgetCategoryList input').first().fill('');
+    await page.locator('#budgetCategoryList input').first().pressSequentially('-123');
+  }, '#saveBudgetButton', 'budgetModal', 'O orçamento de "Moradia" não pode ser negativo. Deixe em branco ou com \'0\' para não orçar.'],
   ['balance adjustment without the real balance', async (page) => {
     await page.locator('#manageAccountsButton').click();
     await page.locator('#accountsListContainer [data-action="adjust-balance"]').first().click();

@@ -269,12 +269,12 @@ describe('the lab and yields', () => {
 
     await page.locator('#investmentAccountSelector').selectOption(CDB.id);
     assert.equal(plain(await page.locator('#labCurrentValue').inputValue()), 'R$ 10.000,00');
-    assert.equal(await page.locator('#labProjectionDate').inputValue(), '2026-05-20');
+    assert.equal(await page.locator('#labProjectionDate').inputValue(), '20/05/2026', 'shown day first');
     await page.locator('#runProjectionBtn').click();
     assert.deepEqual(await resultRows(page), [
       'Valor Projetado Bruto: R$ 11.000,00',
       'Rendimento Bruto no Período: R$ 1.000,00',
-      'IR Estimado (17.5% sobre o rendimento): -R$ 175,00',
+      'IR Estimado (17,5% sobre o rendimento): -R$ 175,00',
       'Valor Líquido Projetado: R$ 10.825,00',
     ]);
     assert.match(await page.locator('#projectionResultContainer').textContent(), /Quando tiver um histórico de economia mensal/);
@@ -289,7 +289,7 @@ describe('the lab and yields', () => {
     await page.locator('#labProjectionDate').fill('2025-11-17'); // 181 days
     await page.locator('#runProjectionBtn').click();
     const rows = await resultRows(page);
-    assert.match(rows[2], /^IR Estimado \(20\.0% sobre o rendimento\): -R\$ /);
+    assert.match(rows[2], /^IR Estimado \(20,0% sobre o rendimento\): -R\$ /);
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -313,7 +313,7 @@ describe('the lab and yields', () => {
     assert.equal(await balanceOf('Poupança'), 'R$ 2.500,00');
     await page.locator('#launchYieldsButton').click();
     assert.deepEqual(await page.locator('#yieldAccount option').allTextContents(), ['CDB Liquidez Diária', 'Poupança']);
-    assert.equal(await page.locator('#yieldDate').inputValue(), '2025-05-20');
+    assert.equal(await page.locator('#yieldDate').inputValue(), '20/05/2025', 'shown day first');
     await page.locator('#yieldAccount').selectOption(SAVINGS.id);
     await page.locator('#yieldAmount').pressSequentially('1234');
     assert.equal(await page.locator('#yieldAmount').inputValue(), '12,34');

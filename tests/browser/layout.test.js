@@ -236,3 +236,56 @@ test('the main page and every window fit at 800, 940, 1366 and 1920 px with eigh
     assert.deepEqual(watcher.problems, []);
   }
 });
+
+// Words of the header's buttons that a line break cuts: a word whose letters lie on more than
+// one line. Run in the page.
+function wordsCut() {
+  const cut = [];
+  for (const button of document.querySelectorAll('.header-actions button, .data-actions button')) {
+    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const match of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (tops.size > 1) cut.push(match[0]);
+      }
+    }
+  }
+  return cut;
+}
+
+// The boxes inside the help window that scroll (their content is taller than they are).
+function helpScrollers() {
+  return [...document.querySelectorAll('#helpCenterModal, #helpCenterModal *')]
+    .filter((element) => ['auto', 'scroll'].includes(getComputedStyle(element).overflowY) && element.scrollHeight > element.clientHeight + 1)
+    .map((element) => element.id || element.className);
+}
+
+test('no word of the header buttons is cut from 940 to 1920 px, and a help topic scrolls with one bar', async (t) => {
+  const context = await harness.browser.newContext({ viewport: { width: 940, height: HEIGHT }, locale: 'pt-BR' });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.clock.install({ time: CLOCK_START });
+  await seedStoredState(page, harness.baseUrl, decemberState('light'));
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  for (let width = 940; width <= 1920; width += 20) {
+    await page.setViewportSize({ width, height: HEIGHT });
+    assert.deepEqual(await page.evaluate(wordsCut), [], `${width} px`);
+  }
+
+  // One topic opened at 940 px, then the window widened with the topic shown.
+  await page.setViewportSize({ width: 940, height: 700 });
+  await page.locator('#openHelpCenterButton').click();
+  await page.locator('#help-trigger-3').click();
+  await page.locator('#helpTopicList a[data-help-topic="3-4"]').click();
+  await page.locator('#helpTopicContent .help-page').waitFor();
+  await page.waitForFunction(() => [...document.querySelectorAll('#helpTopicContent img')].every((image) => image.complete));
+  for (const width of [940, 1920]) {
+    await page.setViewportSize({ width, height: 700 });
+    await saveScreenshot(page, `layout-help-topic-${width}`);
+    assert.deepEqual(await page.evaluate(helpScrollers), ['modal-content help-center-content'], `${width} px`);
+  }
+});

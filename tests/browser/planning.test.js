@@ -152,7 +152,7 @@ describe('receivables', () => {
     await page.locator(`#receivablesManagerList .receivable-item[data-id="${id}"] button`).click();
     assert.equal(await isOpen(page, 'receivablesManagerModal'), false);
     assert.equal(await page.locator('#modalTitle').textContent(), 'Registrar Recebimento');
-    assert.equal(await page.locator('#date').inputValue(), '2025-05-20');
+    assert.equal(await page.locator('#date').inputValue(), '20/05/2025', 'shown day first');
     await page.locator('#incomeStatus').selectOption('Recebido');
     await page.locator('#saveTransactionButton').click();
     await waitClosed(page, 'transactionModal');

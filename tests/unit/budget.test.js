@@ -10,8 +10,9 @@ import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import {
   budgetMonthKey, budgetProgressRows, budgetCategoriesOffered, monthBudgetAfterSave, openBudgetModal, handleSaveBudget,
-  MESSAGES,
+  MESSAGES, negativeBudgetMessage,
 } from '../../src/js/data/budget.js';
+import { MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
@@ -119,10 +120,14 @@ describe('budget window', () => {
     assert.equal(ui.budgetModalSubtitle.textContent,
       "Defina limites de gastos para suas categorias em Maio de 2025. Deixe em branco ou com '0' para não orçar.");
     assert.equal(ui.budgetModalSubtitle.querySelector('strong').textContent, 'Maio de 2025');
-    const fields = [...ui.budgetCategoryList.querySelectorAll('input')].map((input) => [input.id, input.name, input.value, input.placeholder]);
+    const offered = '.budget-row:not([data-deleted-category])';
+    const fields = [...ui.budgetCategoryList.querySelectorAll(`${offered} input`)].map((input) => [input.id, input.name, input.value, input.placeholder]);
     assert.deepEqual(fields, [['budget-Moradia', 'Moradia', '1.234,50', '0,00'], ['budget-<b>Lazer</b>', '<b>Lazer</b>', '0,00', '0,00']]);
-    const labels = [...ui.budgetCategoryList.querySelectorAll('label')].map((label) => [label.textContent, label.title]);
+    const labels = [...ui.budgetCategoryList.querySelectorAll(`${offered} label`)].map((label) => [label.textContent, label.title]);
     assert.deepEqual(labels, [['Moradia', 'Moradia'], ['<b>Lazer</b>', '<b>Lazer</b>']]);
+    // A budget stored under the installment category (never offered) is shown apart, to be removed.
+    assert.deepEqual([...ui.budgetCategoryList.querySelectorAll('[data-deleted-category] input')].map((input) => [input.name, input.value]),
+      [['Compras Parceladas', '99,00']]);
     assert.equal(ui.budgetCategoryList.querySelector('b'), null, 'a category name is text');
 
     const field = ui.budgetCategoryList.querySelector('input');
@@ -168,6 +173,46 @@ describe('budget window', () => {
     await handleSaveBudget(new Event('submit'));
     assert.deepEqual(state.appData.settings.budgets['2025-Março'], {});
     assert.ok(progressHidden());
+  });
+
+  test('a negative amount or one beyond the ceiling is refused and nothing is stored', async () => {
+    showState({ settings: { budgets: { '2025-Maio': { Moradia: 800 } } } });
+    const CASES = [
+      ['-123', '-1,23', negativeBudgetMessage('Lazer')],
+      ['-', '-', negativeBudgetMessage('Lazer')],
+      ['1000000000000000', '10.000.000.000.000,00', MONEY_LIMIT_MESSAGE],
+      ['100000000000000000000', '1.000.000.000.000.000.000,00', MONEY_LIMIT_MESSAGE],
+    ];
+    for (const [typed, shown, message] of CASES) {
+      openBudgetModal();
+      const field = ui.budgetCategoryList.querySelector('[name="Lazer"]');
+      field.value = typed;
+      field.dispatchEvent(new Event('input'));
+      assert.equal(field.value, shown, typed);
+      await handleSaveBudget(new Event('submit'));
+      assert.equal(ui.statusBar.textContent, message, typed);
+      assert.ok(ui.statusBar.classList.contains('status-error'));
+      assert.equal(ui.budgetModalEl.style.display, 'flex');
+      assert.deepEqual(state.appData.settings.budgets, { '2025-Maio': { Moradia: 800 } });
+    }
+    // The largest amount the app takes is stored.
+    ui.budgetCategoryList.querySelector('[name="Lazer"]').value = '999.999.999.999,99';
+    await handleSaveBudget(new Event('submit'));
+    assert.deepEqual(state.appData.settings.budgets['2025-Maio'], { Moradia: 800, Lazer: 999_999_999_999.99 });
+  });
+
+  test('a budget whose category is not offered (deleted, or the installment one) is shown in the window and can be removed', async () => {
+    showState({ settings: { budgets: { '2025-Maio': { Moradia: 100, Viagem: 300, 'Compras Parceladas': 5 } } } });
+    renderer.initializeRenderer();
+    assert.deepEqual(bars().map((bar) => bar.category), ['Moradia', 'Viagem', 'Compras Parceladas']);
+    openBudgetModal();
+    const deleted = [...ui.budgetCategoryList.querySelectorAll('[data-deleted-category]')];
+    assert.deepEqual(deleted.map((row) => [row.querySelector('label').textContent, row.querySelector('input').value]),
+      [['Viagem(categoria excluída)', '300,00'], ['Compras Parceladas(categoria do sistema)', '5,00']]);
+    deleted[0].querySelector('[data-remove-budget]').click();
+    await handleSaveBudget(new Event('submit'));
+    assert.deepEqual(state.appData.settings.budgets['2025-Maio'], { Moradia: 100, 'Compras Parceladas': 5 });
+    assert.deepEqual(bars().map((bar) => bar.category), ['Moradia', 'Compras Parceladas']);
   });
 
   test('a failed save leaves memory as stored and the window open with what was typed', async () => {

@@ -4,8 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, largeArcFlag, lineGridValues, linePoint, lineScale,
-  niceInterval, pieSlicePath, polarPoint, sliceAngles,
+  niceInterval, pieSliceColors, pieSlicePath, polarPoint, sliceAngles,
 } from '../../src/js/features/chartGeometry.js';
+import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS } from '../../src/js/core/config.js';
 import { holeTotalText } from '../../src/js/features/charts.js';
 import { formatCurrency, formatCurrencyCompact } from '../../src/js/ui/utils.js';
 
@@ -124,19 +125,19 @@ test('the total in the donut hole fits it: smaller type for long amounts, then t
   assert.deepEqual(holeTotalText(5), { text: 'R$\u00a05,00', size: 18 });
   const long = holeTotalText(12_345.67);
   assert.equal(long.text, 'R$\u00a012.345,67');
-  assert.equal(holeTotalText(123_456.78).text, 'R$ 123,5k');
+  assert.equal(holeTotalText(123_456.78).text, 'R$ 123,5 mil');
   assert.ok(long.size >= 12 && long.size < 18);
-  assert.equal(holeTotalText(99_999_999.99).text, 'R$ 100M');
+  assert.equal(holeTotalText(99_999_999.99).text, 'R$ 100 mi');
   assert.equal(fittingFontSize('R$\u00a099.999.999,99', 90, 18, 12), null);
 });
 
 test('net-worth axis labels: the short form, with more decimals only when lines would share a label', () => {
   const cases = [
     { values: [-100, -60, -20, 20, 60, 100], labels: ['-R$ 100', '-R$ 60', '-R$ 20', 'R$ 20', 'R$ 60', 'R$ 100'] },
-    { values: [6000, 11000, 15900, 20900, 25800, 30700], labels: ['R$ 6k', 'R$ 11k', 'R$ 15,9k', 'R$ 20,9k', 'R$ 25,8k', 'R$ 30,7k'] },
+    { values: [6000, 11000, 15900, 20900, 25800, 30700], labels: ['R$ 6 mil', 'R$ 11 mil', 'R$ 15,9 mil', 'R$ 20,9 mil', 'R$ 25,8 mil', 'R$ 30,7 mil'] },
     { values: [99_860_000, 99_900_000, 99_940_000, 99_980_000, 100_020_000, 100_060_000],
-      labels: ['R$ 99,86M', 'R$ 99,9M', 'R$ 99,94M', 'R$ 99,98M', 'R$ 100,02M', 'R$ 100,06M'] },
-    { values: [1_000_000, 1_000_400, 1_000_800, 1_001_200], labels: ['R$ 1M', 'R$ 1M', 'R$ 1,001M', 'R$ 1,001M'] },
+      labels: ['R$ 99,86 mi', 'R$ 99,9 mi', 'R$ 99,94 mi', 'R$ 99,98 mi', 'R$ 100,02 mi', 'R$ 100,06 mi'] },
+    { values: [1_000_000, 1_000_400, 1_000_800, 1_001_200], labels: ['R$ 1 mi', 'R$ 1 mi', 'R$ 1,001 mi', 'R$ 1,001 mi'] },
   ];
   const spaced = (label) => label.replace(/\u00a0/g, ' ');
   for (const { values, labels } of cases) assert.deepEqual(distinctAxisLabels(values, formatCurrency).map(spaced), labels);
@@ -144,4 +145,24 @@ test('net-worth axis labels: the short form, with more decimals only when lines 
   for (const value of [1500, -2_000_000, 999_999, 850]) {
     assert.equal(distinctAxisLabels([value], formatCurrency)[0], formatCurrencyCompact(value));
   }
+});
+
+test('pie slices take the palette in order; the last never shares a colour with the first, its neighbour', () => {
+  const palette = ['a', 'b', 'c'];
+  const CASES = [
+    [1, ['a']],
+    [3, ['a', 'b', 'c']],
+    [4, ['a', 'b', 'c', 'b']], // a would touch the first slice
+    [5, ['a', 'b', 'c', 'a', 'b']],
+    [7, ['a', 'b', 'c', 'a', 'b', 'c', 'b']],
+  ];
+  for (const [count, expected] of CASES) assert.deepEqual(pieSliceColors(count, palette), expected, String(count));
+  // With the page's twenty colours, 11 to 21 slices: no two neighbours alike, around the circle.
+  const colours = [...PIE_CHART_COLORS, ...PIE_CHART_EXTRA_COLORS];
+  assert.equal(new Set(colours).size, 20);
+  for (let count = 11; count <= 41; count += 1) {
+    const drawn = pieSliceColors(count, colours);
+    drawn.forEach((colour, i) => assert.notEqual(colour, drawn[(i + 1) % count], `${count} slices, slice ${i + 1}`));
+  }
+  assert.deepEqual(new Set(pieSliceColors(20, colours)).size, 20, 'up to twenty slices all differ');
 });

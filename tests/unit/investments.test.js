@@ -12,7 +12,10 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
   renderInvestmentLab, runProjection, handleSaveInvestmentParams, toggleRateInputVisibility, LAB_MESSAGES,
+  buildInvestmentParameters, openInvestmentParamsModal,
 } from '../../src/js/data/investments.js';
+import { RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE } from '../../src/js/data/investmentFigures.js';
+import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openYieldsModal, handleRegisterYield, YIELD_MESSAGES } from '../../src/js/data/yields.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -134,7 +137,7 @@ describe('parameters and projection', () => {
       'Resultado da Projeção Estratégica',
       'Valor Projetado Bruto: R$ 1.100,00',
       'Rendimento Bruto no Período: R$ 100,00',
-      'IR Estimado (17.5% sobre o rendimento): -R$ 17,50',
+      'IR Estimado (17,5% sobre o rendimento): -R$ 17,50',
       'Valor Líquido Projetado: R$ 1.082,50',
       'Atenção: Projeção para fins estratégicos. O cálculo usa dias corridos e não considera TR ou feriados.',
       'Análise da IA',
@@ -156,7 +159,7 @@ describe('parameters and projection', () => {
     const resultBlock = lab('#projectionResultContainer');
     runProjection(SAVINGS.id, '2025-11-16', resultBlock); // 180 days
     const lines = resultLines();
-    assert.equal(lines[3], 'IR Estimado (0.0% sobre o rendimento): -R$ 0,00');
+    assert.equal(lines[3], 'IR Estimado (0,0% sobre o rendimento): -R$ 0,00');
 
     state.setDIRateState({ source: 'unavailable', value: null, timestamp: null });
     renderInvestmentLab();
@@ -214,8 +217,92 @@ describe('parameters and projection', () => {
     // New parameters for an account without any: the appended record goes away again.
     selectAccount(SAVINGS.id);
     lab('#configInvestmentBtn').click();
+    ui.investmentRate.value = '100';
     await assert.rejects(submit(handleSaveInvestmentParams));
     assert.deepEqual(state.appData.settings.investmentParameters, [{ accountId: CDB.id, type: 'cdi', rate: 100 }]);
+  });
+});
+
+describe('rates, dates and the CDI in the lab', () => {
+  test('the contracted rate takes a comma or a point; unreadable, empty and insane rates are refused', () => {
+    const CASES = [
+      ['cdi', '100', { rate: 100 }],
+      ['cdi', '110,5', { rate: 110.5 }],
+      ['prefixado', '10.5', { rate: 10.5 }],
+      ['prefixado', ' 12,25 ', { rate: 12.25 }],
+      ['prefixado', '-99,9', { rate: -99.9 }],
+      ['prefixado', '1000', { rate: 1000 }],
+      ['prefixado', '1000,01', { refusal: RATE_RANGE_MESSAGE }],
+      ['prefixado', '-100', { refusal: RATE_RANGE_MESSAGE }],
+      ['cdi', '', { refusal: RATE_MISSING_MESSAGE }],
+      ['cdi', '1e3', { refusal: DECIMAL_FORMAT_MESSAGE }],
+      ['cdi', '10,5%', { refusal: DECIMAL_FORMAT_MESSAGE }],
+      ['cdi', '1,2,3', { refusal: DECIMAL_FORMAT_MESSAGE }],
+      ['poupanca', '', { rate: 0 }], // the savings account does not use it
+    ];
+    for (const [type, text, expected] of CASES) {
+      const { record, refusal } = buildInvestmentParameters('acc-9', type, text);
+      if (expected.refusal) assert.equal(refusal, expected.refusal, `${type} ${text}`);
+      else assert.deepEqual(record, { accountId: 'acc-9', type, rate: expected.rate }, `${type} ${text}`);
+    }
+  });
+
+  test('a refused rate saves nothing and keeps the window open; a stored rate shows with a comma', async () => {
+    state.setAppData(data({ parameters: [{ accountId: CDB.id, type: 'prefixado', rate: 10.5 }] }));
+    openInvestmentParamsModal(CDB.id);
+    assert.equal(ui.investmentRate.value, '10,5');
+    ui.investmentRate.value = '5000';
+    await submit(handleSaveInvestmentParams);
+    assert.deepEqual(statusBar(), { text: RATE_RANGE_MESSAGE, error: true });
+    assert.equal(isShown(ui.investmentParamsModalEl), true);
+    assert.deepEqual(state.appData.settings.investmentParameters, [{ accountId: CDB.id, type: 'prefixado', rate: 10.5 }]);
+    assert.equal(await loadAppData(), null, 'nothing was saved');
+  });
+
+  test('the projection date is typed day first; no date, a date beyond 100 years and one that is no date are refused', () => {
+    state.setAppData(data({ parameters: [{ accountId: CDB.id, type: 'prefixado', rate: 10 }] }));
+    renderInvestmentLab();
+    selectAccount(CDB.id);
+    const dateField = lab('#labProjectionDate');
+    const screenText = () => Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(dateField);
+    assert.equal(screenText(), '20/05/2026');
+    const CASES = [
+      ['20/05/2125', { line: true }], // 100 years: still projected
+      ['21/05/2125', { status: LAB_MESSAGES.tooFar }],
+      ['31/02/2026', { status: 'Data inválida em "Projetar até a data de:": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.' }],
+      ['', { status: null, line: LAB_MESSAGES.pickAccountAndDate }],
+    ];
+    for (const [typed, expected] of CASES) {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(dateField, typed);
+      dateField.dispatchEvent(new Event('input'));
+      ui.statusBar.textContent = '';
+      lab('#projectionResultContainer').replaceChildren();
+      lab('#runProjectionBtn').click();
+      const shown = plain(lab('#projectionResultContainer').textContent);
+      if (expected.status) assert.deepEqual(statusBar(), { text: expected.status, error: true }, typed);
+      if (expected.line === true) assert.match(shown, /^Resultado da Projeção Estratégica/, typed);
+      else if (expected.line) assert.equal(shown, expected.line, typed);
+      else assert.equal(shown, '', typed);
+    }
+  });
+
+  test('before the CDI is answered a CDI projection waits for it; a cached rate is used', () => {
+    state.setAppData(data({ parameters: [{ accountId: CDB.id, type: 'cdi', rate: 100 }] }));
+    state.setDIRateState({ value: null, timestamp: null, source: 'none' });
+    renderInvestmentLab();
+    selectAccount(CDB.id);
+    assert.equal(lab('#runProjectionBtn').disabled, true);
+    assert.equal(plain(lab('#runProjectionBtn').textContent), 'Aguardando a taxa DI…');
+    runProjection(CDB.id, '2026-05-20', lab('#projectionResultContainer'));
+    assert.deepEqual(statusBar(), { text: LAB_MESSAGES.waitingForRate, error: true });
+    assert.equal(lab('#projectionResultContainer').textContent, '', 'no zero yield is shown');
+
+    state.setDIRateState({ value: 10, timestamp: '2025-05-01T12:00:00.000Z', source: 'cached' });
+    renderInvestmentLab();
+    selectAccount(CDB.id);
+    assert.equal(lab('#runProjectionBtn').disabled, false);
+    lab('#runProjectionBtn').click();
+    assert.match(plain(lab('#projectionResultContainer').textContent), /Valor Projetado Bruto: ?R\$ 1.100,00/);
   });
 });
 

@@ -166,3 +166,31 @@ test('typing in one filter does not cancel the other table\'s pending filter', (
   t.mock.timers.tick(300);
   assert.deepEqual([shown('incomeTable'), shown('expensesTable')], [1, 1]);
 });
+
+test('the first picture shows placeholders, never R$ 0,00 that is not the user\'s; the redraw puts the figures', () => {
+  assert.deepEqual(['#kpiNetWorth', '#kpiTotalAssets', '#kpiTotalLiabilities'].map(text), ['—', '—', '—']);
+  assert.equal(document.querySelectorAll('.figure-pending').length, 3);
+  draw({ settings: { accounts: [{ id: 'a', name: 'Conta', balance: 12.5 }] } });
+  assert.equal(text('#kpiTotalAssets').replace(/\u00a0/g, ' '), 'R$ 12,50');
+  assert.equal(document.querySelectorAll('.figure-pending').length, 0);
+});
+
+test('a page left open past midnight moves "Vence HOJE" and the other day-relative texts to the new day', (t) => {
+  t.mock.timers.setTime(new Date(2025, 4, 20, 23, 59, 30).getTime());
+  ui.fixedExpensesAlertsContainer.classList.add('expanded');
+  state.setAppData({
+    settings: { accounts: [], debts: [], recurringExpenses: [], creditCards: [] },
+    2025: { Maio: { income: [], movements: [], expenses: [
+      { id: 'e1', description: 'Luz', amount: 90, date: '2025-05-21', category: 'Casa', paymentStatus: 'Pendente' },
+    ] } },
+  });
+  state.setCurrentMonth('Maio');
+  ui.currentYearDisplay.textContent = '2025';
+  renderer.initializeRenderer();
+  t.mock.timers.tick(0);
+  const reminders = () => [...document.querySelectorAll('#fixedExpensesAlertsContainer .reminder-item')].map((item) => item.textContent.replace(/\u00a0/g, ' '));
+  assert.deepEqual(reminders(), ['LuzVence em 1 dia(s)R$ 90,00']);
+  t.mock.timers.tick(31_000); // midnight and the second after it
+  t.mock.timers.tick(0);
+  assert.deepEqual(reminders(), ['LuzVence HOJER$ 90,00']);
+});

@@ -153,6 +153,11 @@ WebKitWebContext* create_web_context(const std::filesystem::path& data_dir,
   // Every page comes from the compiled-in assets: no back/forward or resource caches
   // worth their memory.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The pages are Brazilian whatever the system's language: the engine's own texts, number
+  // and date forms and navigator.language follow this, not the process's locale.
+  const std::string language(config::kPageLanguage);
+  const gchar* const languages[] = {language.c_str(), nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
 
   const std::string scheme(config::kPageScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset, nullptr, nullptr);
@@ -583,6 +588,9 @@ int run(int argc, char** argv, const ShellOptions& options) {
     return 1;
   }
   use_classic_scrollbars();
+  // The name the desktop and untitled windows (the save dialog) show; GTK would otherwise
+  // use the executable's file name, "veyra".
+  g_set_application_name(std::string(config::kProductName).c_str());
   const EnvLookup env = process_environment();
   const auto config_dir = user_config_dir(env);
   const auto data_dir = user_data_dir(env);

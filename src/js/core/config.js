@@ -35,6 +35,12 @@ export const PIE_CHART_COLORS = Object.freeze([
   '#3b82f6', '#10b981', '#ef4444', '#f59e0b', '#6366f1',
   '#8b5cf6', '#ec4899', '#6b7280', '#06b6d4', '#f97316',
 ]);
+// Slices 11 to 20 of the pie: darker shades, so that a month with many categories does not
+// show two slices of one colour.
+export const PIE_CHART_EXTRA_COLORS = Object.freeze([
+  '#1e40af', '#047857', '#b91c1c', '#b45309', '#4338ca',
+  '#6d28d9', '#be185d', '#374151', '#0e7490', '#c2410c',
+]);
 
 // Rows shown in a month table before "Mostrar Mais".
 export const INITIAL_VISIBLE_ROWS = 5;

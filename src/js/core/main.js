@@ -18,6 +18,7 @@ import { applyAndSave } from '../data/savedChange.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import { installFormRefusalMessages } from '../ui/formRefusals.js';
+import { installDateFields } from '../ui/dateField.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
@@ -108,6 +109,7 @@ export function setupGlobalHandlers() {
 
 export async function initApp() {
   ui.initializeUiElements();
+  installDateFields(document);
   setupGlobalHandlers();
   await bootHooks.initializeClassifier();
 

@@ -14,7 +14,8 @@ import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import {
-  applySimpleCurrencyMask, closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, showStatus,
+  closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal,
+  showStatus,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
@@ -22,7 +23,15 @@ import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 export const MESSAGES = Object.freeze({
   saved: 'Orçamento salvo com sucesso!',
   noCategories: 'Adicione categorias de despesa primeiro.',
+  deletedCategory: 'categoria excluída',
+  systemCategory: 'categoria do sistema',
+  deletedHint: 'Orçamentos de categorias fora da lista: zere ou remova para apagá-los.',
 });
+
+/** The refusal of a negative budget, naming its category. */
+export function negativeBudgetMessage(category) {
+  return `O orçamento de "${category}" não pode ser negativo. Deixe em branco ou com '0' para não orçar.`;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rules
@@ -64,6 +73,31 @@ export function monthBudgetAfterSave(previous, fields) {
     else delete next[category];
   }
   return next;
+}
+
+/**
+ * The categories of the month's map that the window does not offer (deleted since, or the
+ * installment system category of an older version), in the map's order: the window shows
+ * them apart so that their budgets, whose bars are on the page, can be seen and removed.
+ */
+export function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
+  if (!isRecord(monthBudget)) return [];
+  const offered = new Set(budgetCategoriesOffered(expenseCategories));
+  return Object.keys(monthBudget).filter((category) => !offered.has(category));
+}
+
+/**
+ * Why the window's fields cannot be saved, or null: a negative amount (naming its category)
+ * or an amount beyond the app's ceiling. Empty, zero and unreadable texts remove a budget.
+ */
+export function budgetFieldsRefusal(fields) {
+  for (const [category, text] of fields) {
+    const amount = maskedValueToFloat(text);
+    if (amount < 0 || /^\s*-/.test(String(text ?? ''))) return negativeBudgetMessage(category);
+    const beyond = moneyLimitRefusal(amount);
+    if (beyond) return beyond;
+  }
+  return null;
 }
 
 /**
@@ -112,27 +146,51 @@ export function openBudgetModal() {
 
   const list = ui.budgetCategoryList;
   if (list) {
-    const categories = budgetCategoriesOffered(appData.settings?.categories?.expense);
-    list.replaceChildren(...(categories.length === 0
+    const expenseCategories = appData.settings?.categories?.expense;
+    const categories = budgetCategoriesOffered(expenseCategories);
+    const deleted = budgetCategoriesNotOffered(monthBudget, expenseCategories);
+    const rows = categories.length === 0
       ? [h('p', { className: 'no-entries-message', text: MESSAGES.noCategories })]
-      : categories.map((category) => budgetRow(category, monthBudget?.[category]))));
+      : categories.map((category) => budgetRow(category, monthBudget?.[category]));
+    if (deleted.length > 0) {
+      rows.push(h('p', { className: 'mt-3 text-xs text-gray-500 dark:text-gray-400', text: MESSAGES.deletedHint }),
+        ...deleted.map((category) => budgetRow(category, monthBudget[category], { deleted: true })));
+    }
+    list.replaceChildren(...rows);
   }
   if (ui.budgetModalEl) ui.budgetModalEl.style.display = 'flex';
 }
 
-function budgetRow(category, amount) {
+function budgetRow(category, amount, { deleted = false } = {}) {
   const fieldId = `budget-${category}`;
   const input = h('input', {
     type: 'text', id: fieldId, name: category, className: 'form-input text-right', placeholder: '0,00',
     inputmode: 'numeric', autocomplete: 'off',
   });
   input.value = isBudgetAmount(amount) ? formatFloatForMaskedInput(amount) : '0,00';
-  input.addEventListener('input', applySimpleCurrencyMask);
-  return h('div', { className: 'flex items-center gap-3' },
-    h('label', { for: fieldId, className: 'min-w-0 flex-1 truncate text-sm font-medium', title: category, text: category }),
+  // The minus stays visible, so that a negative budget is refused rather than read as positive.
+  input.addEventListener('input', () => { input.value = maskSignedCurrencyText(input.value); });
+  const label = h('label', { for: fieldId, className: 'min-w-0 flex-1 truncate text-sm font-medium', title: category, text: category });
+  if (deleted) {
+    const kind = category === INSTALLMENT_SYSTEM_CATEGORY ? MESSAGES.systemCategory : MESSAGES.deletedCategory;
+    label.append(h('span', { className: 'ml-1 text-xs font-normal text-gray-500 dark:text-gray-400', text: `(${kind})` }));
+  }
+  const remove = deleted
+    ? h('button', {
+      type: 'button', className: 'icon-button shrink-0', title: 'Remover orçamento', 'aria-label': `Remover orçamento de ${category}`,
+      dataset: { removeBudget: category },
+    }, icon('fas fa-trash'))
+    : null;
+  remove?.addEventListener('click', () => {
+    input.value = '';
+    input.closest('.budget-row')?.classList.add('opacity-50');
+  });
+  return h('div', { className: 'budget-row flex items-center gap-3', dataset: deleted ? { deletedCategory: 'true' } : {} },
+    label,
     h('div', { className: 'flex w-48 shrink-0 items-center gap-2' },
       h('span', { className: 'text-sm text-gray-500 dark:text-gray-400', text: 'R$' }),
-      input));
+      input),
+    remove);
 }
 
 // A second submit while a save is running is ignored, so the window saves once.
@@ -155,6 +213,11 @@ async function saveBudgetFromForm() {
   if (!settings) return;
   const monthKey = budgetMonthKey(viewedYear(), viewedMonthName());
   const fields = [...(ui.budgetCategoryList?.querySelectorAll('input') ?? [])].map((input) => [input.name, input.value]);
+  const refusal = budgetFieldsRefusal(fields);
+  if (refusal) {
+    showStatus(refusal, 4000, true);
+    return;
+  }
 
   try {
     await applyAndSave(() => [settings, isRecord(settings.budgets) ? settings.budgets : null], () => {

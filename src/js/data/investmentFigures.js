@@ -37,6 +37,47 @@ export function isProjectionBlocked(rateState, type) {
 }
 
 /**
+ * A CDI-dependent projection waits while the rate service has not answered yet and there is
+ * no rate to use: it would otherwise project with a CDI of 0.
+ */
+export function isWaitingForRate(rateState, type) {
+  if (!CDI_DEPENDENT_TYPES.has(type) || rateState?.source === 'unavailable') return false;
+  const value = rateState?.value;
+  return !(typeof value === 'number' && Number.isFinite(value) && value !== 0);
+}
+
+// The contracted rate of the parameters window, in percent: for a post-fixed investment the
+// share of the CDI (100 = 100 % of the CDI), for a fixed-rate one the rate a year. Beyond these
+// bounds a figure is a typing mistake (1.000 % a year) or a loss of everything.
+export const MIN_INVESTMENT_RATE_EXCLUSIVE = -100;
+export const MAX_INVESTMENT_RATE = 1000;
+export const RATE_RANGE_MESSAGE =
+  'Taxa fora do intervalo aceito: informe um valor acima de -100% e até 1.000% (ex.: 100 para 100% do CDI, 10,5 para prefixado).';
+export const RATE_MISSING_MESSAGE = 'Informe a taxa contratada (ex.: 100 para 100% do CDI, 10,5 para prefixado).';
+
+// Projections reach at most this far; beyond it the figures stop meaning anything (and the
+// compounding leaves the range of numbers).
+export const MAX_PROJECTION_YEARS = 100;
+
+/** True when `toIso` lies more than MAX_PROJECTION_YEARS calendar years after `fromIso`. */
+export function isBeyondProjectionLimit(fromIso, toIso) {
+  const [year, month, day] = String(fromIso).split('-').map(Number);
+  const limit = new Date(Date.UTC(year + MAX_PROJECTION_YEARS, month - 1, day, 12));
+  return daysBetween(fromIso, toIso) > Math.round((limit.getTime() - utcNoon(fromIso)) / MS_PER_DAY);
+}
+
+/** "10,5" for 10.5: a stored rate as the parameters window shows it. */
+export function rateFieldText(rate) {
+  if (typeof rate !== 'number' || !Number.isFinite(rate) || rate === 0) return '';
+  return String(rate).replace('.', ',');
+}
+
+/** "17,5": a percentage with one decimal, written the Brazilian way. */
+export function percentText(fraction) {
+  return (fraction * 100).toFixed(1).replace('.', ',');
+}
+
+/**
  * Annual rate as a fraction (0.149 for 14.9 % a year) of an investment `type` with its
  * contracted `rate` in percent, given the CDI in percent (null or 0 counts as 0). null for an
  * unknown type.

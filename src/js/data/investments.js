@@ -7,11 +7,16 @@
 import { appData, diRateState } from './state.js';
 import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } from './accountFigures.js';
 import {
-  annualRateFor, daysBetween, isProjectionBlocked, projectInvestment, rateBanner, sameDayNextYear, savingsHint,
+  annualRateFor, daysBetween, isBeyondProjectionLimit, isProjectionBlocked, isWaitingForRate, MAX_INVESTMENT_RATE,
+  MIN_INVESTMENT_RATE_EXCLUSIVE, percentText, projectInvestment, RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE, rateBanner,
+  rateFieldText, sameDayNextYear, savingsHint,
 } from './investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
-import { closeModal, formatCurrency, getTodayLocalISOString, showStatus } from '../ui/utils.js';
+import {
+  closeModal, DECIMAL_FORMAT_MESSAGE, formatCurrency, getTodayLocalISOString, parseDecimalText, showStatus,
+} from '../ui/utils.js';
+import { installDateField } from '../ui/dateField.js';
 import { h, icon } from '../ui/dom.js';
 
 export const LAB_MESSAGES = Object.freeze({
@@ -20,6 +25,9 @@ export const LAB_MESSAGES = Object.freeze({
   noParameters: 'Parâmetros de investimento não encontrados para esta conta.',
   cancelled: 'Cálculo cancelado. Verifique sua conexão com a internet.',
   futureDate: 'A data de projeção deve ser no futuro.',
+  tooFar: 'A data de projeção deve estar a no máximo 100 anos de hoje.',
+  waitingForRate: 'Aguardando a taxa DI. A projeção fica disponível assim que ela chegar.',
+  noFigures: 'Não foi possível calcular esta projeção com os parâmetros informados.',
   unknownType: 'Tipo de investimento desconhecido.',
   nothingToProject: 'Esta conta não tem saldo positivo: não há valor para projetar.',
   parametersSaved: 'Parâmetros do investimento salvos!',
@@ -119,15 +127,27 @@ function firstStepBox() {
 
 function projectionForm(accountId, parameters) {
   const blocked = isProjectionBlocked(diRateState, parameters.type);
+  const waiting = isWaitingForRate(diRateState, parameters.type);
+  let label = [icon('fas fa-play'), 'Projetar Rendimentos'];
+  if (blocked) label = ['Projeção Indisponível'];
+  else if (waiting) label = [icon('fas fa-hourglass-half'), 'Aguardando a taxa DI…'];
   const button = h('button', {
-    type: 'button', id: 'runProjectionBtn', className: 'btn btn-primary mt-4 w-full justify-center', disabled: blocked,
-  }, ...(blocked ? ['Projeção Indisponível'] : [icon('fas fa-play'), 'Projetar Rendimentos']));
+    type: 'button', id: 'runProjectionBtn', className: 'btn btn-primary mt-4 w-full justify-center', disabled: blocked || waiting,
+  }, ...label);
   const result = h('div', { id: 'projectionResultContainer', className: 'mt-4 hidden' });
-  const dateField = h('input', { type: 'date', id: 'labProjectionDate', className: 'form-input' });
+  const dateField = installDateField(h('input', { type: 'text', id: 'labProjectionDate', className: 'form-input' }));
   dateField.value = sameDayNextYear(getTodayLocalISOString());
   const valueField = h('input', { type: 'text', id: 'labCurrentValue', className: 'form-input', readonly: true });
   valueField.value = formatCurrency(calculateAccountBalance(accountId));
-  button.addEventListener('click', () => runProjection(accountId, dateField.value, result));
+  button.addEventListener('click', () => {
+    // A text that is no date is refused by its own message, never taken for "no date".
+    if (dateField.validationMessage) {
+      showStatus(dateField.validationMessage, 4000, true);
+      dateField.focus();
+      return;
+    }
+    runProjection(accountId, dateField.value, result);
+  });
   return h('div', {},
     h('div', { className: 'grid grid-cols-1 gap-3 sm:grid-cols-2' },
       h('div', {}, h('label', { for: 'labCurrentValue', className: 'form-label', text: 'Valor Atual na Conta' }), valueField),
@@ -156,9 +176,18 @@ export function runProjection(accountId, projectionDate, result) {
     showStatus(LAB_MESSAGES.cancelled, 4000, true);
     return;
   }
-  const days = daysBetween(getTodayLocalISOString(), projectionDate);
+  if (isWaitingForRate(diRateState, parameters.type)) {
+    showStatus(LAB_MESSAGES.waitingForRate, 4000, true);
+    return;
+  }
+  const today = getTodayLocalISOString();
+  const days = daysBetween(today, projectionDate);
   if (!(days > 0)) {
     showStatus(LAB_MESSAGES.futureDate, 3000, true);
+    return;
+  }
+  if (isBeyondProjectionLimit(today, projectionDate)) {
+    showStatus(LAB_MESSAGES.tooFar, 4000, true);
     return;
   }
   const annualRate = annualRateFor(parameters.type, parameters.rate, diRateState.value);
@@ -173,6 +202,10 @@ export function runProjection(accountId, projectionDate, result) {
     return;
   }
   const figures = projectInvestment({ startValue, days, annualRate, type: parameters.type });
+  if (![figures.projectedValue, figures.grossYield, figures.tax, figures.netValue].every(Number.isFinite)) {
+    showResultLine(result, LAB_MESSAGES.noFigures, 'text-red-600 dark:text-red-400');
+    return;
+  }
   result.replaceChildren(projectionResult(figures, savingsHint(calculateAverageMonthlySavings())));
   result.classList.remove('hidden');
 }
@@ -184,7 +217,7 @@ function resultRow(label, value, valueClass, rowClass = '') {
 }
 
 function projectionResult(figures, hint) {
-  const taxPercent = (figures.taxRate * 100).toFixed(1);
+  const taxPercent = percentText(figures.taxRate);
   return h('div', { className: 'rounded-lg border border-gray-200 bg-gray-50 p-4 text-sm dark:border-gray-700 dark:bg-gray-800' },
     h('h3', { className: 'mb-3 font-semibold', text: 'Resultado da Projeção Estratégica' }),
     h('div', { className: 'space-y-2' },
@@ -230,15 +263,24 @@ export function openInvestmentParamsModal(accountId) {
   const parameters = findInvestmentParameters(accountId);
   if (ui.investmentParamsModalTitle) ui.investmentParamsModalTitle.textContent = `Configurar: ${account?.name ?? ''}`;
   if (ui.investmentType) ui.investmentType.value = parameters?.type ?? DEFAULT_INVESTMENT_TYPE;
-  if (ui.investmentRate) ui.investmentRate.value = parameters?.rate ? String(parameters.rate) : '';
+  if (ui.investmentRate) ui.investmentRate.value = rateFieldText(parameters?.rate);
   toggleRateInputVisibility();
   if (ui.investmentParamsModalEl) ui.investmentParamsModalEl.style.display = 'flex';
 }
 
-/** The record the window saves: the rate as typed, or 0 when empty or not a number. */
+/**
+ * The record the window saves ({ record }), or { refusal } with the message. The rate is read
+ * with a decimal comma or a point; the types that use it need one within the sane range. The
+ * savings account does not use it (its field is hidden): a readable rate is kept, else 0.
+ */
 export function buildInvestmentParameters(accountId, type, rateText) {
-  const rate = Number.parseFloat(String(rateText ?? '').replace(',', '.'));
-  return { accountId, type, rate: Number.isFinite(rate) ? rate : 0 };
+  const text = String(rateText ?? '').trim();
+  const rate = parseDecimalText(text);
+  if (type === 'poupanca') return { record: { accountId, type, rate: Number.isFinite(rate) ? rate : 0 } };
+  if (text === '') return { refusal: RATE_MISSING_MESSAGE };
+  if (Number.isNaN(rate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
+  if (!(rate > MIN_INVESTMENT_RATE_EXCLUSIVE && rate <= MAX_INVESTMENT_RATE)) return { refusal: RATE_RANGE_MESSAGE };
+  return { record: { accountId, type, rate } };
 }
 
 let parametersSaveRunning = false;
@@ -250,7 +292,12 @@ export async function handleSaveInvestmentParams(event) {
   if (!accountId || parametersSaveRunning) return;
   parametersSaveRunning = true;
   try {
-    const record = buildInvestmentParameters(accountId, ui.investmentType?.value || DEFAULT_INVESTMENT_TYPE, ui.investmentRate?.value);
+    const { record, refusal } = buildInvestmentParameters(accountId, ui.investmentType?.value || DEFAULT_INVESTMENT_TYPE, ui.investmentRate?.value);
+    if (refusal) {
+      showStatus(refusal, 4000, true);
+      ui.investmentRate?.focus?.();
+      return;
+    }
     // On a failed save the window stays open with what was typed; memory is back to what is stored.
     await applyAndSave(() => [appData.settings, appData.settings.investmentParameters], () => {
       appData.settings.investmentParameters ??= [];

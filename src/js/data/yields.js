@@ -7,7 +7,9 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
-import { closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, showStatus } from '../ui/utils.js';
+import {
+  closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, moneyLimitRefusal, showStatus,
+} from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
 export const YIELD_CATEGORY = 'Rendimentos';
@@ -22,10 +24,13 @@ export const yieldAccountsOf = (accounts) => (accounts ?? []).filter((account) =
 
 /**
  * Reads the yield form's values ({ accountId, amountText, date }): { yieldForm: { accountId,
- * amount, date } } or { refusal } when a field is missing or the amount is not above zero.
+ * amount, date } } or { refusal } when a field is missing, the amount is not above zero or it
+ * is beyond the app's ceiling.
  */
 export function readYieldForm({ accountId, amountText, date }) {
   const amount = maskedValueToFloat(amountText);
+  const beyondLimit = moneyLimitRefusal(amount);
+  if (beyondLimit) return { refusal: beyondLimit };
   if (!accountId || !Number.isFinite(amount) || amount <= 0 || !monthOfDate(date)) return { refusal: YIELD_MESSAGES.invalid };
   return { yieldForm: { accountId, amount, date } };
 }

@@ -3,6 +3,8 @@
 // net-worth line. Angles are in degrees, 0° pointing right and growing clockwise (SVG's y axis
 // points down); the round charts start at -90°, the top.
 
+import { compactMoneyText } from '../ui/utils.js';
+
 export const CHART_START_ANGLE = -90;
 
 // Coordinates are written with at most three decimals: shorter paths, same picture.
@@ -186,18 +188,12 @@ export function fittingFontSize(text, width, maxSize, minSize, { bold = true } =
 // ---------------------------------------------------------------------------------------------
 // Axis labels of the net-worth line
 
-const COMPACT_UNITS = [{ size: 1_000_000, letter: 'M' }, { size: 1000, letter: 'k' }];
-
 /**
  * Short money text with up to `decimals` decimals (trailing zeros dropped): below 1000 the
- * amount as `full` writes it without ",00"; from 1000 on in k or M (1500 -> R$ 1,5k).
+ * amount as `full` writes it without ",00"; from 1000 on in mil, mi or bi (1500 -> R$ 1,5 mil).
  */
 export function compactMoney(value, decimals, full) {
-  const absolute = Math.abs(value);
-  if (!(absolute >= 1000)) return full(value).replace(/,00$/, '');
-  const unit = COMPACT_UNITS.find(({ size }) => absolute >= size);
-  const number = (value / unit.size).toFixed(decimals).replace(/\.?0+$/, '').replace('.', ',');
-  return `R$ ${number}${unit.letter}`;
+  return compactMoneyText(value, decimals) ?? full(value).replace(/,00$/, '');
 }
 
 /**
@@ -212,4 +208,20 @@ export function distinctAxisLabels(values, full) {
     if (labels.every((label, i) => i === 0 || label !== labels[i - 1])) break;
   }
   return labels;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours of the pie's slices
+
+/**
+ * The colour of each of `count` slices from `palette`, in order, starting over after the last
+ * one. Slices lie in a circle, so the last one touches the first: when starting over would
+ * give it the first slice's colour, it takes one that neither of its two neighbours has.
+ */
+export function pieSliceColors(count, palette) {
+  const colors = Array.from({ length: count }, (_, i) => palette[i % palette.length]);
+  if (count > 2 && colors[count - 1] === colors[0]) {
+    colors[count - 1] = palette.find((color) => color !== colors[0] && color !== colors[count - 2]);
+  }
+  return colors;
 }

@@ -7,7 +7,7 @@
 // Every text from the data (category names) reaches the page as text: SVG <title> tooltips and
 // legend lines are set through textContent.
 
-import { PIE_CHART_COLORS, months } from '../core/config.js';
+import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS, months } from '../core/config.js';
 import { appData, currentMonth } from '../data/state.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
@@ -16,7 +16,7 @@ import { h } from '../ui/dom.js';
 import { s, svgChart } from '../ui/svg.js';
 import { formatCurrency, formatCurrencyCompact } from '../ui/utils.js';
 import {
-  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSlicePath, sliceAngles,
+  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSliceColors, pieSlicePath, sliceAngles,
 } from './chartGeometry.js';
 import { expensesByCategory, fixedVariableTotals, incomeExpenseTotals, netWorthSeries } from './chartSeries.js';
 
@@ -122,8 +122,9 @@ function renderExpensePieChart(expenses) {
   const { size, viewBox, cx, cy, radius } = ROUND_CHART;
   const chart = svgChart(size, size, viewBox);
   const angles = sliceAngles(slices.map((entry) => entry.total), total);
+  const colors = pieSliceColors(slices.length, [...PIE_CHART_COLORS, ...PIE_CHART_EXTRA_COLORS]);
   slices.forEach((entry, i) => {
-    const color = PIE_CHART_COLORS[i % PIE_CHART_COLORS.length];
+    const color = colors[i];
     chart.append(slice(pieSlicePath(cx, cy, radius, angles[i].start, angles[i].end), color,
       `${entry.category}: ${formatCurrency(entry.total)}`));
     legend?.append(legendItem(color, entry.category, formatShare(entry.total, total)));
@@ -135,8 +136,6 @@ function renderExpensePieChart(expenses) {
 // Income against expenses (two bars)
 
 const BARS = { width: 280, height: 200, left: 75, top: 20, baseline: 170, plotHeight: 150, right: 270, barWidth: 55 };
-// Axis labels in full while they fit left of the axis ("R$ 90.000,00"); beyond, the short form.
-const LONGEST_FULL_AXIS_LABEL = 12;
 const BAR_LABEL_INSIDE_MIN_HEIGHT = 25;
 
 function renderIncomeExpenseBarChart(monthRecord) {
@@ -150,15 +149,17 @@ function renderIncomeExpenseBarChart(monthRecord) {
   }
   const { width, height, left, top, baseline, plotHeight, right, barWidth } = BARS;
   const scale = barScale(Math.max(totals.income, totals.expenses));
-  const axisText = formatCurrency(scale.top).length <= LONGEST_FULL_AXIS_LABEL ? formatCurrency : formatCurrencyCompact;
+  // Axis labels in the short form (R$ 1,2 mil), smaller type when one would not fit left of the axis.
+  const axisLabels = distinctAxisLabels(scale.ticks, formatCurrency);
   const chart = svgChart(width, height, `0 0 ${width} ${height}`);
 
   chart.append(line(left, top, left, baseline));
-  for (const value of scale.ticks) {
+  scale.ticks.forEach((value, i) => {
     const y = baseline - (value / scale.top) * plotHeight;
     if (value > 0) chart.append(line(left + 1, y, right, y, COLOR.grid));
-    chart.append(label(left - 8, y + 3, axisText(value), { size: 10, fill: COLOR.muted, anchor: 'end' }));
-  }
+    const size = fittingFontSize(axisLabels[i], left - 10, 10, 7, { bold: false }) ?? 7;
+    chart.append(label(left - 8, y + 3, axisLabels[i], { size, fill: COLOR.muted, anchor: 'end' }));
+  });
 
   const bars = [
     { x: 95, total: totals.income, color: COLOR.green, name: 'Receitas' },

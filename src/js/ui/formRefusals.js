@@ -25,6 +25,8 @@ const REFUSAL_DURATION = 3000;
 
 /** The message for a field the browser found invalid. */
 export function refusalMessageFor(control) {
+  // A field that checks its own text (a date field) says what is wrong with it, by its name.
+  if (control?.validity?.customError && control.validationMessage) return control.validationMessage;
   const formMessage = FORM_REFUSAL_MESSAGES[control?.form?.id];
   if (formMessage) return formMessage;
   const fieldMessage = FIELD_REFUSAL_MESSAGES[control?.id];

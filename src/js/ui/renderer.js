@@ -25,7 +25,9 @@ import { updateIntelligentAlerts } from '../features/alerts.js';
 import { renderInvestmentLab } from '../data/investments.js';
 import { applyAndSave } from '../data/savedChange.js';
 import * as ui from './uiElements.js';
-import { formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, setupAccordion } from './utils.js';
+import {
+  formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, msUntilNextLocalDay, setupAccordion,
+} from './utils.js';
 import { h, icon } from './dom.js';
 import {
   collectReminders, debtsListedInMonth, isBeforeCurrentMonth, monthPendingInfo, pendingLabel,
@@ -82,10 +84,42 @@ export function initializeRenderer() {
     eyeButton.addEventListener('click', toggleYearSummaryVisibility);
   }
   renderUI();
+  watchDayChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A new day
+
+// The day the page was last drawn for: "Vence HOJE", days to a due date, the current month's
+// mark and the reminders are relative to it.
+let drawnDay = null;
+let dayTimer = null;
+
+// A page left open past midnight is drawn again for the new day: at the next local midnight
+// (a second after it), and when the window comes back (a timer may have slept with the machine).
+function watchDayChange() {
+  const redrawWhenDayChanged = () => {
+    if (drawnDay !== null && getTodayLocalISOString() !== drawnDay) renderUI();
+  };
+  const schedule = () => {
+    clearTimeout(dayTimer);
+    dayTimer = setTimeout(() => {
+      redrawWhenDayChanged();
+      schedule();
+    }, msUntilNextLocalDay(new Date()) + 1000);
+    // Under node (the unit tests) the timer must not keep the process alive.
+    dayTimer?.unref?.();
+  };
+  schedule();
+  globalThis.addEventListener?.('focus', redrawWhenDayChanged);
+  globalThis.document?.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') redrawWhenDayChanged();
+  });
 }
 
 /** Full redraw of the page. */
 export function renderUI() {
+  drawnDay = getTodayLocalISOString();
   const year = viewedYear();
   const monthName = viewedMonthName();
   const monthIndex = months.indexOf(monthName);
@@ -123,6 +157,9 @@ function byId(records) {
 // Writes an amount, or the hidden amount in grey. `colorClass` is the amount's colour when shown.
 function showAmount(element, value, visible, colorClass = null) {
   if (!element) return;
+  // The page's first picture shows placeholders until the data is drawn.
+  element.classList.remove('figure-pending');
+  element.removeAttribute('aria-busy');
   element.classList.remove('text-gray-400', 'text-green-600', 'dark:text-green-400', 'text-red-600', 'dark:text-red-400');
   if (!visible) {
     element.textContent = HIDDEN_AMOUNT;

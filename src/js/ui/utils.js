@@ -97,6 +97,13 @@ export function maskCurrencyText(text) {
   return masked;
 }
 
+// The same for a field where a minus sign must stay visible so that it can be refused (a
+// budget): "-123" shows -1,23 instead of silently becoming 1,23.
+export function maskSignedCurrencyText(text) {
+  const raw = String(text ?? '');
+  return /^\s*-/.test(raw) ? `-${maskCurrencyText(raw)}` : maskCurrencyText(raw);
+}
+
 // Input handler of every money field.
 export function applySimpleCurrencyMask(event) {
   const field = event?.target;
@@ -198,20 +205,37 @@ export function formatCurrency(value) {
   return `${sign}R$${NO_BREAK_SPACE}${amount}`;
 }
 
-const COMPACT_UNITS = [
-  { size: 1_000_000, letter: 'M' },
-  { size: 1000, letter: 'k' },
-];
+// The short units of amounts, largest first: "R$ 1,2 mil", "R$ 3,4 mi", "R$ 1,1 bi".
+export const COMPACT_MONEY_UNITS = Object.freeze([
+  { size: 1e9, word: 'bi' },
+  { size: 1e6, word: 'mi' },
+  { size: 1e3, word: 'mil' },
+]);
+
+/**
+ * The short Brazilian text of an amount of at least 1000 in absolute value, with up to
+ * `decimals` decimals (trailing zeros dropped): 1234 -> "R$ 1,2 mil", -3_400_000 ->
+ * "-R$ 3,4 mi". A figure that rounds up to 1000 of its unit is written in the next one
+ * (999_999 -> "R$ 1 mi"). null below 1000, where the full text applies.
+ */
+export function compactMoneyText(value, decimals = 1) {
+  const absolute = Math.abs(value);
+  if (!(absolute >= 1000)) return null;
+  let index = COMPACT_MONEY_UNITS.findIndex(({ size }) => absolute >= size);
+  let number = Number((absolute / COMPACT_MONEY_UNITS[index].size).toFixed(decimals));
+  if (number >= 1000 && index > 0) {
+    index -= 1;
+    number = Number((absolute / COMPACT_MONEY_UNITS[index].size).toFixed(decimals));
+  }
+  const digits = number.toFixed(decimals).replace(/\.?0+$/, '').replace('.', ',');
+  return `${value < 0 ? '-' : ''}R$ ${digits} ${COMPACT_MONEY_UNITS[index].word}`;
+}
 
 // Short money text for charts: below 1000 the currency text without ",00"; from 1000 on the
-// value in k or M with at most one decimal (1500 -> R$ 1,5k; 999999 -> R$ 1000k).
+// value in mil, mi or bi with at most one decimal (1500 -> R$ 1,5 mil; 999999 -> R$ 1 mi).
 export function formatCurrencyCompact(value) {
   if (typeof value !== 'number' || !Number.isFinite(value)) return 'R$ -';
-  const absolute = Math.abs(value);
-  if (absolute < 1000) return formatCurrency(value).replace(/,00$/, '');
-  const unit = COMPACT_UNITS.find(({ size }) => absolute >= size);
-  const number = (value / unit.size).toFixed(1).replace(/\.0$/, '').replace('.', ',');
-  return `R$ ${number}${unit.letter}`;
+  return compactMoneyText(value, 1) ?? formatCurrency(value).replace(/,00$/, '');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,6 +249,12 @@ function pad2(number) {
 export function getTodayLocalISOString() {
   const now = new Date();
   return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
+}
+
+// Milliseconds from `now` to the start of the next day on the local clock.
+export function msUntilNextLocalDay(now) {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return next.getTime() - now.getTime();
 }
 
 // The UTC calendar date of a date-time: meant for dates built at UTC midnight or noon from a
