@@ -39,6 +39,12 @@ describe('generated sequences of changes', () => {
 // Sequences the generated runs broke a rule with, shrunk by fast-check; each is played again
 // and must keep every rule.
 const FIXED_CASES = {
+  // R$ 0,01 in two installments: each is stored as half a cent and shown as R$ 0,01, so the
+  // remaining balance (R$ 0,01) is not the sum of the pending installments shown (R$ 0,02).
+  'a debt of one cent in two installments: its remaining balance is the sum of its pending installments': [
+    { kind: 'addDebt', card: false, cents: 1, count: 2, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'anticipate', pick: 0, count: 1, rate: '1', account: 0, failSave: false },
+  ],
 };
 
 describe('fixed cases found by the generated runs', () => {
