@@ -23,7 +23,9 @@ beforeEach((t) => {
 
 const everyRuleAfterEachStep = (debts) => fc.assert(
   fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
-  { seed: SEED, numRuns: RUNS },
+  // A failure is reported as found, without shrinking, so the suite stays quick: shrink it
+  // with bench/ledger-invariants.mjs (same seed) and keep the short sequence below.
+  { seed: SEED, numRuns: RUNS, endOnFailure: true },
 );
 
 describe('generated sequences of changes', () => {
@@ -44,6 +46,14 @@ const FIXED_CASES = {
   'a debt of one cent in two installments: its remaining balance is the sum of its pending installments': [
     { kind: 'addDebt', card: false, cents: 1, count: 2, rate: '', monthOffset: 0, day: 1, failSave: false },
     { kind: 'anticipate', pick: 0, count: 1, rate: '1', account: 0, failSave: false },
+  ],
+  // An amortization paid from an account, then an edit of the debt: the edit generates the
+  // schedule again and the amortization's expense is gone, giving the money back.
+  'editing a debt keeps the amortization already paid': [
+    { kind: 'addDebt', card: false, cents: 1, count: 1, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
+    { kind: 'editDebt', pick: 0, cents: 1, count: 1, failSave: false },
+    { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
   ],
 };
 
