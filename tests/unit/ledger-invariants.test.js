@@ -1,0 +1,66 @@
+// The ledger's rules hold after every change, whatever came before: generated sequences of
+// user changes (fast-check) are played through the handlers the windows call, on the real
+// main page (happy-dom) and a fake IndexedDB whose put is made to fail for some saves, and
+// every rule of support/ledger-invariants.js is checked after each step. A failing sequence
+// is shrunk to a short one; each one found is kept below as a fixed case.
+//
+// This run is kept short (a fixed seed, a few sequences); bench/ledger-invariants.mjs runs many
+// more with a random seed.
+import { test, describe, beforeEach } from 'node:test';
+import fc from 'fast-check';
+import { ALL_RULES, playSequence, sequenceArbitrary, TODAY } from './support/ledger-driver.js';
+
+const SEED = 20250520;
+const RUNS = 6;
+const LENGTH = { minLength: 20, maxLength: 40 };
+
+let clock;
+beforeEach((t) => {
+  t.mock.timers.enable({ apis: ['Date'], now: TODAY.getTime() });
+  clock = t.mock.timers;
+  for (const level of ['log', 'warn', 'error', 'info']) t.mock.method(console, level, () => {});
+});
+
+const everyRuleAfterEachStep = (debts) => fc.assert(
+  fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
+  // A failure is reported as found, without shrinking, so the suite stays quick: shrink it
+  // with bench/ledger-invariants.mjs (same seed) and keep the short sequence below.
+  { seed: SEED, numRuns: RUNS, endOnFailure: true },
+);
+
+describe('generated sequences of changes', () => {
+  test('entries, transfers, accounts, budgets and year changes, with failed saves: every rule holds after each step', async () => {
+    await everyRuleAfterEachStep(false);
+  });
+
+  test('with debts, card purchases, early payments and amortizations too: every rule holds after each step', async () => {
+    await everyRuleAfterEachStep(true);
+  });
+});
+
+// Sequences the generated runs broke a rule with, shrunk by fast-check; each is played again
+// and must keep every rule.
+const FIXED_CASES = {
+  // R$ 0,01 in two installments: each is stored as half a cent and shown as R$ 0,01, so the
+  // remaining balance (R$ 0,01) is not the sum of the pending installments shown (R$ 0,02).
+  'a debt of one cent in two installments: its remaining balance is the sum of its pending installments': [
+    { kind: 'addDebt', card: false, cents: 1, count: 2, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'anticipate', pick: 0, count: 1, rate: '1', account: 0, failSave: false },
+  ],
+  // An amortization paid from an account, then an edit of the debt: the edit generates the
+  // schedule again and the amortization's expense is gone, giving the money back.
+  'editing a debt keeps the amortization already paid': [
+    { kind: 'addDebt', card: false, cents: 1, count: 1, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
+    { kind: 'editDebt', pick: 0, cents: 1, count: 1, failSave: false },
+    { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
+  ],
+};
+
+describe('fixed cases found by the generated runs', () => {
+  for (const [name, actions] of Object.entries(FIXED_CASES)) {
+    test(name, async () => {
+      await playSequence(actions, clock, ALL_RULES);
+    });
+  }
+});
