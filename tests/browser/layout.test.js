@@ -15,7 +15,7 @@ import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { seedStoredState } from './support/stored-state.js';
-import { findLayoutProblems } from './support/layout-check.js';
+import { findLayoutProblems, headerWordsCut } from './support/layout-check.js';
 
 const WIDTHS = [800, 940, 1366, 1920];
 const HEIGHT = 900;
@@ -237,25 +237,6 @@ test('the main page and every window fit at 800, 940, 1366 and 1920 px with eigh
   }
 });
 
-// Words of the header's buttons that a line break cuts: a word whose letters lie on more than
-// one line. Run in the page.
-function wordsCut() {
-  const cut = [];
-  for (const button of document.querySelectorAll('.header-actions button, .data-actions button')) {
-    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      for (const match of node.data.matchAll(/\S+/g)) {
-        const range = document.createRange();
-        range.setStart(node, match.index);
-        range.setEnd(node, match.index + match[0].length);
-        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
-        if (tops.size > 1) cut.push(match[0]);
-      }
-    }
-  }
-  return cut;
-}
-
 // The boxes inside the help window that scroll (their content is taller than they are).
 function helpScrollers() {
   return [...document.querySelectorAll('#helpCenterModal, #helpCenterModal *')]
@@ -273,7 +254,7 @@ test('no word of the header buttons is cut from 940 to 1920 px, and a help topic
   await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
   for (let width = 940; width <= 1920; width += 20) {
     await page.setViewportSize({ width, height: HEIGHT });
-    assert.deepEqual(await page.evaluate(wordsCut), [], `${width} px`);
+    assert.deepEqual(await page.evaluate(headerWordsCut), [], `${width} px`);
   }
 
   // One topic opened at 940 px, then the window widened with the topic shown.

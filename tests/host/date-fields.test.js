@@ -11,6 +11,7 @@ import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
 import { focusWindow, geometry, pressKeys, resizeWindow, screenshot, typeText, waitForWindow } from './support/x11.js';
+import { headerWordsCut } from '../browser/support/layout-check.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: false }); });
@@ -171,24 +172,6 @@ describe('forms read what a Brazilian types, whatever the system language', () =
   }
 });
 
-// Words of the header's buttons that a line break cuts (letters on more than one line).
-function wordsCut() {
-  const cut = [];
-  for (const button of document.querySelectorAll('.header-actions button, .data-actions button')) {
-    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      for (const match of node.data.matchAll(/\S+/g)) {
-        const range = document.createRange();
-        range.setStart(node, match.index);
-        range.setEnd(node, match.index + match[0].length);
-        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
-        if (tops.size > 1) cut.push(match[0]);
-      }
-    }
-  }
-  return { width: window.innerWidth, cut };
-}
-
 test('the header buttons never cut a word ("Parcelamentos") at the window\'s widths', async (t) => {
   const defer = cleanupFor(t);
   const profile = createProfile();
@@ -202,10 +185,11 @@ test('the header buttons never cut a word ("Parcelamentos") at the window\'s wid
     await resizeWindow(display, mainWindow, width, 800);
     await waitFor(`the window to be ${width} px wide`, async () => (await geometry(display, mainWindow)).width === width);
     const seen = await waitFor('the page to follow the window', async () => {
-      const result = await app.run('main', wordsCut);
-      return result.width === width ? result : null;
+      // Once the page is as wide as the window it stays so; the words are measured after.
+      if (await app.run('main', () => window.innerWidth) !== width) return null;
+      return app.run('main', headerWordsCut);
     });
-    assert.deepEqual(seen.cut, [], `${width} px`);
+    assert.deepEqual(seen, [], `${width} px`);
     if (width === 940) await screenshot(display, mainWindow, 'host-header-940');
   }
 });

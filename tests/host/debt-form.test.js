@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver } from './support/app.js';
+import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
@@ -15,12 +15,6 @@ let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
 after(async () => { await display?.close(); });
 
-const mainBooted = (app) => waitFor('the main page to boot', () => app.run('main', async () => {
-  if (location.pathname !== '/index.html' || document.readyState !== 'complete') return undefined;
-  await (await import('./js/core/main.js')).appBoot;
-  await document.fonts.ready;
-  return true;
-}));
 
 const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById(modalId).style.display === 'flex', id);
 

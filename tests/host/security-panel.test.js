@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { cleanupFor } from './support/cleanup.js';
-import { assertStaysAlive, createProfile, launchDriver, launchShipped } from './support/app.js';
+import { assertStaysAlive, createProfile, launchDriver, launchShipped, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { typePin } from './support/gate.js';
 import { waitFor } from './support/wait.js';
@@ -30,13 +30,6 @@ after(async () => { await display?.close(); });
 // ---------------------------------------------------------------------------------------------
 // The main page, as the user sees it
 
-// Waits until the main page has booted (or stopped booting).
-const mainBooted = (app) => waitFor('the main page to boot', () => app.run('main', async () => {
-  if (location.pathname !== '/index.html' || document.readyState !== 'complete') return undefined;
-  await (await import('./js/core/main.js')).appBoot;
-  await document.fonts.ready;
-  return true;
-}));
 
 // Clicks the centre of the element matched by `selector` once it is laid out and visible.
 async function clickInMain(app, mainWindow, selector) {

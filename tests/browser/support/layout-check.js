@@ -112,3 +112,22 @@ export function findLayoutProblems({ rootSelector, sidewaysScrollAllowed, narrow
   }
   return problems;
 }
+
+// Words of the header's buttons that a line break cuts: a word whose letters lie on more than
+// one line. Runs inside the page, as findLayoutProblems does.
+export function headerWordsCut() {
+  const cut = [];
+  for (const button of document.querySelectorAll('.header-actions button, .data-actions button')) {
+    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const match of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (tops.size > 1) cut.push(match[0]);
+      }
+    }
+  }
+  return cut;
+}

@@ -136,3 +136,11 @@ export async function assertStaysAlive(app, ms = 1000) {
   await delay(ms);
   assert.ok(app.isRunning(), `the application ended (stderr: ${app.stderr().trim()})`);
 }
+
+// Waits until the main page of a test driver has booted (or stopped booting) and its fonts are in.
+export const mainBooted = (app) => waitFor('the main page to boot', () => app.run('main', async () => {
+  if (location.pathname !== '/index.html' || document.readyState !== 'complete') return undefined;
+  await (await import('./js/core/main.js')).appBoot;
+  await document.fonts.ready;
+  return true;
+}));
