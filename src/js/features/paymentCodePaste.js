@@ -7,7 +7,7 @@ import * as ui from '../ui/uiElements.js';
 import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
 import { showStatus, formatFloatForMaskedInput, formatCurrency, formatDateForDisplay } from '../ui/utils.js';
 
-export const PASTE_HINT = 'Ex.: Conta de luz — ou cole a linha digitável de um boleto ou um código Pix';
+export const PASTE_HINT = 'Ex.: Conta de luz — ou cole um boleto ou código Pix';
 
 const DESCRIPTION_OF_KIND = { boleto: 'Boleto', arrecadacao: 'Conta de consumo ou tributo' };
 
