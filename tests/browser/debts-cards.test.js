@@ -465,7 +465,7 @@ describe('the money always adds up', () => {
         await page.locator('#debtFirstDueDate').click();
         await page.keyboard.type('31022025');
         await page.locator('#debtForm button[type="submit"]').click();
-      }, "A 'Data do Primeiro Vencimento' é inválida."],
+      }, 'Data inválida em "Data do Primeiro Vencimento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.'],
     ];
     for (const [name, fill, message] of REFUSALS) {
       await page.reload();

@@ -228,8 +228,9 @@ async function bootedState() {
 
 // Change number `round`, the kind that touches much of the state at once: entries added in
 // several months of four years far apart, the first expense of each of those years edited,
-// an account renamed. Started through the page's road for a change (applyAndSave) and not
-// awaited: resolves with the fingerprint of the changed state as soon as the save has begun.
+// an account renamed. Started through the page's road for a change (applyAndSave), whose save
+// is not awaited: resolves with the fingerprint of the changed state once the change is made
+// and its save has begun.
 async function startBigChange(round) {
   const { appData } = await import('./js/data/state.js');
   const { applyAndSave } = await import('./js/data/savedChange.js');
@@ -273,9 +274,16 @@ async function startBigChange(round) {
       }
     }
   };
-  window.__crashSave = applyAndSave(touched, change).then(
+  // Changes take turns, so the change runs a moment later, and its save begins right after it.
+  let changeApplied;
+  const applied = new Promise((resolve) => { changeApplied = resolve; });
+  window.__crashSave = applyAndSave(touched, () => {
+    change();
+    changeApplied();
+  }).then(
     () => ({ outcome: 'saved', end: performance.timeOrigin + performance.now() }),
     (error) => ({ outcome: `failed: ${error?.message ?? error}` }));
+  await applied;
   return window.__crashFingerprint(appData);
 }
 
