@@ -21,6 +21,7 @@ import { installFormRefusalMessages } from '../ui/formRefusals.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
+import { setupStatementImportListeners } from '../features/statementImport.js';
 import * as analysis from '../features/analysis.js';
 import * as transactions from '../data/transactions.js';
 import * as accounts from '../data/accounts.js';
@@ -385,6 +386,7 @@ export function setupEventListeners() {
   creditCards.setupCreditCardModalListeners();
   installmentManager.setupInstallmentManagerListeners();
   debtPayments.setupDebtPaymentListeners();
+  setupStatementImportListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

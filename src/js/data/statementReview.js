@@ -159,18 +159,28 @@ export function buildImportedEntries(reviewRows, target, newId, categoryFallback
  * The import as one logged change: every entry goes into the month of its date (the month is
  * prepared with its recurring instances when missing), and what the file taught is remembered
  * in the settings: which account its bank account goes to (`statementLinks`, by the file's
- * account key) and the CSV layout's columns (`csvLayouts`, by the layout key). Returns the
- * number of entries stored.
+ * account key) and the CSV layout's columns (`csvLayouts`, by the layout key). A category
+ * not yet offered is added to its list. Entries whose bank id the account holds by now are
+ * left out. Returns the number of entries stored.
  */
 export function importStatementEntries(data, entries, { accountKey, layoutKey, mapping, target }, log) {
-  for (const entry of entries) {
+  const { settings } = data;
+  // Another change may have landed since the review was drawn: its bank ids count too.
+  const { importedIds } = buildTargetIndex(data, target);
+  const fresh = entries.filter((entry) => !entry.bankTransactionId || !importedIds.has(entry.bankTransactionId));
+  if (!settings.categories || typeof settings.categories !== 'object') log.set(settings, 'categories', {});
+  for (const entry of fresh) {
+    const listKey = entry.type === 'income' ? 'income' : 'expense';
+    if (!Array.isArray(settings.categories[listKey])) log.set(settings.categories, listKey, []);
+    if (!settings.categories[listKey].includes(entry.category)) log.push(settings.categories[listKey], entry.category);
+  }
+  for (const entry of fresh) {
     const place = monthOfDate(entry.date);
     if (!place || !months.includes(place.monthName)) throw new RangeError(`Data inválida: ${entry.date}`);
     initializeYearAndMonthStructure(place.yearKey, place.monthName);
     const month = data[place.yearKey][place.monthName];
     log.push(entry.type === 'income' ? month.income : month.expenses, entry);
   }
-  const { settings } = data;
   if (accountKey) {
     if (!settings.statementLinks || typeof settings.statementLinks !== 'object') log.set(settings, 'statementLinks', {});
     if (settings.statementLinks[accountKey] !== target.id) log.set(settings.statementLinks, accountKey, target.id);
@@ -179,7 +189,7 @@ export function importStatementEntries(data, entries, { accountKey, layoutKey, m
     if (!settings.csvLayouts || typeof settings.csvLayouts !== 'object') log.set(settings, 'csvLayouts', {});
     log.set(settings.csvLayouts, layoutKey, { ...mapping });
   }
-  return entries.length;
+  return fresh.length;
 }
 
 /** The account an earlier import linked to the file's bank account, when it still exists. */
