@@ -156,6 +156,33 @@ describe('statement import', () => {
     assert.deepEqual((await reviewRows(page)).map((row) => row.status), ['Já importada', 'Já importada']);
   });
 
+  test('a failed save stores nothing, keeps the window open, and a second try imports once', async (t) => {
+    const { page } = await openApp(t);
+    const before = await storedState(page);
+    await importFile(page, OFX);
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+    const refuseWrites = (on) => page.evaluate((refuse) => {
+      const store = IDBObjectStore.prototype;
+      store.__realPut ??= store.put;
+      store.put = refuse ? function refused() { throw new DOMException('O disco está cheio.', 'QuotaExceededError'); } : store.__realPut;
+    }, on);
+    await refuseWrites(true);
+    await page.locator('#confirmStatementImportButton').click();
+    const failed = 'Erro ao salvar a importação. Nada foi importado.';
+    assert.deepEqual(await waitForStatus(page, failed), { text: failed, visible: true, error: true });
+    assert.equal(await isOpen(page, 'statementImportModal'), true);
+    const memory = await page.evaluate(() => import('./js/data/state.js').then(({ appData }) => appData[2025].Maio));
+    assert.deepEqual(memory.expenses.map((e) => e.id), ['e-1']);
+    assert.deepEqual(memory.income, []);
+    assert.deepEqual(await storedState(page), before);
+
+    await refuseWrites(false);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '2 lançamentos importados.');
+    const may = (await storedState(page))[2025].Maio;
+    assert.deepEqual([...may.expenses, ...may.income].map((e) => e.bankTransactionId ?? null).sort(), ['F2', 'F3', null]);
+  });
+
   test('refused files show their message, open nothing and store nothing', async (t) => {
     const { page } = await openApp(t);
     const before = await storedState(page);
