@@ -37,8 +37,9 @@ for (const font of readdirSync(join(fontAwesome, 'webfonts'))) {
 }
 
 // Papa Parse, the CSV reader of the statement import: a classic script that sets window.Papa.
-mkdirSync(join(out, 'js', 'vendor'), { recursive: true });
-copyFileSync(join(root, 'node_modules', 'papaparse', 'papaparse.min.js'), join(out, 'js', 'vendor', 'papaparse.min.js'));
+// Outside js/, which the shipped copy replaces by its bundle.
+mkdirSync(join(out, 'vendor'), { recursive: true });
+copyFileSync(join(root, 'node_modules', 'papaparse', 'papaparse.min.js'), join(out, 'vendor', 'papaparse.min.js'));
 
 const tailwind = join(root, 'node_modules', '@tailwindcss', 'cli', 'dist', 'index.mjs');
 for (const [input, output] of [['main.css', 'tailwind.css'], ['pin.css', 'tailwind-pin.css']]) {

@@ -89,7 +89,7 @@ test('regions, windows, status bar and scripts come in page order', () => {
   // (classic scripts) before the boot module.
   const afterModals = children.slice(children.indexOf(modals.at(-1)) + 1);
   assert.deepEqual(afterModals.map((el) => el.id || el.getAttribute('src')),
-    ['statusBar', './scripts/host-mock.js', './js/vendor/papaparse.min.js', './js/core/main.js']);
+    ['statusBar', './scripts/host-mock.js', './vendor/papaparse.min.js', './js/core/main.js']);
   assert.equal(afterModals[3].getAttribute('type'), 'module');
 });
 

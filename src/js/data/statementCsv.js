@@ -1,5 +1,5 @@
 // CSV bank statements, without the page: the text split into records by Papa Parse (loaded by
-// the page as js/vendor/papaparse.min.js), the columns guessed from the header row and
+// the page as vendor/papaparse.min.js), the columns guessed from the header row and
 // remembered per layout, and the Brazilian ways of writing dates and amounts read into
 // statement rows (see statementReview.js).
 
