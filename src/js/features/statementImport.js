@@ -157,6 +157,7 @@ function renderReview() {
   const accountId = el('statementImportAccount').value;
   const body = el('statementImportRows');
   if (!accountId) {
+    drawing += 1;
     session.review = [];
     body.replaceChildren(h('tr', {}, h('td', { colspan: '6', className: 'text-center py-4', text: 'Escolha a conta de destino para ver os lançamentos.' })));
     el('statementImportSummary').textContent = '';
@@ -169,14 +170,35 @@ function renderReview() {
     return type === 'expense' ? suggestedCategoryFor(description, offered, 'expense') : null;
   };
   session.review = buildReviewRows(session.rows, appData, { kind: 'account', id: accountId }, suggest);
-  const templates = { income: categorySelectTemplate('income'), expense: categorySelectTemplate('expense') };
-  const fragment = document.createDocumentFragment();
-  for (const row of session.review) fragment.append(reviewRowElement(row, templates));
-  body.replaceChildren(fragment);
+  for (const row of session.review) {
+    if (isImportable(row)) row.category = row.category ?? FALLBACK_CATEGORY[row.type];
+  }
+  drawRows(body, session.review);
   const counts = countStatuses(session.review);
   el('statementImportSummary').textContent =
     `${session.review.length} no arquivo: ${counts.new} novas, ${counts.imported} já importadas, ${counts.duplicate} prováveis duplicatas, ${counts.invalid} não importáveis.`;
   updateImportButton();
+}
+
+// The first screenful of rows is drawn at once, so the window opens without waiting for a
+// long statement; the rest follow in slices between other work. A new review (another
+// account, another file) stops the slices of the one before.
+const FIRST_SLICE = 40;
+const NEXT_SLICE = 150;
+let drawing = 0;
+
+function drawRows(body, review) {
+  const run = ++drawing;
+  const templates = { income: categorySelectTemplate('income'), expense: categorySelectTemplate('expense') };
+  const drawSlice = (start, count) => {
+    const fragment = document.createDocumentFragment();
+    for (const row of review.slice(start, start + count)) fragment.append(reviewRowElement(row, templates));
+    body.append(fragment);
+    const next = start + count;
+    if (next < review.length) setTimeout(() => { if (run === drawing) drawSlice(next, NEXT_SLICE); }, 0);
+  };
+  body.replaceChildren();
+  drawSlice(0, FIRST_SLICE);
 }
 
 function reviewRowElement(row, templates) {
@@ -184,8 +206,7 @@ function reviewRowElement(row, templates) {
   let category = h('span', { text: '—' });
   if (importable) {
     category = templates[row.type].cloneNode(true);
-    category.value = row.category ?? FALLBACK_CATEGORY[row.type];
-    row.category = category.value;
+    category.value = row.category;
     category.dataset.index = String(row.index);
   }
   const description = h('td', { className: 'description' }, row.description);
@@ -257,6 +278,7 @@ async function confirmImport() {
 
 function closeStatementImport() {
   session = null;
+  drawing += 1;
   el('statementImportRows')?.replaceChildren();
   closeModal(ui.statementImportModalEl);
 }
