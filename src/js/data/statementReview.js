@@ -174,10 +174,16 @@ export function importStatementEntries(data, entries, { accountKey, layoutKey, m
     if (!Array.isArray(settings.categories[listKey])) log.set(settings.categories, listKey, []);
     if (!settings.categories[listKey].includes(entry.category)) log.push(settings.categories[listKey], entry.category);
   }
+  // Each month is prepared once (its recurring step walks the ledger), however many entries it gets.
+  const prepared = new Set();
   for (const entry of fresh) {
     const place = monthOfDate(entry.date);
     if (!place || !months.includes(place.monthName)) throw new RangeError(`Data inválida: ${entry.date}`);
-    initializeYearAndMonthStructure(place.yearKey, place.monthName);
+    const monthKey = `${place.yearKey}:${place.monthName}`;
+    if (!prepared.has(monthKey)) {
+      initializeYearAndMonthStructure(place.yearKey, place.monthName);
+      prepared.add(monthKey);
+    }
     const month = data[place.yearKey][place.monthName];
     log.push(entry.type === 'income' ? month.income : month.expenses, entry);
   }
