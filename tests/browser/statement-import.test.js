@@ -191,6 +191,8 @@ describe('statement import', () => {
       [{ error: 'currency', currency: 'USD', fileName: 'a.ofx' }, 'O extrato está em USD; só extratos em reais (BRL) podem ser importados. Nada foi importado.'],
       [{ error: 'no_entries', fileName: 'a.ofx' }, 'O extrato não tem nenhum lançamento. Nada foi importado.'],
       [{ format: 'csv', fileName: 'b.csv', encoding: 'utf-8', text: 'só uma coluna\nnada\n' }, 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.'],
+      [{ ...OFX, statements: [{ ...OFX.statements[0], accountType: 'creditcard' }] },
+        'Este é um extrato de cartão de crédito, que ainda não pode ser importado: só extratos de conta. Nada foi importado.'],
     ];
     for (const [answer, message] of cases) {
       await importFile(page, answer);

@@ -32,6 +32,7 @@ export const STATEMENT_MESSAGES = Object.freeze({
   hostFailed: 'Não foi possível abrir o extrato.',
   noAccount: 'Cadastre uma conta antes de importar um extrato.',
   saveFailed: 'Erro ao salvar a importação. Nada foi importado.',
+  cardStatement: 'Este é um extrato de cartão de crédito, que ainda não pode ser importado: só extratos de conta. Nada foi importado.',
 });
 
 /** The message for a file the host refused. */
@@ -77,6 +78,11 @@ export async function openStatementImport() {
     showStatus(STATEMENT_MESSAGES.noAccount, 4000, true);
     return;
   }
+  if (answer.format === 'ofx' && answer.statements[0]?.accountType === 'creditcard') {
+    // Card purchases belong to the card's statements, not to an account's balance.
+    showStatus(STATEMENT_MESSAGES.cardStatement, 5000, true);
+    return;
+  }
   if (answer.format === 'ofx') startOfxReview(answer);
   else if (answer.format === 'csv') startCsvMapping(answer);
 }
@@ -86,11 +92,15 @@ function openWindow(fileName) {
   ui.statementImportModalEl.style.display = 'flex';
 }
 
+// A file with several accounts is read for its first one, and the window says so.
 function startOfxReview(answer) {
   const statement = answer.statements[0];
   const accountKey = statementAccountKey(statement);
   session = { fileName: answer.fileName, accountKey, layoutKey: null, mapping: null, rows: statementRowsFromOfx(statement), review: [] };
-  openWindow(answer.fileName);
+  const others = answer.statements.length - 1;
+  openWindow(others > 0
+    ? `${answer.fileName} (${others + 1} contas no arquivo; só a primeira, ${statement.accountNumber || statement.accountKey}, é mostrada)`
+    : answer.fileName);
   showReview(linkedAccountId(appData.settings, accountKey));
 }
 
