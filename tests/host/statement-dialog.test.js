@@ -59,7 +59,8 @@ describe('the statement open dialog', () => {
     const defer = cleanupFor(t);
     const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
     defer(() => rmSync(folder, { recursive: true, force: true }));
-    const file = join(folder, 'extrato-março.ofx');
+    // An ASCII name: xdotool types other characters by remapping a key, which races under load.
+    const file = join(folder, 'extrato-marco.ofx');
     writeFileSync(file, latin1Ofx([
       ['20250305120000[-3:BRT]', '-123.45', 'A1', 'Padaria São João'],
       ['20250306', '2500.00', 'A2', 'Salário'],
@@ -84,7 +85,7 @@ describe('the statement open dialog', () => {
       };
     }));
     assert.deepEqual(review, {
-      file: 'extrato-março.ofx',
+      file: 'extrato-marco.ofx',
       rows: [
         ['05/03/2025', 'Padaria São João', 'Nova'],
         ['06/03/2025', 'Salário', 'Nova'],
