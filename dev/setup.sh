@@ -11,7 +11,7 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   nodejs npm
   chromium
-  xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
+  xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev
   fonts-dejavu-core
   dbus-daemon

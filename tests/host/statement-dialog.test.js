@@ -9,9 +9,9 @@ import { join } from 'node:path';
 import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver } from './support/app.js';
 import { startDisplay } from './support/display.js';
-import { waitFor } from './support/wait.js';
+import { waitFor, withTimeout } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { focusWindow, pressKeys, typeText, visibleWindowsOfProcess, waitForWindow } from './support/x11.js';
+import { focusWindow, offerToPaste, pressKeys, visibleWindowsOfProcess, waitForWindow } from './support/x11.js';
 
 let display;
 let profile;
@@ -23,6 +23,11 @@ before(async () => {
   app = await launchDriver({ display, profile });
   mainWindow = await waitForWindow(display, MAIN_TITLE);
   await app.waitForPage('main', '/index.html');
+  // The buttons are wired by the boot: a click before it would do nothing.
+  await waitFor('the main page to boot', () => app.run('main', async () => {
+    await (await import('./js/core/main.js')).appBoot;
+    return true;
+  }));
 });
 after(async () => {
   await app?.stop();
@@ -69,9 +74,12 @@ describe('the statement open dialog', () => {
 
     await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
     await theDialog();
-    // Ctrl+L opens the location field, which takes a whole path.
+    // Ctrl+L opens the location field, which takes a whole path, pasted at once.
+    const clipboard = await offerToPaste(display, file);
+    defer(() => clipboard.stop());
     await pressKeys(display, 'ctrl+l');
-    await typeText(display, file);
+    await pressKeys(display, 'ctrl+v');
+    await withTimeout(clipboard.pasted, 30000, 'the location field to take the path');
     await pressKeys(display, 'Return');
 
     const review = await waitFor('the review window', () => app.run('main', () => {
