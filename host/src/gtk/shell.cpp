@@ -426,6 +426,36 @@ void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone do
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, main ? main->window : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, request.filter_name.c_str());
+  for (const std::string& extension : request.filter_extensions)
+    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+
+  auto* pending = new OpenDialogDone(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
+                     std::unique_ptr<OpenDialogDone> finish(static_cast<OpenDialogDone*>(data));
+                     std::optional<std::filesystem::path> path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                         path = std::filesystem::path(name);
+                         g_free(name);
+                       }
+                     }
+                     g_object_unref(native);
+                     (*finish)(path);
+                   }),
+                   pending);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (w->label == config::kGateLabel && gate_close_ends_application(*w->shell)) w->shell->exit(0);
