@@ -9,7 +9,8 @@ import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { clickAt, focusWindow, typeText, waitForWindow } from './support/x11.js';
+import { waitForWindow } from './support/x11.js';
+import { clickInMain, typeInto } from './support/main-window.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
@@ -17,32 +18,6 @@ after(async () => { await display?.close(); });
 
 
 const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById(modalId).style.display === 'flex', id);
-
-// Clicks the centre of the element matched by `selector`, brought into view, once it is visible.
-async function clickInMain(app, mainWindow, selector) {
-  const point = await waitFor(`${selector} on the main page`, () => app.run('main', (sel) => {
-    const element = document.querySelector(sel);
-    element?.scrollIntoView({ block: 'center' });
-    const box = element?.getBoundingClientRect();
-    if (!box || box.width === 0 || getComputedStyle(element).visibility === 'hidden') return undefined;
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }, selector));
-  await focusWindow(display, mainWindow);
-  await clickAt(display, mainWindow, point.x, point.y);
-}
-
-// Types `text` into the field and waits until it reads `shown` (what the field makes of it).
-async function typeInto(app, mainWindow, selector, text, shown = text) {
-  await clickInMain(app, mainWindow, selector);
-  await waitFor(`${selector} to take the focus`,
-    () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
-  await typeText(display, text);
-  await waitFor(`${selector} to read "${shown}"`, async () => {
-    const value = await app.run('main', (sel) => document.querySelector(sel).value, selector);
-    if (value !== shown) throw new Error(`it reads "${value}"`);
-    return true;
-  }, { timeout: 60000 });
-}
 
 const choose = (app, selector, value) => app.run('main', ([sel, chosen]) => {
   const select = document.querySelector(sel);
@@ -60,19 +35,19 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   const mainWindow = await waitForWindow(display, MAIN_TITLE);
   await mainBooted(app);
   if (await isOpen(app, 'welcomeModal')) {
-    await clickInMain(app, mainWindow, '#closeWelcomeModal');
+    await clickInMain(display, app, mainWindow, '#closeWelcomeModal');
     await waitFor('the welcome window to close', async () => !(await isOpen(app, 'welcomeModal')));
   }
 
-  await clickInMain(app, mainWindow, '#manageDebtsButton');
+  await clickInMain(display, app, mainWindow, '#manageDebtsButton');
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));
   // Plain letters: xdotool's typing of accented letters depends on the X keymap.
-  await typeInto(app, mainWindow, '#debtDescription', 'Emprestimo');
-  await typeInto(app, mainWindow, '#debtTotalAmount', '100000', '1.000,00');
-  await typeInto(app, mainWindow, '#debtTotalInstallments', '12');
+  await typeInto(display, app, mainWindow, '#debtDescription', 'Emprestimo');
+  await typeInto(display, app, mainWindow, '#debtTotalAmount', '100000', '1.000,00');
+  await typeInto(display, app, mainWindow, '#debtTotalInstallments', '12');
   assert.equal(await choose(app, '#debtInterestType', 'compound'), true);
   assert.equal(await choose(app, '#debtPaymentType', 'boleto'), true);
-  await typeInto(app, mainWindow, '#debtInterestRate', '2,5');
+  await typeInto(display, app, mainWindow, '#debtInterestRate', '2,5');
 
   // 1000 at 2,5 % a month over 12: 97,4871 a month, 1169,85 in all: eleven of 97,49 and a last of 97,46.
   const shown = await waitFor('the installment figure for 2,5 %', () => app.run('main', () => {
@@ -85,7 +60,7 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   }), { timeout: 60000 });
   assert.deepEqual(shown, { value: 'R$ 97,49 (última R$ 97,46)', typed: '2,5' });
 
-  await clickInMain(app, mainWindow, '#debtForm button[type="submit"]');
+  await clickInMain(display, app, mainWindow, '#debtForm button[type="submit"]');
   await waitFor('the debt to be saved', () => app.run('main', () =>
     document.getElementById('statusBar').textContent === 'Parcelamento adicionado!'));
   const debt = await app.run('main', async () => {

@@ -15,9 +15,10 @@ import { typePin } from './support/gate.js';
 import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import {
-  clickAt, focusWindow, pressKeys, screenshot, typeText, visibleWindows, visibleWindowsOfProcess, waitForNoWindow,
+  focusWindow, pressKeys, screenshot, typeText, visibleWindows, visibleWindowsOfProcess, waitForNoWindow,
   waitForWindow,
 } from './support/x11.js';
+import { clickInMain, typeInto } from './support/main-window.js';
 
 const NEW_PIN = '2580';
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
@@ -30,25 +31,6 @@ after(async () => { await display?.close(); });
 // ---------------------------------------------------------------------------------------------
 // The main page, as the user sees it
 
-
-// Clicks the centre of the element matched by `selector` once it is laid out and visible.
-async function clickInMain(app, mainWindow, selector) {
-  const point = await waitFor(`${selector} on the main page`, () => app.run('main', (sel) => {
-    const element = document.querySelector(sel);
-    const box = element?.getBoundingClientRect();
-    if (!box || box.width === 0 || getComputedStyle(element).visibility === 'hidden') return undefined;
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }, selector));
-  await focusWindow(display, mainWindow);
-  await clickAt(display, mainWindow, point.x, point.y);
-}
-
-async function typeInto(app, mainWindow, selector, text) {
-  await clickInMain(app, mainWindow, selector);
-  await waitFor(`${selector} to take the focus`,
-    () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
-  await typeText(display, text);
-}
 
 const statusText = (app) => app.run('main', () => {
   const bar = document.getElementById('statusBar');
@@ -66,7 +48,7 @@ const waitForPanel = (app, open) =>
 // First start: the welcome window covers the page until "Vamos Começar!".
 async function dismissWelcome(app, mainWindow) {
   if (!(await isOpen(app, 'welcomeModal'))) return;
-  await clickInMain(app, mainWindow, '#closeWelcomeModal');
+  await clickInMain(display, app, mainWindow, '#closeWelcomeModal');
   await waitFor('the welcome window to close', async () => !(await isOpen(app, 'welcomeModal')));
 }
 
@@ -90,11 +72,11 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
 
   // Run 1: turn the lock on.
   const first = await startUnlocked(defer, profile);
-  await clickInMain(first.app, first.mainWindow, '#securitySettingsButton');
+  await clickInMain(display, first.app, first.mainWindow, '#securitySettingsButton');
   await waitForPanel(first.app, true);
-  await typeInto(first.app, first.mainWindow, '#newPinInput', NEW_PIN);
-  await typeInto(first.app, first.mainWindow, '#confirmPinInput', NEW_PIN);
-  await clickInMain(first.app, first.mainWindow, '#savePinButton');
+  await typeInto(display, first.app, first.mainWindow, '#newPinInput', NEW_PIN);
+  await typeInto(display, first.app, first.mainWindow, '#confirmPinInput', NEW_PIN);
+  await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
 
   const key = await waitFor('the recovery key to be shown', () => first.app.run('main', () => {
     const text = document.getElementById('recoveryKeyDisplay').textContent;
@@ -105,15 +87,15 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
   await screenshot(display, first.mainWindow, 'host-security-step2');
 
   // The copy button answers a real click.
-  await clickInMain(first.app, first.mainWindow, '#copyRecoveryKeyButton');
+  await clickInMain(display, first.app, first.mainWindow, '#copyRecoveryKeyButton');
   await waitForStatus(first.app, 'Chave copiada para a área de transferência!');
 
-  await clickInMain(first.app, first.mainWindow, '#savePinButton');
+  await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
   await waitFor('the key confirmation field to take the focus',
     () => first.app.run('main', () => document.activeElement?.id === 'recoveryKeyConfirmInput'));
   // Typed as a hurried user might: lower case, spaces around.
   await typeText(display, ` ${key.toLowerCase()}  `);
-  await clickInMain(first.app, first.mainWindow, '#savePinButton');
+  await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
   await waitForStatus(first.app, 'Proteção por PIN ativada com sucesso!');
   await waitForPanel(first.app, false);
 
@@ -134,14 +116,14 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
   await assertStaysAlive(second);
   await mainBooted(second);
 
-  await clickInMain(second, mainWindow, '#securitySettingsButton');
+  await clickInMain(display, second, mainWindow, '#securitySettingsButton');
   await waitForPanel(second, true);
   assert.equal(await second.run('main', () => document.getElementById('securityStatus').textContent.trim()),
     'A proteção por PIN está ATIVADA.Altere ou remova seu PIN abaixo.');
-  await typeInto(second, mainWindow, '#currentPinInput', NEW_PIN);
-  await clickInMain(second, mainWindow, '#removePinButton');
+  await typeInto(display, second, mainWindow, '#currentPinInput', NEW_PIN);
+  await clickInMain(display, second, mainWindow, '#removePinButton');
   await waitFor('the confirmation window', () => isOpen(second, 'confirmationModal'));
-  await clickInMain(second, mainWindow, '#confirmActionButton');
+  await clickInMain(display, second, mainWindow, '#confirmActionButton');
   await waitForStatus(second, 'Proteção por PIN removida.');
   await waitForPanel(second, false);
 
@@ -164,7 +146,7 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
 describe('exports through the real save dialog', () => {
   // Clicks an export button, waits for the dialog, saves to `path` and waits for `status`.
   async function exportTo(app, mainWindow, button, path, status) {
-    await clickInMain(app, mainWindow, button);
+    await clickInMain(display, app, mainWindow, button);
     const dialog = await waitFor('the save dialog', async () => {
       const others = (await visibleWindowsOfProcess(display, app.pid)).filter((id) => id !== mainWindow);
       return others.length === 1 ? others[0] : undefined;

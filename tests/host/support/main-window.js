@@ -1,0 +1,30 @@
+// Clicks and typing on the main window of a test driver, as a person does: the element is
+// found in the page, brought into view, and clicked or typed into through the X display.
+import { waitFor } from './wait.js';
+import { clickAt, focusWindow, typeText } from './x11.js';
+
+// Clicks the centre of the element matched by `selector`, brought into view, once it is visible.
+export async function clickInMain(display, app, mainWindow, selector) {
+  const point = await waitFor(`${selector} on the main page`, () => app.run('main', (sel) => {
+    const element = document.querySelector(sel);
+    element?.scrollIntoView({ block: 'center' });
+    const box = element?.getBoundingClientRect();
+    if (!box || box.width === 0 || getComputedStyle(element).visibility === 'hidden') return undefined;
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }, selector));
+  await focusWindow(display, mainWindow);
+  await clickAt(display, mainWindow, point.x, point.y);
+}
+
+// Types `text` into the field and waits until it reads `shown` (what the field makes of it).
+export async function typeInto(display, app, mainWindow, selector, text, shown = text) {
+  await clickInMain(display, app, mainWindow, selector);
+  await waitFor(`${selector} to take the focus`,
+    () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
+  await typeText(display, text);
+  await waitFor(`${selector} to read "${shown}"`, async () => {
+    const value = await app.run('main', (sel) => document.querySelector(sel).value, selector);
+    if (value !== shown) throw new Error(`it reads "${value}"`);
+    return true;
+  }, { timeout: 60000 });
+}
