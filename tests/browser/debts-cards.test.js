@@ -468,6 +468,8 @@ describe('the money always adds up', () => {
       }, 'Data inválida em "Data do Primeiro Vencimento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.'],
     ];
     for (const [name, fill, message] of REFUSALS) {
+      // A reload cuts what the page still fetches (its icon, the CDI rate): let it finish first.
+      await page.waitForLoadState('networkidle');
       await page.reload();
       await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
       await fill();
@@ -479,6 +481,7 @@ describe('the money always adds up', () => {
 
     // A comma rate is read as the save reads it: 1.000,00 at 1,99 % over 12 is 94,5015 a month,
     // 1134,02 in all, so eleven of 94,50 and a last of 94,52.
+    await page.waitForLoadState('networkidle');
     await page.reload();
     await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
     await openDebtForm(page, { total: '100000', count: '12' });
