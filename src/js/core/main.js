@@ -22,7 +22,6 @@ import { installDateFields } from '../ui/dateField.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
-import { setupStatementImportListeners } from '../features/statementImport.js';
 import * as analysis from '../features/analysis.js';
 import * as transactions from '../data/transactions.js';
 import * as accounts from '../data/accounts.js';
@@ -390,7 +389,6 @@ export function setupEventListeners() {
   installmentManager.setupInstallmentManagerListeners();
   debtPayments.setupDebtPaymentListeners();
   setupPaymentCodePaste();
-  setupStatementImportListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 
