@@ -58,10 +58,17 @@ const statusText = (page) => page.locator('#statusBar').textContent();
 const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
   .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
   .map((animation) => animation.finished.catch(() => {}))));
-const cardTexts = (page) => page.locator('#receivables-dashboard-container .receivables-card-item')
-  .evaluateAll((cards) => cards.map((card) => card.innerText.replace(/\u00a0/g, ' ').replace(/\s+/g, ' ').trim()));
-const alertTexts = (page) => page.locator('#intelligentReceivablesAlertsContainer .reminder-item')
-  .evaluateAll((items) => items.map((item) => item.innerText.replace(/\u00a0/g, ' ').replace(/\s+/g, ' ').trim()));
+// Each element's texts joined by single spaces. Read from the text nodes rather than as laid
+// out (innerText): under heavy load innerText came back once without the line breaks between
+// a card's lines, as if read before the card had a layout box.
+const spacedTexts = (locator) => locator.evaluateAll((elements) => elements.map((element) => {
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const parts = [];
+  while (walker.nextNode()) parts.push(walker.currentNode.data);
+  return parts.join(' ').replace(/\u00a0/g, ' ').replace(/\s+/g, ' ').trim();
+}));
+const cardTexts = (page) => spacedTexts(page.locator('#receivables-dashboard-container .receivables-card-item'));
+const alertTexts = (page) => spacedTexts(page.locator('#intelligentReceivablesAlertsContainer .reminder-item'));
 const alertPanelHidden = (page) => page.locator('#intelligentReceivablesAlertPanel').evaluate((panel) => panel.classList.contains('hidden'));
 
 function budgetBar(page, category) {
@@ -164,10 +171,9 @@ describe('receivables', () => {
     assert.deepEqual(await alertTexts(page), ['Projeto site Atrasado há 2 dia(s). Hora de cobrar! R$ 800,00']);
 
     await page.locator('#receivables-dashboard-container .receivables-card-item.overdue').click();
-    const rows = await page.locator('#receivablesManagerList .receivable-item').evaluateAll((items) => items.map((item) => ({
-      late: item.classList.contains('overdue-item'),
-      text: item.innerText.replace(/\u00a0/g, ' ').replace(/\s+/g, ' ').trim(),
-    })));
+    const rowItems = page.locator('#receivablesManagerList .receivable-item');
+    const lateFlags = await rowItems.evaluateAll((items) => items.map((item) => item.classList.contains('overdue-item')));
+    const rows = (await spacedTexts(rowItems)).map((text, i) => ({ late: lateFlags[i], text }));
     assert.deepEqual(rows, [
       { late: true, text: 'Consultoria ACME Venceu em: 25/04/2025 R$ 1.500,00 Receber' },
       { late: true, text: 'Projeto site Venceu em: 18/05/2025 R$ 800,00 Receber' },
@@ -267,9 +273,6 @@ describe('layout and screenshots', () => {
         const { page, watcher } = await openApp(t, layoutState(theme), { theme, width, height: 1000 });
         const blocks = ['#budgetProgressContainer', '#receivables-dashboard-container', '#intelligentReceivablesAlertPanel'];
         for (const block of blocks) assert.deepEqual(await overflowing(page, block), [], `${theme} ${width}`);
-        // The texts are read as laid out (innerText); once, under heavy load, they were read
-        // before the panel had a layout box and came back without their spaces.
-        await page.locator('#intelligentReceivablesAlertPanel').waitFor();
         assert.deepEqual(await alertTexts(page), [
           'Fatura atrasada Atrasado há 18 dia(s). Hora de cobrar! R$ 99.999.999,99',
           'Projeto <b>site</b> Vence HOJE. Não se esqueça de cobrar! R$ 99.999.999,99',
