@@ -197,13 +197,14 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
 
 test('two changes made while a save is under way: the failed one never comes back, the saved one stays', async (t) => {
   const page = await openApp(t);
-  // Only the first save's write fails; both clicks come before it settles.
-  await page.evaluate(() => {
+  // Only the first save's write fails; both clicks come before it settles. Only the ledger's
+  // store counts: on a loaded machine the classifier may still be saving its model after boot.
+  await page.evaluate((ledgerStore) => {
     const store = IDBObjectStore.prototype;
     const realPut = store.put;
     let refused = false;
     store.put = function put(...args) {
-      if (!refused) {
+      if (!refused && this.name === ledgerStore) {
         refused = true;
         throw new DOMException('O disco está cheio.', 'QuotaExceededError');
       }
@@ -211,7 +212,7 @@ test('two changes made while a save is under way: the failed one never comes bac
     };
     document.getElementById('nextYearButton').click();
     document.getElementById('toggleYearSummaryButton').click();
-  });
+  }, 'appDataStore');
   await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon').className.includes('fa-eye-slash'));
   assert.equal(await page.locator('#currentYearDisplay').textContent(), '2025');
   const expected = { currentYear: 2025, isYearSummaryVisible: false };
