@@ -22,7 +22,7 @@ namespace {
 constexpr guint kPageDrawWaitMs = 5000;
 
 OwnedObjectList window_icons() {
-  GList* icons = nullptr;
+  OwnedObjectList icons;
   const AssetTable table = embedded_icons();
   for (const char* name : {"/32x32.png", "/128x128.png", "/128x128@2x.png"}) {
     const AssetEntry* entry = table.find(name);
@@ -33,10 +33,10 @@ OwnedObjectList window_icons() {
     if (gdk_pixbuf_loader_write(loader.get(), png->data(), png->size(), nullptr) &&
         gdk_pixbuf_loader_close(loader.get(), nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
-        icons = g_list_append(icons, g_object_ref(pixbuf));
+        icons.reset(g_list_append(icons.release(), g_object_ref(pixbuf)));
     }
   }
-  return OwnedObjectList(icons);
+  return icons;
 }
 
 }  // namespace
