@@ -1,5 +1,7 @@
-// The GTK 3 + WebKitGTK layer: both windows, the page protocol, the command bridge,
-// the link rule and the save dialog. All logic lives in the core library.
+// The GTK 3 + WebKitGTK layer: the windows and their pages. Each view's rules are in
+// page_view.cpp, the command bridge in bridge.cpp, the page protocol in web_context.cpp,
+// the save dialog in save_dialog.cpp and the application's start in application.cpp.
+// All logic lives in the core library.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -14,6 +16,7 @@
 #include "access_lock.h"
 #include "asset_table.h"
 #include "command_router.h"
+#include "owned.h"
 #include "window_host.h"
 
 namespace veyra::gtk_shell {
@@ -53,19 +56,26 @@ class Shell final : public WindowHost {
 
  private:
   struct Window {
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Its handlers go before its window, so destroying it here does not count as the
+    // user closing it.
+    ~Window();
+
     std::string label;
     Shell* shell = nullptr;
-    GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
-    std::string address;  // the only page this view may show
+    OwnedWidget<GtkWindow> window;  // null once GTK has destroyed it (the user closed it)
+    WebKitWebView* view = nullptr;  // owned by the window, or by the stage until shown
+    std::string address;            // the only page this view may show
     // A window shown at start is mapped only once its page has drawn itself, so it never
     // appears blank while the web process starts and loads the page. Until then its view
     // lives in an off-screen stage, where it is drawn as if on screen; a show asked for
     // meanwhile waits (and counts as visible).
-    GtkWidget* stage = nullptr;
+    OwnedWidget<> stage;
     bool painted = false;
     bool show_waiting = false;
-    guint show_deadline = 0;  // the time limit's source, while a show waits
+    OwnedSource show_deadline;  // the time limit, while a show waits
   };
 
   Window* find(std::string_view label) const;

@@ -1,0 +1,48 @@
+#include "save_dialog.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "owned.h"
+
+namespace veyra::gtk_shell {
+namespace {
+
+void on_response(GtkNativeDialog* native, int response, gpointer data) {
+  // The dialog's own reference, taken when it was made, goes with this answer; the
+  // emission keeps the dialog alive until the handler has returned.
+  const auto dialog = Ref<GtkNativeDialog>::adopt(native);
+  std::optional<std::filesystem::path> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (const OwnedString name{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))})
+      path = std::filesystem::path(name.get());
+  }
+  (*static_cast<SaveDialogDone*>(data))(path);
+}
+
+}  // namespace
+
+void open_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, SaveDialogDone done) {
+  // Holds itself until it answers: its reference is given back in on_response.
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, request.filter_name.c_str());
+  for (const std::string& extension : request.filter_extensions)
+    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+
+  // The callback belongs to the signal handler and goes with the dialog.
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new SaveDialogDone(std::move(done)),
+                        [](gpointer data, GClosure*) { delete static_cast<SaveDialogDone*>(data); },
+                        GConnectFlags(0));
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace veyra::gtk_shell
