@@ -4,10 +4,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { animationsDone, isOpen } from './support/recorded-app.js';
-import { seedStoredState, readStoredEntry as readStoredState } from './support/stored-state.js';
+import { isOpen } from './support/recorded-app.js';
+import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
+import { readStoredEntry as readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -23,23 +23,11 @@ after(async () => { await harness?.close(); });
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-// Opens the main page in a fresh browser context. `stored` is written to IndexedDB first, from
-// a blank page of the same origin; `initScript` runs in the page before its own scripts.
-async function openApp(t, { stored, initScript, colorScheme = 'light' } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, colorScheme, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await page.addInitScript(recordStatusBar);
-  if (initScript) await page.addInitScript(initScript);
-  if (stored !== undefined) {
-    await seedStoredState(page, harness.baseUrl, stored);
-  }
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await bootFinished(page);
-  return { page, watcher };
-}
+// Opens the main page on `stored` (optional, written to IndexedDB first); `initScript` runs in
+// the page before its own scripts, after the status bar's recorder.
+const openApp = (t, { stored, initScript, colorScheme = 'light' } = {}) => openPage(harness, t, {
+  stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START, initScripts: [recordStatusBar, initScript].filter(Boolean),
+});
 
 // Keeps each time the status bar was shown or hidden, with its text, so a test can check a
 // message that a slow machine may already have hidden again.
@@ -57,8 +45,6 @@ function recordStatusBar() {
 }
 
 const statusLog = (page) => page.evaluate(() => window.__statusLog);
-
-const bootFinished = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
 
 async function reload(page) {
   await page.reload();
