@@ -269,6 +269,7 @@ describe('stored states the boot cannot read', () => {
   for (const [label, bad] of CASES) {
     test(`${label}: the boot stops with an error status and the stored data stays untouched`, async (t) => {
       const { page, watcher } = await openApp(t, { stored: bad });
+      watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
 
       assert.deepEqual(await statusBar(page), { text: UNREADABLE_STATUS, visible: true, error: true });
       assert.equal(await page.locator('.month-card').count(), 0, 'the page is not drawn');
@@ -293,11 +294,16 @@ describe('stored states the boot cannot read', () => {
   }
 
   test('without IndexedDB the page starts from the default state, and a save failure is reported', async (t) => {
-    const { page } = await openApp(t, {
+    const { page, watcher } = await openApp(t, {
       initScript: () => {
         IDBFactory.prototype.open = () => { throw new DOMException('IndexedDB bloqueado', 'SecurityError'); };
       },
     });
+    // Every read and write of the database fails and says so.
+    for (const failure of [/^console error: Erro no IndexedDB: SecurityError/, /^console error: Não foi possível ler do IndexedDB\./,
+      /^console error: Não foi possível carregar o modelo de IA: SecurityError/, /^console error: Não foi possível salvar a taxa DI em cache: SecurityError/]) {
+      watcher.expect(failure);
+    }
 
     const { text: shownText, error } = await statusBar(page);
     const [shown] = await statusLog(page);
@@ -306,6 +312,8 @@ describe('stored states the boot cannot read', () => {
     assert.equal(await page.locator('.month-card').count(), 12);
     assert.equal(await isOpen(page, 'welcomeModal'), true);
 
+    watcher.expect(/^console error: Não foi possível salvar no IndexedDB: SecurityError/);
+    watcher.expect(/^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/);
     await page.locator('#closeWelcomeModal').click();
     await page.waitForFunction(() => document.getElementById('statusBar').classList.contains('status-error'));
     assert.deepEqual(await statusBar(page), { text: 'Erro crítico ao salvar os dados!', visible: true, error: true });
@@ -352,7 +360,8 @@ describe('damaged records the boot cannot read', () => {
   for (const [label, change] of CASES) {
     test(`${label}: the boot stops and every record stays as it was`, async (t) => {
       const entry = { id: 'e1', amount: 1234.56, date: '2025-05-10', description: 'Aluguel', paymentStatus: 'Pago' };
-      const { page } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      const { page, watcher } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
       await page.locator('#themeToggleButton').click();  // a save: the state is kept as records now
       await page.waitForFunction(() => document.body.classList.contains('dark'));
       await damage(page, change);

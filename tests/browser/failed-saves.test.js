@@ -40,6 +40,11 @@ function storedState() {
 }
 
 // Any dialog the page opens is dismissed.
+// What the page logs when a write is refused, and when the action or year change it served fails.
+const REFUSED_WRITE = /^console error: Não foi possível salvar no IndexedDB: QuotaExceededError: O disco está cheio\./;
+const FAILED_ACTION = /^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/;
+const FAILED_YEAR_CHANGE = /^console error: A troca de ano não foi salva: Error: Erro crítico ao salvar os dados!/;
+
 const openApp = (t, stored = storedState()) => openPage(harness, t, {
   stored, viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START, recordDialogs: true,
 });
@@ -120,6 +125,8 @@ describe('a form whose save fails keeps its text, changes nothing, and saves onc
   for (const form of FORMS) {
     test(form.name, async (t) => {
       const { page, watcher } = await openApp(t);
+      watcher.expect(REFUSED_WRITE);
+      watcher.expect(FAILED_ACTION);
       const before = await memory(page);
       await form.open(page);
       await form.fill(page);
@@ -145,6 +152,8 @@ describe('a form whose save fails keeps its text, changes nothing, and saves onc
 describe('a delete or a year change whose save fails leaves page, memory and database as they were', () => {
   test('deleting an expense and a transfer', async (t) => {
     const { page, watcher } = await openApp(t);
+    watcher.expect(REFUSED_WRITE);
+    watcher.expect(FAILED_ACTION);
     for (const { action, id, rows } of [
       {
         action: (p) => p.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[data-action="delete"]').click(),
@@ -176,6 +185,8 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
 
   test('going to the next year', async (t) => {
     const { page, watcher } = await openApp(t);
+    watcher.expect(REFUSED_WRITE);
+    watcher.expect(FAILED_YEAR_CHANGE);
     await refuseWrites(page, true);
     await page.click('#nextYearButton');
     await page.waitForFunction((text) => document.getElementById('statusBar').textContent === text, SAVE_FAILED);
@@ -191,6 +202,8 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
 
 test('two changes made while a save is under way: the failed one never comes back, the saved one stays', async (t) => {
   const { page, watcher } = await openApp(t);
+  watcher.expect(REFUSED_WRITE);
+  watcher.expect(FAILED_YEAR_CHANGE);
   // Only the first save's write fails; both clicks come before it settles.
   await page.evaluate(() => {
     const store = IDBObjectStore.prototype;
@@ -224,6 +237,7 @@ test('a stored state with a null entry stops the boot with a clear message and s
   const stored = storedState();
   stored['2025'].Maio.expenses.push(null);
   const { page, watcher } = await openApp(t, stored);
+  watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: o item 2 de "expenses" de Maio de 2025 não é um registro/);
   assert.match(await statusText(page), /os dados salvos não puderam ser lidos/);
   assert.deepEqual(await readStoredState(page), stored);
 });

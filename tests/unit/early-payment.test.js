@@ -110,7 +110,7 @@ beforeEach((t) => {
   setupDebtPaymentListeners();
   state.setAppData(stateWithDebt());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusText = () => ui.statusBar.textContent;

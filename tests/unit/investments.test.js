@@ -51,7 +51,7 @@ beforeEach((t) => {
   state.setAppData(data());
   state.setDIRateState({ value: 10, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const plain = (text) => text.replace(/\u00A0/g, ' ').replace(/\s+/g, ' ').trim();

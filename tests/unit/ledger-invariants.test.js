@@ -18,7 +18,7 @@ let clock;
 beforeEach((t) => {
   t.mock.timers.enable({ apis: ['Date'], now: TODAY.getTime() });
   clock = t.mock.timers;
-  for (const level of ['log', 'warn', 'error', 'info']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn', 'info']) t.mock.method(console, level, () => {});
 });
 
 const everyRuleAfterEachStep = (debts) => fc.assert(
