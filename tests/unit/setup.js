@@ -11,6 +11,15 @@ import { GlobalRegistrator } from '@happy-dom/global-registrator';
 GlobalRegistrator.register({ url: 'http://localhost/' });
 await import('fake-indexeddb/auto');
 
+// The main module boots when imported and asks the public CDI rate service; no unit test may
+// reach the network, so that service answers "unavailable" here. Other addresses (a test's
+// own server) are fetched as usual.
+const { DEFAULT_DI_RATE_API_BASE_URL } = await import('../../src/js/core/config.js');
+const realFetch = globalThis.fetch;
+globalThis.fetch = (input, init) => (String(input?.url ?? input).startsWith(`${DEFAULT_DI_RATE_API_BASE_URL}/`)
+  ? Promise.resolve(new Response(null, { status: 503 }))
+  : realFetch(input, init));
+
 // Node's own warnings (an experimental API in use) also come through console.error.
 const nodeWarning = /^\(node:\d+\) \w*Warning:/;
 const realConsoleError = console.error;

@@ -1,0 +1,23 @@
+// The errors a test provokes on purpose. The unit setup fails a test on any console.error;
+// a test that expects some takes console.error over with these and checks what came.
+import assert from 'node:assert/strict';
+
+// One console.error call as a line of text: an Error reads "Name: message".
+const lineOf = (args) => args.map((arg) => (arg instanceof Error ? `${arg.name}: ${arg.message}` : String(arg))).join(' ');
+
+/**
+ * Takes console.error over for the test `t`. The returned function checks that the lines
+ * logged since the last check are `expected` (texts, or patterns for a line), then forgets them.
+ */
+export function expectConsoleErrors(t) {
+  const error = t.mock.method(console, 'error', () => {});
+  return (expected, message) => {
+    const lines = error.mock.calls.map((call) => lineOf(call.arguments));
+    error.mock.resetCalls();
+    assert.equal(lines.length, expected.length, `${message ?? 'console errors'}: ${JSON.stringify(lines)}`);
+    expected.forEach((line, index) => (line instanceof RegExp ? assert.match(lines[index], line, message) : assert.equal(lines[index], line, message)));
+  };
+}
+
+// What a save logs when there is no database: the failed open, then the failed save.
+export const SAVE_WITHOUT_DATABASE = ['Erro no IndexedDB: Error', 'Não foi possível salvar no IndexedDB: Error: IndexedDB indisponível.'];
