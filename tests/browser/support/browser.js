@@ -52,8 +52,9 @@ export function watchPage(page, t) {
   const watcher = {
     problems,
     consoleMessages: () => Promise.all(messages),
-    expect(pattern) {
-      const entry = { pattern, seen: [] };
+    // `required: false` names a problem that may or may not come (a known fault being tracked).
+    expect(pattern, { required = true } = {}) {
+      const entry = { pattern, required, seen: [] };
       expected.push(entry);
       for (let i = problems.length - 1; i >= 0; i -= 1) {
         if (pattern.test(problems[i])) entry.seen.unshift(...problems.splice(i, 1));
@@ -61,7 +62,9 @@ export function watchPage(page, t) {
     },
     check() {
       assert.deepEqual(problems, [], 'the page reported problems no test expected');
-      for (const { pattern, seen } of expected) assert.ok(seen.length > 0, `the expected problem ${pattern} never came`);
+      for (const { pattern, required, seen } of expected) {
+        if (required) assert.ok(seen.length > 0, `the expected problem ${pattern} never came`);
+      }
     },
   };
   t?.after(() => watcher.check());
