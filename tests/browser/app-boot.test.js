@@ -364,7 +364,7 @@ describe('damaged records the boot cannot read', () => {
       watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
       // Known fault, still open: on some reloads the failed read also comes out as an
       // uncaught rejection with the same message.
-      watcher.expect(/^page error: /, { required: false });
+      watcher.expect(/^page error: o registro /, { required: false });
       await page.locator('#themeToggleButton').click();  // a save: the state is kept as records now
       await page.waitForFunction(() => document.body.classList.contains('dark'));
       await damage(page, change);
