@@ -2,11 +2,15 @@
 // the start-up load that never touches the file, and the atomic save.
 #include "security_config.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <system_error>
@@ -287,16 +291,51 @@ TEST(SecurityConfigLoad, MakesTheFolderAndTheFilePrivateAndLeavesTheContent) {
 }
 
 
+// Runs `check` as a user whom permission bits stop. They do not stop root, so as root the
+// check runs in a child process that hands `dir` to "nobody" and takes that user's identity;
+// GoogleTest prints the child's failures, and its exit status reports them here.
+void as_unprivileged_user(const TempDir& dir, const std::function<void()>& check) {
+  if (geteuid() != 0) {
+    check();
+    return;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr) << "no user \"nobody\" to run the check as";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    bool handed_over = chown(dir.path().c_str(), uid, gid) == 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      handed_over = handed_over && lchown(entry.path().c_str(), uid, gid) == 0;
+    }
+    if (!handed_over || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+      std::perror("becoming \"nobody\"");
+      _exit(2);
+    }
+    check();
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child) << std::strerror(errno);
+  ASSERT_TRUE(WIFEXITED(status)) << "the check as \"nobody\" did not end normally";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check failed as \"nobody\" (see its output above)";
+}
+
 TEST(SecurityConfigLoad, AFileWithoutReadPermissionGivesTheDefaultRecordAndStays) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from reading";
   TempDir dir;
   const auto file = dir / "locked.json";
   const std::string text = serialize_security_config({kPinHash, std::nullopt});
   write_file(file, text);
-  std::filesystem::permissions(file, std::filesystem::perms::none);
-  EXPECT_EQ(load_security_config(file), SecurityConfig{});
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  EXPECT_EQ(read_file(file), text);
+  as_unprivileged_user(dir, [&] {
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    EXPECT_EQ(load_security_config(file), SecurityConfig{});
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(read_file(file), text);
+  });
 }
 
 TEST(SecurityConfigSave, CreatesMissingFoldersAndWritesTheLayoutWithNothingLeftBehind) {

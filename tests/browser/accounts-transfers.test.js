@@ -10,7 +10,8 @@ import { join } from 'node:path';
 import { startHarness } from './support/harness.js';
 import { screenshotDir } from './support/paths.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, animationsDone, waitForStatus } from './support/recorded-app.js';
+import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { animationsDone } from './support/open-app.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
   'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];

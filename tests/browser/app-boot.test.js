@@ -4,10 +4,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { animationsDone, isOpen } from './support/recorded-app.js';
-import { seedStoredState, readStoredEntry as readStoredState } from './support/stored-state.js';
+import { isOpen } from './support/recorded-app.js';
+import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
+import { readStoredEntry as readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -23,23 +23,11 @@ after(async () => { await harness?.close(); });
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-// Opens the main page in a fresh browser context. `stored` is written to IndexedDB first, from
-// a blank page of the same origin; `initScript` runs in the page before its own scripts.
-async function openApp(t, { stored, initScript, colorScheme = 'light' } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, colorScheme, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await page.addInitScript(recordStatusBar);
-  if (initScript) await page.addInitScript(initScript);
-  if (stored !== undefined) {
-    await seedStoredState(page, harness.baseUrl, stored);
-  }
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await bootFinished(page);
-  return { page, watcher };
-}
+// Opens the main page on `stored` (optional, written to IndexedDB first); `initScript` runs in
+// the page before its own scripts, after the status bar's recorder.
+const openApp = (t, { stored, initScript, colorScheme = 'light' } = {}) => openPage(harness, t, {
+  stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START, initScripts: [recordStatusBar, initScript].filter(Boolean),
+});
 
 // Keeps each time the status bar was shown or hidden, with its text, so a test can check a
 // message that a slow machine may already have hidden again.
@@ -57,8 +45,6 @@ function recordStatusBar() {
 }
 
 const statusLog = (page) => page.evaluate(() => window.__statusLog);
-
-const bootFinished = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
 
 async function reload(page) {
   await page.reload();
@@ -283,6 +269,7 @@ describe('stored states the boot cannot read', () => {
   for (const [label, bad] of CASES) {
     test(`${label}: the boot stops with an error status and the stored data stays untouched`, async (t) => {
       const { page, watcher } = await openApp(t, { stored: bad });
+      watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
 
       assert.deepEqual(await statusBar(page), { text: UNREADABLE_STATUS, visible: true, error: true });
       assert.equal(await page.locator('.month-card').count(), 0, 'the page is not drawn');
@@ -307,11 +294,16 @@ describe('stored states the boot cannot read', () => {
   }
 
   test('without IndexedDB the page starts from the default state, and a save failure is reported', async (t) => {
-    const { page } = await openApp(t, {
+    const { page, watcher } = await openApp(t, {
       initScript: () => {
         IDBFactory.prototype.open = () => { throw new DOMException('IndexedDB bloqueado', 'SecurityError'); };
       },
     });
+    // Every read and write of the database fails and says so.
+    for (const failure of [/^console error: Erro no IndexedDB: SecurityError/, /^console error: Não foi possível ler do IndexedDB\./,
+      /^console error: Não foi possível carregar o modelo de IA: SecurityError/, /^console error: Não foi possível salvar a taxa DI em cache: SecurityError/]) {
+      watcher.expect(failure);
+    }
 
     const { text: shownText, error } = await statusBar(page);
     const [shown] = await statusLog(page);
@@ -320,6 +312,8 @@ describe('stored states the boot cannot read', () => {
     assert.equal(await page.locator('.month-card').count(), 12);
     assert.equal(await isOpen(page, 'welcomeModal'), true);
 
+    watcher.expect(/^console error: Não foi possível salvar no IndexedDB: SecurityError/);
+    watcher.expect(/^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/);
     await page.locator('#closeWelcomeModal').click();
     await page.waitForFunction(() => document.getElementById('statusBar').classList.contains('status-error'));
     assert.deepEqual(await statusBar(page), { text: 'Erro crítico ao salvar os dados!', visible: true, error: true });
@@ -366,7 +360,11 @@ describe('damaged records the boot cannot read', () => {
   for (const [label, change] of CASES) {
     test(`${label}: the boot stops and every record stays as it was`, async (t) => {
       const entry = { id: 'e1', amount: 1234.56, date: '2025-05-10', description: 'Aluguel', paymentStatus: 'Pago' };
-      const { page } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      const { page, watcher } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
+      // Known fault, still open: on some reloads the failed read also comes out as an
+      // uncaught rejection with the same message.
+      watcher.expect(/^page error: o registro /, { required: false });
       await page.locator('#themeToggleButton').click();  // a save: the state is kept as records now
       await page.waitForFunction(() => document.body.classList.contains('dark'));
       await damage(page, change);

@@ -7,8 +7,9 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp, bridgeCalls, answerCommand, appData, storedState, statusBar, waitForStatus, isOpen, animationsDone,
+  openRecordedApp, bridgeCalls, answerCommand, appData, storedState, statusBar, waitForStatus, isOpen,
 } from './support/recorded-app.js';
+import { animationsDone } from './support/open-app.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
   'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];

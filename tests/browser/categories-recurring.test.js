@@ -5,9 +5,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp as openPage, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
@@ -35,23 +35,11 @@ function storedState(settings = {}) {
   };
 }
 
-async function openApp(t, stored, { colorScheme = 'light' } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, colorScheme, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher };
-}
+const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
+  openPage(harness, t, { stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START });
 
 const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
 const statusBar = (page) => page.locator('#statusBar').evaluate((bar) => ({ text: bar.textContent, error: bar.classList.contains('status-error') }));
 
 const categoryLine = (page, listId, name) => page.locator(`#${listId} .category-item`, {

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openSeededApp } from './support/open-app.js';
+import { openApp as openPage } from './support/open-app.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -38,7 +38,7 @@ function storedState(expenseCount) {
   };
 }
 
-const openApp = (t, stored) => openSeededApp(harness, t, stored, { viewport: VIEWPORT, clockStart: CLOCK_START });
+const openApp = (t, stored) => openPage(harness, t, { stored, viewport: VIEWPORT, clockStart: CLOCK_START });
 
 // Lets the training that starts half a second after the boot run to its end (its last step
 // logs the save of the model, or that there were too few expenses).

@@ -4,9 +4,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp as openPage, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { seedStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
@@ -80,17 +79,9 @@ function realisticState() {
   return storedState({ settings: { debts: [debt] }, entries });
 }
 
-async function openApp(t, stored, { width = 1280, theme } = {}) {
-  const context = await harness.browser.newContext({ viewport: { width, height: 900 }, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, theme ? { ...stored, settings: { ...stored.settings, theme } } : stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher };
-}
+const openApp = (t, stored, { width = 1280, theme } = {}) => openPage(harness, t, {
+  stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored, viewport: { width, height: 900 }, clockStart: CLOCK_START,
+});
 
 // What a chart container shows: its shapes with their fill and tooltip, its texts, its legend.
 function readChart(page, containerId, legendId = null) {
@@ -175,7 +166,7 @@ describe('charts of a realistic month', () => {
     assert.deepEqual(watcher.problems, []);
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') await page.locator('#themeToggleButton').click();
-      await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+      await animationsDone(page);
       await page.locator('#chartsSectionCard').screenshot({ path: await shotPath(page, `charts-card-${theme}`) });
       await page.locator('#globalDashboardSection').screenshot({ path: await shotPath(page, `charts-net-worth-${theme}`) });
     }
@@ -336,7 +327,7 @@ describe('advanced analysis window', () => {
     assert.equal(columns.length, 12);
     assert.deepEqual(columns.slice(2, 5).map((col) => col.label), ['Mar', 'Abr', 'Mai']);
     assert.deepEqual(columns.filter((col) => col.height > 0).map((col) => col.label), ['Mar', 'Abr', 'Mai']);
-    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+    await animationsDone(page);
     await saveScreenshot(page, 'analysis-category-year-light');
 
     // By tag over all time: months with entries only, averaged over them.
@@ -351,7 +342,7 @@ describe('advanced analysis window', () => {
     assert.equal(await page.locator('#analysisEvolutionChartContainer .analysis-column').count(), 12);
 
     await page.locator('#themeToggleButton').evaluate((button) => button.click());
-    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+    await animationsDone(page);
     await saveScreenshot(page, 'analysis-tag-all-dark');
 
     // Escape closes it.
@@ -380,7 +371,7 @@ describe('advanced analysis window', () => {
     });
     assert.deepEqual(overflow, []);
     assert.equal(await page.locator('#analysisEvolutionChartContainer .analysis-column').count(), 15);
-    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+    await animationsDone(page);
     await saveScreenshot(page, 'analysis-large-940-dark');
     assert.deepEqual(watcher.problems, []);
   });

@@ -11,7 +11,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, animationsDone, waitForStatus } from './support/recorded-app.js';
+import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { bootFinished, animationsDone } from './support/open-app.js';
 import { viewMonth } from './support/month-picker.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
@@ -471,7 +472,7 @@ describe('the money always adds up', () => {
       // A reload cuts what the page still fetches (its icon, the CDI rate): let it finish first.
       await page.waitForLoadState('networkidle');
       await page.reload();
-      await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+      await bootFinished(page);
       await fill();
       const bar = await waitForStatus(page, message);
       assert.equal(bar.error, true, name);
@@ -483,7 +484,7 @@ describe('the money always adds up', () => {
     // 1134,02 in all, so eleven of 94,50 and a last of 94,52.
     await page.waitForLoadState('networkidle');
     await page.reload();
-    await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+    await bootFinished(page);
     await openDebtForm(page, { total: '100000', count: '12' });
     await page.locator('#debtInterestType').selectOption('compound');
     await page.locator('#debtInterestRate').fill('1,99');

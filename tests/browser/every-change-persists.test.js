@@ -16,9 +16,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp as openPage, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { writeStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-11-20T10:00:00');
@@ -107,27 +106,9 @@ function withoutVersion(state) {
 // ---------------------------------------------------------------------------------------------
 // The page
 
-const booted = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-
 // Opens the main page on `stored`, written the old way from a blank page of the same origin.
-async function openApp(t, stored) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
-  await page.clock.install({ time: CLOCK_START });
-  const blankUrl = `${harness.baseUrl}/__blank.html`;
-  await page.route(blankUrl, (route) => route.fulfill({
-    contentType: 'text/html; charset=utf-8',
-    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-  }));
-  await page.goto(blankUrl);
-  await page.evaluate(writeStoredState, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await booted(page);
-  return { page, watcher };
-}
+// Any dialog the page opens is dismissed.
+const openApp = (t, stored) => openPage(harness, t, { stored, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
 
 // The state in memory (the page's appData) and as stored (the page's own loadAppData()).
 const memory = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => state.appData));
@@ -834,7 +815,7 @@ describe('every change reaches the database', () => {
 
     const beforeReload = await memory(page);
     await page.reload();
-    await booted(page);
+    await bootFinished(page);
     const found = differences(beforeReload, await memory(page));
     assert.deepEqual(found, [], 'the reloaded page holds what memory held before (memory before ≠ after)');
     assert.equal(await page.locator('#currentYearDisplay').textContent(), '2025');
@@ -999,7 +980,7 @@ describe('a state stored the old way opens in every shape the boot accepts', () 
       const beforeReload = await memory(page);
 
       await page.reload();
-      await booted(page);
+      await bootFinished(page);
       assert.deepEqual(differences(beforeReload, await memory(page)), [], 'the reloaded page holds what memory held (before ≠ after)');
       const storedAfterReload = await stored(page);
       assert.deepEqual(missingParts(expectedAfter(raw, 'dark'), storedAfterReload), [], 'nothing stored is lost');

@@ -6,7 +6,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { readStoredState } from './support/stored-state.js';
+import { openApp as openPage } from './support/open-app.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
@@ -38,17 +39,15 @@ function storedState() {
   };
 }
 
-async function openApp(t, stored = storedState()) {
-  const context = await harness.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return page;
-}
+// Any dialog the page opens is dismissed.
+// What the page logs when a write is refused, and when the action or year change it served fails.
+const REFUSED_WRITE = /^console error: Não foi possível salvar no IndexedDB: QuotaExceededError: O disco está cheio\./;
+const FAILED_ACTION = /^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/;
+const FAILED_YEAR_CHANGE = /^console error: A troca de ano não foi salva: Error: Erro crítico ao salvar os dados!/;
+
+const openApp = (t, stored = storedState()) => openPage(harness, t, {
+  stored, viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START, recordDialogs: true,
+});
 
 // Makes IndexedDB refuse every write of the page (as a full disk does), or accept them again.
 function refuseWrites(page, refuse) {
@@ -125,7 +124,9 @@ const FORMS = [
 describe('a form whose save fails keeps its text, changes nothing, and saves once on the next try', () => {
   for (const form of FORMS) {
     test(form.name, async (t) => {
-      const page = await openApp(t);
+      const { page, watcher } = await openApp(t);
+      watcher.expect(REFUSED_WRITE);
+      watcher.expect(FAILED_ACTION);
       const before = await memory(page);
       await form.open(page);
       await form.fill(page);
@@ -150,7 +151,9 @@ describe('a form whose save fails keeps its text, changes nothing, and saves onc
 
 describe('a delete or a year change whose save fails leaves page, memory and database as they were', () => {
   test('deleting an expense and a transfer', async (t) => {
-    const page = await openApp(t);
+    const { page, watcher } = await openApp(t);
+    watcher.expect(REFUSED_WRITE);
+    watcher.expect(FAILED_ACTION);
     for (const { action, id, rows } of [
       {
         action: (p) => p.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[data-action="delete"]').click(),
@@ -181,7 +184,9 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
   });
 
   test('going to the next year', async (t) => {
-    const page = await openApp(t);
+    const { page, watcher } = await openApp(t);
+    watcher.expect(REFUSED_WRITE);
+    watcher.expect(FAILED_YEAR_CHANGE);
     await refuseWrites(page, true);
     await page.click('#nextYearButton');
     await page.waitForFunction((text) => document.getElementById('statusBar').textContent === text, SAVE_FAILED);
@@ -196,7 +201,9 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
 });
 
 test('two changes made while a save is under way: the failed one never comes back, the saved one stays', async (t) => {
-  const page = await openApp(t);
+  const { page, watcher } = await openApp(t);
+  watcher.expect(REFUSED_WRITE);
+  watcher.expect(FAILED_YEAR_CHANGE);
   // Only the first save's write fails; both clicks come before it settles. Only the ledger's
   // store counts: on a loaded machine the classifier may still be saving its model after boot.
   await page.evaluate((ledgerStore) => {
@@ -230,7 +237,8 @@ test('two changes made while a save is under way: the failed one never comes bac
 test('a stored state with a null entry stops the boot with a clear message and stays untouched', async (t) => {
   const stored = storedState();
   stored['2025'].Maio.expenses.push(null);
-  const page = await openApp(t, stored);
+  const { page, watcher } = await openApp(t, stored);
+  watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: o item 2 de "expenses" de Maio de 2025 não é um registro/);
   assert.match(await statusText(page), /os dados salvos não puderam ser lidos/);
   assert.deepEqual(await readStoredState(page), stored);
 });

@@ -5,6 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
+import { bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { seedStoredState } from './support/stored-state.js';
 
@@ -24,7 +25,7 @@ async function openHelpCentre(t, { buildInfo, theme = 'light', viewport = { widt
   const context = await harness.browser.newContext({ viewport, locale: 'pt-BR' });
   t.after(() => context.close());
   const page = await context.newPage();
-  const watcher = watchPage(page);
+  const watcher = watchPage(page, t);
   const outside = [];
   page.on('request', (request) => {
     const url = request.url();
@@ -40,7 +41,7 @@ async function openHelpCentre(t, { buildInfo, theme = 'light', viewport = { widt
   }
   await seedStoredState(page, harness.baseUrl, { ...STATE, settings: { ...STATE.settings, theme } });
   await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  await bootFinished(page);
   await page.locator('#openHelpCenterButton').click();
   return { page, watcher, outside };
 }

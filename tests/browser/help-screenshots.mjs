@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { startHarness } from './support/harness.js';
 import { repoRoot } from './support/paths.js';
 import { seedStoredState } from './support/stored-state.js';
+import { bootFinished, animationsDone } from './support/open-app.js';
 
 const OUT = join(repoRoot, 'src', 'help', 'img');
 const CLOCK = new Date('2025-05-20T10:00:00');
@@ -87,16 +88,13 @@ function exampleState() {
   };
 }
 
-const settle = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished)));
 
 async function openMainPage(context, baseUrl) {
   const page = await context.newPage();
   await page.clock.install({ time: CLOCK });
   await seedStoredState(page, baseUrl, exampleState());
   await page.goto(`${baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  await bootFinished(page);
   return page;
 }
 
@@ -107,13 +105,13 @@ async function capture(page, baseUrl, topic, how) {
   if (how.gate) {
     await page.setViewportSize({ width: 420, height: 500 });
     await page.goto(`${baseUrl}/pin.html`);
-    await settle(page);
+    await animationsDone(page);
     await page.screenshot({ path });
     return;
   }
   if (how.viewport) {
     if (how.scrollTo) await page.locator(how.scrollTo).scrollIntoViewIfNeeded();
-    await settle(page);
+    await animationsDone(page);
     await page.screenshot({ path });
     return;
   }
@@ -140,7 +138,7 @@ async function capture(page, baseUrl, topic, how) {
     if (!(await modal.evaluate((el) => el.style.display === 'flex'))) {
       await modal.evaluate((el) => { el.style.display = 'flex'; });
     }
-    await settle(page);
+    await animationsDone(page);
     await modal.locator('.modal-content').first().screenshot({ path });
     await page.keyboard.press('Escape');
     await modal.evaluate((el) => { el.style.display = 'none'; });
@@ -154,12 +152,12 @@ async function capture(page, baseUrl, topic, how) {
   const shown = await block.isVisible() && (await block.evaluate((el) => el.getBoundingClientRect().height)) >= 24;
   if (shown) {
     await block.scrollIntoViewIfNeeded();
-    await settle(page);
+    await animationsDone(page);
     await block.screenshot({ path });
   } else {
     // Nothing drawn there yet (a feature still to come): the page around where it goes.
     await block.evaluate((el) => (el.offsetParent ? el : el.parentElement).scrollIntoView({ block: 'center' }));
-    await settle(page);
+    await animationsDone(page);
     await page.screenshot({ path });
   }
   if (how.trigger) await page.locator(how.trigger).click();

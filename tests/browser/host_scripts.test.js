@@ -15,7 +15,7 @@ async function openBlankPage(t, setup, setupArg) {
   const context = await harness.browser.newContext();
   t.after(() => context.close());
   const page = await context.newPage();
-  const watcher = watchPage(page);
+  const watcher = watchPage(page, t);
   const alerts = [];
   page.on('dialog', (dialog) => {
     alerts.push(dialog.message());

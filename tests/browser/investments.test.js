@@ -13,7 +13,8 @@ import { watchPage } from './support/browser.js';
 import { screenshotDir } from './support/paths.js';
 import { seedStoredState, readStoredState } from './support/stored-state.js';
 import { startRateServer } from './support/rate-server.js';
-import { CLOCK_START, animationsDone, statusBar, waitForStatus } from './support/recorded-app.js';
+import { CLOCK_START, statusBar, waitForStatus } from './support/recorded-app.js';
+import { bootFinished, animationsDone } from './support/open-app.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
   'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
@@ -121,7 +122,7 @@ async function openLab(t, { stored = state(), cache, withoutRateStore = false, o
   const context = await harness.browser.newContext({ viewport, colorScheme, locale: 'pt-BR' });
   t.after(() => context.close());
   const page = await context.newPage();
-  const watcher = watchPage(page);
+  const watcher = watchPage(page, t);
   await page.clock.install({ time: CLOCK_START });
   if (offline) await page.addInitScript(reportOffline);
   if (withoutRateStore) {
@@ -134,7 +135,7 @@ async function openLab(t, { stored = state(), cache, withoutRateStore = false, o
     if (cache) await page.evaluate(writeRateCache, cache);
   }
   await page.goto(`${harness.baseUrl}/index.html?diRateBaseUrl=${encodeURIComponent(rates.url)}`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  await bootFinished(page);
   return { page, watcher };
 }
 

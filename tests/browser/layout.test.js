@@ -12,9 +12,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { seedStoredState } from './support/stored-state.js';
 import { findLayoutProblems, headerWordsCut } from './support/layout-check.js';
 
 const WIDTHS = [800, 940, 1366, 1920];
@@ -198,21 +197,13 @@ const WINDOWS = [
 const closeWindows = (page) => page.evaluate(() => {
   for (const modal of document.querySelectorAll('.modal')) modal.style.display = 'none';
 });
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
 const fileName = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-zA-Z0-9]+/g, '-').replace(/-$/, '').toLowerCase();
 
 test('the main page and every window fit at 800, 940, 1366 and 1920 px with eight-digit amounts, in both themes', async (t) => {
   for (const theme of THEMES) {
-    const context = await harness.browser.newContext({ viewport: { width: WIDTHS[0], height: HEIGHT }, locale: 'pt-BR' });
-    t.after(() => context.close());
-    const page = await context.newPage();
-    const watcher = watchPage(page);
-    await page.clock.install({ time: CLOCK_START });
-    await seedStoredState(page, harness.baseUrl, decemberState(theme));
-    await page.goto(`${harness.baseUrl}/index.html`);
-    await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+    const { page, watcher } = await openApp(harness, t, {
+      stored: decemberState(theme), viewport: { width: WIDTHS[0], height: HEIGHT }, clockStart: CLOCK_START,
+    });
 
     for (const width of WIDTHS) {
       await page.setViewportSize({ width, height: HEIGHT });
@@ -245,13 +236,7 @@ function helpScrollers() {
 }
 
 test('no word of the header buttons is cut from 940 to 1920 px, and a help topic scrolls with one bar', async (t) => {
-  const context = await harness.browser.newContext({ viewport: { width: 940, height: HEIGHT }, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, decemberState('light'));
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+  const { page } = await openApp(harness, t, { stored: decemberState('light'), viewport: { width: 940, height: HEIGHT }, clockStart: CLOCK_START });
   for (let width = 940; width <= 1920; width += 20) {
     await page.setViewportSize({ width, height: HEIGHT });
     assert.deepEqual(await page.evaluate(headerWordsCut), [], `${width} px`);

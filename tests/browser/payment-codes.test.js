@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openSeededApp } from './support/open-app.js';
+import { openApp } from './support/open-app.js';
 import { readStoredState } from './support/stored-state.js';
 import { bankSlip, pix, factorOf } from '../unit/support/payment-code-makers.js';
 
@@ -28,7 +28,7 @@ const stored = () => ({
 });
 
 async function openExpenseForm(t) {
-  const { page, watcher } = await openSeededApp(harness, t, stored(), { viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START });
+  const { page, watcher } = await openApp(harness, t, { stored: stored(), viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START });
   await page.evaluate(() => window.openTransactionModalHandler('expense', 'Dezembro', 2026));
   await page.waitForFunction(() => document.getElementById('transactionModal').style.display === 'flex');
   return { page, watcher };

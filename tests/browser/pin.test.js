@@ -36,7 +36,7 @@ async function openGate(t, { answers = {}, colorScheme = 'light' } = {}) {
   const context = await harness.browser.newContext({ viewport: GATE_WINDOW, colorScheme });
   t.after(() => context.close());
   const page = await context.newPage();
-  const watcher = watchPage(page);
+  const watcher = watchPage(page, t);
   await page.addInitScript(installFakeBridge, answers);
   await page.clock.install({ time: CLOCK_START });
   await page.clock.pauseAt(CLOCK_PAUSED);

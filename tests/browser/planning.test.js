@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { startHarness } from './support/harness.js';
-import { openSeededApp } from './support/open-app.js';
+import { openApp as openPage, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { readStoredState } from './support/stored-state.js';
@@ -50,14 +50,11 @@ const expense = (fields) => ({
 });
 
 const openApp = (t, stored, { theme = 'light', width = 1280, height = 800 } = {}) =>
-  openSeededApp(harness, t, stored, { viewport: { width, height }, colorScheme: theme, clockStart: CLOCK_START });
+  openPage(harness, t, { stored, viewport: { width, height }, colorScheme: theme, clockStart: CLOCK_START });
 
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 const waitClosed = (page, id) => page.waitForFunction((modalId) => document.getElementById(modalId).style.display === 'none', id);
 const statusText = (page) => page.locator('#statusBar').textContent();
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
 // Each element's texts joined by single spaces. Read from the text nodes rather than as laid
 // out (innerText): under heavy load innerText came back once without the line breaks between
 // a card's lines, as if read before the card had a layout box.

@@ -5,12 +5,12 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -123,19 +123,9 @@ async function readStoredSettings(page) {
   return (await readStoredState(page)).settings;
 }
 
-async function openApp(t, stored, { theme } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  const dialogs = [];
-  page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, theme ? { ...stored, settings: { ...stored.settings, theme } } : stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher, dialogs };
-}
+const openApp = (t, stored, { theme } = {}) => openPage(harness, t, {
+  stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true,
+});
 
 const text = (page, selector) => page.locator(selector).textContent();
 const texts = (page, selector) => page.locator(selector).allTextContents();
@@ -165,9 +155,6 @@ async function recordHandlerCalls(page) {
   });
 }
 
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished)));
 
 // ---------------------------------------------------------------------------------------------
 
@@ -447,7 +434,7 @@ describe('the eyes', () => {
     assert.equal(await text(page, '#accountsDashboard .summary-card p').then(money), 'R$ 1.234,50', 'the balances keep their own switch');
 
     await page.reload();
-    await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+    await bootFinished(page);
     assert.deepEqual(await figures(), [HIDDEN, HIDDEN, HIDDEN], 'the choice survives a restart');
     await page.locator('#toggleYearSummaryButton').click();
     await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon').className === 'fas fa-eye');

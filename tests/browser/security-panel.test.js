@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp, bridgeCalls, answerCommand, refuseCommand, forgetAnswer, waitForStatus, isOpen, animationsDone,
+  openRecordedApp, bridgeCalls, answerCommand, refuseCommand, forgetAnswer, waitForStatus, isOpen,
 } from './support/recorded-app.js';
+import { animationsDone } from './support/open-app.js';
 
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
 const DEV_PIN = '1234'; // host-mock's development PIN

@@ -4,9 +4,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { watchPage } from './support/browser.js';
+import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { seedStoredState, readStoredState } from './support/stored-state.js';
+import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
@@ -58,31 +58,13 @@ const recurringInstance = (fields) => ({
 
 // Opens the main page on `stored` (written to IndexedDB first from a blank page of the same
 // origin). Any dialog the page opens (alert and the like) is recorded and dismissed.
-async function openApp(t, stored, { colorScheme = 'light' } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, colorScheme, locale: 'pt-BR' });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  const dialogs = [];
-  page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
-  await page.clock.install({ time: CLOCK_START });
-  await seedStoredState(page, harness.baseUrl, stored);
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await bootFinished(page);
-  return { page, watcher, dialogs };
-}
-
-const bootFinished = (page) => page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
+const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
+  openPage(harness, t, { stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
 
 // A save started by a click opens the database during the click, and IndexedDB serves the
 // opens and transactions of one store in order, so a read started after it sees that save.
 const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
-// Waits for the running transitions and animations to end (one cancelled meanwhile, as when a
-// window closes, counts as ended), so that a screenshot shows the settled page.
-const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
 
 async function statusBar(page) {
   return page.locator('#statusBar').evaluate((bar) => ({

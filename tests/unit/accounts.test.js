@@ -17,6 +17,7 @@ import {
 } from '../../src/js/data/accounts.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors } from './support/console-errors.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -39,7 +40,7 @@ beforeEach((t) => {
   setupAccountModalListeners();
   state.setAppData({ settings: settings() });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -257,7 +258,7 @@ describe('the accounts window', () => {
     assert.equal(state.currentConfirmAction, null, 'an unknown id asks nothing');
   });
 
-  test('the adjustment hand-off fills the adjustment window with the current balance; a missing account is reported', () => {
+  test('the adjustment hand-off fills the adjustment window with the current balance; a missing account is reported', (t) => {
     state.setAppData({
       settings: settings(),
       2026: year({ Março: { expenses: [{ accountId: 'acc-2', amount: 30.5, paymentStatus: 'Conciliado' }] } }),
@@ -274,7 +275,9 @@ describe('the accounts window', () => {
     ui.balanceAdjustmentModalEl.style.display = 'none';
     const button = ui.accountsListContainer.querySelector('[data-action="adjust-balance"][data-id="acc-2"]');
     button.dataset.id = 'acc-gone';
+    const consoleErrorsAre = expectConsoleErrors(t);
     button.click();
+    consoleErrorsAre(['Conta não encontrada para ajuste: acc-gone']);
     assert.deepEqual(statusBar(), { text: 'Erro: Conta não encontrada.', error: true });
     assert.equal(isShown(ui.balanceAdjustmentModalEl), false);
   });

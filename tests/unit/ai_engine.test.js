@@ -26,8 +26,9 @@ function savedPetsModel() {
   return classifier.toJson();
 }
 
-function consoleOf(t) {
-  return Object.fromEntries(['log', 'error'].map((level) => [level, t.mock.method(console, level, () => {})]));
+// Takes over the console levels given (the log by default) for the test `t`.
+function consoleOf(t, levels = ['log']) {
+  return Object.fromEntries(levels.map((level) => [level, t.mock.method(console, level, () => {})]));
 }
 const firstArguments = (mock) => mock.mock.calls.map((call) => call.arguments[0]);
 
@@ -36,7 +37,6 @@ beforeEach(async (t) => {
   const quiet = consoleOf(t);
   await aiEngine.init();
   quiet.log.mock.restore();
-  quiet.error.mock.restore();
 });
 
 describe('start and training', () => {
@@ -212,7 +212,7 @@ describe('failures', () => {
       '{"categories":{},"docCount":{},"totalDocs":0}',
     ];
     for (const saved of cases) {
-      const { error } = consoleOf(t);
+      const { error } = consoleOf(t, ['log', 'error']);
       // At start: nothing usable, not ready; a training then works as usual.
       await saveAiModel(saved);
       await aiEngine.init();
@@ -233,7 +233,7 @@ describe('failures', () => {
   });
 
   test('a failed read leaves the engine empty and not ready', async (t) => {
-    const { error } = consoleOf(t);
+    const { error } = consoleOf(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
     t.mock.method(IDBObjectStore.prototype, 'get', () => { throw new DOMException('leitura falhou', 'UnknownError'); });
     await aiEngine.init();
@@ -243,7 +243,7 @@ describe('failures', () => {
   });
 
   test('a failed save keeps the trained model in use', async (t) => {
-    const { log, error } = consoleOf(t);
+    const { log, error } = consoleOf(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
     await aiEngine.init();
     t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new DOMException('disco cheio', 'QuotaExceededError'); });

@@ -104,7 +104,7 @@ beforeEach((t) => {
   ui.initializeUiElements();
   state.setAppData(buildDefaultState());
   t.mock.timers.enable({ apis: ['setTimeout'] });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });

@@ -15,6 +15,7 @@ import {
 } from '../../src/js/data/creditCards.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -100,7 +101,7 @@ beforeEach((t) => {
   setupCreditCardModalListeners();
   state.setAppData(dataWithDebts());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -156,7 +157,7 @@ describe('the card window', () => {
     assert.equal(ui.creditCardsListContainer.textContent, 'Nenhum cartão cadastrado.');
   });
 
-  test('add, edit from the list, refusals; a failed save is taken back and the form keeps what was typed', async () => {
+  test('add, edit from the list, refusals; a failed save is taken back and the form keeps what was typed', async (t) => {
     openCreditCardsModal();
     click(document.getElementById('tabAddCard'));
     fill({ creditCardName: 'Itaú Click', creditCardBank: 'Itaú', creditCardLastFour: '12-34', creditCardLimit: '2.500,00', creditCardClosingDay: '3', creditCardDueDay: '10' });
@@ -181,8 +182,10 @@ describe('the card window', () => {
 
     // The save fails: memory is as before, the form still holds the typed values.
     fill({ creditCardLastFour: '9877', creditCardName: 'Inter Black' });
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     await assert.rejects(submit());
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData.settings.creditCards, before);
     assert.deepEqual([ui.creditCardName.value, ui.creditCardId.value], ['Inter Black', 'cc-2']);
     assert.equal(statusBar().text, 'Erro crítico ao salvar os dados!');
@@ -196,7 +199,7 @@ describe('the card window', () => {
     assert.deepEqual((await loadAppData()).settings.creditCards, cards);
   });
 
-  test('delete asks, then unlinks the card\'s debts and leaves their installments; a failed delete changes nothing', async () => {
+  test('delete asks, then unlinks the card\'s debts and leaves their installments; a failed delete changes nothing', async (t) => {
     openCreditCardsModal();
     deleteCreditCardHandler('cc-unknown');
     assert.notEqual(ui.confirmationModalEl.style.display, 'flex');
@@ -208,8 +211,10 @@ describe('the card window', () => {
     assert.equal(ui.confirmationMessage.querySelector('b'), null);
 
     const before = structuredClone(state.appData);
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     await assert.rejects(state.currentConfirmAction());
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
     globalThis.indexedDB = new IDBFactory();

@@ -39,6 +39,7 @@ function statusBar() {
 }
 
 const consoleCalls = (mock) => mock.mock.calls.map((call) => call.arguments);
+const UNREAD_DATA_MESSAGE = 'Há dados salvos que esta página não leu; eles não serão sobrescritos.';
 
 test('first start: the database is created with its three stores and nothing is stored yet', async () => {
   assert.equal(await loadAppData(), null);
@@ -70,14 +71,18 @@ test('a save keeps the state as it was at the save; each store keeps only its la
   assert.equal(statusBar().visible, false);
 });
 
-test('an empty stored value is read as null; a state that is not a record is not saved', async () => {
+test('an empty stored value is read as null; a state that is not a record is not saved', async (t) => {
   await saveAiModel('');
   await storeSingleValueState('');
   assert.equal(await getAiModel(), null);
   assert.equal(await loadAppData(), null);
-  for (const notARecord of ['', null, [], 'estado']) {
+  const errors = t.mock.method(console, 'error', () => {});
+  const refused = ['', null, [], 'estado'];
+  for (const notARecord of refused) {
     await assert.rejects(saveAppData(notARecord), { message: SAVE_FAILED_MESSAGE });
   }
+  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error.message]),
+    refused.map(() => ['Não foi possível salvar no IndexedDB:', 'O estado não é um registro.']));
   assert.equal(await loadAppData(), null);
 });
 
@@ -345,7 +350,9 @@ test('a change made while a save runs is written by the next save, and a failed 
 
   // A save that fails leaves the year to be written by the next one.
   state[2024].Dezembro.expenses.push({ id: 'e9', amount: 1, notCloneable: () => {} });
+  const errors = t.mock.method(console, 'error', () => {});
   await assert.rejects(saveAppData(state), { message: SAVE_FAILED_MESSAGE });
+  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error.name]), [['Não foi possível salvar no IndexedDB:', 'DataCloneError']]);
   state[2024].Dezembro.expenses.pop();
   entry.amount = 100;
   noteStateChanged([entry]);
@@ -399,7 +406,7 @@ async function damage(change) {
 const monthRecord = (yearKey, monthKey, month = monthWith()) => ({ yearKey, monthKey, month });
 
 test('a damaged store stops the read and no save can write over it', async (t) => {
-  t.mock.method(console, 'error', () => {});
+  const errors = t.mock.method(console, 'error', () => {});
   const cases = [
     ['head deleted', (store) => store.delete('head')],
     ['head null', (store) => store.put(null, 'head')],
@@ -427,17 +434,23 @@ test('a damaged store stops the read and no save can write over it', async (t) =
     await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE }, label);
     assert.deepEqual(await rawStore(), before, `${label}: every record as before`);
   }
+  assert.deepEqual(consoleCalls(errors).map(([text, error]) => `${text} ${error.message}`),
+    cases.map(() => `Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`));
 });
 
 test('a store the boot could not open is not written over when it opens later', async (t) => {
-  t.mock.method(console, 'error', () => {});
+  const errors = t.mock.method(console, 'error', () => {});
   await saveAppData(twoYearState());
   const before = await rawStore();
   const factory = globalThis.indexedDB;
   globalThis.indexedDB = { open() { throw new DOMException('falhou', 'UnknownError'); } };
   assert.deepEqual((await readStateForBoot()).state, null);
   globalThis.indexedDB = factory;
+  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error?.name ?? error]),
+    [['Erro no IndexedDB:', 'UnknownError'], ['Não foi possível ler do IndexedDB.', 'UnknownError']], 'the failed open');
 
   await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE });
   assert.deepEqual(await rawStore(), before);
+  assert.deepEqual(consoleCalls(errors).slice(2).map(([text, error]) => `${text} ${error.message}`),
+    [`Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`], 'the refused save');
 });

@@ -24,6 +24,7 @@ import {
 } from '../../src/js/data/installmentManager.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -235,7 +236,7 @@ beforeEach((t) => {
   state.setCurrentMonth('Maio');
   ui.currentYearDisplay.textContent = '2025';
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusText = () => ui.statusBar.textContent;
@@ -415,7 +416,7 @@ describe('the debt form', () => {
     assert.deepEqual(getAllInstallmentsForDebt(debt.id).map(({ description, ...rest }) => rest), before.map(({ description, ...rest }) => rest));
   });
 
-  test('a failed save takes everything back and keeps the form as typed; the next submit saves once', async () => {
+  test('a failed save takes everything back and keeps the form as typed; the next submit saves once', async (t) => {
     fillCardPurchase({ count: '3', total: '300,00' });
     await submit();
     const debtId = state.appData.settings.debts[0].id;
@@ -424,8 +425,10 @@ describe('the debt form', () => {
     openDebtModal(debtId);
     input(ui.debtDescription, 'Celular novo');
     input(ui.debtTotalInstallments, '5');
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     await assert.rejects(submit());
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData.settings, before.settings);
     for (const monthName of months) assert.deepEqual(state.appData[2025][monthName].expenses, before[2025][monthName].expenses, monthName);
     assert.equal(statusText(), 'Erro crítico ao salvar os dados!');
@@ -539,7 +542,7 @@ describe('the installment manager', () => {
     assert.equal(statusText(), 'Erro: Parcela não encontrada.');
   });
 
-  test('"Pagar Selecionadas" pays the chosen pending installments from one account in one save', async () => {
+  test('"Pagar Selecionadas" pays the chosen pending installments from one account in one save', async (t) => {
     state.setAppData(stateWithDebt());
     openInstallmentManager('d1');
     const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
@@ -568,9 +571,11 @@ describe('the installment manager', () => {
     assert.ok(note.classList.contains('text-red-600'));
 
     // A failed save pays nothing.
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     const before = structuredClone(state.appData);
     await assert.rejects(state.currentConfirmAction());
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
     globalThis.indexedDB = new IDBFactory();

@@ -65,7 +65,7 @@ beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   requests.length = 0;
   answer = { status: 200, body: '{"valor":14.9}' };
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const rateState = () => ({ ...state.diRateState });

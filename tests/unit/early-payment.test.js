@@ -26,6 +26,7 @@ import {
 } from '../../src/js/data/debtPayments.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -111,7 +112,7 @@ beforeEach((t) => {
   setupDebtPaymentListeners();
   state.setAppData(stateWithDebt());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const statusText = () => ui.statusBar.textContent;
@@ -124,7 +125,7 @@ const change = (element, value, eventName) => {
 };
 
 describe('early payment window', () => {
-  test('calculate, a change hides the stale figure, confirm settles the last N and records the discounted total', async () => {
+  test('calculate, a change hides the stale figure, confirm settles the last N and records the discounted total', async (t) => {
     ui.installmentManagerModalEl.style.display = 'flex';
     openAnticipatePaymentModal('d1');
     assert.ok(isShown(ui.anticipatePaymentModalEl));
@@ -164,9 +165,11 @@ describe('early payment window', () => {
     handleCalculateAnticipation();
 
     // A failed save changes nothing and keeps the window.
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     const before = structuredClone(state.appData);
     await assert.rejects(confirmAndRegisterAnticipation());
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
     assert.ok(isShown(ui.anticipatePaymentModalEl));
 
@@ -324,9 +327,11 @@ describe('amortization window', () => {
     assert.equal(statusText(), 'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.');
   });
 
-  test('a failed save takes the amortization back; deleting amortizations reverses them newest first only', async () => {
+  test('a failed save takes the amortization back; deleting amortizations reverses them newest first only', async (t) => {
+    const consoleErrorsAre = expectConsoleErrors(t);
     globalThis.indexedDB = undefined;
     await assert.rejects(amortize('300,00'));
+    consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, stateWithDebt());
     assert.ok(isShown(ui.amortizationModalEl));
     assert.equal(ui.amortizationAmount.value, '300,00');

@@ -18,6 +18,10 @@ import { RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE } from '../../src/js/data/inve
 import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openYieldsModal, handleRegisterYield, YIELD_MESSAGES } from '../../src/js/data/yields.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors } from './support/console-errors.js';
+
+// A state holding a function cannot be stored: the save fails with this line.
+const UNSTORABLE_STATE = /^Não foi possível salvar no IndexedDB: DataCloneError: /;
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -51,7 +55,7 @@ beforeEach((t) => {
   state.setAppData(data());
   state.setDIRateState({ value: 10, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 const plain = (text) => text.replace(/\u00A0/g, ' ').replace(/\s+/g, ' ').trim();
@@ -201,14 +205,16 @@ describe('parameters and projection', () => {
     assert.equal(result.textContent, LAB_MESSAGES.nothingToProject);
   });
 
-  test('a failed save of the parameters changes nothing and keeps the window open with what was typed', async () => {
+  test('a failed save of the parameters changes nothing and keeps the window open with what was typed', async (t) => {
     state.setAppData({ ...data({ parameters: [{ accountId: CDB.id, type: 'cdi', rate: 100 }] }), unstorable: () => {} });
     renderInvestmentLab();
     selectAccount(CDB.id);
     lab('#configInvestmentBtn').click();
     ui.investmentType.value = 'prefixado';
     ui.investmentRate.value = '11.5';
+    const consoleErrorsAre = expectConsoleErrors(t);
     await assert.rejects(submit(handleSaveInvestmentParams));
+    consoleErrorsAre([UNSTORABLE_STATE], 'the failed save');
     assert.deepEqual(state.appData.settings.investmentParameters, [{ accountId: CDB.id, type: 'cdi', rate: 100 }]);
     assert.equal(isShown(ui.investmentParamsModalEl), true);
     assert.deepEqual([ui.investmentType.value, ui.investmentRate.value], ['prefixado', '11.5']);
@@ -375,11 +381,13 @@ describe('yields', () => {
     assert.equal(await loadAppData(), null, 'nothing saved');
   });
 
-  test('a failed save takes the entry and the added category back and keeps the window open', async () => {
+  test('a failed save takes the entry and the added category back and keeps the window open', async (t) => {
     state.setAppData({ ...data({ incomeCategories: ['Salário'] }), unstorable: () => {} });
     openYieldsModal();
     fillYield({ accountId: CDB.id, amount: '7,50', date: '2025-05-10' });
+    const consoleErrorsAre = expectConsoleErrors(t);
     await assert.rejects(submit(handleRegisterYield));
+    consoleErrorsAre([UNSTORABLE_STATE], 'the failed save');
     assert.deepEqual(state.appData['2025'].Maio.income.map((entry) => entry.id), ['id-s']);
     assert.deepEqual(state.appData.settings.categories.income, ['Salário']);
     assert.equal(isShown(ui.yieldsModalEl), true);

@@ -9,6 +9,7 @@
 import { test, describe, beforeEach } from 'node:test';
 import fc from 'fast-check';
 import { ALL_RULES, playSequence, sequenceArbitrary, TODAY } from './support/ledger-driver.js';
+import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 const SEED = 20250520;
 const RUNS = 6;
@@ -18,8 +19,15 @@ let clock;
 beforeEach((t) => {
   t.mock.timers.enable({ apis: ['Date'], now: TODAY.getTime() });
   clock = t.mock.timers;
-  for (const level of ['log', 'warn', 'error', 'info']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn', 'info']) t.mock.method(console, level, () => {});
 });
+
+// The sequences fail some saves on purpose; each failure is logged (by the save, and by the
+// year change or budget it undid), and nothing else may be.
+const FAILED_SAVE = [
+  /^Não foi possível salvar no IndexedDB: QuotaExceededError: Simulated: the disk is full\.$/,
+  /^(A troca de ano não foi salva|O orçamento não foi salvo): Error: Erro crítico ao salvar os dados!$/,
+];
 
 const everyRuleAfterEachStep = (debts) => fc.assert(
   fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
@@ -29,12 +37,16 @@ const everyRuleAfterEachStep = (debts) => fc.assert(
 );
 
 describe('generated sequences of changes', () => {
-  test('entries, transfers, accounts, budgets and year changes, with failed saves: every rule holds after each step', async () => {
+  test('entries, transfers, accounts, budgets and year changes, with failed saves: every rule holds after each step', async (t) => {
+    const consoleErrorsAre = expectConsoleErrorKinds(t);
     await everyRuleAfterEachStep(false);
+    consoleErrorsAre(FAILED_SAVE);
   });
 
-  test('with debts, card purchases, early payments and amortizations too: every rule holds after each step', async () => {
+  test('with debts, card purchases, early payments and amortizations too: every rule holds after each step', async (t) => {
+    const consoleErrorsAre = expectConsoleErrorKinds(t);
     await everyRuleAfterEachStep(true);
+    consoleErrorsAre(FAILED_SAVE);
   });
 });
 

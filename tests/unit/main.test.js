@@ -20,6 +20,7 @@ import {
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -47,7 +48,11 @@ const isShown = (modalEl) => modalEl.style.display === 'flex';
 async function settle() {
   for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
 }
-const quietConsole = (t) => ['log', 'warn', 'error'].forEach((level) => t.mock.method(console, level, () => {}));
+// Silences the log and takes console.error over (see expectConsoleErrorKinds).
+function quietConsole(t) {
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  return expectConsoleErrorKinds(t);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Migration
@@ -226,7 +231,7 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
 });
 
 test('a stored state the boot cannot read stops the boot with an error status and stays untouched, even after clicks', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   for (const [label, stored] of UNREADABLE_STATES) {
     globalThis.indexedDB = new IDBFactory();
     loadMainPageIntoDocument();
@@ -247,10 +252,11 @@ test('a stored state the boot cannot read stops the boot with an error status an
     assert.deepEqual(await loadAppData(), stored, `${label}: stored state unchanged`);
     assert.equal(ui.currentYearDisplay.textContent, '', label);
   }
+  consoleErrorsAre([/^Estado salvo ilegível, mantido sem alteração: /]);
 });
 
 test('a failing read of the stored state stops the boot with an error status', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   await saveAppData({ settings: { dataVersion: 2 } });
   t.mock.method(IDBObjectStore.prototype, 'get', () => {
     throw new DOMException('leitura simulada falhou', 'UnknownError');
@@ -261,10 +267,11 @@ test('a failing read of the stored state stops the boot with an error status', a
   assert.deepEqual(statusBar(), { text: READ_FAILED_STATUS, error: true });
   assert.deepEqual(state.appData, {});
   assert.equal(ui.monthsGrid.children.length, 0);
+  consoleErrorsAre([/^Não foi possível ler o estado salvo: UnknownError: leitura simulada falhou/, /^Erro ao carregar o modelo de IA: UnknownError: leitura simulada falhou/]);
 });
 
 test('a failing save of the migration stops the boot before the state is prepared', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   const stored = { settings: { dataVersion: 1, theme: 'light' } };
   await saveAppData(structuredClone(stored));
   t.mock.method(IDBObjectStore.prototype, 'put', () => {
@@ -278,10 +285,11 @@ test('a failing save of the migration stops the boot before the state is prepare
   assert.equal(ui.monthsGrid.children.length, 0);
   t.mock.restoreAll();
   assert.deepEqual(await loadAppData(), stored);
+  consoleErrorsAre([/^Não foi possível salvar no IndexedDB: QuotaExceededError: /, /^A inicialização parou: a atualização da estrutura de dados não foi salva\./]);
 });
 
 test('a state kept as one value opens and is moved to records by the boot; a failed move keeps it and still opens', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   const stored = { settings: { dataVersion: 2, currentYear: 2023, hasSeenWelcome: true }, 2023: { Junho: emptyMonth() } };
   for (const moveFails of [true, false]) {
     globalThis.indexedDB = new IDBFactory();
@@ -302,10 +310,11 @@ test('a state kept as one value opens and is moved to records by the boot; a fai
     const { layout } = await readStateForBoot();
     assert.equal(layout, moveFails ? 'single' : 'records');
   }
+  consoleErrorsAre([/^Não foi possível salvar no IndexedDB: QuotaExceededError: /, /^Os dados continuam no formato anterior: a mudança de formato não foi salva\./]);
 });
 
 test('records that miss a year stop the boot with the unreadable-state status and stay untouched', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   await saveAppData({ settings: { dataVersion: 2 }, 2023: { Junho: emptyMonth() }, 2024: { Julho: emptyMonth() } });
   const db = await new Promise((resolve) => { indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result); });
   await new Promise((resolve) => {
@@ -322,10 +331,11 @@ test('records that miss a year stop the boot with the unreadable-state status an
   assert.deepEqual(statusBar(), { text: UNREADABLE_STATE_STATUS, error: true });
   assert.deepEqual(state.appData, {});
   assert.equal(ui.monthsGrid.children.length, 0);
+  consoleErrorsAre([/^Estado salvo ilegível, mantido sem alteração: o registro do ano 2024 está faltando$/]);
 });
 
 test('without IndexedDB the boot starts from the default state and welcomes the user', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = quietConsole(t);
   const factory = globalThis.indexedDB;
   globalThis.indexedDB = undefined;
   t.after(() => { globalThis.indexedDB = factory; });
@@ -337,6 +347,8 @@ test('without IndexedDB the boot starts from the default state and welcomes the 
   assert.equal(ui.currentYearDisplay.textContent, String(CALENDAR_YEAR));
   assert.equal(ui.monthsGrid.querySelectorAll('.month-card').length, 12);
   assert.ok(isShown(ui.welcomeModalEl));
+  await settle();
+  consoleErrorsAre([/^Erro no IndexedDB: Error$/, /^Não foi possível ler do IndexedDB\. Error: IndexedDB indisponível\.$/, /^Não foi possível carregar o modelo de IA: Error: IndexedDB indisponível\.$/, /^Não foi possível carregar a taxa DI do cache: Error: IndexedDB indisponível\.$/]);
 });
 
 test('a readable stored state with missing pieces boots repaired in memory and is saved only at the next change', async () => {

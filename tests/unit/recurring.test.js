@@ -54,7 +54,7 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   ui.initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn', 'error']) t.mock.method(console, level, () => {});
+  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
 // ---------------------------------------------------------------------------------------------

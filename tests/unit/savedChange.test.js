@@ -7,14 +7,14 @@ import * as state from '../../src/js/data/state.js';
 import { applyAndSave, applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { wellFormedText } from '../../src/js/core/host_bridge.js';
+import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 beforeEach(() => {
   globalThis.indexedDB = new IDBFactory();
 });
 
-function quietConsole(t) {
-  t.mock.method(console, 'error', () => {});
-}
+// What a save logs when its write fails with "disco cheio".
+const FAILED_WRITE = /^Não foi possível salvar no IndexedDB: Error: disco cheio$/;
 
 test('a saved change stays in memory and in the database, and its result is returned', async () => {
   const expenses = [{ id: 'a', amount: 1 }];
@@ -25,7 +25,7 @@ test('a saved change stays in memory and in the database, and its result is retu
 });
 
 test('a failed save puts back every touched list and record, in place, and passes the error on', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = expectConsoleErrorKinds(t);
   const account = { id: 'acc-1', name: 'Banco', balance: 10 };
   const accounts = [account];
   const expenses = [{ id: 'a', amount: 1 }];
@@ -51,6 +51,7 @@ test('a failed save puts back every touched list and record, in place, and passe
   assert.deepEqual(accounts, [account]);
   assert.deepEqual(account, { id: 'acc-1', name: 'Banco', balance: 10 });
   assert.deepEqual(settings, { accounts, theme: 'light' });
+  consoleErrorsAre([FAILED_WRITE]);
 });
 
 test('a change that throws is undone too, and nothing is saved', async () => {
@@ -78,7 +79,7 @@ test('text for a file loses its unpaired surrogates to U+FFFD and keeps its pair
 });
 
 test('overlapping changes take turns: a failed save takes back only its own change', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = expectConsoleErrorKinds(t);
   const settings = { currentYear: 2026, isYearSummaryVisible: true };
   const expenses = [];
   state.setAppData({ settings, 2026: { Março: { expenses } } });
@@ -109,10 +110,11 @@ test('overlapping changes take turns: a failed save takes back only its own chan
   const stored = await loadAppData();
   assert.deepEqual(stored.settings, settings);
   assert.deepEqual(stored[2026].Março.expenses, [{ id: 'x', amount: 5 }]);
+  consoleErrorsAre([FAILED_WRITE]);
 });
 
 test('a logged change that logs nothing saves nothing; one that fails is taken back step by step', async (t) => {
-  quietConsole(t);
+  const consoleErrorsAre = expectConsoleErrorKinds(t);
   const debt = { id: 'd', installmentAmount: 100 };
   const list = [debt];
   state.setAppData({ settings: { debts: list } });
@@ -127,4 +129,5 @@ test('a logged change that logs nothing saves nothing; one that fails is taken b
   }));
   assert.deepEqual(list, [{ id: 'd', installmentAmount: 100 }]);
   assert.equal(list[0], debt);
+  consoleErrorsAre([FAILED_WRITE]);
 });

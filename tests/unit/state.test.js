@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { months } from '../../src/js/core/config.js';
 import * as state from '../../src/js/data/state.js';
+import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 // The subscriber list lives as long as the module, so each test adds its own subscribers and
 // looks only at what they record.
@@ -57,9 +58,10 @@ test('notifySubscribers calls each subscriber once, in order, without arguments,
   ]);
 });
 
-test('setDIRateState merges the given fields over the current ones and then notifies', (t) => {
+test('setDIRateState merges the given fields over the current ones and then notifies', async (t) => {
   t.mock.method(console, 'log', () => {});
-  t.mock.method(console, 'error', () => {}); // the failing subscribers of the test above
+  // The failing subscribers of the test above are still subscribed and fail again here.
+  const consoleErrorsAre = expectConsoleErrorKinds(t);
   const seen = [];
   state.subscribe(() => seen.push({ ...state.diRateState }));
 
@@ -72,4 +74,6 @@ test('setDIRateState merges the given fields over the current ones and then noti
     { value: 14.9, timestamp: '2025-03-10T12:00:00.000Z', source: 'cached' },
   ]);
   assert.deepEqual(state.diRateState, seen[1]);
+  await new Promise((resolve) => setImmediate(resolve));
+  consoleErrorsAre([/^Erro ao executar um callback de subscriber: Error: síncrono$/, /^Erro ao executar um callback de subscriber: Error: assíncrono$/]);
 });

@@ -5,6 +5,7 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { applyTheme, toggleTheme } from '../../src/js/ui/theme.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { expectConsoleErrors } from './support/console-errors.js';
 
 beforeEach(() => {
   loadMainPageIntoDocument();
@@ -58,16 +59,12 @@ test('toggling twice goes dark then back to light, saving the choice each time',
   assert.equal((await loadAppData()).settings.theme, 'light');
 });
 
-test('a failed save of the toggled theme is reported, not swallowed', async () => {
+test('a failed save of the toggled theme is reported, not swallowed', async (t) => {
   // A function cannot be stored in IndexedDB, so this save fails.
   state.setAppData({ settings: { theme: 'light' }, unstorable: () => {} });
-  const consoleError = console.error;
-  console.error = () => {};
-  try {
-    await assert.rejects(toggleTheme());
-  } finally {
-    console.error = consoleError;
-  }
+  const consoleErrorsAre = expectConsoleErrors(t);
+  await assert.rejects(toggleTheme());
+  consoleErrorsAre([/^Não foi possível salvar no IndexedDB: DataCloneError: /]);
   assert.equal(ui.statusBar.textContent, 'Erro crítico ao salvar os dados!');
   assert.ok(ui.statusBar.classList.contains('status-error'));
 });

@@ -205,7 +205,11 @@ let earlyRead = null;
 
 /** Starts the boot's read of the state ahead of the boot (see earlyStateRead.js). */
 export function startEarlyStateRead() {
-  earlyRead ??= readStateForBoot();
+  if (earlyRead) return;
+  earlyRead = readStateForBoot();
+  // The boot handles a failed read when it takes this one over; until then the failure
+  // must not count as an uncaught one.
+  earlyRead.catch(() => {});
 }
 
 /**

@@ -1,5 +1,6 @@
 // Debian's Chromium driven by playwright-core. Each launch gets its own temporary profile,
 // so one launch per test file keeps the files apart; each test opens its own context.
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
 const CHROMIUM_ARGS = [
@@ -16,21 +17,56 @@ export function launchChromium() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
 }
 
-// Watches a page for what it reports as broken (uncaught exceptions, failed or missing
-// resources) and records its console. `problems` fills as it happens; consoleMessages()
-// resolves with every console call so far as { type, text, values }, where values are
-// the call's arguments as JSON values (so a test can check what an object held).
-export function watchPage(page) {
+// Watches a page for what it reports as broken (uncaught exceptions, console errors, failed
+// or missing resources) and records its console. `problems` fills as it happens with what no
+// test expected; a test that provokes an error names it with expect(pattern), which takes
+// it (and any later one it matches) out of `problems`. consoleMessages() resolves with every
+// console call so far as { type, text, values }, where values are the call's arguments as
+// JSON values (so a test can check what an object held).
+//
+// Given the test `t`, the watcher checks at the test's end that no unexpected problem came
+// and that each expected one did. Call it after registering the context's close with t.after
+// (the hooks run in that order, and a failed one stops those after it).
+export function watchPage(page, t) {
   const problems = [];
+  const expected = [];
   const messages = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  const report = (problem) => {
+    const match = expected.find(({ pattern }) => pattern.test(problem));
+    if (match) match.seen.push(problem);
+    else problems.push(problem);
+  };
+  page.on('pageerror', (error) => report(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => report(`request failed: ${request.url()}`));
   page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    if (response.status() >= 400) report(`HTTP ${response.status()}: ${response.url()}`);
   });
   page.on('console', (message) => {
+    if (message.type() === 'error') {
+      const source = message.location()?.url;
+      report(`console error: ${message.text()}${source ? ` (${source})` : ''}`);
+    }
     messages.push(Promise.all(message.args().map((arg) => arg.jsonValue().catch(() => null)))
       .then((values) => ({ type: message.type(), text: message.text(), values })));
   });
-  return { problems, consoleMessages: () => Promise.all(messages) };
+  const watcher = {
+    problems,
+    consoleMessages: () => Promise.all(messages),
+    // `required: false` names a problem that may or may not come (a known fault being tracked).
+    expect(pattern, { required = true } = {}) {
+      const entry = { pattern, required, seen: [] };
+      expected.push(entry);
+      for (let i = problems.length - 1; i >= 0; i -= 1) {
+        if (pattern.test(problems[i])) entry.seen.unshift(...problems.splice(i, 1));
+      }
+    },
+    check() {
+      assert.deepEqual(problems, [], 'the page reported problems no test expected');
+      for (const { pattern, required, seen } of expected) {
+        if (required) assert.ok(seen.length > 0, `the expected problem ${pattern} never came`);
+      }
+    },
+  };
+  t?.after(() => watcher.check());
+  return watcher;
 }

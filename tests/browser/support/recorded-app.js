@@ -1,8 +1,8 @@
 // The main page opened with its bridge recorded: every host command the page sends is kept
 // with its arguments, and a test may answer chosen commands itself (a value or a refusal);
 // the others go on to scripts/host-mock as usual. Also seeds and reads the stored state.
-import { watchPage } from './browser.js';
-import { seedStoredState, readStoredState } from './stored-state.js';
+import { openApp } from './open-app.js';
+import { readStoredState } from './stored-state.js';
 
 export const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
@@ -37,20 +37,8 @@ function installBridgeRecorder() {
  * CLOCK_START. `stored` (optional) is written to IndexedDB first. Resolves when the boot is
  * over with { page, watcher }.
  */
-export async function openRecordedApp(t, harness, { stored, contextOptions = {} } = {}) {
-  const context = await harness.browser.newContext({ viewport: VIEWPORT, locale: 'pt-BR', ...contextOptions });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const watcher = watchPage(page);
-  await page.clock.install({ time: CLOCK_START });
-  await page.addInitScript(installBridgeRecorder);
-  if (stored !== undefined) {
-    await seedStoredState(page, harness.baseUrl, stored);
-  }
-  await page.goto(`${harness.baseUrl}/index.html`);
-  await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
-  return { page, watcher };
-}
+export const openRecordedApp = (t, harness, { stored, contextOptions } = {}) =>
+  openApp(harness, t, { viewport: VIEWPORT, clockStart: CLOCK_START, stored, contextOptions, initScripts: [installBridgeRecorder] });
 
 /** The host commands sent so far, as [{ command, args }]. */
 export const bridgeCalls = (page) => page.evaluate(() => window.__bridge.calls);
@@ -79,12 +67,6 @@ export async function statusBar(page) {
 }
 
 export const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
-
-// Waits for running transitions and animations to end, so that a screenshot shows the settled page.
-// A transition cancelled meanwhile (its property changed again) is over too: its promise rejects.
-export const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
 
 /** Waits until the status bar shows `text`, then gives the bar as statusBar() does. */
 export async function waitForStatus(page, text) {
