@@ -7,6 +7,7 @@ import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debts.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
 import { formatCurrency } from '../ui/utils.js';
+import { forEachMonthRecord } from './ledger.js';
 
 const PENDING = 'Pendente';
 // An amount above the remaining balance by no more than this (float residue) is still accepted.
@@ -53,6 +54,18 @@ export function anticipationFigures(installments, count, rate, todayIso) {
     final += calculatePresentValue(installment.amount, rate, monthsAhead(installment.date, todayIso));
   }
   return { settled, nominal, final, discount: nominal - final };
+}
+
+/** The installments an early-payment entry settled (they name it), over the whole ledger. */
+export function installmentsSettledBy(data, entryId) {
+  const settled = [];
+  if (entryId == null) return settled;
+  forEachMonthRecord(data, (monthRecord) => {
+    for (const entry of monthRecord.expenses ?? []) {
+      if (entry?.settledByAnticipation === entryId) settled.push(entry);
+    }
+  });
+  return settled;
 }
 
 /**
