@@ -118,7 +118,7 @@ export function renderUI() {
   const monthIndex = months.indexOf(monthName);
   const index = buildLedgerIndex(appData);
 
-  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(year);
+  renderYearDisplay(year);
   renderYearSummary(year, index);
   drawFeature('renderInvestmentLab', renderInvestmentLab);
   renderAccountBalances(index);
@@ -126,6 +126,12 @@ export function renderUI() {
   renderMonthContent(year, monthName, index);
   drawFeature('updateReceivables', () => updateReceivables(year, monthIndex, index));
   drawFeature('updateIntelligentAlerts', updateIntelligentAlerts);
+}
+
+// Written only when it changes: most redraws keep the year, and the header is not laid out again.
+function renderYearDisplay(year) {
+  const text = String(year);
+  if (ui.currentYearDisplay && ui.currentYearDisplay.textContent !== text) ui.currentYearDisplay.textContent = text;
 }
 
 const settings = () => appData.settings ?? {};
