@@ -58,7 +58,7 @@ test('on the 10th: late first, then today, tomorrow and up to a week; later, rec
 function showMonth(data, year, month) {
   state.setAppData({ ...data, settings: { currentYear: year, accounts: [], debts: [], recurringExpenses: [], creditCards: [], ...data.settings } });
   state.setCurrentMonth(month);
-  ui.currentYearDisplay.textContent = String(year);
+  state.setCurrentYear(year);
   renderer.renderUI();
 }
 

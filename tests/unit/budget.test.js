@@ -41,7 +41,7 @@ function showState(data, { year = 2025, month = 'Maio' } = {}) {
     },
   });
   state.setCurrentMonth(month);
-  ui.currentYearDisplay.textContent = String(year);
+  state.setCurrentYear(year);
 }
 
 const bars = () => [...document.querySelectorAll('#budgetProgressContainer .budget-progress-item')].map((item) => ({

@@ -234,7 +234,7 @@ beforeEach((t) => {
   setupInstallmentManagerListeners();
   state.setAppData(baseState());
   state.setCurrentMonth('Maio');
-  ui.currentYearDisplay.textContent = '2025';
+  state.setCurrentYear(2025);
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });

@@ -126,7 +126,7 @@ test('nothing loaded: the default state, the calendar year shown with its twelve
   assert.equal(DEFAULT_EXPENSE_CATEGORIES.at(-1), 'Compras Parceladas');
   assert.deepEqual(Object.keys(state.appData).sort(), [String(CALENDAR_YEAR), 'settings']);
   assert.deepEqual(state.appData[CALENDAR_YEAR], Object.fromEntries(months.map((m) => [m, emptyMonth()])));
-  assert.equal(ui.currentYearDisplay.textContent, String(CALENDAR_YEAR));
+  assert.equal(state.currentYear, CALENDAR_YEAR, 'the viewed year');
   assert.ok(!document.body.classList.contains('dark-mode') && !document.body.classList.contains('dark'));
   assert.equal(await loadAppData(), null);
 });
@@ -160,7 +160,7 @@ test('a stored state gets its missing settings keys and months filled, keeps eve
   }
   assert.deepEqual(state.appData['2021'].Março, { income, expenses: [], movements: [] });
   assert.deepEqual(state.appData['2021'].Abril, emptyMonth());
-  assert.equal(ui.currentYearDisplay.textContent, '2023');
+  assert.equal(state.currentYear, 2023, 'the viewed year');
   assert.ok(document.body.classList.contains('dark-mode') && document.body.classList.contains('dark'));
   assert.deepEqual((await loadAppData()).settings.budgets, null, 'the repair is not saved by the preparation');
 });
@@ -171,7 +171,7 @@ test('a missing or unusable currentYear shows the calendar year and is left as i
     if (currentYear !== undefined) settings.currentYear = currentYear;
     processAndPrepareData({ settings });
     const expectedYear = currentYear === '2022' ? 2022 : CALENDAR_YEAR;
-    assert.equal(ui.currentYearDisplay.textContent, String(expectedYear), `currentYear ${currentYear}`);
+    assert.equal(state.currentYear, expectedYear, `currentYear ${currentYear}`);
     assert.deepEqual(Object.keys(state.appData).sort(), [String(expectedYear), 'settings']);
     assert.equal(state.appData.settings.currentYear, currentYear);
   }

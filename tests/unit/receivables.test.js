@@ -93,7 +93,7 @@ function showState(data, { year = 2025, month = 'Maio' } = {}) {
     settings: { currentYear: year, accounts: [], debts: [], recurringExpenses: [], creditCards: [], ...data.settings },
   });
   state.setCurrentMonth(month);
-  ui.currentYearDisplay.textContent = String(year);
+  state.setCurrentYear(year);
   renderer.renderUI();
 }
 

@@ -17,7 +17,7 @@ beforeEach((t) => {
 function draw(data, { year = 2025, month = 'Maio' } = {}) {
   state.setAppData({ ...data, settings: { accounts: [], debts: [], recurringExpenses: [], creditCards: [], ...data.settings } });
   state.setCurrentMonth(month);
-  ui.currentYearDisplay.textContent = String(year);
+  state.setCurrentYear(year);
   renderer.renderUI();
 }
 
@@ -185,7 +185,7 @@ test('a page left open past midnight moves "Vence HOJE" and the other day-relati
     ] } },
   });
   state.setCurrentMonth('Maio');
-  ui.currentYearDisplay.textContent = '2025';
+  state.setCurrentYear(2025);
   renderer.initializeRenderer();
   t.mock.timers.tick(0);
   const reminders = () => [...document.querySelectorAll('#fixedExpensesAlertsContainer .reminder-item')].map((item) => item.textContent.replace(/\u00a0/g, ' '));

@@ -131,3 +131,32 @@ test('a logged change that logs nothing saves nothing; one that fails is taken b
   assert.equal(list[0], debt);
   consoleErrorsAre([FAILED_WRITE]);
 });
+
+test('the subscribers are told once a change is saved, once per change; never for a failed, refused or undrawn one', async (t) => {
+  quietConsole(t);
+  // What the database holds when the subscriber is told: the page is drawn from a saved state.
+  const seen = [];
+  state.subscribe(() => { seen.push(loadAppData().then((stored) => stored?.settings?.step ?? null)); });
+  const failingSave = () => t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new Error('disco cheio'); });
+  const cases = [
+    { name: 'saved change', told: true, run: (settings) => applyAndSave([settings], () => { settings.step = 1; }) },
+    { name: 'saved logged change', told: true, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 2)) },
+    { name: 'change that draws itself', told: false, run: (settings) => applyAndSave([settings], () => { settings.step = 3; }, { redraw: false }) },
+    { name: 'logged change that draws itself', told: false, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 4), { redraw: false }) },
+    { name: 'refused logged change', told: false, run: () => applyLoggedAndSave(() => 'recusado') },
+    { name: 'change that throws', told: false, run: () => applyAndSave([], () => { throw new Error('falhou'); }) },
+    { name: 'failed save', told: false, fails: true, run: (settings) => applyAndSave([settings], () => { settings.step = 5; }) },
+    { name: 'failed logged save', told: false, fails: true, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 6)) },
+  ];
+  for (const { name, told, fails, run } of cases) {
+    globalThis.indexedDB = new IDBFactory();
+    const settings = { step: 0 };
+    state.setAppData({ settings });
+    seen.length = 0;
+    if (fails) failingSave();
+    await run(settings).catch(() => {});
+    t.mock.restoreAll();
+    quietConsole(t);
+    assert.deepEqual(await Promise.all(seen), told ? [settings.step] : [], name);
+  }
+});

@@ -10,6 +10,7 @@ import { expectConsoleErrorKinds } from './support/console-errors.js';
 test('the transient state starts as described and the setters replace each value', () => {
   assert.deepEqual(state.appData, {});
   assert.equal(state.currentMonth, months[new Date().getMonth()]);
+  assert.equal(state.currentYear, new Date().getFullYear());
   assert.equal(state.currentConfirmAction, null);
   assert.equal(state.currentAnticipationCalculatedAmount, 0);
 
@@ -17,12 +18,14 @@ test('the transient state starts as described and the setters replace each value
   const action = async () => {};
   state.setAppData(data);
   state.setCurrentMonth('Março');
+  state.setCurrentYear(2031);
   state.setCurrentConfirmAction(action);
   state.setCurrentAnticipationDebtId('id-debt-1');
   state.setCurrentAmortizationDebtId('id-debt-2');
   state.setCurrentAnticipationCalculatedAmount(123.45);
   assert.equal(state.appData, data);
   assert.equal(state.currentMonth, 'Março');
+  assert.equal(state.currentYear, 2031);
   assert.equal(state.currentConfirmAction, action);
   assert.equal(state.currentAnticipationDebtId, 'id-debt-1');
   assert.equal(state.currentAmortizationDebtId, 'id-debt-2');
@@ -30,6 +33,14 @@ test('the transient state starts as described and the setters replace each value
 
   state.setCurrentConfirmAction(undefined);
   assert.equal(state.currentConfirmAction, null);
+});
+
+test('notifySubscribers tells whether every subscriber ran without throwing', (t) => {
+  t.mock.method(console, 'log', () => {});
+  let told = 0;
+  state.subscribe(() => { told += 1; });
+  assert.equal(state.notifySubscribers(), true);
+  assert.equal(told, 1);
 });
 
 test('notifySubscribers calls each subscriber once, in order, without arguments, and isolates errors', async (t) => {
@@ -47,7 +58,7 @@ test('notifySubscribers calls each subscriber once, in order, without arguments,
   state.subscribe(async () => { throw asyncFailure; });
   state.subscribe((...args) => calls.push(['last', args.length]));
 
-  state.notifySubscribers();
+  assert.equal(state.notifySubscribers(), false, 'one subscriber threw');
   await new Promise((resolve) => setImmediate(resolve));
 
   assert.deepEqual(calls, [['first', 0], ['last', 0]]);

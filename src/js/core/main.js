@@ -7,7 +7,9 @@
 
 import '../services/earlyStateRead.js';  // first: the state is read while the rest loads
 import * as ui from '../ui/uiElements.js';
-import { appData, setAppData, currentConfirmAction, setCurrentConfirmAction } from '../data/state.js';
+import {
+  appData, setAppData, currentConfirmAction, setCurrentConfirmAction, currentYear, setCurrentYear,
+} from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import {
   CURRENT_DATA_VERSION, buildDefaultState, fillMissingSettings, findUnreadablePart, yearBucketKeys,
@@ -182,7 +184,7 @@ export function runDataMigration(data) {
 
 /**
  * Makes the loaded state (or the default state when nothing was loaded) the app's state and
- * prepares it: missing settings filled, the year to show in the year display, all twelve
+ * prepares it: missing settings filled, the viewed year, all twelve
  * months of every stored year and of the year to show, the theme. Nothing is saved here; the
  * result is saved with the next change. The state must have passed findUnreadablePart.
  */
@@ -192,7 +194,7 @@ export function processAndPrepareData(loaded) {
   fillMissingSettings(settings);
 
   const yearToShow = storedYear(settings) ?? new Date().getFullYear();
-  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(yearToShow);
+  setCurrentYear(yearToShow);
 
   // One generator for every year: the ledger is walked once for the bills paid away from their month.
   const generateRecurring = recurring.recurringGeneratorForBatch();
@@ -210,24 +212,22 @@ export function processAndPrepareData(loaded) {
 
 /** Moves the viewed year by `direction` (-1 or +1), prepares its months, saves and redraws. */
 export async function changeYear(direction) {
-  let year;
+  let fromYear = currentYear;
   try {
-    // The year is read in the change's turn, so that two quick clicks move two years.
-    year = await applyAndSave(() => [appData.settings], () => {
-      const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-      const fromYear = Number.isInteger(shown) ? shown : (storedYear(appData.settings) ?? new Date().getFullYear());
+    // The year is read in the change's turn, so that two quick clicks move two years; it is
+    // the viewed year before the save ends, so that the save's redraw shows it.
+    await applyAndSave(() => [appData.settings], () => {
+      fromYear = currentYear;
       const nextYear = fromYear + direction;
       initializeAllMonthsForYear(nextYear);
       appData.settings.currentYear = nextYear;
-      return nextYear;
+      setCurrentYear(nextYear);
     });
   } catch (error) {
     // Not saved: the page stays on the year that memory and the database still hold.
+    setCurrentYear(fromYear);
     console.error('A troca de ano não foi salva:', error);
-    return;
   }
-  if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(year);
-  renderer.renderUI();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +278,8 @@ async function runConfirmAction() {
 }
 
 async function dismissWelcome() {
-  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; });
+  // Nothing on the page shows it: no redraw.
+  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; }, { redraw: false });
   closeModal(ui.welcomeModalEl);
 }
 

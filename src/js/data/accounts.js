@@ -13,19 +13,20 @@ import * as ui from '../ui/uiElements.js';
 import {
   showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal,
 } from '../ui/utils.js';
-import { renderUI, renderAccountsList } from '../ui/renderer.js';
+import { renderAccountsList } from '../ui/accountsList.js';
 
 // The figures live apart (no page code), so that modules the redraw imports can read balances
-// without importing this window's module, which imports the renderer.
+// without importing this window's module.
 export {
   calculateAccountBalance, monthResult, calculateAverageMonthlySavings, areBalancesVisible, findAccount,
 } from './accountFigures.js';
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
+  // The caller draws the balances again; the rest of the page does not change.
   await applyAndSave([appData.settings], () => {
     appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
-  });
+  }, { redraw: false });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +214,6 @@ async function saveAccountFromForm() {
   await applyAndSave([accounts], () => storeAccount(accounts, record, editing));
   renderAccountsList();
   resetAccountForm();
-  renderUI();
   showStatus(editing ? ACCOUNT_MESSAGES.updated : ACCOUNT_MESSAGES.saved, 2000);
 }
 
@@ -247,7 +247,6 @@ export async function deleteAccount(accountId) {
   await applyAndSave(touched, () => deleteAccountFromData(appData, accountId));
   // The form must not keep editing an account that is gone.
   if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
-  renderUI();
   renderAccountsList();
 }
 

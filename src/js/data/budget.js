@@ -8,7 +8,7 @@
 // as "no budget" and never stop the redraw.
 
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { appData, notifySubscribers } from './state.js';
+import { appData } from './state.js';
 import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
@@ -233,7 +233,6 @@ async function saveBudgetFromForm() {
   }
   showStatus(MESSAGES.saved, 2000);
   closeModal(ui.budgetModalEl);
-  notifySubscribers(); // the page's redraw
 }
 
 // ---------------------------------------------------------------------------------------------

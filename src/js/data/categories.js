@@ -8,7 +8,6 @@ import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 import { aiEngine } from '../ai/ai_engine.js';
 
 const TYPE_LABELS = { variable: 'Variável', fixed: 'Fixa' };
@@ -151,13 +150,14 @@ export async function handleAddCategory(type) {
     showStatus(`Categoria "${name}" já existe.`, 2000, true);
     return;
   }
+  // Only the window's list shows the new name; the page behind it stays as it is.
   await applyAndSave([settings(), categories, settings().categoryTypes], () => {
     categories[type] = sorted;
     if (type === 'expense') {
       settings().categoryTypes ??= {};
       settings().categoryTypes[name] = 'variable';
     }
-  });
+  }, { redraw: false });
   renderCategoryList(type);
   if (field) field.value = '';
   showStatus(`Categoria "${name}" adicionada.`, 1500);
@@ -170,7 +170,6 @@ export async function handleCategoryTypeChange(name, value) {
     settings().categoryTypes ??= {};
     settings().categoryTypes[name] = type;
   });
-  renderUI();
   showStatus(`Categoria '${name}' definida como ${TYPE_LABELS[type]}.`, 2000);
 }
 
@@ -189,7 +188,7 @@ export async function removeCategory(type, name) {
     const index = list.indexOf(name);
     if (index !== -1) list.splice(index, 1);
     if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
-  });
+  }, { redraw: false });
   renderCategoryList(type);
   showStatus(`Categoria "${name}" removida.`, 1500);
 }

@@ -12,7 +12,6 @@ import {
   showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal, formatCurrency,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 
 export const CARD_MESSAGES = Object.freeze({
   limitRequired: 'O limite do cartão é obrigatório e deve ser maior que zero.',
@@ -292,7 +291,6 @@ async function saveCardFromForm() {
   }
   renderCreditCardsList();
   resetCreditCardForm();
-  renderUI();
 }
 
 // The question of the confirmation window, built as nodes so that the name stays text.
@@ -339,7 +337,6 @@ export async function deleteCreditCard(cardId) {
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();
-  renderUI();
 }
 
 /** The statement viewer's "Cadastrar Limite": closes the viewer and opens the card in the form. */

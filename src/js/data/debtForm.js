@@ -30,7 +30,6 @@ import {
   getTodayLocalISOString, generateId, debounce,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 
 const PREVIEW_DELAY = 300;
 
@@ -261,7 +260,6 @@ function limitQuestion(total, card) {
 }
 
 function afterStored(message) {
-  renderUI();
   refreshInstallmentManager();
   closeModal(ui.debtModalEl);
   showStatus(message, 2500);
@@ -450,7 +448,6 @@ export async function deleteDebt(debtId) {
     return { kept: fates.paid.length + fates.amortizations.length };
   });
   if (!deleted) return;
-  renderUI();
   refreshInstallmentManager();
   showStatus(deleted.kept > 0 ? 'Parcelamento excluído; o que já foi pago continua nas despesas.' : 'Parcelamento e suas despesas foram excluídos.', 2500);
 }

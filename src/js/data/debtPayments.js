@@ -21,7 +21,6 @@ import {
   moneyLimitRefusal,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 
 const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
 
@@ -138,7 +137,6 @@ export async function confirmAndRegisterAnticipation() {
   }
   invalidateAnticipation();
   showStatus(PAYMENT_MESSAGES.anticipated, 3000);
-  renderUI();
   closeModal(ui.anticipatePaymentModalEl);
   closeModal(ui.installmentManagerModalEl);
 }
@@ -222,7 +220,6 @@ async function registerAmortization() {
     return;
   }
   showStatus(PAYMENT_MESSAGES.amortized, 3000);
-  renderUI();
   closeModal(ui.amortizationModalEl);
 }
 

@@ -13,7 +13,6 @@ import {
   showStatus, closeModal, openConfirmationModal, formatCurrency, formatDateForDisplay, getDaysUntil,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 
 const PENDING = 'Pendente';
 const PAID = 'Pago';
@@ -176,7 +175,6 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
     return;
   }
   openInstallmentManager(debtId);
-  renderUI();
   showStatus(MANAGER_MESSAGES.unpaid, 2000);
 }
 
@@ -267,7 +265,6 @@ async function confirmPaySelected(ids, debtId) {
     return;
   }
   if (findDebt(debtId)) openInstallmentManager(debtId);
-  renderUI();
   showStatus(paidSelectionMessage(paid), 3000);
 }
 

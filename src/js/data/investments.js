@@ -305,7 +305,7 @@ export async function handleSaveInvestmentParams(event) {
       const index = list.findIndex((candidate) => candidate?.accountId === accountId);
       if (index >= 0) list[index] = record;
       else list.push(record);
-    });
+    }, { redraw: false }); // the lab card is drawn again below, when its account is shown
     showStatus(LAB_MESSAGES.parametersSaved, 2500);
     closeModal(ui.investmentParamsModalEl);
     const selector = labElement('investmentAccountSelector');

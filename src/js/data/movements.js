@@ -16,7 +16,6 @@ import {
   showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal,
   getTodayLocalISOString,
 } from '../ui/utils.js';
-import { renderUI } from '../ui/renderer.js';
 
 export const MOVEMENT_MESSAGES = Object.freeze({
   notFound: 'Erro: Movimentação não encontrada.',
@@ -216,7 +215,6 @@ async function saveMovementFromForm() {
   const record = { id: editing ? editedId : `mov-${Date.now()}`, ...fields };
   const oldList = previous ? appData[previous.yearKey]?.[previous.monthName]?.movements : null;
   await applyAndSave([movementListOf(monthOfDate(record.date)), oldList], () => placeMovement(record, previous));
-  renderUI();
   closeModal(ui.movementModalEl);
   showStatus(editing ? MOVEMENT_MESSAGES.updated : MOVEMENT_MESSAGES.registered, 2000);
 }
@@ -245,6 +243,5 @@ export async function deleteMovement(movementId) {
     const index = list.indexOf(movement);
     if (index >= 0) list.splice(index, 1);
   });
-  renderUI();
   showStatus(MOVEMENT_MESSAGES.deleted, 2000);
 }

@@ -13,7 +13,6 @@ import {
   getTodayLocalISOString, generateId, dateInMonthClamped, moneyLimitRefusal,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
-import { renderUI } from '../ui/renderer.js';
 
 export const MESSAGES = {
   invalidFields: 'Preencha todos os campos obrigatórios corretamente.',
@@ -272,7 +271,6 @@ export async function handleSaveRecurringExpense(event) {
     else list.push({ id: generateId(), ...template });
     updateRecurringInstances();
   });
-  renderUI();
   closeModal(ui.recurringExpenseModalEl);
   showStatus(editingId !== '' ? MESSAGES.updated : MESSAGES.added, 2500);
 }
@@ -300,6 +298,5 @@ export async function deleteRecurringExpense(id) {
     list.splice(index, 1);
     updateRecurringInstances();
   });
-  renderUI();
   showStatus(MESSAGES.deleted, 2500);
 }

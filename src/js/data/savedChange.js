@@ -5,8 +5,15 @@
 // Changes take turns: each one is applied only once every change begun before it has been
 // saved or taken back. Two quick clicks therefore never share a save, and a failed save takes
 // back exactly the change it carried, never one made while it was under way.
+//
+// A saved change is also how the page learns that it must be redrawn: once the save has
+// succeeded, the state's subscribers are told (the renderer is one of them), still in the
+// change's turn, so that the page is drawn once per change and shows what was saved. A change
+// whose caller draws the little it altered itself (a switch, the theme) asks for no redraw:
+// a full one would also drop what the page holds apart from the data (a typed filter, a list
+// opened with "Mostrar Mais").
 
-import { appData } from './state.js';
+import { appData, notifySubscribers } from './state.js';
 import { createChangeLog } from './changeLog.js';
 import { saveAppData, noteStateChanged } from '../services/databaseService.js';
 
@@ -53,9 +60,10 @@ function rememberContents(container) {
  * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped. It
  * may be a function giving that list, called in the change's turn (when the objects may only
  * be known once the changes before have settled). The save writes the months holding them.
+ * With `{ redraw: false }` the subscribers are not told (the caller draws what it changed).
  * Returns what `change` returns.
  */
-export function applyAndSave(touched, change) {
+export function applyAndSave(touched, change, { redraw = true } = {}) {
   return inChangeTurn(async () => {
     const containers = (typeof touched === 'function' ? touched() : touched)
       .filter((container) => container !== null && typeof container === 'object');
@@ -64,6 +72,7 @@ export function applyAndSave(touched, change) {
       const result = change();
       noteStateChanged(containers);
       await saveAppData(appData);
+      if (redraw) notifySubscribers();
       return result;
     } catch (error) {
       for (const restore of restores.reverse()) restore();
@@ -76,15 +85,19 @@ export function applyAndSave(touched, change) {
  * Runs `change(log)` in its turn: it checks what it needs against the state as it is then and
  * makes every alteration through the change log (see changeLog.js). When it logged anything,
  * the state is saved; when the save fails (or the change throws), every logged step is taken
- * back and the error is passed on. A change that logs nothing (a refusal) saves nothing.
+ * back and the error is passed on. A change that logs nothing (a refusal) saves nothing and
+ * redraws nothing; a saved one tells the subscribers, unless `{ redraw: false }` is given.
  * Returns what `change` returns.
  */
-export function applyLoggedAndSave(change) {
+export function applyLoggedAndSave(change, { redraw = true } = {}) {
   return inChangeTurn(async () => {
     const log = createChangeLog();
     try {
       const result = change(log);
-      if (!log.isEmpty()) await saveAppData(appData);
+      if (!log.isEmpty()) {
+        await saveAppData(appData);
+        if (redraw) notifySubscribers();
+      }
       return result;
     } catch (error) {
       log.undo();

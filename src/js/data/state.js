@@ -6,6 +6,8 @@ import { months } from '../core/config.js';
 
 export let appData = {};
 export let currentMonth = months[new Date().getMonth()];
+// The viewed year (the year display shows it); the boot sets it from the stored settings.
+export let currentYear = new Date().getFullYear();
 export let currentConfirmAction = null;
 export let currentAnticipationDebtId = null;
 export let currentAmortizationDebtId = null;
@@ -20,6 +22,10 @@ export function setAppData(data) {
 
 export function setCurrentMonth(month) {
   currentMonth = month;
+}
+
+export function setCurrentYear(year) {
+  currentYear = year;
 }
 
 export function setCurrentConfirmAction(action) {
@@ -51,17 +57,22 @@ export function subscribe(callback) {
   subscribers.push(callback);
 }
 
+// Tells every subscriber (each one's error is reported, not passed on). Gives false when one of
+// them threw (an asynchronous failure comes later and is only reported).
 export function notifySubscribers() {
   console.log('Notificando subscribers sobre a mudança de dados...');
+  let allRan = true;
   for (const callback of [...subscribers]) {
     try {
       const result = callback();
       // An asynchronous subscriber that fails is reported the same way instead of going unhandled.
       if (result && typeof result.then === 'function') result.then(undefined, reportSubscriberError);
     } catch (error) {
+      allRan = false;
       reportSubscriberError(error);
     }
   }
+  return allRan;
 }
 
 function reportSubscriberError(error) {

@@ -8,7 +8,7 @@
 
 import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { publish } from '../core/eventBus.js';
-import { appData, currentMonth, notifySubscribers } from './state.js';
+import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
@@ -513,7 +513,6 @@ async function saveTransactionFromForm() {
     [listOf(target, listKey), previousLocation && listOf(previousLocation, listKey)],
     () => placeTransaction(record, form.type, previousLocation),
   );
-  notifySubscribers();
   showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
   closeModal(ui.transactionModalEl);
 }
@@ -640,7 +639,6 @@ export async function deleteTransaction(type, id) {
     return;
   }
   publish('transaction:deleted', outcome.transaction);
-  notifySubscribers();
   if (outcome.reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
   else if (outcome.reversal === 'anticipation') showStatus(MESSAGES.anticipationReversed, 3000);
   else showStatus(MESSAGES.deleted, 2000);
@@ -684,7 +682,6 @@ export async function handleSaveBalanceAdjustment(event) {
   initializeYearAndMonthStructure(yearKey, monthName);
   const list = appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]];
   await applyAndSave([list], () => list.push(entry));
-  notifySubscribers();
   showStatus(`Saldo ajustado com sucesso com um lançamento de ${formatCurrency(adjustment.amount)}.`, 4000);
   closeModal(ui.balanceAdjustmentModalEl);
 }

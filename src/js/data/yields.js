@@ -2,7 +2,7 @@
 // account whose yields are enabled (the "Rendimentos" tools button and its window). Once
 // recorded it is an ordinary income entry, edited and deleted like any other.
 
-import { appData, notifySubscribers } from './state.js';
+import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { applyLoggedAndSave } from './savedChange.js';
@@ -102,6 +102,5 @@ async function registerYieldFromForm() {
     log.push(appData[yearKey][monthName].income, entry);
   });
   showStatus(YIELD_MESSAGES.saved, 2000);
-  notifySubscribers();
   closeModal(ui.yieldsModalEl);
 }

@@ -8,11 +8,12 @@
 // legend lines are set through textContent.
 
 import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS, months } from '../core/config.js';
-import { appData, currentMonth } from '../data/state.js';
+import { appData } from '../data/state.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import * as ui from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
+import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { s, svgChart } from '../ui/svg.js';
 import { formatCurrency, formatCurrencyCompact } from '../ui/utils.js';
 import {
@@ -57,7 +58,7 @@ function legendItem(color, name, share) {
 /** Draws the three charts of the viewed month and the card's title. */
 export function renderChartsSection() {
   const year = viewedYear();
-  const monthName = months.includes(currentMonth) ? currentMonth : months[new Date().getMonth()];
+  const monthName = viewedMonthName();
   if (ui.chartsMonthYearDisplay) ui.chartsMonthYearDisplay.textContent = `${monthName} de ${year}`;
   const record = monthRecordOf(appData, year, monthName) ?? {};
   const expenses = Array.isArray(record.expenses) ? record.expenses : [];
@@ -84,11 +85,6 @@ export function renderNetWorthEvolutionChart(year, index = null) {
     return;
   }
   container.append(netWorthLine(values, scale));
-}
-
-function viewedYear() {
-  const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-  return Number.isInteger(shown) ? shown : new Date().getFullYear();
 }
 
 function drawSafely(name, draw) {

@@ -8,16 +8,15 @@
 
 import { months } from '../core/config.js';
 import { saveFileWithDialog } from '../core/host_bridge.js';
-import { appData, setAppData, currentMonth } from '../data/state.js';
+import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import {
   fillMissingSettings, findUnreadablePart, isRecord, nestsDeeperThan, storedYear, yearBucketKeys,
 } from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
 import { inChangeTurn } from '../data/savedChange.js';
-import { renderUI } from '../ui/renderer.js';
+import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
-import * as ui from '../ui/uiElements.js';
 import {
   showStatus, formatDateForDisplay, formatCurrency, openConfirmationModal, isWithinMoneyLimit, MAX_MONEY_AMOUNT,
 } from '../ui/utils.js';
@@ -195,15 +194,10 @@ export function monthReportFileName(monthName, year) {
 // ---------------------------------------------------------------------------------------------
 // Page actions
 
-function shownYear() {
-  return Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-}
-
 export async function exportDataToJSON() {
   try {
     // The backup opens on the year being viewed; this is not saved to the database.
-    const year = shownYear();
-    if (Number.isInteger(year)) appData.settings.currentYear = year;
+    appData.settings.currentYear = viewedYear();
     const saved = await saveFileWithDialog(backupFileName(), serializeBackup(appData), 'Arquivo JSON', ['json']);
     // A cancelled or failed save is silent.
     if (saved === true) showStatus('Backup salvo com sucesso!', 4000);
@@ -215,8 +209,8 @@ export async function exportDataToJSON() {
 
 export async function exportMonthToCSV() {
   try {
-    const year = shownYear();
-    const monthName = currentMonth;
+    const year = viewedYear();
+    const monthName = viewedMonthName();
     const monthRecord = appData[String(year)]?.[monthName];
     if (!hasIncomeOrExpenses(monthRecord)) {
       openConfirmationModal(
@@ -307,14 +301,14 @@ export function restoreBackup(data) {
 }
 
 async function replaceStateWithBackup(data) {
-  const previous = { data: appData, yearText: ui.currentYearDisplay?.textContent ?? null };
+  const previous = { data: appData, year: currentYear };
   let saving = false;
   try {
     setAppData(data);
     const { settings } = data;
     completeImportedSettings(settings);
     const yearToShow = importedYearToShow(settings);
-    if (ui.currentYearDisplay) ui.currentYearDisplay.textContent = String(yearToShow);
+    setCurrentYear(yearToShow);
     for (const yearKey of yearBucketKeys(data)) initializeAllMonthsForYear(yearKey);
     initializeAllMonthsForYear(yearToShow);
     applyTheme(settings.theme || 'light');
@@ -322,16 +316,14 @@ async function replaceStateWithBackup(data) {
     await saveAppData(data);
   } catch (error) {
     setAppData(previous.data);
-    if (ui.currentYearDisplay && previous.yearText !== null) ui.currentYearDisplay.textContent = previous.yearText;
+    setCurrentYear(previous.year);
     applyTheme(previous.data?.settings?.theme || 'light');
     console.error('Error importing data:', error);
     showStatus(saving ? RESTORE_SAVE_FAILED_STATUS : IMPORT_FAILED_STATUS, 5000, true);
     return;
   }
-  try {
-    renderUI();
-  } catch (error) {
-    console.error('Error importing data:', error);
+  // The state was replaced whole, not through a saved change, so the page is told here.
+  if (!notifySubscribers()) {
     showStatus(RESTORE_DRAW_FAILED_STATUS, 5000, true);
     return;
   }

@@ -1,7 +1,7 @@
 // Draws the dynamic parts of the main page from appData and the viewed month and year: the
-// year summary, the account balances, the month picker, the viewed month (transfers, the two
-// tables, the summary, the reminders, the debt and recurring lists) and the account list of
-// the accounts window. Every change of the data ends in a full redraw, renderUI().
+// year summary, the account balances, the month picker and the viewed month (transfers, the two
+// tables, the summary, the reminders, the debt and recurring lists). Every change of the data
+// ends in a full redraw, renderUI().
 //
 // A redraw walks the whole ledger once (buildLedgerIndex) and reads every account balance and
 // every debt's installments from that walk; only the viewed month's entries become rows (and
@@ -10,9 +10,12 @@
 // opened or when the page is next idle, whichever comes first, so that its cost stays out of
 // the frame that follows a change. Texts from the data always go into the page as text (see
 // dom.js).
+//
+// The renderer subscribes to the state: a saved change (savedChange.js) and the rate state
+// notify it. Paths that change only what is viewed (the month, the year) call renderUI().
 
 import { accountIconClasses, months } from '../core/config.js';
-import { appData, currentMonth, setCurrentMonth, subscribe } from '../data/state.js';
+import { appData, setCurrentMonth, subscribe } from '../data/state.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible } from '../data/accountFigures.js';
@@ -29,6 +32,7 @@ import {
   formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, msUntilNextLocalDay, setupAccordion,
 } from './utils.js';
 import { h, icon } from './dom.js';
+import { viewedMonthName, viewedYear } from './viewedPeriod.js';
 import {
   collectReminders, debtsListedInMonth, isBeforeCurrentMonth, monthPendingInfo, pendingLabel,
   recurringListedInMonth, recurringStatusKind, reminderKind, sortByDateNewestFirst, summarizeMonth, yearSummaryFigures,
@@ -39,6 +43,7 @@ import {
 } from './monthTables.js';
 
 export { debouncedFilter, filterTable, setupTableInteractivity, toggleShowAll };
+export { renderAccountsList } from './accountsList.js';
 
 // The picker folds up a moment after a month is picked, so that the choice is seen.
 const PICKER_COLLAPSE_DELAY = 100;
@@ -46,25 +51,13 @@ const HIDDEN_AMOUNT = 'R$ ••••••';
 const REMINDERS_SHOWN_FOLDED = 3;
 
 // ---------------------------------------------------------------------------------------------
-// Steps of the redraw that belong to features built later (charts, investment lab, budgets,
-// receivables, collection alerts). Each stays null until its feature exists; the feature then
-// imports its operation above and puts it in place of the null. A null step is skipped, and a
-// step that fails is reported without stopping the rest of the redraw.
+// Steps of the redraw drawn by the features' modules (charts, investment lab, budgets,
+// receivables, collection alerts): a step that fails is reported without stopping the rest of
+// the redraw.
 
-const featureSteps = {
-  renderNetWorthEvolutionChart,       // (year, ledgerIndex) — net-worth line of the year summary
-  renderInvestmentLab,                // () — investment lab card
-  renderBudgetProgress,               // () — budget bars of the viewed month
-  renderChartsSection,                // () — the three charts of the viewed month
-  updateReceivables,                  // (year, monthIndex, ledger index) — receivables cards
-  updateIntelligentAlerts,            // () — collection alerts panel
-};
-
-function runFeatureStep(name, ...args) {
-  const step = featureSteps[name];
-  if (typeof step !== 'function') return;
+function drawFeature(name, draw) {
   try {
-    step(...args);
+    draw();
   } catch (error) {
     console.error(`Erro ao desenhar (${name}):`, error);
   }
@@ -125,23 +118,20 @@ export function renderUI() {
   const monthIndex = months.indexOf(monthName);
   const index = buildLedgerIndex(appData);
 
+  renderYearDisplay(year);
   renderYearSummary(year, index);
-  runFeatureStep('renderInvestmentLab');
+  drawFeature('renderInvestmentLab', renderInvestmentLab);
   renderAccountBalances(index);
   renderMonthPicker(year, monthName);
   renderMonthContent(year, monthName, index);
-  runFeatureStep('updateReceivables', year, monthIndex, index);
-  runFeatureStep('updateIntelligentAlerts');
+  drawFeature('updateReceivables', () => updateReceivables(year, monthIndex, index));
+  drawFeature('updateIntelligentAlerts', updateIntelligentAlerts);
 }
 
-// The viewed year is the one written in the year display.
-function viewedYear() {
-  const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-  return Number.isInteger(shown) ? shown : new Date().getFullYear();
-}
-
-function viewedMonthName() {
-  return months.includes(currentMonth) ? currentMonth : months[new Date().getMonth()];
+// Written only when it changes: most redraws keep the year, and the header is not laid out again.
+function renderYearDisplay(year) {
+  const text = String(year);
+  if (ui.currentYearDisplay && ui.currentYearDisplay.textContent !== text) ui.currentYearDisplay.textContent = text;
 }
 
 const settings = () => appData.settings ?? {};
@@ -185,7 +175,7 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
   showAmount(ui.kpiNetWorth, netWorth, visible);
   const eyeIcon = document.getElementById('yearSummaryEyeIcon');
   if (eyeIcon) eyeIcon.className = visible ? 'fas fa-eye' : 'fas fa-eye-slash';
-  runFeatureStep('renderNetWorthEvolutionChart', year, index);
+  drawFeature('renderNetWorthEvolutionChart', () => renderNetWorthEvolutionChart(year, index));
 }
 
 // The eye of the year summary: flips the setting, saves, and redraws the summary only.
@@ -194,7 +184,7 @@ async function toggleYearSummaryVisibility() {
   try {
     await applyAndSave(() => [appData.settings], () => {
       appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
-    });
+    }, { redraw: false });
   } catch (error) {
     console.error('A visibilidade do resumo do ano não foi salva:', error);
     return;
@@ -326,12 +316,12 @@ function renderMonthContent(year, monthName, index) {
         tableColumn('expense', record.expenses ?? [], view)));
   }
 
-  runFeatureStep('renderBudgetProgress');
+  drawFeature('renderBudgetProgress', renderBudgetProgress);
   setupTableInteractivity(TABLE_IDS.income);
   setupTableInteractivity(TABLE_IDS.expense);
   renderMonthSummary(record);
   renderReminders(year, monthIndex);
-  runFeatureStep('renderChartsSection');
+  drawFeature('renderChartsSection', renderChartsSection);
   drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
   drawWhenSeen(ui.recurringExpenseListContainer, () => renderRecurringList(year, monthIndex));
   if (waitingDraws.size > 0) scheduleIdleDraws();
@@ -620,35 +610,4 @@ function recurringItem(template, todayIso) {
     h('div', { className: 'item-actions' },
       h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', onClick: () => callPageHandler('handleEditRecurringExpense', id) }, icon('fas fa-edit')),
       h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', onClick: () => callPageHandler('handleDeleteRecurringExpense', id) }, icon('fas fa-trash'))));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Account list of the accounts window (its clicks are handled by the accounts module through
-// the buttons' data-action and data-id).
-
-export function renderAccountsList() {
-  const container = ui.accountsListContainer;
-  if (!container) return;
-  const accounts = settings().accounts ?? [];
-  if (accounts.length === 0) {
-    container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhuma conta encontrada.' }));
-    return;
-  }
-  container.replaceChildren(...accounts.map((account) => {
-    const button = (action, title, iconClasses) => h('button', {
-      type: 'button', className: 'icon-button', title, 'aria-label': title, dataset: { action, id: String(account.id) },
-    }, icon(iconClasses));
-    return h('div', { className: 'account-list-item flex items-center justify-between gap-3 border-b border-gray-200 py-2 last:border-b-0 dark:border-gray-700' },
-      h('div', { className: 'flex min-w-0 items-center gap-3' },
-        icon(`${accountIconClasses(account.type)} text-blue-500`),
-        h('div', { className: 'min-w-0' },
-          h('p', { className: 'truncate font-medium', text: account.name ?? '' }),
-          // The amount stays whole: a line never breaks after its minus sign.
-          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400' },
-            'Saldo Inicial: ', h('span', { className: 'whitespace-nowrap', text: formatCurrency(account.balance) })))),
-      h('div', { className: 'flex shrink-0 items-center gap-1' },
-        button('adjust-balance', 'Ajustar Saldo', 'fas fa-balance-scale'),
-        button('edit-account', 'Editar Conta', 'fas fa-edit'),
-        button('delete-account', 'Excluir Conta', 'fas fa-trash')));
-  }));
 }

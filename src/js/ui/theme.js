@@ -37,7 +37,7 @@ export async function toggleTheme() {
   try {
     await applyAndSave(() => [appData.settings], () => {
       applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
-    });
+    }, { redraw: false }); // the page's colours follow the body's classes
   } catch (error) {
     // Not saved: memory is back to the theme the database holds; the page follows it.
     applyTheme(appData.settings?.theme === DARK ? DARK : LIGHT);

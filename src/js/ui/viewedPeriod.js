@@ -1,13 +1,11 @@
-// The month the page is showing: the year written in the year display and the current month
-// of the state. Read at the moment of use, as the renderer does.
+// The month the page is showing: the viewed year and month of the transient state. Read at the
+// moment of use, as the renderer does.
 
 import { months } from '../core/config.js';
-import { currentMonth } from '../data/state.js';
-import * as ui from './uiElements.js';
+import { currentMonth, currentYear } from '../data/state.js';
 
 export function viewedYear() {
-  const shown = Number.parseInt(ui.currentYearDisplay?.textContent ?? '', 10);
-  return Number.isInteger(shown) ? shown : new Date().getFullYear();
+  return Number.isInteger(currentYear) ? currentYear : new Date().getFullYear();
 }
 
 export function viewedMonthName() {

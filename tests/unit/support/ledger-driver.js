@@ -414,7 +414,7 @@ export async function preparePage(clock) {
   setupDebtPaymentListeners();
   state.setAppData(initialState());
   state.setCurrentMonth(months[TODAY.getMonth()]);
-  ui.currentYearDisplay.textContent = String(TODAY.getFullYear());
+  state.setCurrentYear(TODAY.getFullYear());
   await saveAppData(state.appData);
 }
 
