@@ -10,8 +10,9 @@ import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal } from '../core/money.js';
 import {
-  showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal,
+  showStatus, openConfirmationModal,
 } from '../ui/utils.js';
 import { renderUI, renderAccountsList } from '../ui/renderer.js';
 

@@ -13,9 +13,9 @@ import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal } from '../core/money.js';
 import {
-  closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal,
-  showStatus,
+  closeModal, showStatus,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';

@@ -8,8 +8,9 @@ import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import {
-  showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal, formatCurrency,
+  showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';

@@ -25,9 +25,10 @@ import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatCurrency, formatFloatForMaskedInput,
-  getTodayLocalISOString, generateId, debounce,
+  showStatus, closeModal, openConfirmationModal, generateId, debounce,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';

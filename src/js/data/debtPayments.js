@@ -16,9 +16,10 @@ import {
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, maskedValueToFloat, parseDecimalText, DECIMAL_FORMAT_MESSAGE, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId, parseDecimalText, DECIMAL_FORMAT_MESSAGE,
-  moneyLimitRefusal,
+  showStatus, closeModal, generateId,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';

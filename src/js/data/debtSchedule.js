@@ -9,9 +9,8 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { forEachMonthRecord } from './ledger.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
-import {
-  dateInMonthClamped, formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE,
-} from '../ui/utils.js';
+import { formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE } from '../core/money.js';
+import { dateInMonthClamped } from '../core/dates.js';
 
 const PENDING = 'Pendente';
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:

@@ -6,7 +6,7 @@
 import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debts.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
-import { formatCurrency } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
 
 const PENDING = 'Pendente';
 // An amount above the remaining balance by no more than this (float residue) is still accepted.

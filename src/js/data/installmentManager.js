@@ -9,8 +9,10 @@ import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay, getDaysUntil } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatCurrency, formatDateForDisplay, getDaysUntil,
+  showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';

@@ -13,8 +13,10 @@ import {
 } from './investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  closeModal, DECIMAL_FORMAT_MESSAGE, formatCurrency, getTodayLocalISOString, parseDecimalText, showStatus,
+  closeModal, showStatus,
 } from '../ui/utils.js';
 import { installDateField } from '../ui/dateField.js';
 import { h, icon } from '../ui/dom.js';

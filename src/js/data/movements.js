@@ -12,9 +12,10 @@ import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal,
-  getTodayLocalISOString,
+  showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
 import { renderUI } from '../ui/renderer.js';
 

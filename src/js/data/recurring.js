@@ -8,9 +8,10 @@ import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString, dateInMonthClamped } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
-  getTodayLocalISOString, generateId, dateInMonthClamped, moneyLimitRefusal,
+  showStatus, closeModal, openConfirmationModal, generateId,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { renderUI } from '../ui/renderer.js';

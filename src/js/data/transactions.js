@@ -16,9 +16,10 @@ import { suggestCategory } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { amortizationDeletionRefusal } from './earlyPayment.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
+import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce, moneyLimitRefusal,
+  showStatus, closeModal, openConfirmationModal, generateId, debounce,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';

@@ -7,8 +7,10 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, moneyLimitRefusal, showStatus,
+  closeModal, generateId, showStatus,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 

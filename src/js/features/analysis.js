@@ -8,7 +8,8 @@
 
 import { appData } from '../data/state.js';
 import { h } from '../ui/dom.js';
-import { formatCurrency, formatDateForDisplay } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay } from '../core/dates.js';
 import {
   analysisFigures, categoryItems, collectMatchingEntries, monthlyColumns, periodYears, tagItems,
 } from './analysisFigures.js';

@@ -18,8 +18,10 @@ import { inChangeTurn } from '../data/savedChange.js';
 import { renderUI } from '../ui/renderer.js';
 import { applyTheme } from '../ui/theme.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, isWithinMoneyLimit, MAX_MONEY_AMOUNT } from '../core/money.js';
+import { formatDateForDisplay } from '../core/dates.js';
 import {
-  showStatus, formatDateForDisplay, formatCurrency, openConfirmationModal, isWithinMoneyLimit, MAX_MONEY_AMOUNT,
+  showStatus, openConfirmationModal,
 } from '../ui/utils.js';
 
 export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';

@@ -5,7 +5,9 @@
 
 import * as ui from '../ui/uiElements.js';
 import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
-import { showStatus, formatFloatForMaskedInput, formatCurrency, formatDateForDisplay } from '../ui/utils.js';
+import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
+import { formatDateForDisplay } from '../core/dates.js';
+import { showStatus } from '../ui/utils.js';
 
 export const PASTE_HINT = 'Ex.: Conta de luz — ou cole um boleto ou código Pix';
 

@@ -14,7 +14,8 @@
 import { appData } from '../data/state.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import * as ui from '../ui/uiElements.js';
-import { formatCurrency, formatDateForDisplay, getTodayLocalISOString } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
