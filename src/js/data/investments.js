@@ -46,7 +46,7 @@ function investmentParameters() {
   return Array.isArray(appData.settings?.investmentParameters) ? appData.settings.investmentParameters : [];
 }
 
-export function findInvestmentParameters(accountId) {
+function findInvestmentParameters(accountId) {
   return investmentParameters().find((record) => record?.accountId === accountId) ?? null;
 }
 
@@ -107,7 +107,7 @@ function labElement(id) {
 }
 
 /** Shows the workspace of an account of the lab ('' clears it). */
-export function selectLabAccount(accountId) {
+function selectLabAccount(accountId) {
   const workspace = labElement('investmentLabWorkspace');
   const gear = labElement('configInvestmentBtn');
   if (!workspace) return;

@@ -10,6 +10,7 @@ import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { publish } from '../core/eventBus.js';
 import { appData, currentMonth, notifySubscribers } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
+import { PENDING } from './ledger.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
@@ -19,19 +20,18 @@ import * as ui from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, generateId, debounce,
+  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
-export const EXPENSE = 'expense';
+const EXPENSE = 'expense';
 const LIST_OF_TYPE = { [INCOME]: 'income', [EXPENSE]: 'expenses' };
 
-export const MODE_ADD_EDIT = 'add_edit';
-export const MODE_PAYMENT = 'reconcile';
+const MODE_ADD_EDIT = 'add_edit';
+const MODE_PAYMENT = 'reconcile';
 
 const RECEIVED = 'Recebido';
 const RECEIVABLE = 'A Receber';
-const PENDING = 'Pendente';
 const RECONCILED = 'Conciliado';
 
 export const MESSAGES = Object.freeze({
@@ -313,14 +313,6 @@ function wireFormOnce() {
   }
 }
 
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
-
-function setValue(element, value) {
-  if (element) element.value = value;
-}
-
 function lockEntryFields({ descriptionAndAmount, date, category }) {
   if (ui.descriptionInputEl) ui.descriptionInputEl.readOnly = descriptionAndAmount;
   if (ui.amountInputEl) ui.amountInputEl.readOnly = descriptionAndAmount;
@@ -593,7 +585,7 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
 }
 
 /** The confirmed deletion: reverses an amortization when it is one, removes, saves, redraws. */
-export async function deleteTransaction(type, id) {
+async function deleteTransaction(type, id) {
   // Looked up in the change's turn: the entry may have changed or gone while the question was
   // open. A gone entry changes nothing, not even its debt.
   const outcome = await applyLoggedAndSave((log) => {

@@ -97,7 +97,7 @@ function colourBySign(element, value) {
 }
 
 /** Runs the analysis of the chosen item and period and shows its result. */
-export function runAnalysis() {
+function runAnalysis() {
   if (!el?.item || el.item.disabled) return;
   const type = el.type?.value === 'tag' ? 'tag' : 'category';
   const period = el.period?.value || 'all';

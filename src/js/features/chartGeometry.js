@@ -5,7 +5,7 @@
 
 import { formatCurrencyCompact } from '../core/money.js';
 
-export const CHART_START_ANGLE = -90;
+const CHART_START_ANGLE = -90;
 
 // Coordinates are written with at most three decimals: shorter paths, same picture.
 const coordinate = (value) => String(Math.round(value * 1000) / 1000);
@@ -168,7 +168,7 @@ function charWidthEm(char) {
 const REGULAR_WEIGHT_FACTOR = 0.9;
 
 /** Estimated width in pixels of a text at a font size, without measuring it in the page. */
-export function estimateTextWidth(text, fontSize, { bold = true } = {}) {
+function estimateTextWidth(text, fontSize, { bold = true } = {}) {
   let em = 0;
   for (const char of text) em += charWidthEm(char);
   return em * fontSize * (bold ? 1 : REGULAR_WEIGHT_FACTOR);

@@ -78,9 +78,6 @@ export function readCardLedger(data, cardId) {
   return { used, statements };
 }
 
-/** The card's open statements (see readCardLedger). */
-export const collectStatements = (data, cardId) => readCardLedger(data, cardId).statements;
-
 /** The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists. */
 export function installmentLine(entry, debt) {
   const line = `Parcela ${entry.installmentNumber ?? 1} de ${debt?.totalInstallments ?? 1}`;

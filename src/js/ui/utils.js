@@ -82,6 +82,18 @@ export function setupAccordion(triggerId, contentId, chevronSelector) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Form elements (each may be missing from the page, and then nothing happens)
+
+export function setHidden(element, hidden) {
+  element?.classList.toggle('hidden', hidden);
+}
+
+// null and undefined empty the field.
+export function setValue(element, value) {
+  if (element) element.value = value ?? '';
+}
+
+// ---------------------------------------------------------------------------------------------
 // Money fields, money and dates
 
 // Input handler of every money field.
