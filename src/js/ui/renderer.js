@@ -46,10 +46,9 @@ const HIDDEN_AMOUNT = 'R$ ••••••';
 const REMINDERS_SHOWN_FOLDED = 3;
 
 // ---------------------------------------------------------------------------------------------
-// Steps of the redraw that belong to features built later (charts, investment lab, budgets,
-// receivables, collection alerts). Each stays null until its feature exists; the feature then
-// imports its operation above and puts it in place of the null. A null step is skipped, and a
-// step that fails is reported without stopping the rest of the redraw.
+// Steps of the redraw that draw one feature's card each (charts, investment lab, budgets,
+// receivables, collection alerts). They are called by name so that a step that fails is
+// reported without stopping the rest of the redraw.
 
 const featureSteps = {
   renderNetWorthEvolutionChart,       // (year, ledgerIndex) — net-worth line of the year summary
@@ -61,10 +60,8 @@ const featureSteps = {
 };
 
 function runFeatureStep(name, ...args) {
-  const step = featureSteps[name];
-  if (typeof step !== 'function') return;
   try {
-    step(...args);
+    featureSteps[name](...args);
   } catch (error) {
     console.error(`Erro ao desenhar (${name}):`, error);
   }
