@@ -2,7 +2,7 @@
 // which investment types need the CDI, the annual rate of an investment, the days of a
 // projection, the projection itself with Brazil's regressive income tax, and the savings hint.
 
-import { pad2 } from '../core/dates.js';
+import { formatDateForInput, pad2 } from '../core/dates.js';
 
 const CDI_DEPENDENT_TYPES = new Set(['cdi', 'poupanca']);
 const MS_PER_DAY = 86_400_000;
@@ -113,8 +113,7 @@ export function daysBetween(fromIso, toIso) {
 /** The same day a year after a "YYYY-MM-DD" (29 February goes to 1 March). */
 export function sameDayNextYear(isoDate) {
   const [year, month, day] = String(isoDate).split('-').map(Number);
-  const date = new Date(Date.UTC(year + 1, month - 1, day));
-  return `${date.getUTCFullYear()}-${pad2(date.getUTCMonth() + 1)}-${pad2(date.getUTCDate())}`;
+  return formatDateForInput(new Date(Date.UTC(year + 1, month - 1, day)));
 }
 
 /**

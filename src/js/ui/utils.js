@@ -38,8 +38,9 @@ export function closeModal(modalEl, callback) {
   if (typeof callback === 'function') setTimeout(callback, MODAL_CLOSE_CALLBACK_DELAY);
 }
 
-// `message` is markup (callers use emphasis and line breaks); any text taken from the user's
-// data must be passed through escapeHtml first. A DOM node is also accepted and inserted as is.
+// `message` is markup (callers use emphasis and line breaks) and must hold no text taken from
+// the user's data: a message that names such data is built as DOM nodes, so that the data stays
+// text, and a node is inserted as it is.
 // `onConfirm` may be none: with a label such as "Entendido" the window is a plain notice.
 // The confirm button looks destructive (red) unless `destructive` is false, for a question
 // that records something rather than removing it.
@@ -57,13 +58,6 @@ export function openConfirmationModal(title, message, onConfirm, confirmLabel, {
   }
   setCurrentConfirmAction(typeof onConfirm === 'function' ? onConfirm : null);
   if (modal) modal.style.display = 'flex';
-}
-
-const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
-
-// Makes a text safe to place inside markup.
-export function escapeHtml(text) {
-  return String(text ?? '').replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
 }
 
 // Each click on the trigger opens or closes the content and turns the chevron. Wires nothing
