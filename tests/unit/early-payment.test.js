@@ -15,6 +15,7 @@ import { getAllInstallmentsForDebt } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { confirmDeleteTransactionHandler } from '../../src/js/data/transactions.js';
+import { toggleInstallmentPayment } from '../../src/js/data/installmentManager.js';
 import { deleteDebt } from '../../src/js/data/debtForm.js';
 import {
   PAYMENT_MESSAGES, amortizationPlan, anticipationFigures, lastPendingInstallments, monthsAhead,
@@ -189,6 +190,41 @@ describe('early payment window', () => {
     assert.equal(usedCardLimit(state.appData, 'cc-1'), 300, 'the settled installments give the limit back');
     assert.ok(!isShown(ui.anticipatePaymentModalEl) && !isShown(ui.installmentManagerModalEl));
     assert.equal((await loadAppData())[2025].Outubro.expenses[0].paymentStatus, 'Pago');
+  });
+
+  async function anticipateLastThree() {
+    openAnticipatePaymentModal('d1');
+    change(ui.anticipateNumInstallments, '3', 'change');
+    change(ui.anticipateDiscountRate, '1', 'input');
+    handleCalculateAnticipation();
+    await confirmAndRegisterAnticipation();
+    assert.equal(statusText(), 'Antecipação registrada com sucesso!');
+    return state.appData[2025].Maio.expenses.find((expense) => !expense.isFromInstallment);
+  }
+
+  test('the installments an early payment settled come back only with its deletion, which returns the money', async () => {
+    const entry = await anticipateLastThree();
+    assert.equal(calculateAccountBalance('acc-1'), 711.70);
+    await toggleInstallmentPayment('i6', 'd1', 'isUnpay');
+    assert.equal(statusText(), 'Esta parcela foi quitada por uma antecipação: para desfazer, exclua a antecipação.');
+    assert.equal(statuses(), '---PPP');
+
+    confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
+    assert.equal(ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir esta antecipação?Atenção: as 3 parcelas quitadas por ela voltarão a ficar pendentes.');
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Antecipação excluída: as parcelas quitadas por ela voltaram a ficar pendentes.');
+    assert.deepEqual(state.appData, stateWithDebt(), 'as before the early payment, markers included');
+    assert.equal(calculateAccountBalance('acc-1'), 1000);
+    assert.deepEqual((await loadAppData())[2025].Outubro.expenses, stateWithDebt()[2025].Outubro.expenses);
+  });
+
+  test('deleting a debt paid early: its settled installments go, the early payment stays; the balance does not move', async () => {
+    const entry = await anticipateLastThree();
+    await deleteDebt('d1');
+    const left = months.flatMap((name) => state.appData[2025][name].expenses);
+    assert.deepEqual(left.map((expense) => expense.id), [entry.id]);
+    assert.equal(calculateAccountBalance('acc-1'), 711.70);
   });
 
   test('a debt with nothing pending does not open the window', () => {

@@ -110,12 +110,16 @@ export async function confirmAndRegisterAnticipation() {
     const settled = lastPendingInstallments(getAllInstallmentsForDebt(debt.id), count);
     if (!findDebt(debt.id) || settled.length !== count) return PAYMENT_MESSAGES.invalidFinal;
     // Settled installments are paid without an account: the money leaves the account once, as
-    // the discounted entry below.
-    for (const installment of settled) log.set(installment, 'paymentStatus', 'Pago');
+    // the discounted entry below. Each names that entry, so deleting it makes them pending again.
+    const entryId = generateId();
+    for (const installment of settled) {
+      log.set(installment, 'paymentStatus', 'Pago');
+      log.set(installment, 'settledByAnticipation', entryId);
+    }
     const today = getTodayLocalISOString();
     const { yearKey, monthName } = monthOfDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
-    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: generateId(), count, debt, amount: final, accountId, today }));
+    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: entryId, count, debt, amount: final, accountId, today }));
     return null;
   });
   if (refusal === PAYMENT_MESSAGES.chooseAccount) {

@@ -316,8 +316,9 @@ export function planDebtEdit(stored, plan, installments, amortizations, { firstD
 /**
  * The entries of a debt over the ledger by what deleting the debt does to them: { pending,
  * settled, paid, amortizations }. The pending installments go, and so do those an amortization
- * brought to 0 (`settled`: no money left an account through them); the paid installments and
- * the amortizations, whose money left an account, stay as ordinary expenses.
+ * brought to 0 or an early payment settled (`settled`: no money left an account through them);
+ * the paid installments and the amortizations, whose money left an account, stay as ordinary
+ * expenses (an early payment's entry is one already).
  */
 export function debtEntriesByFate(data, debtId) {
   const fates = { pending: [], settled: [], paid: [], amortizations: [] };
@@ -326,7 +327,7 @@ export function debtEntriesByFate(data, debtId) {
       if (entry?.debtId !== debtId) continue;
       if (entry.isAmortization === true) fates.amortizations.push(entry);
       else if (isPendingInstallment(entry)) fates.pending.push(entry);
-      else if (entry.settledByAmortization) fates.settled.push(entry);
+      else if (entry.settledByAmortization || entry.settledByAnticipation) fates.settled.push(entry);
       else fates.paid.push(entry);
     }
   });
@@ -334,9 +335,9 @@ export function debtEntriesByFate(data, debtId) {
 }
 
 /**
- * Through `log`: removes the debt's pending installments (and those an amortization settled)
- * from the ledger and turns what was paid (installments, amortizations) into ordinary expenses
- * no longer tied to the debt, so that every account balance stays as it was.
+ * Through `log`: removes the debt's pending installments (and those an amortization or an early
+ * payment settled) from the ledger and turns what was paid (installments, amortizations) into
+ * ordinary expenses no longer tied to the debt, so that every account balance stays as it was.
  */
 export function detachDebtEntries(data, debtId, log) {
   forEachMonthRecord(data, (monthRecord) => {
@@ -345,7 +346,7 @@ export function detachDebtEntries(data, debtId, log) {
     for (let index = expenses.length - 1; index >= 0; index -= 1) {
       const entry = expenses[index];
       if (entry?.debtId !== debtId) continue;
-      if (entry.isAmortization !== true && (isPendingInstallment(entry) || entry.settledByAmortization)) {
+      if (entry.isAmortization !== true && (isPendingInstallment(entry) || entry.settledByAmortization || entry.settledByAnticipation)) {
         log.removeAt(expenses, index);
         continue;
       }

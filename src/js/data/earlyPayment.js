@@ -5,7 +5,7 @@
 
 import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debts.js';
-import { PENDING } from './ledger.js';
+import { forEachMonthRecord, PENDING } from './ledger.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
 import { formatCurrency } from '../core/money.js';
 
@@ -53,6 +53,18 @@ export function anticipationFigures(installments, count, rate, todayIso) {
     final += calculatePresentValue(installment.amount, rate, monthsAhead(installment.date, todayIso));
   }
   return { settled, nominal, final, discount: nominal - final };
+}
+
+/** The installments an early-payment entry settled (they name it), over the whole ledger. */
+export function installmentsSettledBy(data, entryId) {
+  const settled = [];
+  if (entryId == null) return settled;
+  forEachMonthRecord(data, (monthRecord) => {
+    for (const entry of monthRecord.expenses ?? []) {
+      if (entry?.settledByAnticipation === entryId) settled.push(entry);
+    }
+  });
+  return settled;
 }
 
 /**

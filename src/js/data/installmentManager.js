@@ -29,6 +29,7 @@ const MANAGER_MESSAGES = Object.freeze({
   chooseAccount: 'Selecione a conta de onde o valor será debitado.',
   nothingSelected: 'Selecione ao menos uma parcela pendente.',
   settledByAmortization: 'Esta parcela foi quitada por uma amortização: para desfazer, exclua a amortização.',
+  settledByAnticipation: 'Esta parcela foi quitada por uma antecipação: para desfazer, exclua a antecipação.',
 });
 
 // The debt shown in the manager, so that a change made elsewhere can redraw it.
@@ -120,12 +121,15 @@ function installmentRow(installment, debtId) {
   return row;
 }
 
-// A paid row offers "Desfazer", except one settled by an amortization (nothing was paid on it:
-// deleting the amortization brings it back); a pending row offers "Pagar".
+// A paid row offers "Desfazer", except one settled by an amortization or an early payment
+// (nothing was paid on it: deleting that entry brings it back); a pending row offers "Pagar".
 function installmentAction(installment, state, id, debtId) {
   if (state !== 'paid') return h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar');
   if (installment.settledByAmortization) {
     return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por amortização' });
+  }
+  if (installment.settledByAnticipation) {
+    return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por antecipação' });
   }
   return h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer');
 }
@@ -162,6 +166,7 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
   }
   const refusal = await applyLoggedAndSave((log) => {
     if (transaction.settledByAmortization) return MANAGER_MESSAGES.settledByAmortization;
+    if (transaction.settledByAnticipation) return MANAGER_MESSAGES.settledByAnticipation;
     log.set(transaction, 'paymentStatus', PENDING);
     log.remove(transaction, 'accountId');
     log.remove(transaction, 'tags');

@@ -15,7 +15,7 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
-import { amortizationDeletionRefusal } from './earlyPayment.js';
+import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import * as ui from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
@@ -48,6 +48,7 @@ export const MESSAGES = Object.freeze({
   deleteRefused: 'Não é possível excluir uma ocorrência individual. Use a tela de gerenciamento.',
   onlyLastAmortization: 'Erro: Apenas a última amortização pode ser excluída para manter a integridade dos cálculos.',
   amortizationReversed: 'Amortização estornada e parcelas restauradas.',
+  anticipationReversed: 'Antecipação excluída: as parcelas quitadas por ela voltaram a ficar pendentes.',
   deleted: 'Transação excluída.',
   invalidRealBalance: 'Por favor, insira um valor de saldo real válido.',
   accountNotFound: 'Erro: Conta não encontrada.',
@@ -551,18 +552,35 @@ function isAmortizationEntry(entry, type) {
   return type === EXPENSE && entry.isAmortization === true;
 }
 
+// The installments an early-payment entry settled; none for any other entry.
+function anticipatedInstallmentsOf(entry, type) {
+  return type === EXPENSE ? installmentsSettledBy(appData, entry.id) : [];
+}
+
+const bold = (text) => {
+  const strong = document.createElement('strong');
+  strong.textContent = text;
+  return strong;
+};
+
 // The question of the confirmation window, built as nodes so that the description stays text.
 function deletionQuestion(entry, type) {
   const message = document.createElement('div');
+  const anticipated = anticipatedInstallmentsOf(entry, type).length;
+  if (anticipated > 0) {
+    message.append(
+      'Tem certeza que deseja excluir esta antecipação?',
+      document.createElement('br'),
+      document.createElement('br'),
+      bold('Atenção:'), ` ${anticipated === 1 ? 'a parcela quitada' : `as ${anticipated} parcelas quitadas`} por ela `,
+      bold(anticipated === 1 ? 'voltará a ficar pendente' : 'voltarão a ficar pendentes'), '.',
+    );
+    return message;
+  }
   if (!isAmortizationEntry(entry, type)) {
     message.textContent = `Tem certeza que deseja excluir a transação "${entry.description ?? ''}"?`;
     return message;
   }
-  const bold = (text) => {
-    const strong = document.createElement('strong');
-    strong.textContent = text;
-    return strong;
-  };
   message.append(
     'Tem certeza que deseja excluir esta amortização?',
     document.createElement('br'),
@@ -584,7 +602,10 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
   openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id));
 }
 
-/** The confirmed deletion: reverses an amortization when it is one, removes, saves, redraws. */
+/**
+ * The confirmed deletion: reverses an amortization when it is one, makes the installments an
+ * early payment settled pending again when it is one, removes, saves, redraws.
+ */
 async function deleteTransaction(type, id) {
   // Looked up in the change's turn: the entry may have changed or gone while the question was
   // open. A gone entry changes nothing, not even its debt.
@@ -596,7 +617,12 @@ async function deleteTransaction(type, id) {
       const refusal = amortizationDeletionRefusalOf(transaction);
       if (refusal) return { refusal };
     }
-    const reversal = amortization ? reverseAmortization(transaction, log) : 'none';
+    let reversal = amortization ? reverseAmortization(transaction, log) : 'none';
+    for (const installment of anticipatedInstallmentsOf(transaction, type)) {
+      log.set(installment, 'paymentStatus', PENDING);
+      log.remove(installment, 'settledByAnticipation');
+      reversal = 'anticipation';
+    }
     const list = listOf(location, LIST_OF_TYPE[type]);
     log.removeAt(list, list.findIndex((entry) => entry?.id === id));
     return { transaction, reversal };
@@ -609,6 +635,7 @@ async function deleteTransaction(type, id) {
   publish('transaction:deleted', outcome.transaction);
   notifySubscribers();
   if (outcome.reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
+  else if (outcome.reversal === 'anticipation') showStatus(MESSAGES.anticipationReversed, 3000);
   else showStatus(MESSAGES.deleted, 2000);
 }
 

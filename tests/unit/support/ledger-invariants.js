@@ -170,19 +170,25 @@ export function cardUsedLimitIsItsPendingInstallments(data) {
  * Money paid towards a debt stays as it was: an installment that was paid, and an
  * amortization entry, keep their amount, their paid status and their account after a change,
  * unless that change was the user paying, un-paying or deleting that very entry (`actedOn`,
- * a set of ids), or deleting the amortization that had settled that installment. An entry
+ * a set of ids), or deleting the amortization or early payment that had settled that
+ * installment, or deleting the debt of an installment such an entry had settled. An entry
  * whose account was deleted loses that link (the account's deletion rule) and nothing else.
  */
 export function paidDebtHistoryIsKept(before, after, actedOn = new Set()) {
   const problems = [];
   const afterById = new Map(entriesOf(after).expenses.map(({ entry }) => [entry.id, entry]));
-  const removedAmortizations = new Set(entriesOf(before).expenses
-    .filter(({ entry }) => entry.isAmortization === true && !afterById.has(entry.id)).map(({ entry }) => entry.id));
+  const debtsAfter = new Set((after.settings?.debts ?? []).map((debt) => debt?.id));
+  const removedExpenses = new Set(entriesOf(before).expenses
+    .filter(({ entry }) => !afterById.has(entry.id)).map(({ entry }) => entry.id));
   for (const { entry: was } of entriesOf(before).expenses) {
     const history = (was.isFromInstallment === true || was.isAmortization === true) && isPaid(was);
     if (!history || actedOn.has(was.id)) continue;
-    if (was.settledByAmortization !== undefined && removedAmortizations.has(was.settledByAmortization)) continue;
+    if (removedExpenses.has(was.settledByAmortization) || removedExpenses.has(was.settledByAnticipation)) continue;
     const now = afterById.get(was.id);
+    // An installment settled by an amortization or an early payment carried no money of its
+    // own (that entry did): it goes with its debt.
+    const settled = was.settledByAmortization !== undefined || was.settledByAnticipation !== undefined;
+    if (!now && settled && !debtsAfter.has(was.debtId)) continue;
     // Deleting an account unlinks its entries; they keep their amounts and statuses.
     const accountGone = was.accountId != null && !(after.settings?.accounts ?? []).some((account) => account.id === was.accountId);
     if (!now) {
