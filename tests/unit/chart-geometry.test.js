@@ -8,7 +8,7 @@ import {
 } from '../../src/js/features/chartGeometry.js';
 import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS } from '../../src/js/core/config.js';
 import { holeTotalText } from '../../src/js/features/charts.js';
-import { formatCurrency, formatCurrencyCompact } from '../../src/js/ui/utils.js';
+import { formatCurrencyCompact } from '../../src/js/ui/utils.js';
 
 const near = (actual, expected, message) => assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: ${actual} vs ${expected}`);
 
@@ -140,10 +140,10 @@ test('net-worth axis labels: the short form, with more decimals only when lines 
     { values: [1_000_000, 1_000_400, 1_000_800, 1_001_200], labels: ['R$ 1 mi', 'R$ 1 mi', 'R$ 1,001 mi', 'R$ 1,001 mi'] },
   ];
   const spaced = (label) => label.replace(/\u00a0/g, ' ');
-  for (const { values, labels } of cases) assert.deepEqual(distinctAxisLabels(values, formatCurrency).map(spaced), labels);
+  for (const { values, labels } of cases) assert.deepEqual(distinctAxisLabels(values).map(spaced), labels);
   // With one decimal the labels are those of the shared short form.
   for (const value of [1500, -2_000_000, 999_999, 850]) {
-    assert.equal(distinctAxisLabels([value], formatCurrency)[0], formatCurrencyCompact(value));
+    assert.equal(distinctAxisLabels([value])[0], formatCurrencyCompact(value));
   }
 });
 

@@ -9,7 +9,7 @@ import * as ui from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
-  CARD_MESSAGES, buildCardRecord, bestPurchaseDay, cardMatchesSearch, usedCardLimit, calculateUsedCreditCardLimit,
+  CARD_MESSAGES, buildCardRecord, bestPurchaseDay, cardMatchesSearch, usedCardLimit,
   openCreditCardsModal, setupCreditCardModalListeners, handleSaveCreditCard, deleteCreditCardHandler,
   handleOpenCardEditorFromStatement,
 } from '../../src/js/data/creditCards.js';
@@ -222,7 +222,7 @@ describe('the card window', () => {
     assert.deepEqual(state.appData.settings.creditCards.map((card) => card.id), ['cc-1']);
     assert.equal(state.appData.settings.debts[1].creditCardId, null);
     assert.equal(state.appData[2025].Junho.expenses[1].creditCardId, 'cc-1', 'installments are not touched');
-    assert.equal(calculateUsedCreditCardLimit('cc-2'), 0);
+    assert.equal(usedCardLimit(state.appData, 'cc-2'), 0);
     assert.deepEqual(listRows(), ['Nubank Roxo | Nubank - Final 1234']);
 
     // A card whose purchases were partly paid says that what was paid stays: i1 (100, "Pago")

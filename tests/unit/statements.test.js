@@ -7,13 +7,14 @@ import { months } from '../../src/js/core/config.js';
 import * as ui from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
-  limitSummary, statementClosingDate, collectStatements, readCardLedger, installmentLine, openStatementViewer, renderStatementDetails,
+  limitSummary, statementClosingDate, readCardLedger, installmentLine, openStatementViewer, renderStatementDetails,
 } from '../../src/js/features/statements.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
 const plain = (text) => text.replace(/\u00a0/g, ' ');
+const collectStatements = (data, cardId) => readCardLedger(data, cardId).statements;
 
 const entry = (id, cardId, date, amount, extra = {}) => ({
   id, creditCardId: cardId, date, amount, paymentStatus: 'Pendente', isFromInstallment: true, installmentNumber: 1,

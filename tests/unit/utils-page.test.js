@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
-  showStatus, closeModal, openConfirmationModal, setupAccordion, escapeHtml,
+  showStatus, closeModal, openConfirmationModal, setupAccordion,
 } from '../../src/js/ui/utils.js';
 
 // The parts of the page that these utilities touch.
@@ -101,7 +101,10 @@ test('openConfirmationModal fills and opens the window and stores the action', (
   assert.equal(state.currentConfirmAction, null);
 });
 
-test('data placed in a confirmation message through escapeHtml stays text', () => {
+const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+const escapeHtml = (text) => String(text ?? '').replace(/[&<>"']/g, (char) => HTML_ESCAPES[char]);
+
+test('data placed in a confirmation message escaped or as a node stays text', () => {
   const name = '<img src=x onerror="alert(1)">&"\'';
   openConfirmationModal('Remover Categoria', `Tem certeza que deseja remover a categoria <strong>"${escapeHtml(name)}"</strong>?`);
   const message = byId('confirmationMessage');

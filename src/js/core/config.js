@@ -83,7 +83,7 @@ export const KEYWORD_CATEGORY_MAP = Object.freeze({
 // The query parameter wins over localStorage; only http(s) addresses are accepted.
 export const DEFAULT_DI_RATE_API_BASE_URL = 'https://brasilapi.com.br';
 export const DI_RATE_API_PATH = '/api/taxas/v1/cdi';
-export const DI_RATE_BASE_URL_QUERY_PARAM = 'diRateBaseUrl';
+const DI_RATE_BASE_URL_QUERY_PARAM = 'diRateBaseUrl';
 export const DI_RATE_BASE_URL_STORAGE_KEY = 'veyra.diRateBaseUrl';
 
 // Picks the base address from the overrides above, falling back to the default. Trailing

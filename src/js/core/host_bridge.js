@@ -2,7 +2,7 @@
 
 import { showStatus } from '../ui/utils.js';
 
-export const FILE_SAVE_FAILED_STATUS = 'Erro ao salvar o arquivo.';
+const FILE_SAVE_FAILED_STATUS = 'Erro ao salvar o arquivo.';
 
 // A UTF-16 half that has no partner: JSON cannot carry it as text and the host refuses it.
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;

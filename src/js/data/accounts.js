@@ -10,8 +10,9 @@ import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal } from '../core/money.js';
 import {
-  showStatus, formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal,
+  showStatus, openConfirmationModal, setHidden,
 } from '../ui/utils.js';
 import { renderAccountsList } from '../ui/accountsList.js';
 
@@ -42,7 +43,7 @@ export const ACCOUNT_MESSAGES = Object.freeze({
 const DEFAULT_ACCOUNT_TYPE = 'checking';
 
 /** Yields may be recorded only on savings and investment accounts. */
-export function allowsYields(type) {
+function allowsYields(type) {
   return type === 'savings' || type === 'investment';
 }
 
@@ -87,7 +88,7 @@ export function storeAccount(accounts, record, editing) {
 }
 
 /** Every entry and transfer that points to the account: what the delete rule changes. */
-export function recordsLinkedToAccount(data, accountId) {
+function recordsLinkedToAccount(data, accountId) {
   const linked = [];
   forEachMonthRecord(data, (monthRecord) => {
     for (const entry of [...(monthRecord.income ?? []), ...(monthRecord.expenses ?? [])]) {
@@ -127,10 +128,6 @@ export function deleteAccountFromData(data, accountId) {
 
 // ---------------------------------------------------------------------------------------------
 // The accounts window
-
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
 
 // Shown for savings and investment accounts only; for any other type it is hidden and unchecked.
 function applyYieldsRule() {

@@ -13,9 +13,9 @@ import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal } from '../core/money.js';
 import {
-  closeModal, formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal,
-  showStatus,
+  closeModal, showStatus,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
@@ -42,12 +42,12 @@ export function budgetMonthKey(year, monthName) {
 }
 
 /** A stored amount counts only as a number above 0. */
-export function isBudgetAmount(value) {
+function isBudgetAmount(value) {
   return typeof value === 'number' && Number.isFinite(value) && value > 0;
 }
 
 /** The month's map of category to amount, or null when there is none (or it is no map). */
-export function monthBudgetOf(budgets, monthKey) {
+function monthBudgetOf(budgets, monthKey) {
   if (!isRecord(budgets) || !Object.hasOwn(budgets, monthKey)) return null;
   const monthBudget = budgets[monthKey];
   return isRecord(monthBudget) ? monthBudget : null;
@@ -80,7 +80,7 @@ export function monthBudgetAfterSave(previous, fields) {
  * installment system category of an older version), in the map's order: the window shows
  * them apart so that their budgets, whose bars are on the page, can be seen and removed.
  */
-export function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
+function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
   if (!isRecord(monthBudget)) return [];
   const offered = new Set(budgetCategoriesOffered(expenseCategories));
   return Object.keys(monthBudget).filter((category) => !offered.has(category));
@@ -90,7 +90,7 @@ export function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
  * Why the window's fields cannot be saved, or null: a negative amount (naming its category)
  * or an amount beyond the app's ceiling. Empty, zero and unreadable texts remove a budget.
  */
-export function budgetFieldsRefusal(fields) {
+function budgetFieldsRefusal(fields) {
   for (const [category, text] of fields) {
     const amount = maskedValueToFloat(text);
     if (amount < 0 || /^\s*-/.test(String(text ?? ''))) return negativeBudgetMessage(category);

@@ -17,7 +17,7 @@ const MIN_SUGGESTION_LENGTH = 3;
 // Rules (no page needed)
 
 /** Plain code-point order: capitals before small letters, "Água" after every unaccented initial. */
-export function compareCodePoints(a, b) {
+function compareCodePoints(a, b) {
   if (a === b) return 0;
   return a < b ? -1 : 1;
 }
@@ -32,7 +32,7 @@ export function listWithCategory(list, name) {
 }
 
 /** "fixed" or "variable"; a name without a stored type counts as variable. */
-export function categoryTypeOf(categoryTypes, name) {
+function categoryTypeOf(categoryTypes, name) {
   return categoryTypes?.[name] === 'fixed' ? 'fixed' : 'variable';
 }
 
@@ -48,7 +48,7 @@ export function keywordCategoryFor(description, offeredCategories) {
 }
 
 // The classifier's prediction for a description: null until a model is loaded or trained.
-export function predictCategoryFromClassifier(description) {
+function predictCategoryFromClassifier(description) {
   return aiEngine.predictCategory(description);
 }
 
@@ -181,7 +181,7 @@ export function confirmRemoveCategory(type, name) {
 }
 
 /** Removes a category; entries, templates, debts and budgets that use it keep the name. */
-export async function removeCategory(type, name) {
+async function removeCategory(type, name) {
   const list = settings().categories?.[type];
   if (!Array.isArray(list)) return;
   await applyAndSave([list, settings().categoryTypes], () => {

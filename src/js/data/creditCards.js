@@ -8,8 +8,9 @@ import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import {
-  showStatus, closeModal, maskedValueToFloat, formatFloatForMaskedInput, openConfirmationModal, moneyLimitRefusal, formatCurrency,
+  showStatus, closeModal, openConfirmationModal, setHidden,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
@@ -103,15 +104,11 @@ export function usedCardLimit(data, cardId) {
   return used;
 }
 
-export function calculateUsedCreditCardLimit(cardId) {
-  return usedCardLimit(appData, cardId);
-}
-
 /**
  * Stores a card record through `log`: an edit replaces the record with its id in its place,
  * a new one is appended. Returns false (nothing changed) when an edited card is gone.
  */
-export function storeCard(cards, record, editing, log) {
+function storeCard(cards, record, editing, log) {
   if (!editing) {
     log.push(cards, record);
     return true;
@@ -126,7 +123,7 @@ export function storeCard(cards, record, editing, log) {
  * The delete rule: the card leaves the list and every debt that pointed to it loses the
  * link (null). The installments keep the card's id: they are not touched.
  */
-export function deleteCardFromData(data, cardId, log) {
+function deleteCardFromData(data, cardId, log) {
   for (const debt of data.settings?.debts ?? []) {
     if (debt && debt.creditCardId === cardId) log.set(debt, 'creditCardId', null);
   }
@@ -140,10 +137,6 @@ export function deleteCardFromData(data, cardId, log) {
 
 const TAB_LIST = 'cards-list';
 const TAB_FORM = 'add-card';
-
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
 
 /** Marks one tab active and shows its content; the others are hidden. */
 export function showCardTab(tabName) {
@@ -295,7 +288,7 @@ async function saveCardFromForm() {
 
 // The question of the confirmation window, built as nodes so that the name stays text.
 /** The paid installments of the debts charged to a card: { count, total }. */
-export function paidCardInstallments(data, cardId) {
+function paidCardInstallments(data, cardId) {
   const debtIds = linkedDebtIds(data, cardId);
   let count = 0;
   let total = 0;
@@ -332,7 +325,7 @@ export function deleteCreditCardHandler(cardId) {
 }
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
-export async function deleteCreditCard(cardId) {
+async function deleteCreditCard(cardId) {
   await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log));
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();

@@ -3,13 +3,8 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
+import { isRecord, MONTH_LISTS } from './stateLayout.js';
 import { generateRecurringExpensesForMonth, recurringGeneratorForBatch } from './recurring.js';
-
-const MONTH_LISTS = ['income', 'expenses', 'movements'];
-
-function isRecord(value) {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 // Creates the year bucket and the month record when missing, adds any missing list, then always
 // generates the month's missing recurring instances. A bucket, month or list of the wrong kind

@@ -15,7 +15,7 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
-import { byInstallmentNumber, getAllInstallmentsForDebt } from './debts.js';
+import { byInstallmentNumber, findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries, planDebtEdit, readDebtFigures,
   scheduleAmounts, scheduleShapeChanged, sumAmounts,
@@ -25,21 +25,14 @@ import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatCurrency, formatFloatForMaskedInput,
-  getTodayLocalISOString, generateId, debounce,
+  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
 const PREVIEW_DELAY = 300;
-
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
-
-function setValue(element, value) {
-  if (element) element.value = value;
-}
 
 function option(value, label) {
   const element = document.createElement('option');
@@ -48,7 +41,6 @@ function option(value, label) {
   return element;
 }
 
-const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
 
 // The first due date the form showed when it was opened on a stored boleto debt: the save
 // compares with it to know whether the user changed the schedule's dates.
@@ -150,7 +142,7 @@ function applyPaymentTypeRule() {
  * last one's amount when the rounding leaves it different ("R$ 333,33 (última R$ 333,34)"), or
  * empty while the save would refuse the figures.
  */
-export function installmentPreviewText(figuresForm) {
+function installmentPreviewText(figuresForm) {
   const figures = readDebtFigures(figuresForm);
   if (figures.refusal) return '';
   const amounts = scheduleAmounts(figures);
@@ -381,7 +373,7 @@ function removeEntries(entries, log) {
 const installmentsPhrase = (count) => (count === 1 ? '1 parcela' : `${count} parcelas`);
 
 /** The question before a schedule change of a debt with paid installments or amortizations. */
-export function rescheduleQuestion(edit) {
+function rescheduleQuestion(edit) {
   const paidParts = [];
   if (edit.paid.length > 0) {
     paidParts.push(`${installmentsPhrase(edit.paid.length)} ${edit.paid.length === 1 ? 'paga' : 'pagas'} (${formatCurrency(edit.paidTotal)})`);
@@ -412,7 +404,7 @@ function installmentValues(amounts) {
 // Deleting
 
 /** The question before deleting a debt: what goes (pending installments) and what stays (what was paid). */
-export function deleteDebtQuestion(debt, fates) {
+function deleteDebtQuestion(debt, fates) {
   const lines = [h('p', {}, `Tem certeza que deseja excluir "${debt.description ?? ''}"?`)];
   lines.push(h('p', { className: 'mt-2' }, fates.pending.length > 0
     ? `${fates.pending.length === 1 ? 'A parcela pendente' : `As ${fates.pending.length} parcelas pendentes`} (${formatCurrency(sumAmounts(fates.pending))}) ${fates.pending.length === 1 ? 'será removida' : 'serão removidas'}.`

@@ -9,24 +9,19 @@ import {
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
-import { getAllInstallmentsForDebt } from './debts.js';
+import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES, amortizationEntry, amortizationHistoryEntry, amortizationPlan, anticipationEntry,
   anticipationFigures, defaultPayingAccountId, lastPendingInstallments, pendingInstallments, remainingBalance,
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency, maskedValueToFloat, parseDecimalText, DECIMAL_FORMAT_MESSAGE, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, formatCurrency, maskedValueToFloat, getTodayLocalISOString, generateId, parseDecimalText, DECIMAL_FORMAT_MESSAGE,
-  moneyLimitRefusal,
+  showStatus, closeModal, generateId, setHidden,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
-
-const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
-
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
 
 // The inputs of the last successful calculation. The shown result is valid only while the
 // window still says the same; any change of the count or the rate hides it.

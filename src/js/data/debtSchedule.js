@@ -7,13 +7,11 @@
 // day.
 
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { forEachMonthRecord } from './ledger.js';
+import { forEachMonthRecord, PENDING } from './ledger.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
-import {
-  dateInMonthClamped, formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE,
-} from '../ui/utils.js';
+import { formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE } from '../core/money.js';
+import { dateInMonthClamped, daysInMonth } from '../core/dates.js';
 
-const PENDING = 'Pendente';
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
 export const MAX_INSTALLMENTS = 600;
@@ -39,10 +37,6 @@ export function parseIsoDate(text) {
   return { year, monthIndex, day };
 }
 
-function daysInMonth(year, monthIndex) {
-  return new Date(Date.UTC(year, monthIndex + 1, 0)).getUTCDate();
-}
-
 /** The month `offset` months after (year, monthIndex), as { year, monthIndex }. */
 export function addMonths(year, monthIndex, offset) {
   const total = year * 12 + monthIndex + offset;
@@ -56,7 +50,7 @@ function clampedDateAfter(year, monthIndex, offset, day) {
 }
 
 /** The installment of the formula: Price with a positive compound rate, else an even split. Unrounded. */
-export function installmentAmountFor({ totalAmount, totalInstallments, interestType, interestRate }) {
+function installmentAmountFor({ totalAmount, totalInstallments, interestType, interestRate }) {
   if (interestType === 'compound' && interestRate > 0) {
     return calculatePriceInstallment(totalAmount, interestRate, totalInstallments);
   }
@@ -86,7 +80,7 @@ export function splitInCents(total, count, share = total / count) {
 }
 
 /** What the installments of a debt add up to: its total, or the Price total (N × the installment) in cents. */
-export function payableTotal(debt) {
+function payableTotal(debt) {
   const installment = installmentAmountFor(debt);
   const priced = debt.interestType === 'compound' && debt.interestRate > 0;
   return roundToCents(priced ? installment * debt.totalInstallments : debt.totalAmount);
@@ -207,7 +201,7 @@ function isDay(value) {
 }
 
 /** The installment entry number `number` of a debt, pending. */
-export function installmentEntry(debt, { id, number, amount, date }) {
+function installmentEntry(debt, { id, number, amount, date }) {
   return {
     id,
     debtId: debt.id,

@@ -4,10 +4,11 @@
 // index, which gives the same installment lists in one pass for all debts.
 
 import { appData } from './state.js';
-import { forEachMonthRecord } from './ledger.js';
+import { forEachMonthRecord, PENDING } from './ledger.js';
 import { roundToCents, toCents } from './debtSchedule.js';
 
-const PENDING = 'Pendente';
+/** The debt record of settings.debts with this id, or null. */
+export const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
 
 /** Installment order; Array#sort is stable, so equal numbers keep their ledger order. */
 export const byInstallmentNumber = (a, b) => a.installmentNumber - b.installmentNumber;
@@ -27,7 +28,7 @@ export function getAllInstallmentsForDebt(debtId) {
 }
 
 /** An installment counts as paid when its status is anything but "Pendente". */
-export function countPaidInstallments(installments) {
+function countPaidInstallments(installments) {
   let paid = 0;
   for (const installment of installments) {
     if (installment.paymentStatus !== PENDING) paid += 1;

@@ -10,13 +10,13 @@ import { saveDIRate, getDIRate } from '../services/databaseService.js';
 
 // A service that accepts the request and never answers must not leave the lab waiting: after
 // this long the request is given up and the cache is used.
-export const DI_RATE_REQUEST_TIMEOUT_MS = 10_000;
+const DI_RATE_REQUEST_TIMEOUT_MS = 10_000;
 
 export const INVALID_FORMAT_MESSAGE = 'Formato de dados da API inválido';
-export const EMPTY_CACHE_MESSAGE = 'Cache de Taxa DI está vazio.';
+const EMPTY_CACHE_MESSAGE = 'Cache de Taxa DI está vazio.';
 
 /** The request address: a different one each time (`t` is the time in ms), so no cache answers it. */
-export function diRateRequestUrl(baseUrl, nowMs) {
+function diRateRequestUrl(baseUrl, nowMs) {
   return `${baseUrl}${DI_RATE_API_PATH}?t=${nowMs}`;
 }
 

@@ -5,11 +5,10 @@
 
 import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debts.js';
+import { forEachMonthRecord, PENDING } from './ledger.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
-import { formatCurrency } from '../ui/utils.js';
-import { forEachMonthRecord } from './ledger.js';
+import { formatCurrency } from '../core/money.js';
 
-const PENDING = 'Pendente';
 // An amount above the remaining balance by no more than this (float residue) is still accepted.
 const AMORTIZATION_TOLERANCE = 0.001;
 

@@ -3,23 +3,25 @@
 // selected installments at once from one account.
 
 import { appData } from './state.js';
-import { getAllInstallmentsForDebt } from './debts.js';
+import { findDebt, getAllInstallmentsForDebt } from './debts.js';
+import { PENDING } from './ledger.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay, getDaysUntil } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatCurrency, formatDateForDisplay, getDaysUntil,
+  showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
-const PENDING = 'Pendente';
 const PAID = 'Pago';
 const ANTICIPATE_BUTTON_ID = 'anticipateInstallmentsBtn';
 const PAY_SELECTED_ACCOUNT_ID = 'paySelectedAccount';
 
-export const MANAGER_MESSAGES = Object.freeze({
+const MANAGER_MESSAGES = Object.freeze({
   installmentNotFound: 'Erro: Parcela não encontrada.',
   unpaid: 'Pagamento desfeito.',
   noAccount: 'Cadastre uma conta antes de pagar parcelas.',
@@ -32,11 +34,10 @@ export const MANAGER_MESSAGES = Object.freeze({
 // The debt shown in the manager, so that a change made elsewhere can redraw it.
 let shownDebtId = null;
 
-const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
 const isOpen = () => ui.installmentManagerModalEl?.style.display === 'flex';
 
 /** "paid", "overdue" or "pending". */
-export function installmentState(installment, daysUntil = getDaysUntil) {
+function installmentState(installment, daysUntil = getDaysUntil) {
   if (installment.paymentStatus !== PENDING) return 'paid';
   return daysUntil(installment.date) < 0 ? 'overdue' : 'pending';
 }
@@ -45,7 +46,7 @@ export function installmentState(installment, daysUntil = getDaysUntil) {
  * "R$ 100,00 x 12 parcelas", followed by the last installment's amount when the rounding to
  * cents left it different ("R$ 333,33 x 3 parcelas (última R$ 333,34)").
  */
-export function managerSubtitle(debt, installments) {
+function managerSubtitle(debt, installments) {
   const text = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
   const last = installments[installments.length - 1];
   const differs = installments.length > 1 && last?.paymentStatus === PENDING
@@ -54,7 +55,7 @@ export function managerSubtitle(debt, installments) {
 }
 
 /** Status message of a payment of several installments. */
-export function paidSelectionMessage(count) {
+function paidSelectionMessage(count) {
   return count === 1 ? '1 parcela paga.' : `${count} parcelas pagas.`;
 }
 
@@ -186,7 +187,7 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
  * pending becomes "Pago" with the account and no tags, keeping its due date. Returns how many
  * were paid.
  */
-export function payInstallments(expenseIds, accountId, log) {
+function payInstallments(expenseIds, accountId, log) {
   let paid = 0;
   for (const id of expenseIds) {
     const { transaction } = findTransactionById(id, 'expense');
@@ -204,7 +205,7 @@ export function payInstallments(expenseIds, accountId, log) {
  * The line under the account choice: the chosen account's balance now and after paying
  * `total`. A negative balance is allowed (the payment happened) and shown in red.
  */
-export function payingAccountNote(balance, total) {
+function payingAccountNote(balance, total) {
   const after = balance - total;
   return {
     text: `Saldo atual: ${formatCurrency(balance)}. Após o pagamento: ${formatCurrency(after)}.`,
@@ -232,7 +233,7 @@ function accountChoice(total) {
 }
 
 /** "Pagar Selecionadas": asks for the paying account, then pays the selected installments in one save. */
-export function paySelectedInstallments() {
+function paySelectedInstallments() {
   const ids = selectedIds();
   if (ids.length === 0) {
     showStatus(MANAGER_MESSAGES.nothingSelected, 3000, true);

@@ -2,18 +2,17 @@
 // which investment types need the CDI, the annual rate of an investment, the days of a
 // projection, the projection itself with Brazil's regressive income tax, and the savings hint.
 
-export const INVESTMENT_TYPES = Object.freeze(['cdi', 'poupanca', 'prefixado']);
+import { formatDateForInput, pad2 } from '../core/dates.js';
+
 const CDI_DEPENDENT_TYPES = new Set(['cdi', 'poupanca']);
 const MS_PER_DAY = 86_400_000;
 const DAYS_PER_YEAR = 365;
 // The savings account earns 70 % of the CDI.
 const SAVINGS_SHARE_OF_CDI = 0.7;
 
-export const CACHED_BANNER_END = ' (cache). Conecte-se para dados mais recentes.';
-export const UNAVAILABLE_BANNER_TEXT =
+const CACHED_BANNER_END = ' (cache). Conecte-se para dados mais recentes.';
+const UNAVAILABLE_BANNER_TEXT =
   'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.';
-
-const pad2 = (number) => String(number).padStart(2, '0');
 
 /** DD/MM/YYYY of an ISO date-time on the local calendar; "" when it is no date. */
 export function displayDateOfTimestamp(timestamp) {
@@ -57,7 +56,7 @@ export const RATE_MISSING_MESSAGE = 'Informe a taxa contratada (ex.: 100 para 10
 
 // Projections reach at most this far; beyond it the figures stop meaning anything (and the
 // compounding leaves the range of numbers).
-export const MAX_PROJECTION_YEARS = 100;
+const MAX_PROJECTION_YEARS = 100;
 
 /** True when `toIso` lies more than MAX_PROJECTION_YEARS calendar years after `fromIso`. */
 export function isBeyondProjectionLimit(fromIso, toIso) {
@@ -114,8 +113,7 @@ export function daysBetween(fromIso, toIso) {
 /** The same day a year after a "YYYY-MM-DD" (29 February goes to 1 March). */
 export function sameDayNextYear(isoDate) {
   const [year, month, day] = String(isoDate).split('-').map(Number);
-  const date = new Date(Date.UTC(year + 1, month - 1, day));
-  return `${date.getUTCFullYear()}-${pad2(date.getUTCMonth() + 1)}-${pad2(date.getUTCDate())}`;
+  return formatDateForInput(new Date(Date.UTC(year + 1, month - 1, day)));
 }
 
 /**

@@ -13,8 +13,10 @@ import {
 } from './investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  closeModal, DECIMAL_FORMAT_MESSAGE, formatCurrency, getTodayLocalISOString, parseDecimalText, showStatus,
+  closeModal, showStatus,
 } from '../ui/utils.js';
 import { installDateField } from '../ui/dateField.js';
 import { h, icon } from '../ui/dom.js';
@@ -44,7 +46,7 @@ function investmentParameters() {
   return Array.isArray(appData.settings?.investmentParameters) ? appData.settings.investmentParameters : [];
 }
 
-export function findInvestmentParameters(accountId) {
+function findInvestmentParameters(accountId) {
   return investmentParameters().find((record) => record?.accountId === accountId) ?? null;
 }
 
@@ -105,7 +107,7 @@ function labElement(id) {
 }
 
 /** Shows the workspace of an account of the lab ('' clears it). */
-export function selectLabAccount(accountId) {
+function selectLabAccount(accountId) {
   const workspace = labElement('investmentLabWorkspace');
   const gear = labElement('configInvestmentBtn');
   if (!workspace) return;

@@ -8,7 +8,10 @@ import { yearBucketKeys } from './stateLayout.js';
 export const isReceivedIncome = (income) => income.status === 'Recebido';
 export const isReceivableIncome = (income) => income.status === 'A Receber';
 export const isPaidExpense = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
-export const isPendingExpense = (expense) => expense.paymentStatus === 'Pendente';
+// The payment status of an expense or installment not paid yet.
+export const PENDING = 'Pendente';
+
+export const isPendingExpense = (expense) => expense.paymentStatus === PENDING;
 
 /** The year bucket keys of a state, oldest year first. */
 export function yearKeysAscending(data) {

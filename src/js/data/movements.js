@@ -7,14 +7,16 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
+import { MONTH_LISTS } from './stateLayout.js';
 import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal,
-  getTodayLocalISOString,
+  showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
 
 export const MOVEMENT_MESSAGES = Object.freeze({
@@ -27,8 +29,6 @@ export const MOVEMENT_MESSAGES = Object.freeze({
   goneBeforeDelete: 'Erro ao encontrar a movimentação para excluir.',
   tooFewAccounts: 'Cadastre 2 ou mais contas',
 });
-
-const MONTH_LISTS = ['income', 'expenses', 'movements'];
 
 // ---------------------------------------------------------------------------------------------
 // Rules
@@ -83,7 +83,7 @@ export function placeMovement(record, previous = null) {
  * The transfers list of a month ({ yearKey, monthName }), creating the month record and its
  * lists when missing, without generating recurring expenses.
  */
-export function movementListOf(target) {
+function movementListOf(target) {
   appData[target.yearKey] ??= {};
   const monthRecord = (appData[target.yearKey][target.monthName] ??= {});
   for (const list of MONTH_LISTS) monthRecord[list] ??= [];
@@ -232,7 +232,7 @@ export function confirmDeleteMovementHandler(movementId) {
 }
 
 /** The confirmed deletion: looked up again, removed from its month, saved and redrawn. */
-export async function deleteMovement(movementId) {
+async function deleteMovement(movementId) {
   const { movement, yearKey, monthName } = findMovementById(movementId);
   if (!movement) {
     showStatus(MOVEMENT_MESSAGES.goneBeforeDelete, 3000, true);

@@ -32,7 +32,7 @@ export const PAYMENT_CODE_MESSAGES = Object.freeze({
 const digitsOf = (text) => [...text].map(Number);
 
 /** Module 10: weights 2, 1, 2... from the right, the digits of each product summed. */
-export function module10(digits) {
+function module10(digits) {
   let sum = 0;
   digitsOf(digits).reverse().forEach((digit, index) => {
     const product = digit * (index % 2 === 0 ? 2 : 1);
@@ -49,13 +49,13 @@ function module11Remainder(digits) {
 }
 
 /** The bank slip bar code's check digit: 11 minus the remainder, and 1 where that is 0, 10 or 11. */
-export function bankSlipModule11(digits) {
+function bankSlipModule11(digits) {
   const digit = 11 - module11Remainder(digits);
   return digit === 0 || digit > 9 ? 1 : digit;
 }
 
 /** The utility slip's module 11: 11 minus the remainder, and 0 where that is 10 or 11. */
-export function utilitySlipModule11(digits) {
+function utilitySlipModule11(digits) {
   const digit = 11 - module11Remainder(digits);
   return digit > 9 ? 0 : digit;
 }
@@ -72,7 +72,7 @@ const SECOND_CYCLE_START = Date.UTC(2025, 1, 22);
 const isoOf = (time) => new Date(time).toISOString().slice(0, 10);
 const todayUtc = (today) => Date.UTC(today.getFullYear(), today.getMonth(), today.getDate());
 
-export function dueDateOfFactor(factor, today = new Date()) {
+function dueDateOfFactor(factor, today = new Date()) {
   if (factor === 0) return null;
   const first = FIRST_CYCLE_BASE + factor * DAY;
   if (factor < 1000) return isoOf(first);
@@ -165,7 +165,7 @@ function readSlip(digits, today) {
 // Pix (BR Code: EMV fields as two-digit id, two-digit length, value)
 
 /** CRC-16/CCITT-FALSE (polynomial 0x1021, start 0xFFFF) of the text's UTF-8 bytes, as 4 hex digits. */
-export function crc16(text) {
+function crc16(text) {
   let crc = 0xffff;
   for (const byte of new TextEncoder().encode(text)) {
     crc ^= byte << 8;

@@ -5,12 +5,13 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense } from './ledger.js';
+import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
 import { applyAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, formatFloatForMaskedInput, maskedValueToFloat,
-  getTodayLocalISOString, generateId, dateInMonthClamped, moneyLimitRefusal,
+  showStatus, closeModal, openConfirmationModal, generateId, setValue,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
@@ -33,9 +34,6 @@ function utcDay(dateText) {
   const time = Date.UTC(year, month - 1, day);
   return Number.isNaN(time) ? null : time;
 }
-
-const daysInMonth = (year, monthIndex) => new Date(Date.UTC(year, monthIndex + 1, 0)).getUTCDate();
-const pad2 = (number) => String(number).padStart(2, '0');
 
 // ---------------------------------------------------------------------------------------------
 // Generation (no page needed)
@@ -66,7 +64,7 @@ export function recurringDueDateInMonth(template, year, monthIndex) {
 }
 
 /** A new pending instance of the template, due on `date`. */
-export function buildRecurringInstance(template, date) {
+function buildRecurringInstance(template, date) {
   return {
     id: generateId(),
     recurringExpenseId: template.id,
@@ -76,7 +74,7 @@ export function buildRecurringInstance(template, date) {
     amount: template.amount,
     date,
     category: template.category,
-    paymentStatus: 'Pendente',
+    paymentStatus: PENDING,
   };
 }
 
@@ -85,19 +83,10 @@ const monthKeyOf = (dateText) => String(dateText ?? '').slice(0, 7);
 const monthKey = (year, monthIndex) => `${year}-${pad2(monthIndex + 1)}`;
 
 /**
- * The month ("YYYY-MM") an instance belongs to: that of its due date. An instance paid with a
- * date in another month lies in the month of the payment but keeps its due date in
- * `recurringDueDate`, so it still belongs to its own month.
- */
-export function instanceMonthKey(entry) {
-  return monthKeyOf(entry?.recurringDueDate ?? entry?.date);
-}
-
-/**
  * Instances lying outside the month they belong to (paid with a date in another month), as a
  * map from their own month ("YYYY-MM") to the set of their template ids. One walk of the ledger.
  */
-export function findDisplacedInstances(data) {
+function findDisplacedInstances(data) {
   const displaced = new Map();
   forEachMonthRecord(data, (monthRecord, yearKey, monthName) => {
     const here = monthKey(Number(yearKey), months.indexOf(monthName));
@@ -230,10 +219,6 @@ export function openRecurringExpenseModal(id) {
   ui.recurringExpenseDescription?.focus();
 }
 
-function setValue(field, value) {
-  if (field) field.value = value ?? '';
-}
-
 // What a template change alters: the template list, and every month record, whose expense
 // list the rebuild of the instances replaces.
 function templateChangeTouches() {
@@ -290,7 +275,7 @@ export function handleDeleteRecurringExpense(id) {
 }
 
 /** Removes the template and rebuilds the instances, then saves and redraws. */
-export async function deleteRecurringExpense(id) {
+async function deleteRecurringExpense(id) {
   const list = templates();
   const index = list.findIndex((template) => template.id === id);
   if (index === -1) return;

@@ -19,11 +19,12 @@ export const DEFAULT_EXPENSE_CATEGORIES = Object.freeze([
   'Cuidados Pessoais', 'Outras Despesas', 'Compras Parceladas',
 ]);
 
-const MONTH_LISTS = ['income', 'expenses', 'movements'];
+// The three lists every month record holds.
+export const MONTH_LISTS = Object.freeze(['income', 'expenses', 'movements']);
 
 // The years the app can show and store (year buckets, settings.currentYear).
-export const MIN_YEAR = 1900;
-export const MAX_YEAR = 9999;
+const MIN_YEAR = 1900;
+const MAX_YEAR = 9999;
 
 // Settings keys holding collections. Absent (or null) means "none yet", so filling them
 // loses nothing; present with another type means the state is not what this code can read.

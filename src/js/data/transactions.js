@@ -10,27 +10,28 @@ import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { publish } from '../core/eventBus.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
+import { PENDING } from './ledger.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
+import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatDateForDisplay, getTodayLocalISOString, generateId, debounce, moneyLimitRefusal,
+  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
-export const EXPENSE = 'expense';
+const EXPENSE = 'expense';
 const LIST_OF_TYPE = { [INCOME]: 'income', [EXPENSE]: 'expenses' };
 
-export const MODE_ADD_EDIT = 'add_edit';
-export const MODE_PAYMENT = 'reconcile';
+const MODE_ADD_EDIT = 'add_edit';
+const MODE_PAYMENT = 'reconcile';
 
 const RECEIVED = 'Recebido';
 const RECEIVABLE = 'A Receber';
-const PENDING = 'Pendente';
 const RECONCILED = 'Conciliado';
 
 export const MESSAGES = Object.freeze({
@@ -311,14 +312,6 @@ function wireFormOnce() {
       if (ui.dateInputLabelText) ui.dateInputLabelText.textContent = dueDateShown ? 'Data de Vencimento' : 'Data do Recebimento';
     });
   }
-}
-
-function setHidden(element, hidden) {
-  element?.classList.toggle('hidden', hidden);
-}
-
-function setValue(element, value) {
-  if (element) element.value = value;
 }
 
 function lockEntryFields({ descriptionAndAmount, date, category }) {
@@ -612,7 +605,7 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
  * The confirmed deletion: reverses an amortization when it is one, makes the installments an
  * early payment settled pending again when it is one, removes, saves, redraws.
  */
-export async function deleteTransaction(type, id) {
+async function deleteTransaction(type, id) {
   // Looked up in the change's turn: the entry may have changed or gone while the question was
   // open. A gone entry changes nothing, not even its debt.
   const outcome = await applyLoggedAndSave((log) => {

@@ -7,12 +7,14 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import * as ui from '../ui/uiElements.js';
+import { maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  closeModal, generateId, getTodayLocalISOString, maskedValueToFloat, moneyLimitRefusal, showStatus,
+  closeModal, generateId, showStatus,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
-export const YIELD_CATEGORY = 'Rendimentos';
+const YIELD_CATEGORY = 'Rendimentos';
 
 export const YIELD_MESSAGES = Object.freeze({
   invalid: 'Por favor, preencha todos os campos corretamente.',
@@ -20,14 +22,14 @@ export const YIELD_MESSAGES = Object.freeze({
   noAccounts: 'Nenhuma conta com rendimentos habilitada',
 });
 
-export const yieldAccountsOf = (accounts) => (accounts ?? []).filter((account) => account?.yieldsEnabled === true);
+const yieldAccountsOf = (accounts) => (accounts ?? []).filter((account) => account?.yieldsEnabled === true);
 
 /**
  * Reads the yield form's values ({ accountId, amountText, date }): { yieldForm: { accountId,
  * amount, date } } or { refusal } when a field is missing, the amount is not above zero or it
  * is beyond the app's ceiling.
  */
-export function readYieldForm({ accountId, amountText, date }) {
+function readYieldForm({ accountId, amountText, date }) {
   const amount = maskedValueToFloat(amountText);
   const beyondLimit = moneyLimitRefusal(amount);
   if (beyondLimit) return { refusal: beyondLimit };
@@ -36,7 +38,7 @@ export function readYieldForm({ accountId, amountText, date }) {
 }
 
 /** The income entry of a yield credited to `account`. */
-export function buildYieldEntry({ id, account, amount, date }) {
+function buildYieldEntry({ id, account, amount, date }) {
   return {
     id,
     description: `Rendimento - ${account.name ?? ''}`,

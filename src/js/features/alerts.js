@@ -6,7 +6,8 @@
 import { appData } from '../data/state.js';
 import { isReceivableIncome, monthRecordOf } from '../data/ledger.js';
 import * as ui from '../ui/uiElements.js';
-import { formatCurrency, getDaysUntil } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { getDaysUntil } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { isCalendarDate } from './receivables.js';

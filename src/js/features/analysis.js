@@ -8,7 +8,8 @@
 
 import { appData } from '../data/state.js';
 import { h } from '../ui/dom.js';
-import { formatCurrency, formatDateForDisplay } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay } from '../core/dates.js';
 import {
   analysisFigures, categoryItems, collectMatchingEntries, monthlyColumns, periodYears, tagItems,
 } from './analysisFigures.js';
@@ -96,7 +97,7 @@ function colourBySign(element, value) {
 }
 
 /** Runs the analysis of the chosen item and period and shows its result. */
-export function runAnalysis() {
+function runAnalysis() {
   if (!el?.item || el.item.disabled) return;
   const type = el.type?.value === 'tag' ? 'tag' : 'category';
   const period = el.period?.value || 'all';

@@ -4,6 +4,7 @@
 // sums of the bar chart. Income and expenses are treated alike: amounts are added as stored.
 
 import { months } from '../core/config.js';
+import { pad2 } from '../core/dates.js';
 import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
 import { yearBucketKeys } from '../data/stateLayout.js';
 
@@ -80,7 +81,7 @@ export function collectMatchingEntries(data, { type, item, period }) {
   return found;
 }
 
-const monthKeyOf = (ordinal) => `${Math.floor(ordinal / 12)}-${String((ordinal % 12) + 1).padStart(2, '0')}`;
+const monthKeyOf = (ordinal) => `${Math.floor(ordinal / 12)}-${pad2((ordinal % 12) + 1)}`;
 
 /**
  * Total, monthly average and count of the entries, and their sums by month ("YYYY-MM" →
@@ -127,7 +128,7 @@ export function monthlyColumns(monthlySums, period) {
   if (monthlySums.size === 0) return [];
   const keys = period === 'all'
     ? [...monthlySums.keys()]
-    : months.map((_, i) => `${period}-${String(i + 1).padStart(2, '0')}`);
+    : months.map((_, i) => `${period}-${pad2(i + 1)}`);
   let scale = 1;
   for (const sum of monthlySums.values()) scale = Math.max(scale, Math.abs(sum));
   return keys.map((key) => {

@@ -3,9 +3,9 @@
 // net-worth line. Angles are in degrees, 0° pointing right and growing clockwise (SVG's y axis
 // points down); the round charts start at -90°, the top.
 
-import { compactMoneyText } from '../ui/utils.js';
+import { formatCurrencyCompact } from '../core/money.js';
 
-export const CHART_START_ANGLE = -90;
+const CHART_START_ANGLE = -90;
 
 // Coordinates are written with at most three decimals: shorter paths, same picture.
 const coordinate = (value) => String(Math.round(value * 1000) / 1000);
@@ -168,7 +168,7 @@ function charWidthEm(char) {
 const REGULAR_WEIGHT_FACTOR = 0.9;
 
 /** Estimated width in pixels of a text at a font size, without measuring it in the page. */
-export function estimateTextWidth(text, fontSize, { bold = true } = {}) {
+function estimateTextWidth(text, fontSize, { bold = true } = {}) {
   let em = 0;
   for (const char of text) em += charWidthEm(char);
   return em * fontSize * (bold ? 1 : REGULAR_WEIGHT_FACTOR);
@@ -189,22 +189,14 @@ export function fittingFontSize(text, width, maxSize, minSize, { bold = true } =
 // Axis labels of the net-worth line
 
 /**
- * Short money text with up to `decimals` decimals (trailing zeros dropped): below 1000 the
- * amount as `full` writes it without ",00"; from 1000 on in mil, mi or bi (1500 -> R$ 1,5 mil).
- */
-export function compactMoney(value, decimals, full) {
-  return compactMoneyText(value, decimals) ?? full(value).replace(/,00$/, '');
-}
-
-/**
  * Labels for the grid values of an axis in the short form, with one decimal as a rule and
  * more (up to three) when one decimal would give two lines the same label, as happens with a
  * net worth of millions that moves by thousands.
  */
-export function distinctAxisLabels(values, full) {
+export function distinctAxisLabels(values) {
   let labels = [];
   for (let decimals = 1; decimals <= 3; decimals += 1) {
-    labels = values.map((value) => compactMoney(value, decimals, full));
+    labels = values.map((value) => formatCurrencyCompact(value, decimals));
     if (labels.every((label, i) => i === 0 || label !== labels[i - 1])) break;
   }
   return labels;

@@ -10,7 +10,7 @@ import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
 const amountOf = (entry) => (isCountableAmount(entry?.amount) ? entry.amount : 0);
 
 /** The category an expense is drawn under. */
-export const categoryLabel = (expense) => {
+const categoryLabel = (expense) => {
   const category = expense?.category;
   return category === undefined || category === null || category === '' ? 'Sem categoria' : String(category);
 };

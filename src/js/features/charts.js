@@ -15,7 +15,7 @@ import * as ui from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { s, svgChart } from '../ui/svg.js';
-import { formatCurrency, formatCurrencyCompact } from '../ui/utils.js';
+import { formatCurrency, formatCurrencyCompact } from '../core/money.js';
 import {
   barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSliceColors, pieSlicePath, sliceAngles,
 } from './chartGeometry.js';
@@ -146,7 +146,7 @@ function renderIncomeExpenseBarChart(monthRecord) {
   const { width, height, left, top, baseline, plotHeight, right, barWidth } = BARS;
   const scale = barScale(Math.max(totals.income, totals.expenses));
   // Axis labels in the short form (R$ 1,2 mil), smaller type when one would not fit left of the axis.
-  const axisLabels = distinctAxisLabels(scale.ticks, formatCurrency);
+  const axisLabels = distinctAxisLabels(scale.ticks);
   const chart = svgChart(width, height, `0 0 ${width} ${height}`);
 
   chart.append(line(left, top, left, baseline));
@@ -245,7 +245,7 @@ function netWorthLine(values, scale) {
   const chart = svgChart(width, height, `0 0 ${width} ${height}`);
   const right = area.left + area.width;
   const gridValues = lineGridValues(scale);
-  const gridLabels = distinctAxisLabels(gridValues, formatCurrency);
+  const gridLabels = distinctAxisLabels(gridValues);
   gridValues.forEach((value, i) => {
     const { y } = linePoint(area, scale, 0, 12, value);
     // A label longer than the room left of the plot area gets smaller type.

@@ -42,7 +42,7 @@ function showLink(id, address) {
 }
 
 // Fills the side column from the build information.
-export function applyHelpCenterLinks(info = BUILD_INFO) {
+function applyHelpCenterLinks(info = BUILD_INFO) {
   const links = helpCenterLinks(info);
   showLink('helpUpdateLink', links.update);
   showLink('helpWhatsappLink', links.whatsapp);

@@ -11,29 +11,29 @@ import { saveFileWithDialog } from '../core/host_bridge.js';
 import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import {
-  fillMissingSettings, findUnreadablePart, isRecord, nestsDeeperThan, storedYear, yearBucketKeys,
+  fillMissingSettings, findUnreadablePart, isRecord, MONTH_LISTS, nestsDeeperThan, storedYear, yearBucketKeys,
 } from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
 import { inChangeTurn } from '../data/savedChange.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
+import { formatCurrency, isWithinMoneyLimit, MAX_MONEY_AMOUNT } from '../core/money.js';
+import { formatDateForDisplay, pad2 } from '../core/dates.js';
 import {
-  showStatus, formatDateForDisplay, formatCurrency, openConfirmationModal, isWithinMoneyLimit, MAX_MONEY_AMOUNT,
+  showStatus, openConfirmationModal,
 } from '../ui/utils.js';
 
-export const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
-export const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
-export const RESTORE_SAVE_FAILED_STATUS = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
-export const RESTORE_DRAW_FAILED_STATUS = 'Dados importados, mas a página não pôde ser redesenhada. Feche e abra o aplicativo.';
-export const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
+const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
+const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
+const RESTORE_SAVE_FAILED_STATUS = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
+const RESTORE_DRAW_FAILED_STATUS = 'Dados importados, mas a página não pôde ser redesenhada. Feche e abra o aplicativo.';
+const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
 export const BACKUP_LIMIT_STATUS = 'Backup recusado: ele tem um valor acima do limite permitido (R$ 999.999.999.999,99). Nada foi alterado.';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 
 // ---------------------------------------------------------------------------------------------
 // Backup file
-
-const pad2 = (number) => String(number).padStart(2, '0');
 
 /** "backup_financeiro_DD-MM-YYYY.json" from the local date. */
 export function backupFileName(date = new Date()) {
@@ -53,7 +53,6 @@ export function isAcceptedBackup(value) {
   return isRecord(value) && isRecord(value.settings) && Boolean(value.settings.categories);
 }
 
-const MONTH_LISTS = ['income', 'expenses', 'movements'];
 // Settings lists whose records carry money fields.
 const SETTINGS_RECORD_LISTS = ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'investmentParameters'];
 
@@ -69,7 +68,7 @@ const LIMIT_TEXT = `acima do limite de ${formatCurrency(MAX_MONEY_AMOUNT)}`;
  * Finds the first amount beyond the app's limit: of an entry or transfer, or a money field of
  * a settings record. Call on data that passed findUnreadablePart. Gives a description or null.
  */
-export function findAmountBeyondLimit(data) {
+function findAmountBeyondLimit(data) {
   for (const key of SETTINGS_RECORD_LISTS) {
     const list = data.settings[key];
     const index = Array.isArray(list) ? list.findIndex((item) => SETTINGS_MONEY_FIELDS.some((name) => beyondLimit(item[name]))) : -1;
@@ -295,7 +294,7 @@ function replacementWarning(fileName) {
  * save's end fails, the previous state, year and theme are put back, so that the page and the
  * database keep holding the same data.
  */
-export function restoreBackup(data) {
+function restoreBackup(data) {
   // In its turn, like every change: a save still under way is never mixed with the new ledger.
   return inChangeTurn(() => replaceStateWithBackup(data));
 }

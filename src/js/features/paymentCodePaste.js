@@ -5,14 +5,16 @@
 
 import * as ui from '../ui/uiElements.js';
 import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
-import { showStatus, formatFloatForMaskedInput, formatCurrency, formatDateForDisplay } from '../ui/utils.js';
+import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
+import { formatDateForDisplay } from '../core/dates.js';
+import { showStatus } from '../ui/utils.js';
 
-export const PASTE_HINT = 'Ex.: Conta de luz — ou cole um boleto ou código Pix';
+const PASTE_HINT = 'Ex.: Conta de luz — ou cole um boleto ou código Pix';
 
 const DESCRIPTION_OF_KIND = { boleto: 'Boleto', arrecadacao: 'Conta de consumo ou tributo' };
 
 /** What a read code puts into the form's fields (null: leave the field as it is). */
-export function formFillOf(code) {
+function formFillOf(code) {
   return {
     description: code.kind === 'pix' ? code.payee : DESCRIPTION_OF_KIND[code.kind],
     amount: code.amount === null ? null : formatFloatForMaskedInput(code.amount),
@@ -22,7 +24,7 @@ export function formFillOf(code) {
 }
 
 /** The confirmation shown once a code filled the form. */
-export function filledMessage(code) {
+function filledMessage(code) {
   const details = [
     code.dueDate ? `vencimento ${formatDateForDisplay(code.dueDate)}` : null,
     code.amount === null ? 'digite o valor' : `valor ${formatCurrency(code.amount)}`,

@@ -14,7 +14,8 @@
 import { appData } from '../data/state.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
 import * as ui from '../ui/uiElements.js';
-import { formatCurrency, formatDateForDisplay, getTodayLocalISOString } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay, getTodayLocalISOString, pad2 } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
@@ -33,8 +34,6 @@ export function isCalendarDate(value) {
   const day = Number(match[3]);
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
-
-const pad2 = (n) => String(n).padStart(2, '0');
 
 /**
  * The late and the future receivables for a viewed month (year, monthIndex 0-11) on the day
@@ -58,7 +57,7 @@ export function classifyReceivables(receivables, { year, monthIndex, todayIso })
 }
 
 /** Sum of the amounts (amounts that are no number count as nothing) and count of a list. */
-export function receivablesTotal(entries) {
+function receivablesTotal(entries) {
   let total = 0;
   for (const entry of entries) {
     if (typeof entry.amount === 'number' && Number.isFinite(entry.amount)) total += entry.amount;

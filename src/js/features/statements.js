@@ -10,7 +10,8 @@ import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
 import { bestPurchaseDay, findCard, linkedDebtIds } from '../data/creditCards.js';
 import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
 import * as ui from '../ui/uiElements.js';
-import { formatCurrency, formatDateForDisplay, dateInMonthClamped } from '../ui/utils.js';
+import { formatCurrency } from '../core/money.js';
+import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
@@ -76,9 +77,6 @@ export function readCardLedger(data, cardId) {
   });
   return { used, statements };
 }
-
-/** The card's open statements (see readCardLedger). */
-export const collectStatements = (data, cardId) => readCardLedger(data, cardId).statements;
 
 /** The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists. */
 export function installmentLine(entry, debt) {

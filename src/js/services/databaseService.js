@@ -8,11 +8,11 @@ import { DB_NAME, DB_VERSION, STORE_NAME } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
 import { readState, writeState, createYearTracker, holdsState } from './stateStore.js';
 
-export const AI_MODEL_STORE_NAME = 'ai_model_store';
-export const AI_MODEL_KEY = 'model';
-export const AI_MODEL_TRAINED_ON_KEY = 'trainedOn';
-export const DI_RATE_STORE_NAME = 'di_rate_cache_store';
-export const DI_RATE_KEY = 'last_rate';
+const AI_MODEL_STORE_NAME = 'ai_model_store';
+const AI_MODEL_KEY = 'model';
+const AI_MODEL_TRAINED_ON_KEY = 'trainedOn';
+const DI_RATE_STORE_NAME = 'di_rate_cache_store';
+const DI_RATE_KEY = 'last_rate';
 
 export const SAVE_FAILED_MESSAGE = 'Erro crítico ao salvar os dados!';
 const SAVE_FAILED_STATUS_DURATION = 5000;

@@ -14,9 +14,9 @@
 import { STORE_NAME, DATA_KEY } from '../core/config.js';
 import { yearBucketKeys, isRecord } from '../data/stateLayout.js';
 
-export const HEAD_KEY = 'head';
-export const YEAR_KEY_PREFIX = 'year:';
-export const MONTH_KEY_PREFIX = 'month:';
+const HEAD_KEY = 'head';
+const YEAR_KEY_PREFIX = 'year:';
+const MONTH_KEY_PREFIX = 'month:';
 const keysFrom = (prefix) => IDBKeyRange.bound(prefix, `${prefix}\uffff`);
 const yearRecordKey = (yearKey) => YEAR_KEY_PREFIX + yearKey;
 const monthRecordKey = (yearKey, monthKey) => `${MONTH_KEY_PREFIX}${yearKey}:${monthKey}`;

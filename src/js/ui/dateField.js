@@ -10,28 +10,27 @@
 //
 // The text computations are plain functions; installDateField wires one input element.
 
-export const DATE_PLACEHOLDER = 'DD/MM/AAAA';
-export const DATE_EXAMPLE = '05/12/2026';
+import { daysInMonth, pad2 } from '../core/dates.js';
+
+const DATE_PLACEHOLDER = 'DD/MM/AAAA';
+const DATE_EXAMPLE = '05/12/2026';
 
 // Years a date field takes: four digits, and a sane span, so that a typo such as 0205 or
 // 20266 is refused instead of being stored.
-export const MIN_DATE_YEAR = 1900;
-export const MAX_DATE_YEAR = 2199;
+const MIN_DATE_YEAR = 1900;
+const MAX_DATE_YEAR = 2199;
 
 const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 const DISPLAY_DATE = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/;
 
-const pad2 = (number) => String(number).padStart(2, '0');
-
 function isoOf(year, month, day) {
   if (!(year >= MIN_DATE_YEAR && year <= MAX_DATE_YEAR && month >= 1 && month <= 12 && day >= 1)) return null;
-  const lastDay = new Date(Date.UTC(year, month, 0)).getUTCDate();
-  if (day > lastDay) return null;
+  if (day > daysInMonth(year, month - 1)) return null;
   return `${year}-${pad2(month)}-${pad2(day)}`;
 }
 
 /** "YYYY-MM-DD" of a real calendar date, or null (2025-02-31 is none). */
-export function normalizeIsoDate(text) {
+function normalizeIsoDate(text) {
   const match = ISO_DATE.exec(String(text ?? '').trim());
   return match ? isoOf(Number(match[1]), Number(match[2]), Number(match[3])) : null;
 }
@@ -74,7 +73,7 @@ export function maskDateText(text) {
 }
 
 /** The message of a date field whose text is no date. */
-export function dateRefusalMessage(fieldName) {
+function dateRefusalMessage(fieldName) {
   const name = String(fieldName ?? '').trim();
   const subject = name ? `Data inválida em "${name}"` : 'Data inválida';
   return `${subject}: use dia/mês/ano (DD/MM/AAAA), ex.: ${DATE_EXAMPLE}.`;

@@ -8,12 +8,12 @@
 
 import { showStatus } from './utils.js';
 
-export const FORM_REFUSAL_MESSAGES = {
+const FORM_REFUSAL_MESSAGES = {
   movementForm: 'Preencha todos os campos com valores válidos.',
   recurringExpenseForm: 'Preencha todos os campos obrigatórios corretamente.',
 };
 
-export const FIELD_REFUSAL_MESSAGES = {
+const FIELD_REFUSAL_MESSAGES = {
   transactionAccount: 'Por favor, selecione uma conta.',
   amount: 'Valor inválido.',
   date: 'Data inválida.',

@@ -5,6 +5,7 @@
 // that tests can fix "today".
 
 import { INSTALLMENT_SYSTEM_CATEGORY, INITIAL_VISIBLE_ROWS, months } from '../core/config.js';
+import { daysInMonth, pad2 } from '../core/dates.js';
 import { isPaidExpense, isPendingExpense, isReceivedIncome, monthRecordOf } from '../data/ledger.js';
 
 const DUE_SOON_DAYS = 7;
@@ -115,7 +116,7 @@ export function isBeforeCurrentMonth(year, monthIndex, today) {
 }
 
 /** The month after (year, index); December is followed by January of the next year. */
-export function nextMonth(year, monthIndex) {
+function nextMonth(year, monthIndex) {
   return monthIndex === 11 ? { year: year + 1, monthIndex: 0 } : { year, monthIndex: monthIndex + 1 };
 }
 
@@ -148,8 +149,7 @@ export function reminderKind(days) {
 
 /** "YYYY-MM-DD" of the last day of a month (index 0-11). */
 export function lastDayOfMonth(year, monthIndex) {
-  const day = new Date(Date.UTC(year, monthIndex + 1, 0)).getUTCDate();
-  return `${String(year).padStart(4, '0')}-${String(monthIndex + 1).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+  return `${String(year).padStart(4, '0')}-${pad2(monthIndex + 1)}-${pad2(daysInMonth(year, monthIndex))}`;
 }
 
 /** Debts purchased on or before the month's last day, newest purchase first. */

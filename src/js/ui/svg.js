@@ -4,7 +4,7 @@
 // the theme's variables ("var(--accent-blue)") are set through the element's style, where
 // custom properties are always understood; plain colours are attributes.
 
-export const SVG_NS = 'http://www.w3.org/2000/svg';
+const SVG_NS = 'http://www.w3.org/2000/svg';
 
 const PAINT_PROPERTIES = new Set(['fill', 'stroke']);
 
