@@ -133,7 +133,6 @@ test('a logged change that logs nothing saves nothing; one that fails is taken b
 });
 
 test('the subscribers are told once a change is saved, once per change; never for a failed, refused or undrawn one', async (t) => {
-  quietConsole(t);
   // What the database holds when the subscriber is told: the page is drawn from a saved state.
   const seen = [];
   state.subscribe(() => { seen.push(loadAppData().then((stored) => stored?.settings?.step ?? null)); });
@@ -153,10 +152,11 @@ test('the subscribers are told once a change is saved, once per change; never fo
     const settings = { step: 0 };
     state.setAppData({ settings });
     seen.length = 0;
+    const consoleErrorsAre = expectConsoleErrorKinds(t);
     if (fails) failingSave();
     await run(settings).catch(() => {});
+    consoleErrorsAre(fails ? [/salvar/i] : []);
     t.mock.restoreAll();
-    quietConsole(t);
     assert.deepEqual(await Promise.all(seen), told ? [settings.step] : [], name);
   }
 });
