@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -395,22 +397,26 @@ void Shell::bring_to_front() {
   gtk_window_present_with_time(target->window, timestamp);
 }
 
-void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) {
-  Window* main = find(config::kMainLabel);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, main ? main->window : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+namespace {
+
+using PathChosen = std::function<void(std::optional<std::filesystem::path>)>;
+
+// Shows a modal file chooser over `parent` with one filter of extensions; `done` gets the chosen
+// path, or nothing when the user cancels. `chooser` is the dialog to set up before it shows.
+void show_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::string& filter_name,
+                       const std::vector<std::string>& extensions, PathChosen done,
+                       const std::function<void(GtkFileChooser*)>& set_up) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+  set_up(chooser);
   GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, request.filter_name.c_str());
-  for (const std::string& extension : request.filter_extensions)
-    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  gtk_file_filter_set_name(filter, filter_name.c_str());
+  for (const std::string& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 
-  auto* pending = new SaveDialogDone(std::move(done));
+  auto* pending = new PathChosen(std::move(done));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
-                     std::unique_ptr<SaveDialogDone> finish(static_cast<SaveDialogDone*>(data));
+                     std::unique_ptr<PathChosen> finish(static_cast<PathChosen*>(data));
                      std::optional<std::filesystem::path> path;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
@@ -424,6 +430,24 @@ void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone do
                    pending);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  show_file_chooser(main ? main->window : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, request.filter_name,
+                    request.filter_extensions, std::move(done), [&](GtkFileChooser* chooser) {
+                      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+                      gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+                    });
+}
+
+void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  show_file_chooser(main ? main->window : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, request.filter_name,
+                    request.filter_extensions, std::move(done),
+                    [](GtkFileChooser* chooser) { gtk_file_chooser_set_local_only(chooser, TRUE); });
 }
 
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

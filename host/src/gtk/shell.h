@@ -50,6 +50,7 @@ class Shell final : public WindowHost {
   void close(std::string_view label) override;
   void exit(int code) override;
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override;
+  void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override;
 
  private:
   struct Window {

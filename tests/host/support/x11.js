@@ -1,7 +1,7 @@
 // What the tests see and do on the X display, through the standard X tools: find mapped
 // windows by title, read their geometry and window-manager properties, click, type,
 // close politely and take screenshots.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -118,6 +118,24 @@ export async function pressKeys(display, ...keys) {
 
 export async function typeText(display, text) {
   await x(display, 'xdotool', ['type', '--delay', '15', text]);
+}
+
+// Offers `text` on the display's clipboard, so that a field gets it whole with Ctrl+V: typing
+// it key by key races a field that completes what it is given, as a file dialog's location
+// field does. Settles once xclip holds it; `pasted` settles once one paste has taken it.
+export async function offerToPaste(display, text) {
+  const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-loops', '2', '-i'], {
+    env: { ...process.env, DISPLAY: display.name }, stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  const pasted = new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.on('exit', (code, signal) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code ?? signal}`))));
+  });
+  pasted.catch(() => {});
+  child.stdin.end(text);
+  // This read is the first of the two pastes xclip serves; the field's is the second.
+  await waitFor('the clipboard to hold the text', async () => (await x(display, 'xclip', ['-o', '-selection', 'clipboard'])) === text);
+  return { pasted, stop: () => child.kill() };
 }
 
 export async function resizeWindow(display, id, width, height) {
