@@ -9,9 +9,11 @@ import { join } from 'node:path';
 import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver } from './support/app.js';
 import { startDisplay } from './support/display.js';
-import { waitFor, withTimeout } from './support/wait.js';
+import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { focusWindow, offerToPaste, pressKeys, visibleWindowsOfProcess, waitForWindow } from './support/x11.js';
+import {
+  focusWindow, pressKeys, screenshot, typeIntoFileChooser, visibleWindowsOfProcess, waitForWindow,
+} from './support/x11.js';
 
 let display;
 let profile;
@@ -59,6 +61,24 @@ async function theDialog() {
   return dialog;
 }
 
+// Types `file` into the dialog's location field and confirms it, again while the dialog stays
+// open; a screenshot of each try that left it open is kept for diagnosis.
+async function chooseInDialog(dialog, file) {
+  let tries = 0;
+  await waitFor('the open dialog to take the file', async () => {
+    tries += 1;
+    await typeIntoFileChooser(display, file);
+    await pressKeys(display, 'Return');
+    try {
+      return await waitFor('the open dialog to close', async () =>
+        !(await visibleWindowsOfProcess(display, app.pid)).includes(dialog), { timeout: 15000 });
+    } catch (error) {
+      await screenshot(display, 'root', `statement-dialog-still-open-${tries}`);
+      throw error;
+    }
+  }, { timeout: 180000, interval: 500 });
+}
+
 describe('the statement open dialog', () => {
   test('"Importar Extrato" reads the chosen OFX through libofx into the review window', async (t) => {
     const defer = cleanupFor(t);
@@ -73,17 +93,13 @@ describe('the statement open dialog', () => {
     ]));
 
     await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
-    await theDialog();
-    // Ctrl+L opens the location field, which takes a whole path, pasted at once.
-    const clipboard = await offerToPaste(display, file);
-    defer(() => clipboard.stop());
-    await pressKeys(display, 'ctrl+l');
-    await pressKeys(display, 'ctrl+v');
-    await withTimeout(clipboard.pasted, 30000, 'the location field to take the path');
-    await pressKeys(display, 'Return');
+    await chooseInDialog(await theDialog(), file);
 
+    // Until the window opens, the status bar tells what the page made of the file.
     const review = await waitFor('the review window', () => app.run('main', () => {
-      if (document.getElementById('statementImportModal').style.display !== 'flex') return null;
+      if (document.getElementById('statementImportModal').style.display !== 'flex') {
+        throw new Error(`no review window; status bar: "${document.getElementById('statusBar').textContent}"`);
+      }
       document.getElementById('statementImportAccount').value = document.getElementById('statementImportAccount').options[1].value;
       document.getElementById('statementImportAccount').dispatchEvent(new Event('change'));
       return {

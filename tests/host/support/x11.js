@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { screenshotDir } from './paths.js';
-import { waitFor } from './wait.js';
+import { waitFor, withTimeout } from './wait.js';
 import { patient } from '../../patience.js';
 
 const run = promisify(execFile);
@@ -120,22 +120,62 @@ export async function typeText(display, text) {
   await x(display, 'xdotool', ['type', '--delay', '15', text]);
 }
 
-// Offers `text` on the display's clipboard, so that a field gets it whole with Ctrl+V: typing
-// it key by key races a field that completes what it is given, as a file dialog's location
-// field does. Settles once xclip holds it; `pasted` settles once one paste has taken it.
-export async function offerToPaste(display, text) {
-  const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-loops', '2', '-i'], {
+// The text on the display's clipboard ("" when no one offers text there).
+export async function readClipboard(display) {
+  try {
+    return await x(display, 'xclip', ['-o', '-selection', 'clipboard']);
+  } catch {
+    return '';
+  }
+}
+
+// Puts `text` on the display's clipboard and keeps it there until another client (a field
+// copying its text) takes the clipboard over: `taken` settles then.
+async function holdClipboard(display, text) {
+  const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], {
     env: { ...process.env, DISPLAY: display.name }, stdio: ['pipe', 'ignore', 'ignore'],
   });
-  const pasted = new Promise((resolve, reject) => {
+  const taken = new Promise((resolve, reject) => {
     child.on('error', reject);
-    child.on('exit', (code, signal) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code ?? signal}`))));
+    child.on('exit', resolve);
   });
-  pasted.catch(() => {});
+  taken.catch(() => {});
   child.stdin.end(text);
-  // This read is the first of the two pastes xclip serves; the field's is the second.
-  await waitFor('the clipboard to hold the text', async () => (await x(display, 'xclip', ['-o', '-selection', 'clipboard'])) === text);
-  return { pasted, stop: () => child.kill() };
+  await waitFor('the clipboard to hold the text', async () => (await readClipboard(display)) === text);
+  return { taken, stop: () => child.kill() };
+}
+
+// The whole text of the focused field as it copies it (select all, copy), or null when
+// nothing was copied (no text field has the focus).
+async function copyFocusedField(display) {
+  const holder = await holdClipboard(display, 'nothing copied yet');
+  try {
+    await pressKeys(display, 'ctrl+a', 'ctrl+c');
+    await withTimeout(holder.taken, 15000, 'a field to copy its text');
+  } catch {
+    return null;
+  } finally {
+    holder.stop();
+  }
+  return readClipboard(display);
+}
+
+// Types `path` into the location field of a focused GTK file chooser and waits until the field
+// holds exactly that path. The field completes file names while they are typed, so under load
+// a completion can land between two keys: the field is read back and typed again until it
+// holds the path.
+export async function typeIntoFileChooser(display, path) {
+  let inField = false;
+  await waitFor(`the file chooser's location field to hold ${path}`, async () => {
+    // Ctrl+L shows the location field and focuses it; on the focused field it would hide it.
+    if (!inField) await pressKeys(display, 'ctrl+l');
+    await pressKeys(display, 'ctrl+a');
+    await typeText(display, path);
+    const held = await copyFocusedField(display);
+    inField = held !== null;
+    if (held !== path) throw new Error(inField ? `the field holds "${held}"` : 'no field took the keys');
+    return true;
+  }, { timeout: 120000, interval: 500 });
 }
 
 export async function resizeWindow(display, id, width, height) {
