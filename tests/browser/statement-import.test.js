@@ -129,6 +129,49 @@ describe('statement import', () => {
     assert.deepEqual(watcher.problems, []);
   });
 
+  test('a card statement goes to the chosen card as purchases of one installment, its credits left out', async (t) => {
+    const stored = structuredClone(STORED);
+    stored.settings.creditCards = [{ id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 10, dueDay: 17, limit: 5000 }];
+    const { page, watcher } = await openApp(t, stored);
+    const bill = {
+      format: 'ofx', fileName: 'fatura-maio.ofx',
+      statements: [{
+        accountKey: '5555', bankId: '', branchId: '', accountNumber: '5555', accountType: 'creditcard', currency: 'BRL',
+        entries: [
+          { fitId: 'C1', date: '2025-05-04', amount: -120, name: 'MERCADO', memo: '' },
+          { fitId: 'C2', date: '2025-05-12', amount: -45.5, name: 'FARMACIA', memo: '' },
+          { fitId: 'C3', date: '2025-05-15', amount: 500, name: 'PAGAMENTO RECEBIDO', memo: '' },
+        ],
+      }],
+    };
+    await importFile(page, bill);
+    assert.equal(await page.locator('label[for="statementImportAccount"]').textContent(), 'Cartão de destino');
+    assert.deepEqual(await page.locator('#statementImportAccount option').evaluateAll((options) => options.map((o) => o.value)), ['', 'cc-1']);
+    await page.locator('#statementImportAccount').selectOption('cc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.checked, row.status]), [
+      ['04/05/2025', true, 'Nova'], ['12/05/2025', true, 'Nova'],
+      ['15/05/2025', false, 'Não importável: crédito na fatura (pagamento ou estorno)'],
+    ]);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '2 lançamentos importados.');
+
+    const saved = await storedState(page);
+    assert.deepEqual(saved.settings.debts.map((d) => [d.totalAmount, d.totalInstallments, d.purchaseDate, d.creditCardId]),
+      [[120, 1, '2025-05-04', 'cc-1'], [45.5, 1, '2025-05-12', 'cc-1']]);
+    // Due on the card's day 17: in May before the closing day 10, in June after it; pending until the bill is paid.
+    const installments = [...saved[2025].Maio.expenses, ...saved[2025].Junho.expenses].filter((e) => e.creditCardId);
+    assert.deepEqual(installments.map((e) => [e.bankTransactionId, e.amount, e.date, e.paymentStatus]),
+      [['C1', 120, '2025-05-17', 'Pendente'], ['C2', 45.5, '2025-06-17', 'Pendente']]);
+    assert.equal(await balanceOf(page, 'acc-1'), 75); // 100 opening − 25 stored: the card's purchases leave accounts alone
+
+    // The same bill again: the card is remembered and nothing can be imported twice.
+    await importFile(page, bill);
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), 'cc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status),
+      ['Já importada', 'Já importada', 'Não importável: crédito na fatura (pagamento ou estorno)']);
+    assert.deepEqual(watcher.problems, []);
+  });
+
   test('a CSV goes through its column step, and the layout is remembered', async (t) => {
     const { page } = await openApp(t);
     const csv = {
@@ -192,7 +235,7 @@ describe('statement import', () => {
       [{ error: 'no_entries', fileName: 'a.ofx' }, 'O extrato não tem nenhum lançamento. Nada foi importado.'],
       [{ format: 'csv', fileName: 'b.csv', encoding: 'utf-8', text: 'só uma coluna\nnada\n' }, 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.'],
       [{ ...OFX, statements: [{ ...OFX.statements[0], accountType: 'creditcard' }] },
-        'Este é um extrato de cartão de crédito, que ainda não pode ser importado: só extratos de conta. Nada foi importado.'],
+        'Cadastre um cartão antes de importar a fatura de um cartão de crédito.'],
     ];
     for (const [answer, message] of cases) {
       await importFile(page, answer);

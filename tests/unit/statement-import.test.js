@@ -13,7 +13,7 @@ import {
   statementRowsFromCsv,
 } from '../../src/js/data/statementCsv.js';
 import {
-  statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, importStatementEntries,
+  statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, buildCardPurchases, importStatementEntries,
   linkedAccountId, statementAccountKey,
 } from '../../src/js/data/statementReview.js';
 
@@ -125,6 +125,32 @@ describe('the review', () => {
     assert.equal(only.match.id, 'near');
   });
 
+  test('a card statement: purchases matched by the day they were made, credits not importable, one installment each', () => {
+    const card = { kind: 'card', id: 'cc-1', closingDay: 10, dueDay: 17 };
+    const data = ledger();
+    data[2025].Maio = { income: [], movements: [], expenses: [
+      { id: 'i1', date: '2025-05-17', purchaseDate: '2025-05-03', amount: 120, creditCardId: 'cc-1', debtId: 'd1' },
+      { id: 'i2', date: '2025-05-17', purchaseDate: '2025-05-05', amount: 60, creditCardId: 'cc-1', bankTransactionId: 'C9' },
+      { id: 'a1', date: '2025-05-04', amount: 80, accountId: 'acc-1' },
+    ] };
+    const rows = buildReviewRows([
+      row('C1', '2025-05-04', 120), // i1 was bought a day before
+      row('C9', '2025-05-05', 60),
+      row('C2', '2025-05-04', 80), // a1 is an account's, not the card's
+      row('C3', '2025-05-12', 30), // after the closing day: next month's bill
+      row('C4', '2025-05-15', 500, 'income'), // the bill's payment
+    ], data, card);
+    assert.deepEqual(rows.map((r) => [r.status, r.match?.id ?? null, r.problem]), [
+      ['duplicate', 'i1', null], ['imported', null, null], ['new', null, null], ['new', null, null], ['invalid', null, 'credit'],
+    ]);
+    let counter = 0;
+    const { debts, entries } = buildCardPurchases(rows, card, () => `id-${counter += 1}`, () => 'Outras Despesas');
+    assert.deepEqual(debts.map((d) => [d.description, d.totalAmount, d.totalInstallments, d.purchaseDate, d.creditCardId]),
+      [['C2', 80, 1, '2025-05-04', 'cc-1'], ['C3', 30, 1, '2025-05-12', 'cc-1']]);
+    assert.deepEqual(entries.map((e) => [e.debtId, e.bankTransactionId, e.amount, e.date, e.paymentStatus, e.creditCardId]),
+      [[debts[0].id, 'C2', 80, '2025-05-17', 'Pendente', 'cc-1'], [debts[1].id, 'C3', 30, '2025-06-17', 'Pendente', 'cc-1']]);
+  });
+
   test('OFX entries become rows: sign gives the type, name and memo the description, problems kept', () => {
     const rows = statementRowsFromOfx({
       entries: [
@@ -146,6 +172,9 @@ describe('the review', () => {
     const settings = { accounts: [{ id: 'acc-1' }], statementLinks: { [key]: 'acc-1', 'ofx:x': 'gone' } };
     assert.equal(linkedAccountId(settings, key), 'acc-1');
     assert.equal(linkedAccountId(settings, 'ofx:x'), null);
+    const cards = { creditCards: [{ id: 'cc-1' }], statementLinks: { 'ofx:card': 'cc-1', [key]: 'acc-1' } };
+    assert.equal(linkedAccountId(cards, 'ofx:card', 'card'), 'cc-1');
+    assert.equal(linkedAccountId(cards, key, 'card'), null);
   });
 });
 
@@ -174,6 +203,24 @@ describe('the import change', () => {
     assert.equal(saved[2025].Dezembro.expenses[0].bankTransactionId, 'F1');
     assert.equal(saved[2026].Janeiro.income[0].amount, 200);
     assert.deepEqual(saved.settings.statementLinks, { 'ofx:1/2/3': 'acc-1' });
+  });
+
+  test('card purchases are stored with their debts, pending, in the months they are due, and only once', async () => {
+    state.setAppData({ settings: { accounts: [], creditCards: [{ id: 'cc-1' }], recurringExpenses: [] } });
+    const card = { kind: 'card', id: 'cc-1', closingDay: 10, dueDay: 17 };
+    const rows = [{ status: 'new', checked: true, fitId: 'C1', date: '2025-12-20', amount: 40, type: 'expense', description: 'Loja', category: null }];
+    const importCard = () => {
+      const { debts, entries } = buildCardPurchases(rows, card, newId, fallback);
+      return applyLoggedAndSave((log) => importStatementEntries(state.appData, entries,
+        { accountKey: 'ofx:card', layoutKey: null, mapping: null, target: card, debts }, log));
+    };
+    assert.equal(await importCard(), 1);
+    assert.equal(await importCard(), 0); // the bank id is on the card by now: neither entry nor debt again
+    const saved = await loadAppData();
+    const [installment] = saved[2026].Janeiro.expenses;
+    assert.deepEqual([installment.bankTransactionId, installment.date, installment.paymentStatus], ['C1', '2026-01-17', 'Pendente']);
+    assert.deepEqual(saved.settings.debts.map((debt) => debt.id), [installment.debtId]);
+    assert.deepEqual(saved.settings.statementLinks, { 'ofx:card': 'cc-1' });
   });
 
   test('a failed save stores nothing and leaves memory as it was', async (t) => {

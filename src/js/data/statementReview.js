@@ -5,12 +5,18 @@
 // Statuses: "new"; "imported" (an entry of that account already carries the bank's
 // transaction id: never imported twice); "duplicate" (an entry of that account of the same
 // type and amount within three days, not matched to an earlier row: shown beside the row and
-// left unchecked); "invalid" (the bank wrote a date or amount that cannot be read).
+// left unchecked); "invalid" (the bank wrote a date or amount that cannot be read, or a credit
+// on a card statement, which is a payment or a refund and not a purchase).
+//
+// A statement goes to an account ({ kind: "account", id }) as paid expenses and received
+// income, or to a card ({ kind: "card", id, closingDay, dueDay }) as purchases of one
+// installment each, pending until the card's bill is paid.
 
 import { months } from '../core/config.js';
 import { forEachMonthRecord } from './ledger.js';
 import { monthOfDate } from './transactions.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
+import { cardDueDates, installmentEntry } from './debtSchedule.js';
 
 export const DUPLICATE_WINDOW_DAYS = 3;
 const DAY_MS = 86_400_000;
@@ -54,10 +60,13 @@ export function statementRowsFromOfx(statement) {
   });
 }
 
-/** Where the rows go: { kind: "account", id } (only accounts, for now). */
+/** Whether a stored entry is of the account or card the rows go to. */
 function belongsToTarget(entry, target) {
-  return entry?.accountId === target.id;
+  return target.kind === 'card' ? entry?.creditCardId === target.id : entry?.accountId === target.id;
 }
+
+// A card purchase is stored on its due date; a statement shows it on the day it was made.
+const statementDateOf = (entry, target) => (target.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
 
 /**
  * What the review needs to know of the target account's ledger, gathered in one walk: the
@@ -72,7 +81,7 @@ export function buildTargetIndex(data, target) {
       for (const entry of list ?? []) {
         if (!belongsToTarget(entry, target)) continue;
         if (entry.bankTransactionId) importedIds.add(String(entry.bankTransactionId));
-        const day = dayNumber(entry.date);
+        const day = dayNumber(statementDateOf(entry, target));
         if (typeof entry.amount !== 'number' || Number.isNaN(day)) continue;
         const key = `${type}:${cents(entry.amount)}`;
         const candidates = byAmount.get(key);
@@ -99,6 +108,7 @@ export function buildReviewRows(statementRows, data, target, suggest = () => nul
   return statementRows.map((row, index) => {
     const base = { ...row, index, match: null, category: null };
     if (row.problem) return { ...base, status: 'invalid', checked: false };
+    if (target.kind === 'card' && row.type === 'income') return { ...base, problem: 'credit', status: 'invalid', checked: false };
     if (row.fitId && (importedIds.has(row.fitId) || seenIds.has(row.fitId))) {
       return { ...base, status: 'imported', checked: false };
     }
@@ -156,14 +166,47 @@ export function buildImportedEntries(reviewRows, target, newId, categoryFallback
 }
 
 /**
+ * The purchases of one installment on the card `target` for the chosen rows: { debts, entries },
+ * each entry the pending installment of its debt, due on the card's due date for the purchase
+ * day, with the bank's id kept.
+ */
+export function buildCardPurchases(reviewRows, target, newId, categoryFallback) {
+  const debts = [];
+  const entries = [];
+  for (const row of reviewRows.filter((candidate) => candidate.checked && isImportable(candidate))) {
+    const debt = {
+      id: newId(),
+      description: row.description,
+      totalAmount: row.amount,
+      totalInstallments: 1,
+      installmentAmount: row.amount,
+      purchaseDate: row.date,
+      closingDay: target.closingDay,
+      dueDay: target.dueDay,
+      category: row.category || categoryFallback(row.type),
+      interestType: 'none',
+      interestRate: 0,
+      creditCardId: target.id,
+    };
+    const [dueDate] = cardDueDates(row.date, target.closingDay, target.dueDay, 1);
+    const entry = { ...installmentEntry(debt, { id: newId(), number: 1, amount: row.amount, date: dueDate }), tags: ['importado'] };
+    if (row.fitId) entry.bankTransactionId = row.fitId;
+    debts.push(debt);
+    entries.push(entry);
+  }
+  return { debts, entries };
+}
+
+/**
  * The import as one logged change: every entry goes into the month of its date (the month is
  * prepared with its recurring instances when missing), and what the file taught is remembered
- * in the settings: which account its bank account goes to (`statementLinks`, by the file's
- * account key) and the CSV layout's columns (`csvLayouts`, by the layout key). A category
- * not yet offered is added to its list. Entries whose bank id the account holds by now are
- * left out. Returns the number of entries stored.
+ * in the settings: which account or card its bank account goes to (`statementLinks`, by the
+ * file's account key) and the CSV layout's columns (`csvLayouts`, by the layout key). A category
+ * not yet offered is added to its list; the debts of card purchases go with their entries.
+ * Entries whose bank id the target holds by now are left out. Returns the number of entries
+ * stored.
  */
-export function importStatementEntries(data, entries, { accountKey, layoutKey, mapping, target }, log) {
+export function importStatementEntries(data, entries, { accountKey, layoutKey, mapping, target, debts = [] }, log) {
   const { settings } = data;
   // Another change may have landed since the review was drawn: its bank ids count too.
   const { importedIds } = buildTargetIndex(data, target);
@@ -174,6 +217,9 @@ export function importStatementEntries(data, entries, { accountKey, layoutKey, m
     if (!Array.isArray(settings.categories[listKey])) log.set(settings.categories, listKey, []);
     if (!settings.categories[listKey].includes(entry.category)) log.push(settings.categories[listKey], entry.category);
   }
+  const keptDebts = new Set(fresh.map((entry) => entry.debtId));
+  if (debts.length > 0 && !Array.isArray(settings.debts)) log.set(settings, 'debts', []);
+  for (const debt of debts) if (keptDebts.has(debt.id)) log.push(settings.debts, debt);
   // Each month is prepared once (its recurring step walks the ledger), however many entries it gets.
   const prepared = new Set();
   for (const entry of fresh) {
@@ -198,10 +244,14 @@ export function importStatementEntries(data, entries, { accountKey, layoutKey, m
   return fresh.length;
 }
 
-/** The account an earlier import linked to the file's bank account, when it still exists. */
-export function linkedAccountId(settings, accountKey) {
+/**
+ * The account (or with `kind` "card", the card) an earlier import linked to the file's bank
+ * account, when it still exists.
+ */
+export function linkedAccountId(settings, accountKey, kind = 'account') {
   const id = accountKey ? settings?.statementLinks?.[accountKey] : undefined;
-  return id && (settings?.accounts ?? []).some((account) => account.id === id) ? id : null;
+  const targets = (kind === 'card' ? settings?.creditCards : settings?.accounts) ?? [];
+  return id && targets.some((target) => target?.id === id) ? id : null;
 }
 
 /** The key the file's bank account is remembered by: bank, branch and account number. */

@@ -7,9 +7,10 @@ import { appData, notifySubscribers } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
 import { suggestedCategoryFor } from '../data/categories.js';
 import {
-  statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, importStatementEntries,
+  statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, buildCardPurchases, importStatementEntries,
   linkedAccountId, statementAccountKey, isImportable,
 } from '../data/statementReview.js';
+import { findCard } from '../data/creditCards.js';
 import {
   CSV_ROLES, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
 } from '../data/statementCsv.js';
@@ -31,8 +32,8 @@ export const STATEMENT_MESSAGES = Object.freeze({
   chooseColumns: 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).',
   hostFailed: 'Não foi possível abrir o extrato.',
   noAccount: 'Cadastre uma conta antes de importar um extrato.',
+  noCard: 'Cadastre um cartão antes de importar a fatura de um cartão de crédito.',
   saveFailed: 'Erro ao salvar a importação. Nada foi importado.',
-  cardStatement: 'Este é um extrato de cartão de crédito, que ainda não pode ser importado: só extratos de conta. Nada foi importado.',
 });
 
 /** The message for a file the host refused. */
@@ -49,7 +50,16 @@ export function importButtonLabel(count) {
 }
 
 const STATUS_LABELS = { new: 'Nova', imported: 'Já importada', duplicate: 'Provável duplicata' };
-const PROBLEM_LABELS = { date: 'Não importável: data ilegível', amount: 'Não importável: valor ilegível' };
+const PROBLEM_LABELS = {
+  date: 'Não importável: data ilegível',
+  amount: 'Não importável: valor ilegível',
+  credit: 'Não importável: crédito na fatura (pagamento ou estorno)',
+};
+// What the rows go to: the accounts, or the cards for a credit-card statement.
+const TARGET_KINDS = {
+  account: { list: 'accounts', label: 'Conta de destino', choose: 'Escolha a conta…', hint: 'Escolha a conta de destino para ver os lançamentos.' },
+  card: { list: 'creditCards', label: 'Cartão de destino', choose: 'Escolha o cartão…', hint: 'Escolha o cartão de destino para ver os lançamentos.' },
+};
 const FALLBACK_CATEGORY = { income: 'Outras Receitas', expense: 'Outras Despesas' };
 const ROLE_FIELD = { date: 'csvColumnDate', description: 'csvColumnDescription', amount: 'csvColumnAmount', debit: 'csvColumnDebit', credit: 'csvColumnCredit' };
 
@@ -74,13 +84,10 @@ export async function openStatementImport() {
     showStatus(refusalMessage(answer), 5000, true);
     return;
   }
-  if ((appData.settings?.accounts ?? []).length === 0) {
-    showStatus(STATEMENT_MESSAGES.noAccount, 4000, true);
-    return;
-  }
-  if (answer.format === 'ofx' && answer.statements[0]?.accountType === 'creditcard') {
-    // Card purchases belong to the card's statements, not to an account's balance.
-    showStatus(STATEMENT_MESSAGES.cardStatement, 5000, true);
+  // Card purchases belong to the card's bills, not to an account's balance.
+  const kind = answer.format === 'ofx' && answer.statements[0]?.accountType === 'creditcard' ? 'card' : 'account';
+  if ((appData.settings?.[TARGET_KINDS[kind].list] ?? []).length === 0) {
+    showStatus(kind === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount, 4000, true);
     return;
   }
   if (answer.format === 'ofx') startOfxReview(answer);
@@ -96,12 +103,13 @@ function openWindow(fileName) {
 function startOfxReview(answer) {
   const statement = answer.statements[0];
   const accountKey = statementAccountKey(statement);
-  session = { fileName: answer.fileName, accountKey, layoutKey: null, mapping: null, rows: statementRowsFromOfx(statement), review: [] };
+  const kind = statement.accountType === 'creditcard' ? 'card' : 'account';
+  session = { fileName: answer.fileName, kind, accountKey, layoutKey: null, mapping: null, rows: statementRowsFromOfx(statement), review: [] };
   const others = answer.statements.length - 1;
   openWindow(others > 0
     ? `${answer.fileName} (${others + 1} contas no arquivo; só a primeira, ${statement.accountNumber || statement.accountKey}, é mostrada)`
     : answer.fileName);
-  showReview(linkedAccountId(appData.settings, accountKey));
+  showReview(linkedAccountId(appData.settings, accountKey, kind));
 }
 
 function startCsvMapping(answer) {
@@ -114,7 +122,7 @@ function startCsvMapping(answer) {
   const layoutKey = csvLayoutKey(header);
   const remembered = appData.settings?.csvLayouts?.[layoutKey];
   const mapping = isUsableMapping(remembered, header.length) ? remembered : guessCsvMapping(header);
-  session = { fileName: answer.fileName, accountKey: null, layoutKey, mapping, records, rows: [], review: [] };
+  session = { fileName: answer.fileName, kind: 'account', accountKey: null, layoutKey, mapping, records, rows: [], review: [] };
   for (const role of CSV_ROLES) {
     const select = el(ROLE_FIELD[role]);
     select.replaceChildren(h('option', { value: '-1', text: '—' }),
@@ -144,15 +152,17 @@ function continueFromMapping() {
   showReview(null);
 }
 
-function showReview(accountId) {
+function showReview(targetId) {
   show('statementCsvMapping', false);
   show('csvMappingContinueButton', false);
   show('statementReview', true);
   show('confirmStatementImportButton', true);
+  const kind = TARGET_KINDS[session.kind];
+  document.querySelector('label[for="statementImportAccount"]').textContent = kind.label;
   const select = el('statementImportAccount');
-  select.replaceChildren(h('option', { value: '', text: 'Escolha a conta…' }),
-    ...(appData.settings?.accounts ?? []).map((account) => h('option', { value: account.id, text: account.name ?? '' })));
-  select.value = accountId ?? '';
+  select.replaceChildren(h('option', { value: '', text: kind.choose }),
+    ...(appData.settings?.[kind.list] ?? []).map((target) => h('option', { value: target.id, text: target.name ?? '' })));
+  select.value = targetId ?? '';
   renderReview();
 }
 
@@ -162,14 +172,21 @@ function categorySelectTemplate(type) {
   return h('select', { className: 'form-input', 'aria-label': 'Categoria' }, names.map((name) => h('option', { value: name, text: name })));
 }
 
-/** Rebuilds the review for the account chosen and draws it. */
+// The account or card the rows go to, as the review and the import take it.
+function reviewTarget(id) {
+  if (session.kind !== 'card') return { kind: 'account', id };
+  const card = findCard(id);
+  return { kind: 'card', id, closingDay: Number(card?.closingDay), dueDay: Number(card?.dueDay) };
+}
+
+/** Rebuilds the review for the account or card chosen and draws it. */
 function renderReview() {
   const accountId = el('statementImportAccount').value;
   const body = el('statementImportRows');
   if (!accountId) {
     drawing += 1;
     session.review = [];
-    body.replaceChildren(h('tr', {}, h('td', { colspan: '6', className: 'text-center py-4', text: 'Escolha a conta de destino para ver os lançamentos.' })));
+    body.replaceChildren(h('tr', {}, h('td', { colspan: '6', className: 'text-center py-4', text: TARGET_KINDS[session.kind].hint })));
     el('statementImportSummary').textContent = '';
     updateImportButton();
     return;
@@ -179,7 +196,7 @@ function renderReview() {
     const offered = categories[type] ?? [];
     return type === 'expense' ? suggestedCategoryFor(description, offered, 'expense') : null;
   };
-  session.review = buildReviewRows(session.rows, appData, { kind: 'account', id: accountId }, suggest);
+  session.review = buildReviewRows(session.rows, appData, reviewTarget(accountId), suggest);
   for (const row of session.review) {
     if (isImportable(row)) row.category = row.category ?? FALLBACK_CATEGORY[row.type];
   }
@@ -211,6 +228,9 @@ function drawRows(body, review) {
   drawSlice(0, FIRST_SLICE);
 }
 
+// The day the existing entry is shown on: a card purchase by the day it was made, as the file shows it.
+const matchDate = (entry) => (session?.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
+
 function reviewRowElement(row, templates) {
   const importable = isImportable(row);
   let category = h('span', { text: '—' });
@@ -223,7 +243,7 @@ function reviewRowElement(row, templates) {
   if (row.match) {
     description.append(h('div', {
       className: 'match',
-      text: `Já existe: ${row.match.description ?? ''} em ${formatDateForDisplay(row.match.date)} (${formatCurrency(row.match.amount)})`,
+      text: `Já existe: ${row.match.description ?? ''} em ${formatDateForDisplay(matchDate(row.match))} (${formatCurrency(row.match.amount)})`,
     }));
   }
   return h('tr', { className: `status-${row.status}`, dataset: { index: String(row.index) } },
@@ -264,15 +284,18 @@ async function confirmImport() {
   if (saving || !session) return;
   const accountId = el('statementImportAccount').value;
   if (!accountId) return;
-  const target = { kind: 'account', id: accountId };
-  const entries = buildImportedEntries(session.review, target, generateId, (type) => FALLBACK_CATEGORY[type]);
+  const target = reviewTarget(accountId);
+  const fallback = (type) => FALLBACK_CATEGORY[type];
+  const { entries, debts } = target.kind === 'card'
+    ? buildCardPurchases(session.review, target, generateId, fallback)
+    : { entries: buildImportedEntries(session.review, target, generateId, fallback), debts: [] };
   if (entries.length === 0) return;
   saving = true;
   el('confirmStatementImportButton').disabled = true;
   let stored;
   try {
     stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries,
-      { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: session.mapping, target }, log));
+      { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: session.mapping, target, debts }, log));
   } catch (error) {
     console.error('Erro ao salvar a importação do extrato:', error);
     showStatus(STATEMENT_MESSAGES.saveFailed, 5000, true);
