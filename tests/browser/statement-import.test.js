@@ -87,6 +87,7 @@ describe('statement import', () => {
     await importFile(page, OFX);
     assert.equal(await isOpen(page, 'statementImportModal'), true);
     assert.equal(await page.locator('#statementImportFileName').textContent(), 'extrato-maio.ofx');
+    assert.equal(await page.locator('#statementImportSourceField').isVisible(), false); // one account in the file
     // No earlier import of this bank account: the account is asked for.
     assert.equal(await page.locator('#statementImportAccount').inputValue(), '');
     await page.locator('#statementImportAccount').selectOption('acc-1');
@@ -170,6 +171,32 @@ describe('statement import', () => {
     assert.deepEqual((await reviewRows(page)).map((row) => row.status),
       ['Já importada', 'Já importada', 'Não importável: crédito na fatura (pagamento ou estorno)']);
     assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a file with several accounts offers each of them, each remembered on its own', async (t) => {
+    const { page } = await openApp(t);
+    const savings = {
+      accountKey: '11111-1', bankId: '0341', branchId: '1234', accountNumber: '11111-1', accountType: 'savings', currency: 'BRL',
+      entries: [{ fitId: 'S1', date: '2025-05-09', amount: 40, name: 'Rendimento', memo: '' }],
+    };
+    const file = { ...OFX, statements: [OFX.statements[0], savings] };
+    await importFile(page, file);
+    assert.deepEqual(await page.locator('#statementImportSource option').allTextContents(),
+      ['56789-0 (conta, 4 lançamentos)', '11111-1 (conta, 1 lançamento)']);
+    await page.locator('#statementImportSource').selectOption('1');
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]), [['09/05/2025', 'R$ 40,00', 'Nova']]);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '1 lançamento importado.');
+    const saved = await storedState(page);
+    assert.deepEqual(saved[2025].Maio.income.map((e) => [e.bankTransactionId, e.accountId]), [['S1', 'acc-2']]);
+
+    // The file again: the first account is still asked for, the second goes to its account.
+    await importFile(page, file);
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), '');
+    await page.locator('#statementImportSource').selectOption('1');
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), 'acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status), ['Já importada']);
   });
 
   test('a CSV goes through its column step, and the layout is remembered', async (t) => {

@@ -84,10 +84,13 @@ export async function openStatementImport() {
     showStatus(refusalMessage(answer), 5000, true);
     return;
   }
-  // Card purchases belong to the card's bills, not to an account's balance.
-  const kind = answer.format === 'ofx' && answer.statements[0]?.accountType === 'creditcard' ? 'card' : 'account';
-  if ((appData.settings?.[TARGET_KINDS[kind].list] ?? []).length === 0) {
-    showStatus(kind === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount, 4000, true);
+  // Card purchases belong to the card's bills, not to an account's balance: a file needs an
+  // account or a card to go to for at least one of its statements.
+  const kinds = answer.format === 'ofx'
+    ? answer.statements.map((statement) => (statement.accountType === 'creditcard' ? 'card' : 'account'))
+    : ['account'];
+  if (kinds.every((kind) => (appData.settings?.[TARGET_KINDS[kind].list] ?? []).length === 0)) {
+    showStatus(kinds[0] === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount, 4000, true);
     return;
   }
   if (answer.format === 'ofx') startOfxReview(answer);
@@ -99,17 +102,31 @@ function openWindow(fileName) {
   ui.statementImportModalEl.style.display = 'flex';
 }
 
-// A file with several accounts is read for its first one, and the window says so.
+/** How an account of the file is offered: its number, whether a card, and its entry count. */
+export function statementSourceLabel(statement) {
+  const count = statement.entries?.length ?? 0;
+  const kind = statement.accountType === 'creditcard' ? 'cartão' : 'conta';
+  return `${statement.accountNumber || statement.accountKey || '—'} (${kind}, ${count} ${count === 1 ? 'lançamento' : 'lançamentos'})`;
+}
+
+// A file with several accounts offers each of them; the review shows one at a time.
 function startOfxReview(answer) {
-  const statement = answer.statements[0];
-  const accountKey = statementAccountKey(statement);
-  const kind = statement.accountType === 'creditcard' ? 'card' : 'account';
-  session = { fileName: answer.fileName, kind, accountKey, layoutKey: null, mapping: null, rows: statementRowsFromOfx(statement), review: [] };
-  const others = answer.statements.length - 1;
-  openWindow(others > 0
-    ? `${answer.fileName} (${others + 1} contas no arquivo; só a primeira, ${statement.accountNumber || statement.accountKey}, é mostrada)`
-    : answer.fileName);
-  showReview(linkedAccountId(appData.settings, accountKey, kind));
+  session = { fileName: answer.fileName, statements: answer.statements, layoutKey: null, mapping: null, review: [] };
+  const source = el('statementImportSource');
+  source.replaceChildren(...answer.statements.map((statement, index) =>
+    h('option', { value: String(index), text: statementSourceLabel(statement) })));
+  source.value = '0';
+  show('statementImportSourceField', answer.statements.length > 1);
+  openWindow(answer.fileName);
+  reviewStatement(0);
+}
+
+function reviewStatement(index) {
+  const statement = session.statements[index];
+  session.kind = statement.accountType === 'creditcard' ? 'card' : 'account';
+  session.accountKey = statementAccountKey(statement);
+  session.rows = statementRowsFromOfx(statement);
+  showReview(linkedAccountId(appData.settings, session.accountKey, session.kind));
 }
 
 function startCsvMapping(answer) {
@@ -130,6 +147,7 @@ function startCsvMapping(answer) {
     select.value = String(mapping[role] ?? -1);
   }
   el('csvMappingPreview').textContent = `Primeira linha: ${records[1].join(' | ')}`;
+  show('statementImportSourceField', false);
   show('statementCsvMapping', true);
   show('statementReview', false);
   show('csvMappingContinueButton', true);
@@ -325,6 +343,7 @@ export function setupStatementImportListeners() {
   el('cancelStatementImportModal')?.addEventListener('click', closeStatementImport);
   el('csvMappingContinueButton')?.addEventListener('click', continueFromMapping);
   el('statementImportAccount')?.addEventListener('change', renderReview);
+  el('statementImportSource')?.addEventListener('change', (event) => reviewStatement(Number(event.target.value)));
   el('statementImportRows')?.addEventListener('change', onRowChange);
   el('confirmStatementImportButton')?.addEventListener('click', () => {
     confirmImport().catch((error) => console.error('Erro na importação do extrato:', error));
