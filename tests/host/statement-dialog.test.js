@@ -7,12 +7,12 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver } from './support/app.js';
+import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
 import {
-  focusWindow, pressKeys, screenshot, typeIntoFileChooser, visibleWindowsOfProcess, waitForWindow,
+  focusedDialog, pressKeys, screenshot, typeIntoFileChooser, visibleWindowsOfProcess, waitForWindow,
 } from './support/x11.js';
 
 let display;
@@ -24,12 +24,8 @@ before(async () => {
   profile = createProfile();
   app = await launchDriver({ display, profile });
   mainWindow = await waitForWindow(display, MAIN_TITLE);
-  await app.waitForPage('main', '/index.html');
   // The buttons are wired by the boot: a click before it would do nothing.
-  await waitFor('the main page to boot', () => app.run('main', async () => {
-    await (await import('./js/core/main.js')).appBoot;
-    return true;
-  }));
+  await mainBooted(app);
 });
 after(async () => {
   await app?.stop();
@@ -52,14 +48,7 @@ function latin1Ofx(entries) {
 }
 
 // Waits for the open dialog (the process's second window) and focuses it.
-async function theDialog() {
-  const dialog = await waitFor('the open dialog', async () => {
-    const others = (await visibleWindowsOfProcess(display, app.pid)).filter((id) => id !== mainWindow);
-    return others.length === 1 ? others[0] : undefined;
-  });
-  await focusWindow(display, dialog);
-  return dialog;
-}
+const theDialog = () => focusedDialog(display, app.pid, [mainWindow], 'the open dialog');
 
 // Types `file` into the dialog's location field and confirms it, again while the dialog stays
 // open; a screenshot of each try that left it open is kept for diagnosis.

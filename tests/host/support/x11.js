@@ -41,6 +41,17 @@ export async function visibleWindowsOfProcess(display, pid) {
   }
 }
 
+// Waits for the one visible window of process `pid` beside the windows `known` (a dialog it
+// opened), gives it the focus and returns it.
+export async function focusedDialog(display, pid, known, what) {
+  const dialog = await waitFor(what, async () => {
+    const others = (await visibleWindowsOfProcess(display, pid)).filter((id) => !known.includes(id));
+    return others.length === 1 ? others[0] : undefined;
+  });
+  await focusWindow(display, dialog);
+  return dialog;
+}
+
 export function waitForWindow(display, title, options) {
   return waitFor(`a visible window titled "${title}"`, async () => {
     const ids = await visibleWindows(display, title);
