@@ -109,6 +109,27 @@ TEST(StatementFileTest, ReadsAnOfx2CreditCardStatementInUtf8) {
   EXPECT_EQ(statement["entries"][1]["amount"], -1200.0);
 }
 
+TEST(StatementFileTest, ReadsEveryAccountOfAFileWithSeveral) {
+  std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
+  text.insert(text.find("</BANKMSGSRSV1>"),
+              "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
+              "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>11111-1<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
+              "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n"
+              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
+              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n"
+              "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>");
+  const json result = read(text);
+  ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
+  ASSERT_EQ(result["statements"].size(), 2u) << result.dump();
+  std::vector<std::vector<std::string>> seen;
+  for (const json& statement : result["statements"]) {
+    std::vector<std::string> row{statement["accountNumber"], statement["accountType"]};
+    for (const json& entry : statement["entries"]) row.push_back(entry["fitId"]);
+    seen.push_back(row);
+  }
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"56789-0", "checking", "A1"}, {"11111-1", "savings", "S1", "S2"}}));
+}
+
 TEST(StatementFileTest, MarksRowsWithUnreadableDatesOrAmountsAndKeepsTheRest) {
   const json result = read(sgml_ofx({{"20250305", "-1.00", "OK", "Boa", ""},
                                      {"2025-03-05", "-2.00", "D1", "Data com hifens", ""},
