@@ -7,11 +7,11 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcrypt-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcrypt-dev nlohmann-json3-dev libofx-dev
   googletest libgtest-dev libgmock-dev
   nodejs npm
   chromium
-  xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
+  xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev
   fonts-dejavu-core
   dbus-daemon

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -508,6 +509,48 @@ TEST_F(CommandRouterTest, SaveFileDialogIsRefusedBeforeUnlockWithoutOpeningTheDi
                     {"filterExtensions", json::array({"json"})}},
                    [&](const CommandResult&) { ++replies; });
   EXPECT_TRUE(windows.dialog_request.has_value());
+}
+
+// open_statement_file: the open dialog filtered to statements; the chosen file is read and
+// its entries answered; a cancel is null. Nothing of the user's is read before unlock.
+TEST_F(CommandRouterTest, OpenStatementFileIsRefusedBeforeUnlockAndReadsTheChosenFileAfter) {
+  start_locked();
+  expect_failure(run("open_statement_file", nullptr, "main"));
+  EXPECT_TRUE(windows.calls.empty());
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  windows.calls.clear();
+
+  const auto ask = [&](std::optional<std::filesystem::path> chosen) {
+    int replies = 0;
+    CommandResult result;
+    router->dispatch("main", "open_statement_file", nullptr, [&](const CommandResult& r) {
+      ++replies;
+      result = r;
+    });
+    EXPECT_EQ(replies, 0) << "replied while the dialog was open";
+    if (!windows.open_done) {
+      ADD_FAILURE() << "no dialog was opened";
+      return result;
+    }
+    windows.open_done(std::move(chosen));
+    EXPECT_EQ(replies, 1);
+    return result;
+  };
+  expect_value(ask(std::nullopt), nullptr);
+  ASSERT_TRUE(windows.open_request.has_value());
+  for (const char* extension : {"ofx", "qfx", "csv"}) {
+    const auto& extensions = windows.open_request->filter_extensions;
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), extension), extensions.end()) << extension;
+  }
+  write_file(dir / "extrato.csv", "Data;Valor\n05/03/2025;-1,50\n");
+  const CommandResult read = ask(dir / "extrato.csv");
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(read.value["format"], "csv");
+  EXPECT_EQ(read.value["text"], "Data;Valor\n05/03/2025;-1,50\n");
+  const CommandResult refused = ask(dir / "nada.ofx");
+  ASSERT_TRUE(refused.ok);
+  EXPECT_EQ(refused.value["error"], "unreadable");
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"open dialog", "open dialog", "open dialog"}));
 }
 
 TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWithAClearText) {

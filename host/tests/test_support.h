@@ -99,6 +99,16 @@ class FakeWindowHost : public WindowHost {
 
   void exit(int code) override { calls.push_back("exit " + std::to_string(code)); }
 
+  // The open dialog, likewise.
+  std::optional<OpenDialogRequest> open_request;
+  OpenDialogDone open_done;
+
+  void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override {
+    calls.push_back("open dialog");
+    open_request = request;
+    open_done = std::move(done);
+  }
+
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override {
     calls.push_back("save dialog");
     dialog_request = request;

@@ -36,6 +36,11 @@ for (const font of readdirSync(join(fontAwesome, 'webfonts'))) {
   if (font.endsWith('.woff2')) copyFileSync(join(fontAwesome, 'webfonts', font), join(out, 'webfonts', font));
 }
 
+// Papa Parse, the CSV reader of the statement import: a classic script that sets window.Papa.
+// Outside js/, which the shipped copy replaces by its bundle.
+mkdirSync(join(out, 'vendor'), { recursive: true });
+copyFileSync(join(root, 'node_modules', 'papaparse', 'papaparse.min.js'), join(out, 'vendor', 'papaparse.min.js'));
+
 const tailwind = join(root, 'node_modules', '@tailwindcss', 'cli', 'dist', 'index.mjs');
 for (const [input, output] of [['main.css', 'tailwind.css'], ['pin.css', 'tailwind-pin.css']]) {
   execFileSync(process.execPath, [tailwind, '--minify',

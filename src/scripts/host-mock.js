@@ -54,6 +54,13 @@
         console.log('[MOCK] O PIN seria removido.');
         window.alert('PIN removido (simulação). Reinicie a aplicação dentro do host para ver o efeito real.');
         return undefined;
+      case 'open_statement_file': {
+        // The file "chosen" in the open dialog: what the host would answer for it, put in
+        // window.__veyraStatementFile by a test or by hand; null (a cancel) when there is none.
+        const chosen = window.__veyraStatementFile ?? null;
+        window.__veyraStatementFile = undefined;
+        return chosen;
+      }
       default:
         return undefined;
     }

@@ -17,7 +17,7 @@ import { dragSourceExecutable } from './support/paths.js';
 import { startProcess } from './support/processes.js';
 import { delay, waitFor, withTimeout } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
-import { geometry, visibleWindows, waitForWindow, x } from './support/x11.js';
+import { geometry, visibleWindows, visibleWindowsOfProcess, waitForWindow, x } from './support/x11.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: false }); });
@@ -96,7 +96,7 @@ describe('the PIN gate cannot be walked around', () => {
     assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
   });
 
-  test('the gate page cannot navigate itself to another page, and save_file_dialog is refused before unlock', async (t) => {
+  test('the gate page cannot navigate itself to another page, and the file dialogs are refused before unlock', async (t) => {
     const defer = cleanupFor(t);
     const { app } = await startLocked(defer);
     // The gate page itself runs under the security policy without a single refusal.
@@ -118,8 +118,13 @@ describe('the PIN gate cannot be walked around', () => {
       defaultFilename: 'backup.json', data: '{}', filterName: 'Arquivo JSON', filterExtensions: ['json'],
     }).then((result) => ({ result }), (error) => ({ error })));
     assert.match(outcome.error ?? '', /Acesso negado/);
+    const opened = await app.run('pin', () => window.hostBridge.invoke('open_statement_file', null)
+      .then((result) => ({ result }), (error) => ({ error })));
+    assert.match(opened.error ?? '', /Acesso negado/);
     await delay(500);
     assert.deepEqual(await visibleWindows(display, 'Salvar arquivo'), []);
+    // No dialog of any title: the gate is the process's only window.
+    assert.equal((await visibleWindowsOfProcess(display, app.pid)).length, 1);
   });
 });
 

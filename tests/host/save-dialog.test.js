@@ -10,7 +10,7 @@ import { createProfile, launchDriver } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { focusWindow, pressKeys, typeText, visibleWindowsOfProcess, waitForWindow } from './support/x11.js';
+import { focusedDialog, pressKeys, typeText, waitForWindow } from './support/x11.js';
 
 let display;
 let profile;
@@ -39,12 +39,7 @@ async function openSaveDialog(args) {
       (error) => { window.__saveOutcome = { error }; });
     return true;
   }, args);
-  const dialog = await waitFor('the save dialog', async () => {
-    const others = (await visibleWindowsOfProcess(display, app.pid)).filter((id) => id !== mainWindow);
-    return others.length === 1 ? others[0] : undefined;
-  });
-  await focusWindow(display, dialog);
-  return dialog;
+  return focusedDialog(display, app.pid, [mainWindow], 'the save dialog');
 }
 
 // The command's outcome once the dialog has closed: { result } or { error }.
@@ -112,11 +107,7 @@ describe('the save dialog', () => {
     await typeText(display, target);
     await pressKeys(display, 'Return');
     // The dialog asks before replacing a file; "Substituir" is its default answer.
-    const question = await waitFor('the question whether to replace the file', async () => {
-      const others = (await visibleWindowsOfProcess(display, app.pid)).filter((id) => id !== mainWindow && id !== dialog);
-      return others.length === 1 ? others[0] : undefined;
-    });
-    await focusWindow(display, question);
+    await focusedDialog(display, app.pid, [mainWindow, dialog], 'the question whether to replace the file');
     await pressKeys(display, 'Return');
     assert.equal(await saveResult(), true);
     assert.equal(readFileSync(target, 'utf8'), '{"novo":true}');

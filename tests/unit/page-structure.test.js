@@ -17,7 +17,7 @@ const RENAMED = {
 
 const MODALS_IN_ORDER = [
   'transactionModal', 'confirmationModal', 'manageCategoriesModal', 'recurringExpenseModal',
-  'debtModal', 'installmentManagerModal', 'anticipatePaymentModal', 'budgetModal',
+  'debtModal', 'installmentManagerModal', 'anticipatePaymentModal', 'statementImportModal', 'budgetModal',
   'amortizationModal', 'manageAccountsModal', 'balanceAdjustmentModal', 'movementModal',
   'manageCreditCardsModal', 'statementViewerModal', 'welcomeModal', 'securityModal',
   'yieldsModal', 'receivablesManagerModal', 'advancedAnalysisModal', 'investmentParamsModal',
@@ -88,11 +88,12 @@ test('regions, windows, status bar and scripts come in page order', () => {
   assert.ok(modals.every((m) => m.querySelector(':scope > .modal-content')));
   assert.ok(children.indexOf(page.getElementById('app')) < children.indexOf(modals[0]));
 
-  // After the last window: the status bar, then the bridge substitute before the boot module.
+  // After the last window: the status bar, then the bridge substitute and the CSV reader
+  // (classic scripts) before the boot module.
   const afterModals = children.slice(children.indexOf(modals.at(-1)) + 1);
   assert.deepEqual(afterModals.map((el) => el.id || el.getAttribute('src')),
-    ['statusBar', './scripts/host-mock.js', './js/core/main.js']);
-  assert.equal(afterModals[2].getAttribute('type'), 'module');
+    ['statusBar', './scripts/host-mock.js', './vendor/papaparse.min.js', './js/core/main.js']);
+  assert.equal(afterModals[3].getAttribute('type'), 'module');
 });
 
 test('help centre: 23 topics as pages of the app, and no outside address in the markup', () => {

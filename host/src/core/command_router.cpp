@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app_config.h"
+#include "statement_file.h"
 #include "text_file.h"
 
 namespace veyra {
@@ -161,6 +162,10 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
                   {"filterName", ArgType::Text},
                   {"filterExtensions", ArgType::TextList}});
       save_file_dialog(args, reply);
+    } else if (command == "open_statement_file") {
+      // The user's accounts and entries are shown to the page only behind the lock.
+      if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
+      open_statement_file(reply);
     } else {
       reply(CommandResult::failure("Comando desconhecido: " + std::string(command)));
     }
@@ -205,6 +210,20 @@ void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply
         if (write_text_file(*path, data, &error)) reply(CommandResult::success(true));
         else reply(CommandResult::failure(error));
       });
+}
+
+// The result is null when the user cancels; otherwise what read_statement_file gives, a
+// refused file included (as {"error": code}), so the page can say what was wrong with it.
+void CommandRouter::open_statement_file(const CommandReply& reply) {
+  windows_.choose_open_path({"Extratos bancários (OFX, QFX, CSV)", {"ofx", "qfx", "csv", "OFX", "QFX", "CSV"}},
+                            [reply](std::optional<std::filesystem::path> path) {
+                              if (!path) return reply(CommandResult::success());
+                              try {
+                                reply(CommandResult::success(read_statement_file(*path)));
+                              } catch (const std::exception& error) {
+                                reply(CommandResult::failure(error.what()));
+                              }
+                            });
 }
 
 }  // namespace veyra

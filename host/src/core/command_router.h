@@ -29,8 +29,8 @@ class CommandRouter {
   CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token);
 
   // `caller` is the label of the window whose page sent the command. The reply runs
-  // exactly once: at once for every command but save_file_dialog, which replies when
-  // its dialog has closed.
+  // exactly once: at once for every command but save_file_dialog and open_statement_file,
+  // which reply when their dialog has closed.
   void dispatch(std::string_view caller, std::string_view command, const nlohmann::json& args,
                 const CommandReply& reply);
 
@@ -42,6 +42,7 @@ class CommandRouter {
   CommandResult verify_pin(std::string_view caller, const std::string& pin);
   CommandResult show_main_window(std::string_view caller);
   void save_file_dialog(const nlohmann::json& args, const CommandReply& reply);
+  void open_statement_file(const CommandReply& reply);
   void close_caller(std::string_view caller);
 
   AccessLock& lock_;

@@ -17,6 +17,14 @@ struct SaveDialogRequest {
   std::vector<std::string> filter_extensions;  // without the dot
 };
 
+struct OpenDialogRequest {
+  std::string filter_name;
+  std::vector<std::string> filter_extensions;  // without the dot
+};
+
+// nullopt: the user cancelled.
+using OpenDialogDone = std::function<void(std::optional<std::filesystem::path>)>;
+
 // nullopt: the user cancelled.
 using SaveDialogDone = std::function<void(std::optional<std::filesystem::path>)>;
 
@@ -38,6 +46,8 @@ class WindowHost {
   virtual void exit(int code) = 0;
   // Opens the system's save dialog without blocking; `done` runs when it closes.
   virtual void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) = 0;
+  // Opens the system's open dialog (one existing file) without blocking; `done` runs when it closes.
+  virtual void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) = 0;
 };
 
 }  // namespace veyra

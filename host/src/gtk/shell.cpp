@@ -12,7 +12,7 @@
 #include "app_config.h"
 #include "page_policy.h"
 #include "paths.h"
-#include "save_dialog.h"
+#include "file_dialogs.h"
 #include "startup.h"
 
 namespace veyra::gtk_shell {
@@ -233,6 +233,11 @@ void Shell::bring_to_front() {
 void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) {
   Window* main = find(config::kMainLabel);
   open_save_dialog(main ? main->window.get() : nullptr, request, std::move(done));
+}
+
+void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  open_file_dialog(main ? main->window.get() : nullptr, request, std::move(done));
 }
 
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

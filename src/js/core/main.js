@@ -24,6 +24,7 @@ import { installDateFields } from '../ui/dateField.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
+import { setupStatementImportListeners } from '../features/statementImport.js';
 import * as analysis from '../features/analysis.js';
 import * as transactions from '../data/transactions.js';
 import * as accounts from '../data/accounts.js';
@@ -390,6 +391,7 @@ export function setupEventListeners() {
   installmentManager.setupInstallmentManagerListeners();
   debtPayments.setupDebtPaymentListeners();
   setupPaymentCodePaste();
+  setupStatementImportListeners();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

@@ -201,7 +201,7 @@ function isDay(value) {
 }
 
 /** The installment entry number `number` of a debt, pending. */
-function installmentEntry(debt, { id, number, amount, date }) {
+export function installmentEntry(debt, { id, number, amount, date }) {
   return {
     id,
     debtId: debt.id,

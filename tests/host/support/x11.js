@@ -1,12 +1,12 @@
 // What the tests see and do on the X display, through the standard X tools: find mapped
 // windows by title, read their geometry and window-manager properties, click, type,
 // close politely and take screenshots.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { screenshotDir } from './paths.js';
-import { waitFor } from './wait.js';
+import { waitFor, withTimeout } from './wait.js';
 import { patient } from '../../patience.js';
 
 const run = promisify(execFile);
@@ -39,6 +39,17 @@ export async function visibleWindowsOfProcess(display, pid) {
     if (error.code === 1) return [];
     throw error;
   }
+}
+
+// Waits for the one visible window of process `pid` beside the windows `known` (a dialog it
+// opened), gives it the focus and returns it.
+export async function focusedDialog(display, pid, known, what) {
+  const dialog = await waitFor(what, async () => {
+    const others = (await visibleWindowsOfProcess(display, pid)).filter((id) => !known.includes(id));
+    return others.length === 1 ? others[0] : undefined;
+  });
+  await focusWindow(display, dialog);
+  return dialog;
 }
 
 export function waitForWindow(display, title, options) {
@@ -118,6 +129,64 @@ export async function pressKeys(display, ...keys) {
 
 export async function typeText(display, text) {
   await x(display, 'xdotool', ['type', '--delay', '15', text]);
+}
+
+// The text on the display's clipboard ("" when no one offers text there).
+export async function readClipboard(display) {
+  try {
+    return await x(display, 'xclip', ['-o', '-selection', 'clipboard']);
+  } catch {
+    return '';
+  }
+}
+
+// Puts `text` on the display's clipboard and keeps it there until another client (a field
+// copying its text) takes the clipboard over: `taken` settles then.
+async function holdClipboard(display, text) {
+  const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], {
+    env: { ...process.env, DISPLAY: display.name }, stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  const taken = new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.on('exit', resolve);
+  });
+  taken.catch(() => {});
+  child.stdin.end(text);
+  await waitFor('the clipboard to hold the text', async () => (await readClipboard(display)) === text);
+  return { taken, stop: () => child.kill() };
+}
+
+// The whole text of the focused field as it copies it (select all, copy), or null when
+// nothing was copied (no text field has the focus).
+async function copyFocusedField(display) {
+  const holder = await holdClipboard(display, 'nothing copied yet');
+  try {
+    await pressKeys(display, 'ctrl+a', 'ctrl+c');
+    await withTimeout(holder.taken, 15000, 'a field to copy its text');
+  } catch {
+    return null;
+  } finally {
+    holder.stop();
+  }
+  return readClipboard(display);
+}
+
+// Types `path` into the location field of a focused GTK file chooser and waits until the field
+// holds exactly that path. The field completes file names while they are typed, so under load
+// a completion can land between two keys: the field is read back and typed again until it
+// holds the path.
+export async function typeIntoFileChooser(display, path) {
+  let inField = false;
+  await waitFor(`the file chooser's location field to hold ${path}`, async () => {
+    // Ctrl+L shows the location field and focuses it; on the focused field it would hide it.
+    if (!inField) await pressKeys(display, 'ctrl+l');
+    await pressKeys(display, 'ctrl+a');
+    await typeText(display, path);
+    const held = await copyFocusedField(display);
+    inField = held !== null;
+    if (held !== path) throw new Error(inField ? `the field holds "${held}"` : 'no field took the keys');
+    return true;
+  }, { timeout: 120000, interval: 500 });
 }
 
 export async function resizeWindow(display, id, width, height) {

@@ -1,4 +1,4 @@
-// The system's save dialog, asked for by a page through the host.
+// The system's file dialogs, asked for by a page through the host: saving a file and opening one.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,8 +7,9 @@
 
 namespace veyra::gtk_shell {
 
-// Opens the dialog, modal over `parent` (may be null), without blocking; `done` runs once
+// Each opens its dialog, modal over `parent` (may be null), without blocking; `done` runs once
 // when it closes, with the chosen path or nullopt when the user cancelled.
 void open_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, SaveDialogDone done);
+void open_file_dialog(GtkWindow* parent, const OpenDialogRequest& request, OpenDialogDone done);
 
 }  // namespace veyra::gtk_shell

@@ -1,0 +1,205 @@
+// Statement files as banks write them (OFX 1.02 SGML in windows-1252, OFX 2.x XML in UTF-8,
+// credit-card statements, CSV in both encodings) and as they arrive damaged, read through
+// libofx into the JSON the page gets.
+#include "statement_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace veyra {
+namespace {
+
+using nlohmann::json;
+using testing::TempDir;
+using testing::write_file;
+
+struct Row {
+  std::string posted;
+  std::string amount;
+  std::string fit_id;
+  std::string name;
+  std::string memo;
+};
+
+// An OFX 1.02 file (SGML, unclosed leaf elements) of a checking account. Texts are given as
+// the bytes to write, so accented names are written in the header's character set.
+std::string sgml_ofx(const std::vector<Row>& rows, const std::string& header_charset = "CHARSET:1252",
+                     const std::string& currency = "BRL") {
+  std::string text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n" +
+                     header_charset + "\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n";
+  text += "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+          "<DTSERVER>20250310120000[-3:BRT]<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n"
+          "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>" +
+          currency +
+          "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>56789-0<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
+          "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n";
+  for (const Row& row : rows) {
+    text += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>" + row.posted + "<TRNAMT>" + row.amount + "<FITID>" + row.fit_id;
+    if (!row.name.empty()) text += "<NAME>" + row.name;
+    if (!row.memo.empty()) text += "<MEMO>" + row.memo;
+    text += "</STMTTRN>\r\n";
+  }
+  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>"
+          "</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  return text;
+}
+
+// An OFX 2.x file (XML, UTF-8) of a credit card.
+std::string xml_card_ofx(const std::vector<Row>& rows) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+      "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n"
+      "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<DTSERVER>20250310</DTSERVER><LANGUAGE>POR</LANGUAGE></SONRS></SIGNONMSGSRSV1>"
+      "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<CCSTMTRS><CURDEF>BRL</CURDEF><CCACCTFROM><ACCTID>5555000011112222</ACCTID></CCACCTFROM>"
+      "<BANKTRANLIST><DTSTART>20250301</DTSTART><DTEND>20250331</DTEND>\n";
+  for (const Row& row : rows)
+    text += "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>" + row.posted + "</DTPOSTED><TRNAMT>" + row.amount +
+            "</TRNAMT><FITID>" + row.fit_id + "</FITID><MEMO>" + row.memo + "</MEMO></STMTTRN>\n";
+  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00</BALAMT><DTASOF>20250331</DTASOF></LEDGERBAL></CCSTMTRS>"
+          "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+  return text;
+}
+
+json read(const std::string& bytes, const std::string& name = "extrato.ofx") {
+  TempDir dir;
+  write_file(dir / name, bytes);
+  return read_statement_file(dir / name);
+}
+
+TEST(StatementFileTest, ReadsAnOfx102FileInWindows1252WithAccentsAsUtf8) {
+  const json result = read(sgml_ofx({
+      {"20250305120000[-3:BRT]", "-123.45", "A001", "", "Padaria S\xe3o Jo\xe3o a\xe7\xfa" "car"},
+      {"20250301", "5000,00", "A002", "Sal\xe1rio Empresa", ""},
+      // Late in the evening in Brasília is still that day, whatever UTC says.
+      {"20250331235900[-3:BRT]", "-10", "A003", "Caf\xe9", "Cart\xe3o \x80 5"},
+  }));
+  ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
+  ASSERT_EQ(result["statements"].size(), 1u);
+  const json& statement = result["statements"][0];
+  EXPECT_EQ(statement["bankId"], "0341");
+  EXPECT_EQ(statement["branchId"], "1234");
+  EXPECT_EQ(statement["accountNumber"], "56789-0");
+  EXPECT_EQ(statement["accountType"], "checking");
+  EXPECT_EQ(statement["currency"], "BRL");
+  const json expected = json::array({
+      {{"fitId", "A001"}, {"date", "2025-03-05"}, {"amount", -123.45}, {"name", ""}, {"memo", "Padaria São João açúcar"}},
+      {{"fitId", "A002"}, {"date", "2025-03-01"}, {"amount", 5000.0}, {"name", "Salário Empresa"}, {"memo", ""}},
+      {{"fitId", "A003"}, {"date", "2025-03-31"}, {"amount", -10.0}, {"name", "Café"}, {"memo", "Cartão € 5"}},
+  });
+  EXPECT_EQ(statement["entries"], expected);
+}
+
+TEST(StatementFileTest, ReadsAnOfx2CreditCardStatementInUtf8) {
+  const json result = read(xml_card_ofx({{"20250305", "-89.90", "C1", "", "Açaí do Zé"},
+                                         {"20250310100000", "-1200.00", "C2", "", "Loja 3/10"}}),
+                           "fatura.qfx");
+  ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
+  const json& statement = result["statements"][0];
+  EXPECT_EQ(statement["accountType"], "creditcard");
+  EXPECT_EQ(statement["accountNumber"], "5555000011112222");
+  ASSERT_EQ(statement["entries"].size(), 2u);
+  EXPECT_EQ(statement["entries"][0]["memo"], "Açaí do Zé");
+  EXPECT_EQ(statement["entries"][1]["date"], "2025-03-10");
+  EXPECT_EQ(statement["entries"][1]["amount"], -1200.0);
+}
+
+TEST(StatementFileTest, ReadsEveryAccountOfAFileWithSeveral) {
+  std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
+  text.insert(text.find("</BANKMSGSRSV1>"),
+              "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
+              "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>11111-1<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
+              "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n"
+              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
+              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n"
+              "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>");
+  const json result = read(text);
+  ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
+  ASSERT_EQ(result["statements"].size(), 2u) << result.dump();
+  std::vector<std::vector<std::string>> seen;
+  for (const json& statement : result["statements"]) {
+    std::vector<std::string> row{statement["accountNumber"], statement["accountType"]};
+    for (const json& entry : statement["entries"]) row.push_back(entry["fitId"]);
+    seen.push_back(row);
+  }
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"56789-0", "checking", "A1"}, {"11111-1", "savings", "S1", "S2"}}));
+}
+
+TEST(StatementFileTest, MarksRowsWithUnreadableDatesOrAmountsAndKeepsTheRest) {
+  const json result = read(sgml_ofx({{"20250305", "-1.00", "OK", "Boa", ""},
+                                     {"2025-03-05", "-2.00", "D1", "Data com hifens", ""},
+                                     {"20250230", "-2.00", "D2", "Dia que nao existe", ""},
+                                     {"20250306", "1.234,56", "M1", "Milhar", ""},
+                                     {"20250306", "abc", "M2", "Texto", ""}}));
+  ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
+  std::vector<std::string> problems;
+  for (const json& entry : result["statements"][0]["entries"]) problems.push_back(entry.value("problem", "-"));
+  EXPECT_EQ(problems, (std::vector<std::string>{"-", "date", "date", "amount", "amount"}));
+  EXPECT_TRUE(result["statements"][0]["entries"][1]["date"].is_null());
+  EXPECT_TRUE(result["statements"][0]["entries"][3]["amount"].is_null());
+}
+
+TEST(StatementFileTest, RefusesBadFilesWithACodeForThePage) {
+  const std::string good = sgml_ofx({{"20250305", "-1.00", "A", "Padaria", ""}});
+  const std::string utf8_declared_1252 = sgml_ofx({{"20250305", "-1.00", "A", "Padaria São João", ""}});
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string name;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"a text that is no OFX", "isto não é um extrato\n", "extrato.ofx", "not_ofx"},
+      {"a JSON file named .ofx", "{\"a\": 1}", "extrato.qfx", "not_ofx"},
+      {"an empty file", "", "extrato.ofx", "empty"},
+      {"an OFX cut in the middle", good.substr(0, good.size() / 2 + 40), "extrato.ofx", "truncated"},
+      {"an OFX without entries", sgml_ofx({}), "extrato.ofx", "no_entries"},
+      {"UTF-8 bytes under CHARSET:1252", utf8_declared_1252, "extrato.ofx", "charset"},
+      {"accents without any charset", sgml_ofx({{"20250305", "-1.00", "A", "Jo\xe3o", ""}}, "CHARSET:NONE"),
+       "extrato.ofx", "charset"},
+      {"Latin-1 bytes in an XML file that says UTF-8", xml_card_ofx({{"20250305", "-1.00", "C", "", "Jo\xe3o"}}),
+       "fatura.ofx", "charset"},
+      {"dollars", sgml_ofx({{"20250305", "-1.00", "A", "Coffee", ""}}, "CHARSET:1252", "USD"), "extrato.ofx",
+       "currency"},
+      {"some other kind of file", "a;b\n1;2\n", "planilha.txt", "unknown_type"},
+  };
+  for (const Case& c : cases) {
+    const json result = read(c.bytes, c.name);
+    EXPECT_EQ(result.value("error", ""), c.code) << c.what << ": " << result.dump();
+    EXPECT_EQ(result.value("fileName", ""), c.name) << c.what;
+  }
+  EXPECT_EQ(read(sgml_ofx({{"20250305", "-1.00", "A", "x", ""}}, "CHARSET:1252", "USD"))["currency"], "USD");
+}
+
+TEST(StatementFileTest, RefusesAFileAboveTheLimitWithoutReadingIt) {
+  TempDir dir;
+  const auto file = dir / "enorme.ofx";
+  write_file(file, "");
+  std::filesystem::resize_file(file, kStatementFileLimit + 1);
+  EXPECT_EQ(read_statement_file(file).value("error", ""), "too_large");
+  EXPECT_EQ(read_statement_file(dir / "sumiu.ofx").value("error", ""), "unreadable");
+  EXPECT_EQ(read_statement_file(dir.path()).value("error", ""), "unreadable");
+}
+
+TEST(StatementFileTest, PassesCsvOnAsUtf8Text) {
+  const json utf8 = read("Data;Descrição;Valor\n05/03/2025;Café;-1,50\n", "extrato.csv");
+  EXPECT_EQ(utf8, (json{{"format", "csv"}, {"fileName", "extrato.csv"}, {"encoding", "utf-8"},
+                        {"text", "Data;Descrição;Valor\n05/03/2025;Café;-1,50\n"}}));
+  const json latin = read("Data;Descri\xe7\xe3o;Valor\n05/03/2025;Caf\xe9 \x80;-1,50\n", "EXTRATO.CSV");
+  EXPECT_EQ(latin["encoding"], "windows-1252");
+  EXPECT_EQ(latin["text"], "Data;Descrição;Valor\n05/03/2025;Café €;-1,50\n");
+}
+
+TEST(StatementFileTest, TellsWellFormedUtf8) {
+  for (const char* good : {"", "abc", "ção", "€", "🍎"}) EXPECT_TRUE(is_valid_utf8(good)) << good;
+  for (const char* bad : {"\xe3o", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"})
+    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace veyra

@@ -1,0 +1,302 @@
+// "Importar Extrato" in Chromium, with host-mock answering the open dialog with the file the
+// test provides (as the host would read it): the review's statuses, the import and the
+// balances it leaves, a second import of the same file, a CSV with its column step, refused
+// files, and the window's fit at both ends of the width range in both themes.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHarness } from './support/harness.js';
+import { saveScreenshot } from './support/screenshots.js';
+import { findLayoutProblems } from './support/layout-check.js';
+import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen, animationsDone } from './support/recorded-app.js';
+
+let harness;
+before(async () => { harness = await startHarness(); });
+after(async () => { await harness?.close(); });
+
+const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
+  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
+const fullYear = (months = {}) => Object.fromEntries(MONTHS.map((name) => [name, months[name] ?? emptyMonth()]));
+
+const STORED = {
+  settings: {
+    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
+    categories: { income: ['Salário'], expense: ['Alimentação', 'Transporte', 'Outras Despesas'] }, categoryTypes: {},
+    debts: [], recurringExpenses: [], budgets: {}, creditCards: [], investmentParameters: [],
+    accounts: [
+      { id: 'acc-1', name: 'Conta Corrente', type: 'checking', balance: 100 },
+      { id: 'acc-2', name: 'Poupança', type: 'savings', balance: 50 },
+    ],
+    balancesVisible: true, isYearSummaryVisible: true, cachedRates: { cdi: { value: 0, lastUpdated: null } },
+  },
+  2025: fullYear({
+    Maio: {
+      income: [],
+      expenses: [{ id: 'e-1', type: 'expense', description: 'Padaria do bairro', amount: 25, date: '2025-05-03',
+        category: 'Alimentação', accountId: 'acc-1', tags: [], paymentStatus: 'Pago', isFromInstallment: false, isRecurring: false }],
+      movements: [],
+    },
+  }),
+};
+
+// What the host answers for a checking-account OFX: a probable duplicate of e-1 (a day
+// later), a salary, a ride (keyword category) and a row whose date the bank wrote badly.
+const OFX = {
+  format: 'ofx',
+  fileName: 'extrato-maio.ofx',
+  statements: [{
+    accountKey: '0341 1234 56789-0', bankId: '0341', branchId: '1234', accountNumber: '56789-0',
+    accountType: 'checking', currency: 'BRL',
+    entries: [
+      { fitId: 'F1', date: '2025-05-04', amount: -25, name: 'PADARIA', memo: 'Compra cartão débito' },
+      { fitId: 'F2', date: '2025-05-05', amount: 3000, name: 'Salário Empresa <b>X</b>', memo: '' },
+      { fitId: 'F3', date: '2025-05-06', amount: -89.9, name: 'UBER *TRIP', memo: '' },
+      { fitId: 'F4', date: null, amount: -10, name: 'Tarifa', memo: '', problem: 'date' },
+    ],
+  }],
+};
+
+async function openApp(t, stored = STORED, contextOptions) {
+  const opened = await openRecordedApp(t, harness, { stored, contextOptions });
+  await opened.page.clock.runFor(2500);
+  return opened;
+}
+
+// Clicks "Importar Extrato" with `answer` as the file chosen in the dialog.
+async function importFile(page, answer) {
+  await page.evaluate((file) => { window.__veyraStatementFile = file; }, answer);
+  await page.locator('#importStatementCardBtn').click();
+}
+
+const reviewRows = (page) => page.locator('#statementImportRows tr').evaluateAll((rows) => rows.map((row) => {
+  const box = row.querySelector('input[type=checkbox]');
+  const cells = [...row.children].map((cell) => cell.textContent.trim());
+  return {
+    checked: box?.checked ?? null, disabled: box?.disabled ?? null, date: cells[1],
+    amount: row.children[3].firstChild.textContent.replace(/\s/g, ' '), type: row.querySelector('.entry-type')?.textContent,
+    category: row.querySelector('select')?.value ?? null, status: cells[5],
+  };
+}));
+
+const balanceOf = (page, id) => page.evaluate((accountId) =>
+  import('./js/data/accountFigures.js').then((figures) => figures.calculateAccountBalance(accountId)), id);
+
+describe('statement import', () => {
+  test('review, import, balances, and a second import of the same file', async (t) => {
+    const { page, watcher } = await openApp(t);
+    await importFile(page, OFX);
+    assert.equal(await isOpen(page, 'statementImportModal'), true);
+    assert.equal(await page.locator('#statementImportFileName').textContent(), 'extrato-maio.ofx');
+    assert.equal(await page.locator('#statementImportSourceField').isVisible(), false); // one account in the file
+    // No earlier import of this bank account: the account is asked for.
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), '');
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+
+    assert.deepEqual(await reviewRows(page), [
+      { checked: false, disabled: false, date: '04/05/2025', amount: 'R$ 25,00', type: 'Despesa', category: 'Alimentação', status: 'Provável duplicata' },
+      { checked: true, disabled: false, date: '05/05/2025', amount: 'R$ 3.000,00', type: 'Receita', category: 'Outras Receitas', status: 'Nova' },
+      { checked: true, disabled: false, date: '06/05/2025', amount: 'R$ 89,90', type: 'Despesa', category: 'Transporte', status: 'Nova' },
+      { checked: false, disabled: true, date: '—', amount: 'R$ 10,00', type: 'Despesa', category: null, status: 'Não importável: data ilegível' },
+    ]);
+    // The duplicate is shown beside the entry it matches; texts from the file stay text.
+    assert.match(await page.locator('#statementImportRows tr').nth(0).textContent(), /Já existe: Padaria do bairro em 03\/05\/2025/);
+    assert.equal(await page.locator('#statementImportRows b').count(), 0);
+    assert.equal(await page.locator('#confirmStatementImportButton').textContent(), 'Importar 2 lançamentos');
+
+    // The user confirms the duplicate too and picks another category for the salary.
+    await page.locator('#statementImportRows input[type=checkbox]').nth(0).check();
+    await page.locator('#statementImportRows select').nth(1).selectOption('Salário');
+    assert.equal(await page.locator('#confirmStatementImportButton').textContent(), 'Importar 3 lançamentos');
+    await page.locator('#confirmStatementImportButton').click();
+    assert.deepEqual(await waitForStatus(page, '3 lançamentos importados.'), { text: '3 lançamentos importados.', visible: true, error: false });
+    assert.equal(await isOpen(page, 'statementImportModal'), false);
+
+    const stored = await storedState(page);
+    const may = stored[2025].Maio;
+    assert.deepEqual(may.expenses.map((e) => [e.bankTransactionId ?? null, e.amount, e.paymentStatus, e.accountId]),
+      [[null, 25, 'Pago', 'acc-1'], ['F1', 25, 'Pago', 'acc-1'], ['F3', 89.9, 'Pago', 'acc-1']]);
+    assert.deepEqual(may.income.map((e) => [e.bankTransactionId, e.amount, e.status, e.category]), [['F2', 3000, 'Recebido', 'Salário']]);
+    // 100 opening − 25 stored − 25 − 89,90 + 3.000 = 2.960,10; the other account is untouched.
+    assert.equal(Math.round((await balanceOf(page, 'acc-1')) * 100), 296010);
+    assert.equal(await balanceOf(page, 'acc-2'), 50);
+
+    // The same file again: the account is remembered and nothing can be imported twice.
+    await importFile(page, OFX);
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), 'acc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status),
+      ['Já importada', 'Já importada', 'Já importada', 'Não importável: data ilegível']);
+    assert.equal(await page.locator('#confirmStatementImportButton').isDisabled(), true);
+    assert.equal(await page.locator('#confirmStatementImportButton').textContent(), 'Importar 0 lançamentos');
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a card statement goes to the chosen card as purchases of one installment, its credits left out', async (t) => {
+    const stored = structuredClone(STORED);
+    stored.settings.creditCards = [{ id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 10, dueDay: 17, limit: 5000 }];
+    const { page, watcher } = await openApp(t, stored);
+    const bill = {
+      format: 'ofx', fileName: 'fatura-maio.ofx',
+      statements: [{
+        accountKey: '5555', bankId: '', branchId: '', accountNumber: '5555', accountType: 'creditcard', currency: 'BRL',
+        entries: [
+          { fitId: 'C1', date: '2025-05-04', amount: -120, name: 'MERCADO', memo: '' },
+          { fitId: 'C2', date: '2025-05-12', amount: -45.5, name: 'FARMACIA', memo: '' },
+          { fitId: 'C3', date: '2025-05-15', amount: 500, name: 'PAGAMENTO RECEBIDO', memo: '' },
+        ],
+      }],
+    };
+    await importFile(page, bill);
+    assert.equal(await page.locator('label[for="statementImportAccount"]').textContent(), 'Cartão de destino');
+    assert.deepEqual(await page.locator('#statementImportAccount option').evaluateAll((options) => options.map((o) => o.value)), ['', 'cc-1']);
+    await page.locator('#statementImportAccount').selectOption('cc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.checked, row.status]), [
+      ['04/05/2025', true, 'Nova'], ['12/05/2025', true, 'Nova'],
+      ['15/05/2025', false, 'Não importável: crédito na fatura (pagamento ou estorno)'],
+    ]);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '2 lançamentos importados.');
+
+    const saved = await storedState(page);
+    assert.deepEqual(saved.settings.debts.map((d) => [d.totalAmount, d.totalInstallments, d.purchaseDate, d.creditCardId]),
+      [[120, 1, '2025-05-04', 'cc-1'], [45.5, 1, '2025-05-12', 'cc-1']]);
+    // Due on the card's day 17: in May before the closing day 10, in June after it; pending until the bill is paid.
+    const installments = [...saved[2025].Maio.expenses, ...saved[2025].Junho.expenses].filter((e) => e.creditCardId);
+    assert.deepEqual(installments.map((e) => [e.bankTransactionId, e.amount, e.date, e.paymentStatus]),
+      [['C1', 120, '2025-05-17', 'Pendente'], ['C2', 45.5, '2025-06-17', 'Pendente']]);
+    assert.equal(await balanceOf(page, 'acc-1'), 75); // 100 opening − 25 stored: the card's purchases leave accounts alone
+
+    // The same bill again: the card is remembered and nothing can be imported twice.
+    await importFile(page, bill);
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), 'cc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status),
+      ['Já importada', 'Já importada', 'Não importável: crédito na fatura (pagamento ou estorno)']);
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a file with several accounts offers each of them, each remembered on its own', async (t) => {
+    const { page } = await openApp(t);
+    const savings = {
+      accountKey: '11111-1', bankId: '0341', branchId: '1234', accountNumber: '11111-1', accountType: 'savings', currency: 'BRL',
+      entries: [{ fitId: 'S1', date: '2025-05-09', amount: 40, name: 'Rendimento', memo: '' }],
+    };
+    const file = { ...OFX, statements: [OFX.statements[0], savings] };
+    await importFile(page, file);
+    assert.deepEqual(await page.locator('#statementImportSource option').allTextContents(),
+      ['56789-0 (conta, 4 lançamentos)', '11111-1 (conta, 1 lançamento)']);
+    await page.locator('#statementImportSource').selectOption('1');
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]), [['09/05/2025', 'R$ 40,00', 'Nova']]);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '1 lançamento importado.');
+    const saved = await storedState(page);
+    assert.deepEqual(saved[2025].Maio.income.map((e) => [e.bankTransactionId, e.accountId]), [['S1', 'acc-2']]);
+
+    // The file again: the first account is still asked for, the second goes to its account.
+    await importFile(page, file);
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), '');
+    await page.locator('#statementImportSource').selectOption('1');
+    assert.equal(await page.locator('#statementImportAccount').inputValue(), 'acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status), ['Já importada']);
+  });
+
+  test('a CSV goes through its column step, and the layout is remembered', async (t) => {
+    const { page } = await openApp(t);
+    const csv = {
+      format: 'csv', fileName: 'extrato.csv', encoding: 'windows-1252',
+      text: 'Data;Histórico;Valor\r\n10/05/2025;Supermercado;-1.234,56\r\n11/05/2025;"Pix; recebido";2.000,00\r\n',
+    };
+    await importFile(page, csv);
+    assert.equal(await page.locator('#statementCsvMapping').isVisible(), true);
+    assert.deepEqual(await page.locator('#statementCsvMapping select').evaluateAll((selects) => selects.map((s) => s.value)),
+      ['0', '1', '2', '-1', '-1']);
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]),
+      [['10/05/2025', 'R$ 1.234,56', 'Nova'], ['11/05/2025', 'R$ 2.000,00', 'Nova']]);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '2 lançamentos importados.');
+    // 50 − 1.234,56 + 2.000 = 815,44
+    assert.equal(Math.round((await balanceOf(page, 'acc-2')) * 100), 81544);
+    const stored = await storedState(page);
+    assert.deepEqual(Object.values(stored.settings.csvLayouts), [{ date: 0, description: 1, amount: 2, debit: -1, credit: -1 }]);
+
+    await importFile(page, csv);
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => row.status), ['Já importada', 'Já importada']);
+  });
+
+  test('a failed save stores nothing, keeps the window open, and a second try imports once', async (t) => {
+    const { page } = await openApp(t);
+    const before = await storedState(page);
+    await importFile(page, OFX);
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+    const refuseWrites = (on) => page.evaluate((refuse) => {
+      const store = IDBObjectStore.prototype;
+      store.__realPut ??= store.put;
+      store.put = refuse ? function refused() { throw new DOMException('O disco está cheio.', 'QuotaExceededError'); } : store.__realPut;
+    }, on);
+    await refuseWrites(true);
+    await page.locator('#confirmStatementImportButton').click();
+    const failed = 'Erro ao salvar a importação. Nada foi importado.';
+    assert.deepEqual(await waitForStatus(page, failed), { text: failed, visible: true, error: true });
+    assert.equal(await isOpen(page, 'statementImportModal'), true);
+    const memory = await page.evaluate(() => import('./js/data/state.js').then(({ appData }) => appData[2025].Maio));
+    assert.deepEqual(memory.expenses.map((e) => e.id), ['e-1']);
+    assert.deepEqual(memory.income, []);
+    assert.deepEqual(await storedState(page), before);
+
+    await refuseWrites(false);
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, '2 lançamentos importados.');
+    const may = (await storedState(page))[2025].Maio;
+    assert.deepEqual([...may.expenses, ...may.income].map((e) => e.bankTransactionId ?? null).sort(), ['F2', 'F3', null]);
+  });
+
+  test('refused files show their message, open nothing and store nothing', async (t) => {
+    const { page } = await openApp(t);
+    const before = await storedState(page);
+    const cases = [
+      [{ error: 'truncated', fileName: 'a.ofx' }, 'O arquivo OFX está incompleto (termina antes do fim do extrato). Baixe-o de novo no banco. Nada foi importado.'],
+      [{ error: 'currency', currency: 'USD', fileName: 'a.ofx' }, 'O extrato está em USD; só extratos em reais (BRL) podem ser importados. Nada foi importado.'],
+      [{ error: 'no_entries', fileName: 'a.ofx' }, 'O extrato não tem nenhum lançamento. Nada foi importado.'],
+      [{ format: 'csv', fileName: 'b.csv', encoding: 'utf-8', text: 'só uma coluna\nnada\n' }, 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.'],
+      [{ ...OFX, statements: [{ ...OFX.statements[0], accountType: 'creditcard' }] },
+        'Cadastre um cartão antes de importar a fatura de um cartão de crédito.'],
+    ];
+    for (const [answer, message] of cases) {
+      await importFile(page, answer);
+      assert.deepEqual(await waitForStatus(page, message), { text: message, visible: true, error: true });
+      assert.equal(await isOpen(page, 'statementImportModal'), false);
+    }
+    // A cancelled dialog says nothing.
+    await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+    await importFile(page, null);
+    assert.equal((await statusBar(page)).text, '');
+    assert.deepEqual(await storedState(page), before);
+  });
+
+  for (const colorScheme of ['light', 'dark']) {
+    test(`the review fits from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
+      const stored = structuredClone(STORED);
+      stored.settings.theme = colorScheme;
+      const { page } = await openApp(t, stored);
+      const big = structuredClone(OFX);
+      big.statements[0].entries.push(
+        { fitId: 'B1', date: '2025-05-07', amount: -98765432.1, name: 'Compra de imóvel com uma descrição bem longa, como alguns bancos escrevem', memo: 'Transferência eletrônica disponível' },
+        { fitId: 'B2', date: '2025-05-08', amount: 12345678.9, name: 'Venda', memo: '' });
+      await importFile(page, big);
+      await page.locator('#statementImportAccount').selectOption('acc-1');
+      for (const width of [940, 1920]) {
+        await page.setViewportSize({ width, height: 800 });
+        await animationsDone(page);
+        await saveScreenshot(page, `statement-import-${width}-${colorScheme}`);
+        const problems = await page.evaluate(findLayoutProblems, {
+          rootSelector: '#statementImportModal .modal-content', sidewaysScrollAllowed: '.statement-import-scroll',
+          narrowScrollAllowed: '.statement-import-scroll', narrowBelow: 940,
+        });
+        assert.deepEqual(problems, [], `${width} px`);
+      }
+    });
+  }
+});
