@@ -185,7 +185,10 @@ describe('backup and restore', () => {
   });
 
   test('files that are not a usable backup are refused, and nothing changes', async (t) => {
-    const { page } = await openApp(t, OTHER);
+    const { page, watcher } = await openApp(t, OTHER);
+    // Each refusal is logged for the developer: what the backup lacks, or the JSON error.
+    watcher.expect(/Backup recusado: /);
+    watcher.expect(/Error importing data: SyntaxError/);
     const before = await appData(page);
     const month = (value) => ({ settings: settings(), 2025: { ...fullYear(), Maio: value } });
     const cases = [
@@ -229,7 +232,9 @@ describe('backup and restore', () => {
   });
 
   test('when the restored data cannot be saved, the previous data, year and theme stay', async (t) => {
-    const { page } = await openApp(t, OTHER);
+    const { page, watcher } = await openApp(t, OTHER);
+    watcher.expect(/Não foi possível salvar no IndexedDB: QuotaExceededError/);
+    watcher.expect(/Error importing data: Error: Erro crítico ao salvar os dados!/);
     const before = await appData(page);
     // Every write to IndexedDB fails from now on.
     await page.evaluate(() => {

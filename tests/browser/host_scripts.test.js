@@ -127,6 +127,7 @@ describe('js/core/host_bridge.js saveFileWithDialog', () => {
   for (const [name, answer, expected] of answers) {
     test(`completes with ${expected} when ${name}`, async (t) => {
       const { page, watcher } = await openBlankPage(t, installRecordingBridge, answer);
+      if ('error' in answer) watcher.expect(/Erro ao invocar o comando save_file_dialog: Permissão negada/);
       const { saved, calls } = await saveBackup(page);
 
       assert.equal(saved, expected);

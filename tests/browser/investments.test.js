@@ -189,7 +189,8 @@ async function until(condition, timeoutMs = 10_000) {
   }
 }
 
-const onlyRateFailures = (problems) => problems.filter((problem) => !problem.includes(rates.url));
+// The browser's own reports of a failed rate request (its status, the failed load, the cut).
+const rateServiceProblem = () => new RegExp(rates.url.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
 
 // ---------------------------------------------------------------------------------------------
 
@@ -228,6 +229,10 @@ describe('rate outcomes', () => {
       rates.answerWith(testCase.answer ?? { status: 500, body: '' });
       rates.requests.length = 0;
       const { page, watcher } = await openLab(t, { cache: testCase.cache, offline: testCase.offline, withoutRateStore: testCase.withoutRateStore });
+      // A refused or unanswered rate request is what some cases are about; nothing else may fail.
+      watcher.expect(rateServiceProblem(), { required: false });
+      // Without the rate's store the database is not the app's: every read of a missing store fails.
+      if (testCase.withoutRateStore) watcher.expect(/One of the specified object stores was not found/);
       if (testCase.fastForward) {
         await until(() => rates.requests.some((request) => request.method === 'GET')); // the request is out
         await page.clock.fastForward(testCase.fastForward);
@@ -254,7 +259,7 @@ describe('rate outcomes', () => {
       const { text, error } = await statusBar(page);
       assert.deepEqual({ text, error }, { text: 'Dados carregados do banco local.', error: false }, 'the service shows no status message');
       assert.equal(await page.locator('#investmentAccountSelector option').count(), 3, 'the lab works');
-      assert.deepEqual(onlyRateFailures(watcher.problems), []);
+      assert.deepEqual(watcher.problems, []);
     });
   }
 });

@@ -212,6 +212,7 @@ describe('PIN entry', () => {
 
   test('a failed verification shows its own message and logs the error, never the PIN', async (t) => {
     const { page, watcher } = await openGate(t, { answers: { verify_pin: { error: 'falha simulada do host' } } });
+    watcher.expect(/Erro ao verificar o PIN: falha simulada do host/);
     await typePin(page, '7391');
     await page.keyboard.press('Enter');
 
@@ -283,6 +284,9 @@ describe('recovery mode', () => {
   for (const failure of failures) {
     test(`${failure.name}: "${failure.message}", the key stays for correction and nothing unlocks`, async (t) => {
       const { page, watcher } = await openGate(t, { answers: failure.answers });
+      if (Object.values(failure.answers).some((answer) => 'error' in answer)) {
+        watcher.expect(/Erro ao verificar a chave de recuperação: falha simulada do host/);
+      }
       await enterRecoveryMode(page);
       await page.keyboard.type('  vyr-ab12-cd34 ');
       if (failure.submit === 'Enter') await page.keyboard.press('Enter');

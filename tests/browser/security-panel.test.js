@@ -217,7 +217,8 @@ describe('turning the lock on', () => {
   });
 
   test('a failed save stays on step 3 and a new attempt sends both again', async (t) => {
-    const { page } = await openApp(t);
+    const { page, watcher } = await openApp(t);
+    watcher.expect(/Erro ao salvar o PIN e a chave de recuperação: disco cheio/);
     const key = await reachKeyStep(page, '9876');
     await page.locator('#savePinButton').click();
     await page.locator('#recoveryKeyConfirmInput').fill(key);
@@ -234,7 +235,8 @@ describe('turning the lock on', () => {
   });
 
   test('when the lock state cannot be read the panel does not open', async (t) => {
-    const { page } = await openApp(t);
+    const { page, watcher } = await openApp(t);
+    watcher.expect(/Erro ao obter status do PIN: sem resposta/);
     await refuseCommand(page, 'get_pin_status', 'sem resposta');
     await clearStatus(page);
     await page.locator('#securitySettingsButton').click();

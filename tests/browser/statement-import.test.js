@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems } from './support/layout-check.js';
-import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen, animationsDone } from './support/recorded-app.js';
+import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
+import { animationsDone } from './support/open-app.js';
 
 let harness;
 before(async () => { harness = await startHarness(); });
@@ -227,7 +228,9 @@ describe('statement import', () => {
   });
 
   test('a failed save stores nothing, keeps the window open, and a second try imports once', async (t) => {
-    const { page } = await openApp(t);
+    const { page, watcher } = await openApp(t);
+    watcher.expect(/Não foi possível salvar no IndexedDB: QuotaExceededError/);
+    watcher.expect(/Erro ao salvar a importação do extrato: Error: Erro crítico ao salvar os dados!/);
     const before = await storedState(page);
     await importFile(page, OFX);
     await page.locator('#statementImportAccount').selectOption('acc-1');
