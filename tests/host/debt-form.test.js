@@ -10,7 +10,7 @@ import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
 import { waitForWindow } from './support/x11.js';
-import { clickInMain, typeInto } from './support/main-window.js';
+import { clickInMain, dismissWelcome, typeInto } from './support/main-window.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
@@ -34,10 +34,7 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   defer(() => app.stop());
   const mainWindow = await waitForWindow(display, MAIN_TITLE);
   await mainBooted(app);
-  if (await isOpen(app, 'welcomeModal')) {
-    await clickInMain(display, app, mainWindow, '#closeWelcomeModal');
-    await waitFor('the welcome window to close', async () => !(await isOpen(app, 'welcomeModal')));
-  }
+  await dismissWelcome(display, app, mainWindow);
 
   await clickInMain(display, app, mainWindow, '#manageDebtsButton');
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));

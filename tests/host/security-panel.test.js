@@ -18,7 +18,7 @@ import {
   focusWindow, pressKeys, screenshot, typeText, visibleWindows, visibleWindowsOfProcess, waitForNoWindow,
   waitForWindow,
 } from './support/x11.js';
-import { clickInMain, typeInto } from './support/main-window.js';
+import { clickInMain, dismissWelcome, typeInto } from './support/main-window.js';
 
 const NEW_PIN = '2580';
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
@@ -45,19 +45,12 @@ const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById
 const waitForPanel = (app, open) =>
   waitFor(`the security panel to be ${open ? 'open' : 'closed'}`, async () => (await isOpen(app, 'securityModal')) === open);
 
-// First start: the welcome window covers the page until "Vamos Começar!".
-async function dismissWelcome(app, mainWindow) {
-  if (!(await isOpen(app, 'welcomeModal'))) return;
-  await clickInMain(display, app, mainWindow, '#closeWelcomeModal');
-  await waitFor('the welcome window to close', async () => !(await isOpen(app, 'welcomeModal')));
-}
-
 async function startUnlocked(defer, profile) {
   const app = await launchDriver({ display, profile });
   defer(() => app.stop());
   const mainWindow = await waitForWindow(display, MAIN_TITLE);
   await mainBooted(app);
-  await dismissWelcome(app, mainWindow);
+  await dismissWelcome(display, app, mainWindow);
   return { app, mainWindow };
 }
 

@@ -16,6 +16,21 @@ export async function clickInMain(display, app, mainWindow, selector) {
   await clickAt(display, mainWindow, point.x, point.y);
 }
 
+// First start: the welcome window covers the page until "Vamos Começar!". On a loaded machine
+// a click can come before the window takes it, so it is clicked again while it stays open.
+export async function dismissWelcome(display, app, mainWindow) {
+  const welcomeOpen = () => app.run('main', () => document.getElementById('welcomeModal').style.display === 'flex');
+  let clickedAt = 0;
+  await waitFor('the welcome window to close', async () => {
+    if (!(await welcomeOpen())) return true;
+    if (Date.now() - clickedAt > 5000) {
+      clickedAt = Date.now();
+      await clickInMain(display, app, mainWindow, '#closeWelcomeModal');
+    }
+    return false;
+  });
+}
+
 // Types `text` into the field and waits until it reads `shown` (what the field makes of it).
 export async function typeInto(display, app, mainWindow, selector, text, shown = text) {
   await clickInMain(display, app, mainWindow, selector);
