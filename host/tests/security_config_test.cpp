@@ -290,11 +290,12 @@ TEST(SecurityConfigLoad, MakesTheFolderAndTheFilePrivateAndLeavesTheContent) {
   EXPECT_EQ(read_file(file), kLocked);
 }
 
-
 // Runs `check` as a user whom permission bits stop. They do not stop root, so as root the
-// check runs in a child process that hands `dir` to "nobody" and takes that user's identity;
-// GoogleTest prints the child's failures, and its exit status reports them here.
-void as_unprivileged_user(const TempDir& dir, const std::function<void()>& check) {
+// check runs in a child process that hands `dir` to "nobody" (all but `kept_by_root` and what
+// lies in it) and takes that user's identity; GoogleTest prints the child's failures, and its
+// exit status reports them here.
+void as_unprivileged_user(const TempDir& dir, const std::function<void()>& check,
+                          const std::filesystem::path& kept_by_root = {}) {
   if (geteuid() != 0) {
     check();
     return;
@@ -308,8 +309,13 @@ void as_unprivileged_user(const TempDir& dir, const std::function<void()>& check
   ASSERT_GE(child, 0) << std::strerror(errno);
   if (child == 0) {
     bool handed_over = chown(dir.path().c_str(), uid, gid) == 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      handed_over = handed_over && lchown(entry.path().c_str(), uid, gid) == 0;
+    for (auto entry = std::filesystem::recursive_directory_iterator(dir.path());
+         entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+      if (!kept_by_root.empty() && entry->path() == kept_by_root) {
+        entry.disable_recursion_pending();
+        continue;
+      }
+      handed_over = handed_over && lchown(entry->path().c_str(), uid, gid) == 0;
     }
     if (!handed_over || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
       std::perror("becoming \"nobody\"");
@@ -450,21 +456,26 @@ TEST(SecurityConfigSave, WhatTheLoadCouldNotTakeForASettingsFileIsNeverReplaced)
   }
 }
 
-TEST(SecurityConfigSave, AReadOnlyFolderThrowsAndKeepsThePreviousFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from writing";
+// A read-only folder of the user's own is made private and writable again by the save (see
+// above); what stops a save is a folder the user may not change, such as another user's.
+TEST(SecurityConfigSave, AFolderTheUserMayNotChangeThrowsAndKeepsThePreviousFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the test a folder of another user";
   TempDir dir;
   const auto folder = dir / "br.com.veyra";
   const auto file = folder / "security-settings.json";
   const std::string before = serialize_security_config({kPinHash, std::nullopt});
   write_file(file, before);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  try {
-    save_security_config(file, {});
-    ADD_FAILURE() << "the save should have failed";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code().value(), EACCES);
-  }
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+  as_unprivileged_user(dir, [&] {
+    try {
+      save_security_config(file, {});
+      ADD_FAILURE() << "the save should have failed";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code().value(), EPERM) << error.what();
+    }
+  }, folder);
   EXPECT_EQ(read_file(file), before);
   EXPECT_EQ(folder_entries(folder), std::set<std::string>{"security-settings.json"});
 }

@@ -11,6 +11,9 @@
 //
 // VEYRA_CRASH_SAVE_KILLS and VEYRA_CRASH_BOOT_KILLS set how many kills each loop tries
 // (fewer when the machine is too loaded to run them all in time, never fewer than four).
+// Whatever the machine's speed, a loop goes on until its kills have landed where they prove
+// something (both sides of the save's commit; inside the boot's read), and fails if they
+// never do.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, readFileSync, readdirSync } from 'node:fs';
@@ -27,6 +30,10 @@ const BOOT_KILLS = Number(process.env.VEYRA_CRASH_BOOT_KILLS ?? 6);
 // once it has tried at least MIN_KILLS kills, so the file stays within the suite's time.
 const LOOP_BUDGET_MS = 90000;
 const MIN_KILLS = 4;
+// Kills that must land on each side of the save's commit, and inside the boot.
+const MIN_LANDED = 2;
+// A loop that has not landed them after this many kills fails.
+const MAX_KILLS = 30;
 // About 800 entries a year over eleven year buckets: about 2 MB as JSON.
 const ENTRIES = 8000;
 
@@ -157,8 +164,12 @@ function copyProfile(template) {
   return profile;
 }
 
-function enoughKills(done, wanted, startedAt) {
-  return done >= wanted || (done >= Math.min(MIN_KILLS, wanted) && Date.now() - startedAt > LOOP_BUDGET_MS);
+// Enough kills tried, and the ones that prove something have landed (`landed`), or the loop
+// has gone on so long that they never will.
+function enoughKills(done, wanted, startedAt, landed) {
+  if (done >= MAX_KILLS) return true;
+  const tried = done >= wanted || (done >= Math.min(MIN_KILLS, wanted) && Date.now() - startedAt > LOOP_BUDGET_MS);
+  return tried && landed;
 }
 
 function median(values) {
@@ -399,13 +410,16 @@ test('a kill during a large save leaves the state from before or after the chang
     delays.push(`${Math.round(wait)} ${landed}`);
     span = Math.min(Math.max(span * (landed === 'after' ? 0.85 : 1.15), 2), 60000);
     current = seen.stored;
-    if (enoughKills(round, SAVE_KILLS, startedAt)) break;
+    if (enoughKills(round, SAVE_KILLS, startedAt, Math.min(tally.before, tally.after) >= MIN_LANDED)) break;
   }
   await quit(running);
 
   t.diagnostic(`save of the change: ${Math.round(saveTime)} ms from the page's answer to the commit`);
   t.diagnostic(`kills during the save: ${delays.length}; the next start found the state from before the change `
     + `${tally.before} times, from after it ${tally.after} times; delays (ms) and outcomes: ${delays.join(', ')}`);
+  // A loop whose kills all came before the save began, or after it ended, proves nothing.
+  assert.ok(Math.min(tally.before, tally.after) >= MIN_LANDED,
+    `kills on each side of the commit: ${tally.before} before, ${tally.after} after (${MIN_LANDED} needed each)`);
 });
 
 test('a kill during the boot that finds the old single-value layout leaves the state whole', async (t) => {
@@ -445,7 +459,11 @@ test('a kill during the boot that finds the old single-value layout leaves the s
       const pageAt = median(timings.page);
       const bootAt = median(timings.boot);
       running = await launchDriver({ display, profile, env: { VEYRA_DI_RATE_BASE_URL: rateServer.url } });
-      const wait = randomBetween(Math.max(pageAt - 200, 0), bootAt * 1.2 + 50);
+      // Every other kill falls inside the boot (by the medians so far), so that some land
+      // there however short the boot is next to the start of the processes.
+      const wait = round % 2 === 0 && bootAt > pageAt
+        ? randomBetween(pageAt, bootAt)
+        : randomBetween(Math.max(pageAt - 200, 0), bootAt * 1.2 + 50);
       await delay(wait);
       await killTree(running);
       delays.push(Math.round(wait));
@@ -460,7 +478,7 @@ test('a kill during the boot that finds the old single-value layout leaves the s
       if (!running.groupEnded()) await running.stop();
       profile.remove();
     }
-    if (enoughKills(round, BOOT_KILLS, startedAt)) break;
+    if (enoughKills(round, BOOT_KILLS, startedAt, where.duringBoot >= MIN_LANDED)) break;
   }
   running = null;
 
@@ -469,4 +487,5 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   t.diagnostic(`kills during the boot: ${delays.length}; by the median times so far ${where.beforePage} came before `
     + `the page's script, ${where.duringBoot} during the boot, ${where.afterBoot} after it; `
     + `delays (ms): ${delays.join(', ')}`);
+  assert.ok(where.duringBoot >= MIN_LANDED, `kills during the boot: ${where.duringBoot} (${MIN_LANDED} needed)`);
 });

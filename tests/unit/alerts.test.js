@@ -3,7 +3,7 @@
 // by the test's clock.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { getDaysUntil } from '../../src/js/ui/utils.js';
@@ -18,7 +18,7 @@ function setToday(t, iso) {
 
 beforeEach((t) => {
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   consoleErrors = t.mock.method(console, 'error', () => {});
 });
 

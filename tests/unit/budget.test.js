@@ -5,7 +5,7 @@
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import {
@@ -21,7 +21,7 @@ let consoleErrors;
 beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   t.mock.method(console, 'log', () => {});
   consoleErrors = t.mock.method(console, 'error', () => {});

@@ -4,7 +4,7 @@
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
@@ -101,7 +101,7 @@ before(() => appBoot);
 beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   state.setAppData(buildDefaultState());
   t.mock.timers.enable({ apis: ['setTimeout'] });
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});

@@ -8,7 +8,7 @@ import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
 import { months } from '../../src/js/core/config.js';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { getAllInstallmentsForDebt } from '../../src/js/data/debts.js';
@@ -108,7 +108,7 @@ before(() => appBoot);
 beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   setupDebtPaymentListeners();
   state.setAppData(stateWithDebt());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });

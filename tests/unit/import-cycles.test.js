@@ -64,7 +64,7 @@ function importGraphOf(dir) {
 test('static imports are read from every form of the statement; run-time imports are not', () => {
   const source = [
     "import './first.js';",
-    "import * as ui from '../ui/uiElements.js';",
+    "import { ui } from '../ui/uiElements.js';",
     'import {',
     '  one,',
     '  two,',

@@ -6,7 +6,7 @@ import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
 import { months } from '../../src/js/core/config.js';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
@@ -51,7 +51,7 @@ function data({ accounts = [CHECKING, CDB, SAVINGS, OVERDRAWN], parameters = [],
 beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   state.setAppData(data());
   state.setDIRateState({ value: 10, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });

@@ -4,7 +4,7 @@ import { test, before, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 import { months } from '../../src/js/core/config.js';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { loadAppData, saveAppData, readStateForBoot, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
@@ -32,7 +32,7 @@ beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
   document.body.className = '';
-  ui.initializeUiElements();
+  initializeUiElements();
   state.setAppData({});
   // Status-bar and training timers stay under the test's control.
   t.mock.timers.enable({ apis: ['setTimeout'] });

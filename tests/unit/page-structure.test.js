@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import { parseMainPage, loadMainPageIntoDocument } from './support/main-page.js';
 
 // Bindings whose name is not simply the element id (windows carry "El").
@@ -34,7 +34,7 @@ function expectedIdOf(name) {
 
 test('every registry binding resolves to the page element of its own id', () => {
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
 
   // Ids are unique on the page, so each element a binding names is there exactly once.
   const ids = [...document.querySelectorAll('[id]')].map((element) => element.id);
@@ -53,14 +53,14 @@ test('every registry binding resolves to the page element of its own id', () => 
 test('a binding whose element is missing is null, and a new lookup follows the page', () => {
   document.head.innerHTML = '';
   document.body.innerHTML = '<div id="statusBar"></div>';
-  ui.initializeUiElements();
+  initializeUiElements();
   assert.equal(ui.statusBar, document.getElementById('statusBar'));
   for (const name of bindingNames().filter((n) => n !== 'statusBar')) {
     assert.equal(ui[name], null, `${name} should be null`);
   }
 
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   assert.equal(ui.kpiNetWorth, document.getElementById('kpiNetWorth'));
   assert.notEqual(ui.statusBar, null);
 });

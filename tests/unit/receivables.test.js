@@ -3,7 +3,7 @@
 // the two cards and the window on the real main page, and entries without a readable date.
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import {
@@ -16,7 +16,7 @@ let consoleErrors;
 
 beforeEach((t) => {
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   consoleErrors = t.mock.method(console, 'error', () => {});
 });

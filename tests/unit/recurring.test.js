@@ -6,7 +6,7 @@ import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory } from 'fake-indexeddb';
 import { months } from '../../src/js/core/config.js';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
@@ -52,7 +52,7 @@ before(() => appBoot);
 beforeEach((t) => {
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });

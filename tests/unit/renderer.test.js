@@ -3,14 +3,14 @@
 // limit and filter working on a drawn table.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 beforeEach((t) => {
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: new Date(2025, 4, 20, 10) });
 });
 

@@ -4,7 +4,7 @@
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { months } from '../../src/js/core/config.js';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
   limitSummary, statementClosingDate, readCardLedger, installmentLine, openStatementViewer, renderStatementDetails,
@@ -103,7 +103,7 @@ describe('figures', () => {
 describe('the viewer', () => {
   beforeEach(() => {
     loadMainPageIntoDocument();
-    ui.initializeUiElements();
+    initializeUiElements();
   });
 
   const details = () => plain(ui.statementDetailsContainer.textContent);

@@ -1,6 +1,6 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import * as ui from '../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { applyTheme, toggleTheme } from '../../src/js/ui/theme.js';
@@ -9,7 +9,7 @@ import { expectConsoleErrors } from './support/console-errors.js';
 
 beforeEach(() => {
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   document.body.className = '';
   state.setAppData({ settings: { theme: 'light' } });
 });
@@ -44,7 +44,7 @@ test('applyTheme without settings or without the page elements still switches th
   assert.ok(document.body.classList.contains('dark-mode') && document.body.classList.contains('dark'));
 
   document.body.innerHTML = '';
-  ui.initializeUiElements();
+  initializeUiElements();
   applyTheme('light');
   assert.equal(document.body.className, '');
 });

@@ -6,7 +6,7 @@
 // could save, leaves the page undrawn and says so in the status bar.
 
 import '../services/earlyStateRead.js';  // first: the state is read while the rest loads
-import * as ui from '../ui/uiElements.js';
+import { ui, initializeUiElements } from '../ui/uiElements.js';
 import {
   appData, setAppData, currentConfirmAction, setCurrentConfirmAction, currentYear, setCurrentYear,
 } from '../data/state.js';
@@ -111,7 +111,7 @@ export function setupGlobalHandlers() {
 // Boot
 
 export async function initApp() {
-  ui.initializeUiElements();
+  initializeUiElements();
   installDateFields(document);
   setupGlobalHandlers();
   await bootHooks.initializeClassifier();

@@ -9,7 +9,7 @@ import { appData } from './state.js';
 import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal } from '../core/money.js';
 import {
   showStatus, openConfirmationModal, setHidden,

@@ -12,7 +12,7 @@ import { appData } from './state.js';
 import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal } from '../core/money.js';
 import {
   closeModal, showStatus,

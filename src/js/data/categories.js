@@ -5,7 +5,7 @@
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { aiEngine } from '../ai/ai_engine.js';

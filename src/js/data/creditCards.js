@@ -7,7 +7,7 @@
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import {
   showStatus, closeModal, openConfirmationModal, setHidden,

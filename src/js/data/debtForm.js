@@ -24,7 +24,7 @@ import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import {

@@ -15,7 +15,7 @@ import {
   anticipationFigures, defaultPayingAccountId, lastPendingInstallments, pendingInstallments, remainingBalance,
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency, maskedValueToFloat, parseDecimalText, DECIMAL_FORMAT_MESSAGE, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import {

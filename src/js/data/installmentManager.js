@@ -9,7 +9,7 @@ import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, getDaysUntil } from '../core/dates.js';
 import {

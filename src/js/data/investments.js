@@ -12,7 +12,7 @@ import {
   rateFieldText, sameDayNextYear, savingsHint,
 } from './investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import {

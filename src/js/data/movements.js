@@ -12,7 +12,7 @@ import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import {

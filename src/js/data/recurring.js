@@ -7,7 +7,7 @@ import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
 import { applyAndSave } from './savedChange.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
 import {

@@ -16,7 +16,7 @@ import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {

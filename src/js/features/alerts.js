@@ -5,7 +5,7 @@
 
 import { appData } from '../data/state.js';
 import { isReceivableIncome, monthRecordOf } from '../data/ledger.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { getDaysUntil } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';

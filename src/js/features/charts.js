@@ -11,7 +11,7 @@ import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS, months } from '../core/config
 import { appData } from '../data/state.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { s, svgChart } from '../ui/svg.js';

@@ -3,7 +3,7 @@
 // the payee as description (Pix), and the category through the usual suggestion. The user
 // checks and saves as always. A code that fails a check fills nothing and says what is wrong.
 
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
 import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { formatDateForDisplay } from '../core/dates.js';

@@ -13,7 +13,7 @@
 
 import { appData } from '../data/state.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString, pad2 } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';

@@ -6,7 +6,7 @@
 // the panel's main button. Nothing reaches the host before the last step, and closing the
 // panel drops them. Neither is ever written to the console.
 
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, closeModal } from '../ui/utils.js';
 
 export const RECOVERY_KEY_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';

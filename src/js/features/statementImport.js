@@ -15,7 +15,7 @@ import {
   CSV_ROLES, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
 } from '../data/statementCsv.js';
 import { h } from '../ui/dom.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { showStatus, closeModal, formatCurrency, formatDateForDisplay, generateId } from '../ui/utils.js';
 
 export const STATEMENT_MESSAGES = Object.freeze({

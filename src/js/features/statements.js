@@ -9,7 +9,7 @@ import { appData } from '../data/state.js';
 import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
 import { bestPurchaseDay, findCard, linkedDebtIds } from '../data/creditCards.js';
 import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
-import * as ui from '../ui/uiElements.js';
+import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';

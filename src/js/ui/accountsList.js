@@ -4,7 +4,7 @@
 
 import { accountIconClasses } from '../core/config.js';
 import { appData } from '../data/state.js';
-import * as ui from './uiElements.js';
+import { ui } from './uiElements.js';
 import { formatCurrency } from './utils.js';
 import { h, icon } from './dom.js';
 

@@ -27,7 +27,7 @@ import { updateReceivables } from '../features/receivables.js';
 import { updateIntelligentAlerts } from '../features/alerts.js';
 import { renderInvestmentLab } from '../data/investments.js';
 import { applyAndSave } from '../data/savedChange.js';
-import * as ui from './uiElements.js';
+import { ui } from './uiElements.js';
 import {
   formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, msUntilNextLocalDay, setupAccordion,
 } from './utils.js';

@@ -3,7 +3,7 @@
 // the two are always set together. The choice is kept in appData.settings.theme.
 import { appData } from '../data/state.js';
 import { applyAndSave } from '../data/savedChange.js';
-import * as ui from './uiElements.js';
+import { ui } from './uiElements.js';
 
 const DARK = 'dark';
 const LIGHT = 'light';

@@ -3,7 +3,7 @@
 // debouncing. Money and date texts live in core/money.js and core/dates.js and are offered
 // here as well, so that a screen finds all it needs in one place.
 
-import * as ui from './uiElements.js';
+import { ui } from './uiElements.js';
 import { setCurrentConfirmAction } from '../data/state.js';
 import { maskCurrencyText } from '../core/money.js';
 

@@ -11,7 +11,7 @@
 import fc from 'fast-check';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 import { months } from '../../../src/js/core/config.js';
-import * as ui from '../../../src/js/ui/uiElements.js';
+import { ui, initializeUiElements } from '../../../src/js/ui/uiElements.js';
 import * as state from '../../../src/js/data/state.js';
 import { closeModal, formatFloatForMaskedInput } from '../../../src/js/ui/utils.js';
 import { loadAppData, saveAppData } from '../../../src/js/services/databaseService.js';
@@ -408,7 +408,7 @@ export async function preparePage(clock) {
   clock.setTime(TODAY.getTime());
   globalThis.indexedDB = new IDBFactory();
   loadMainPageIntoDocument();
-  ui.initializeUiElements();
+  initializeUiElements();
   setupDebtInstallmentPreview();
   setupInstallmentManagerListeners();
   setupDebtPaymentListeners();
