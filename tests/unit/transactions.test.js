@@ -221,8 +221,6 @@ describe('the record the form saves', () => {
     for (const [change, message] of CASES) {
       assert.equal(validateTransactionRecord({ ...valid, ...change }), message, JSON.stringify(change));
     }
-    assert.equal(MESSAGES.noAccount, 'Por favor, selecione uma conta.');
-    assert.equal(MESSAGES.invalidAmount, 'Valor inválido.');
   });
 
   test('generated entries are installments and recurring instances', () => {
@@ -367,16 +365,16 @@ describe('form handlers', () => {
     const entry = { id: 'id-1', description: 'Luz', amount: 80, date: '2025-05-03', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' };
     state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [entry] } }) });
     const CASES = [
-      ['zero amount', () => { openTransactionModalHandler('expense', 'Maio', 2025); fillForm({ amount: '0,00' }); }, MESSAGES.invalidAmount],
+      ['zero amount', () => { openTransactionModalHandler('expense', 'Maio', 2025); fillForm({ amount: '0,00' }); }, 'Valor inválido.'],
       ['no account', () => {
         openTransactionModalHandler('expense', 'Maio', 2025);
         fillForm();
         ui.transactionAccount.replaceChildren();
-      }, MESSAGES.noAccount],
+      }, 'Por favor, selecione uma conta.'],
       ['edited entry gone', () => {
         openTransactionModalHandler('expense', 'Maio', 2025, 'id-1');
         state.appData['2025'].Maio.expenses = [];
-      }, MESSAGES.originalNotFound],
+      }, 'Erro: Transação original não encontrada.'],
     ];
     for (const [label, prepare, message] of CASES) {
       prepare();
@@ -387,7 +385,6 @@ describe('form handlers', () => {
       assert.equal(isShown(ui.transactionModalEl), true, label);
       assert.equal(await loadAppData(), null, `${label}: nothing saved`);
     }
-    assert.equal(MESSAGES.originalNotFound, 'Erro: Transação original não encontrada.');
   });
 
   test('an edit of an entry whose category is no longer offered keeps the category', async () => {
