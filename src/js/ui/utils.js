@@ -13,6 +13,16 @@ const MODAL_CLOSE_CALLBACK_DELAY = 150;
 // Status bar
 
 let statusHideTimer = null;
+// A button the next success messages carry ({ label, run }, e.g. "Desfazer" after a saved
+// change), until the bar hides or another offer replaces it.
+let statusAction = null;
+// A message with a button stays long enough to reach it.
+const STATUS_WITH_ACTION_DURATION = 8000;
+
+/** Offers `action` ({ label, run }) as a button on the next success messages; null drops it. */
+export function offerStatusAction(action) {
+  statusAction = action ?? null;
+}
 
 // Shows one message at a time: a new message replaces the current one at once and gets its
 // own full duration.
@@ -21,13 +31,28 @@ export function showStatus(message, duration = 3000, isError = false) {
   if (!bar) return;
   clearTimeout(statusHideTimer);
   bar.textContent = message;
+  const action = isError ? null : statusAction;
+  if (action) bar.append(' ', statusActionButton(action));
   bar.classList.remove('status-error', 'status-success');
   bar.classList.add(isError ? 'status-error' : 'status-success');
   bar.classList.add('visible');
   statusHideTimer = setTimeout(() => {
     bar.classList.remove('visible');
     statusHideTimer = null;
-  }, duration);
+    if (statusAction === action) statusAction = null;
+  }, action ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration);
+}
+
+function statusActionButton({ label, run }) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'status-action';
+  button.textContent = label;
+  button.addEventListener('click', () => {
+    button.disabled = true;
+    run();
+  });
+  return button;
 }
 
 // ---------------------------------------------------------------------------------------------
