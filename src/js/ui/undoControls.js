@@ -63,8 +63,9 @@ async function replayFromUser(kind) {
   showStatus(kind.done(entry.label));
 }
 
+// A field counts while it is shown: one left focused in a closed window is not being typed in.
 function isTextField(element) {
-  if (!element) return false;
+  if (!element || element.checkVisibility?.() === false) return false;
   if (element.isContentEditable || element.tagName === 'TEXTAREA') return true;
   return element.tagName === 'INPUT'
     && !['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'color', 'range'].includes(element.type);
