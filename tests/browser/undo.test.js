@@ -71,6 +71,17 @@ async function replay(page, command, how) {
   await waitForStatusMatching(page, command === 'undo' ? UNDONE : REDONE);
 }
 
+// Adds an expense through its form and gives the stored state once it is saved.
+async function addExpense(page) {
+  await page.locator('button[title="Nova despesa"]').click();
+  await page.locator('#description').fill('Farmácia');
+  await page.locator('#amount').pressSequentially('4590');
+  await page.locator('#saveTransactionButton').click();
+  await waitForStatus(page, 'Transação adicionada!');
+  await expectStoredAsInMemory(page, 'after the expense');
+  return stored(page);
+}
+
 // A bank statement of November with two entries, as the host answers the open dialog.
 const STATEMENT = {
   format: 'ofx',
@@ -180,7 +191,9 @@ describe('undo and redo', () => {
     // The undos are redone in order; a reload starts an empty history on the stored state.
     for (let index = 1; index <= 3; index += 1) await replay(page, 'redo', 'Control+y');
     const redone = await stored(page);
-    assert.deepEqual(redone.settings.categories.expense.slice(-2), ['Categoria 1', 'Categoria 3']);
+    const redoneNames = [...redone.settings.categories.income, ...redone.settings.categories.expense];
+    assert.deepEqual(['Categoria 1', 'Categoria 2', 'Categoria 3', 'Categoria 4'].map((name) => redoneNames.includes(name)),
+      [true, true, true, false]);
     await page.reload();
     await bootFinished(page);
     await expectStoredLedger(page, redone, 'three redos, then reloaded');
@@ -197,13 +210,7 @@ describe('undo and redo', () => {
     watcher.expect(/^console error: Não foi possível salvar no IndexedDB: QuotaExceededError: O disco está cheio\./);
     watcher.expect(/^console error: Não foi possível desfazer: a alteração não pôde ser salva\./);
     const before = await memory(page);
-    await page.locator('button[title="Nova despesa"]').click();
-    await page.locator('#description').fill('Farmácia');
-    await page.locator('#amount').pressSequentially('4590');
-    await page.locator('#saveTransactionButton').click();
-    await waitForStatus(page, 'Transação adicionada!');
-    await expectStoredAsInMemory(page, 'after the expense');
-    const afterChange = await stored(page);
+    const afterChange = await addExpense(page);
 
     await page.evaluate(() => {
       const store = IDBObjectStore.prototype;
@@ -226,29 +233,27 @@ describe('undo and redo', () => {
     const state = ledgerState();
     state.settings.hasSeenWelcome = true;
     const { page, watcher } = await openApp(t, state);
-    await page.locator('button[title="Nova despesa"]').click();
-    await page.locator('#description').fill('Farmácia');
-    await page.locator('#amount').pressSequentially('4590');
-    await page.locator('#saveTransactionButton').click();
-    await waitForStatus(page, 'Transação adicionada!');
-    await expectStoredAsInMemory(page, 'after the expense');
-    const afterChange = await stored(page);
+    const afterChange = await addExpense(page);
 
-    // In the new-expense window, Ctrl+Z takes back what was typed in the field.
+    // In the expenses' filter field (no window open), Ctrl+Z takes back what was typed there.
     await clearStatus(page);
+    await page.locator('#expenseFilter').click();
+    await page.locator('#expenseFilter').pressSequentially('Far');
+    await page.locator('#expenseFilter').press('Control+z');
+    assert.notEqual(await page.locator('#expenseFilter').inputValue(), 'Far', 'the field undid its typing');
+    // In the new-expense window, neither in its field nor outside it.
     await page.locator('button[title="Nova despesa"]').click();
-    await page.locator('#description').fill('');
     await page.locator('#description').pressSequentially('Padaria');
     await page.locator('#description').press('Control+z');
     assert.notEqual(await page.locator('#description').inputValue(), 'Padaria', 'the field undid its typing');
-    // With the window open but the focus outside the fields, the keys do nothing either.
     await page.locator('#modalTitle').click();
     await page.keyboard.press('Control+z');
     await closeWindows(page);
-    assert.equal(await statusText(page), '');
-    await expectStoredLedger(page, afterChange, 'the keys pressed in the window');
+    assert.equal(await statusText(page), '', 'no undo was announced');
+    await expectStoredLedger(page, afterChange, 'the keys pressed in a field and in a window');
 
-    // With the window closed the same key undoes the expense.
+    // Outside the field, with the window closed, the same key undoes the expense.
+    await page.evaluate(() => document.activeElement?.blur());
     await replay(page, 'undo', 'Control+z');
     assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), false);
     assert.deepEqual(watcher.problems, []);

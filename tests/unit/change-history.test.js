@@ -20,22 +20,17 @@ beforeEach(() => {
 // An entry that writes what it does into `trail`.
 const entry = (name, trail) => ({ label: name, undo: () => trail.push(`-${name}`), redo: () => trail.push(`+${name}`) });
 
-// Undoes (or redoes) through the history the way the saved-change road does.
-function undo(history) {
-  const next = history.nextUndo();
+// Undoes or redoes through the history the way the saved-change road does; gives the label.
+function replay(history, direction) {
+  const next = direction === 'undo' ? history.nextUndo() : history.nextRedo();
   if (!next) return null;
-  next.undo();
-  history.markUndone();
+  next[direction]();
+  if (direction === 'undo') history.markUndone();
+  else history.markRedone();
   return next.label;
 }
-
-function redo(history) {
-  const next = history.nextRedo();
-  if (!next) return null;
-  next.redo();
-  history.markRedone();
-  return next.label;
-}
+const undo = (history) => replay(history, 'undo');
+const redo = (history) => replay(history, 'redo');
 
 test('the history undoes newest first and redoes in the order undone; a new change drops the redos', () => {
   const trail = [];
