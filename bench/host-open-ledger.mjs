@@ -2,7 +2,7 @@
 // painted, how much CPU the app's processes spend until they are idle, and their memory.
 //
 //   node bench/host-open-ledger.mjs [--sizes 0,30000,300000] [--runs 5] [--seed 1] [--interval 25]
-//                                   [--shots] [--compare <another build of veyra>] [--no-reference]
+//                                   [--shots] [--compare <another build of veyra>]... [--no-reference]
 //   (after ./dev/setup.sh and a build into build/; runs under its own Xvfb)
 //
 // Size 0 is the first start: a fresh profile with nothing stored.
@@ -51,7 +51,8 @@
 // - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
 //
 // --compare runs another build of the executable (e.g. a copy of build/veyra made before a
-//   change) in turn with build/veyra, on the same profiles, so that both meet the same load.
+//   change) in turn with build/veyra, on the same profiles, so that all meet the same load;
+//   it may be given more than once.
 // --shots keeps every picture the watcher saw in the last run of each size, as PNG named by
 //   its time since the start, under test-output/bench/host-open-ledger-<size>/.
 //
@@ -85,7 +86,7 @@ const todayIso = () => {
 };
 
 function readOptions(argv) {
-  const options = { sizes: [0, 30000, 300000], runs: 5, seed: 1, interval: 25, shots: false, compare: null, reference: true };
+  const options = { sizes: [0, 30000, 300000], runs: 5, seed: 1, interval: 25, shots: false, compare: [], reference: true };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -93,7 +94,7 @@ function readOptions(argv) {
     else if (arg === '--seed') options.seed = Number(argv[++i]);
     else if (arg === '--interval') options.interval = Number(argv[++i]);
     else if (arg === '--shots') options.shots = true;
-    else if (arg === '--compare') options.compare = resolve(argv[++i]);
+    else if (arg === '--compare') options.compare.push(resolve(argv[++i]));
     else if (arg === '--no-reference') options.reference = false;
     else throw new Error(`unknown option ${arg}`);
   }
@@ -790,7 +791,7 @@ try {
   const probePath = join(work, 'start-probe.js');
   writeFileSync(probePath, START_PROBE);
   console.log(`host-open-ledger: ${options.runs} runs per size, pictures every ${options.interval} ms; load ${loadAverage()}`);
-  const subjects = [appSubject(exePath), ...(options.compare ? [appSubject(options.compare)] : []),
+  const subjects = [appSubject(exePath), ...options.compare.map(appSubject),
     ...(blankPath ? [blankSubject(blankPath, 'off'), blankSubject(blankPath, 'default')] : [])];
   for (const entries of options.sizes) {
     // Nothing stored: the first start, on a fresh profile.
