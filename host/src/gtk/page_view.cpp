@@ -61,20 +61,6 @@ bool keep_editing_items(WebKitContextMenu* menu) {
   return webkit_context_menu_get_n_items(menu) == 0;
 }
 
-// What the pages never use (no audio, video, WebGL or canvas; no history to go back to):
-// off, so that the engine neither sets it up nor keeps it.
-void disable_unused_features(WebKitSettings* settings) {
-  webkit_settings_set_enable_webgl(settings, FALSE);
-  webkit_settings_set_enable_media(settings, FALSE);
-  webkit_settings_set_enable_webaudio(settings, FALSE);
-  webkit_settings_set_enable_mediasource(settings, FALSE);
-  webkit_settings_set_enable_media_capabilities(settings, FALSE);
-  webkit_settings_set_enable_encrypted_media(settings, FALSE);
-  webkit_settings_set_enable_media_stream(settings, FALSE);
-  webkit_settings_set_enable_webrtc(settings, FALSE);
-  webkit_settings_set_enable_page_cache(settings, FALSE);
-}
-
 // Hands an off-site address to the system's default handler.
 void open_externally(GtkWindow* parent, const char* target) {
   GError* failure = nullptr;
@@ -105,7 +91,6 @@ WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
 
   const auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  disable_unused_features(settings.get());
 
   // Floating: the container it goes into takes it.
   auto* view = static_cast<GObject*>(
