@@ -36,6 +36,14 @@ export function createChangeLog() {
         if (index >= 0) list.splice(index, 1);
       });
     },
+    /** Inserts an item at `index` of a list. */
+    insertAt(list, index, item) {
+      list.splice(index, 0, item);
+      undoSteps.push(() => {
+        const at = list[index] === item ? index : list.lastIndexOf(item);
+        if (at >= 0) list.splice(at, 1);
+      });
+    },
     /** Removes the item at `index` of a list. */
     removeAt(list, index) {
       const [item] = list.splice(index, 1);
