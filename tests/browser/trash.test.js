@@ -197,20 +197,31 @@ describe('the trash', () => {
     assert.deepEqual(target.watcher.problems, []);
   });
 
-  test('the window at 940 px wide in both themes, with eight-digit amounts', async (t) => {
+  test('the window from 940 to 1920 px wide in both themes, with eight-digit amounts', async (t) => {
     for (const theme of ['light', 'dark']) {
       const stored = fixture();
       stored.settings.theme = theme;
       const { page } = await openRecordedApp(t, harness, { stored });
-      await page.setViewportSize({ width: 940, height: 800 });
       for (const [, remove] of DELETIONS) await remove(page);
-      await openTrash(page);
-      await animationsDone(page);
-      // Every row fits the window: nothing sticks out to the right.
-      const overflow = await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth);
-      assert.equal(overflow, 0, theme);
-      assert.equal((await trashRows(page)).length, 4);
-      await saveScreenshot(page, `trash-window-${theme}-940`);
+      for (const width of [940, 1920]) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.locator('#openTrashCardBtn').scrollIntoViewIfNeeded();
+        await saveScreenshot(page, `trash-button-${theme}-${width}`);
+        await openTrash(page);
+        await animationsDone(page);
+        // Every row fits the window, and its texts fit their cells (the description may be cut).
+        const overflow = await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth);
+        assert.equal(overflow, 0, `${theme} ${width}`);
+        const cut = await page.locator('#trashList .trash-when, #trashList .trash-kind, #trashList .trash-amount')
+          .evaluateAll((cells) => cells.filter((cell) => cell.scrollWidth > cell.clientWidth).map((cell) => cell.textContent));
+        assert.deepEqual(cut, [], `${theme} ${width}`);
+        // The heading's amount column lines up with the rows' amounts.
+        const rights = await page.locator('#trashList .trash-amount').evaluateAll((cells) => cells.map((cell) => Math.round(cell.getBoundingClientRect().right)));
+        assert.equal(new Set(rights).size, 1, `${theme} ${width}: ${rights}`);
+        assert.equal((await trashRows(page)).length, 4);
+        await saveScreenshot(page, `trash-window-${theme}-${width}`);
+        await page.locator('#closeTrashModal').click();
+      }
     }
   });
 });
