@@ -393,11 +393,11 @@ async function timeDebtWindows(runs) {
   const { appData } = await import('./js/data/state.js');
   const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
   const { openInstallmentManager } = await import('./js/data/installmentManager.js');
-  const { openStatementViewer, renderStatementDetails, collectStatements } = await import('./js/features/statements.js');
+  const { openStatementViewer, renderStatementDetails, readCardLedger } = await import('./js/features/statements.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const mostBy = (items, size) => items.reduce((best, item) => (size(item) > size(best) ? item : best));
   const debt = mostBy(appData.settings.debts, (candidate) => getAllInstallmentsForDebt(candidate.id).length);
-  const card = mostBy(appData.settings.creditCards, (candidate) => collectStatements(appData, candidate.id).length);
+  const card = mostBy(appData.settings.creditCards, (candidate) => readCardLedger(appData, candidate.id).statements.length);
   const timed = async (open, close) => {
     const result = { script: [], withLayout: [] };
     for (let i = 0; i < runs; i++) {
