@@ -122,7 +122,8 @@ function storeCard(cards, record, editing, log) {
 
 /**
  * The delete rule: the card goes to the trash, leaves the list and every debt that pointed
- * to it loses the link (null). False when the card is not stored. The installments keep the card's id: they are not touched.
+ * to it loses the link (null). The installments keep the card's id: they are not touched.
+ * False when the card is not stored.
  */
 export function deleteCardFromData(data, cardId, log) {
   const cards = data.settings?.creditCards ?? [];
