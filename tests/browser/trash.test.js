@@ -9,7 +9,7 @@ import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import {
-  openRecordedApp, answerCommand, bridgeCalls, appData, storedState, waitForStatus, isOpen,
+  CLOCK_START, openRecordedApp, answerCommand, bridgeCalls, appData, storedState, waitForStatus, isOpen,
 } from './support/recorded-app.js';
 
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
@@ -195,6 +195,27 @@ describe('the trash', () => {
     await waitForStatus(target.page, 'Lançamento restaurado.');
     assert.deepEqual(await storedState(target.page), { ...before, trash: [] });
     assert.deepEqual(target.watcher.problems, []);
+  });
+
+  test('the boot purges items over 30 days old and unreadable ones; a trash that is not a list stops it', async (t) => {
+    const DAY = 24 * 60 * 60 * 1000;
+    const item = (id, daysAgo) => ({
+      id, kind: 'movement', deletedAt: new Date(CLOCK_START.getTime() - daysAgo * DAY).toISOString(),
+      yearKey: '2025', monthName: 'Abril', index: 0, movement: { id: `m-${id}`, sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 5, date: '2025-04-01' },
+    });
+    // (The exact 30-day edge is in the unit tests: the page's clock runs on during the boot.)
+    const kept = [item('t-1', 0), item('t-29', 29)];
+    const { page } = await openRecordedApp(t, harness, { stored: { ...fixture(), trash: [item('t-31', 31), kept[0], 'ilegível', kept[1]] } });
+    // The purge runs in the first change turn: a turn taken now ends after it.
+    await page.evaluate(() => import('./js/data/savedChange.js').then((saved) => saved.inChangeTurn(() => {})));
+    assert.deepEqual((await storedState(page)).trash, kept);
+    await openTrash(page);
+    assert.equal((await trashRows(page)).length, 2);
+
+    const broken = await openRecordedApp(t, harness, { stored: { ...fixture(), trash: { itens: [] } } });
+    broken.watcher.expect(/Estado salvo ilegível, mantido sem alteração: "trash" não é uma lista/);
+    assert.match((await broken.page.locator('#statusBar').textContent()), /os dados salvos não puderam ser lidos/);
+    assert.deepEqual((await storedState(broken.page)).trash, { itens: [] }, 'kept as it was');
   });
 
   test('the window from 940 to 1920 px wide in both themes, with eight-digit amounts', async (t) => {
