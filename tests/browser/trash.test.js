@@ -158,7 +158,7 @@ describe('the trash', () => {
     await page.locator('#confirmationModal').waitFor({ state: 'visible' });
     assert.equal(await page.locator('#confirmationTitle').textContent(), 'Esvaziar Lixeira');
     assert.equal(await page.locator('#confirmationMessage').textContent(),
-      'Excluir definitivamente os 2 itens da lixeira? Esta ação não pode ser desfeita.');
+      'Excluir definitivamente os 2 itens da lixeira?');
     await page.locator('#cancelConfirmationButton').click();
     assert.equal((await storedState(page)).trash.length, 2);
     assert.equal((await trashRows(page)).length, 2);

@@ -109,11 +109,14 @@ describe('delete, reload, restore', () => {
       assert.deepEqual(data, before);
       assert.deepEqual(figures(data), figuresBefore);
 
-      // Taken back (a failed save), the restore leaves the state as the deletion left it.
+      // Taken back (a failed save or an undo), the restore leaves the state as the deletion left it.
       const afterDelete = deleted(remove).data;
       log.undo();
       assert.deepEqual({ ...data, trash: data.trash.map(({ id, deletedAt, ...rest }) => rest) },
         { ...afterDelete, trash: afterDelete.trash.map(({ id, deletedAt, ...rest }) => rest) });
+      // Made again (a redo), it gives back the state before the deletion.
+      log.redo();
+      assert.deepEqual(data, before);
     });
   }
 

@@ -2,7 +2,7 @@
 // the trash after asking. What goes in and what a restore puts back are in data/trash.js; this
 // module only draws and runs those changes through the saved-change road.
 
-import { appData } from '../data/state.js';
+import { appData, subscribe } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
 import { describeTrashItem, emptyTrash, purgeTrash, restoreFromTrash, trashItems } from '../data/trash.js';
 import { ui } from '../ui/uiElements.js';
@@ -32,7 +32,7 @@ export function formatDeletionTime(isoTime) {
  */
 export async function purgeExpiredTrash(now = new Date()) {
   try {
-    await applyLoggedAndSave((log) => purgeTrash(appData, log, now), { redraw: false });
+    await applyLoggedAndSave((log) => purgeTrash(appData, log, now), { redraw: false, undoable: false });
   } catch (error) {
     console.warn('A limpeza da lixeira não foi salva; será tentada de novo.', error);
   }
@@ -74,7 +74,7 @@ export async function openTrashWindow() {
 async function restoreItem(trashId) {
   let outcome;
   try {
-    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log));
+    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log), { label: 'restauração da lixeira' });
   } catch (error) {
     console.error('A restauração não foi salva:', error);
     return;
@@ -87,10 +87,10 @@ async function restoreItem(trashId) {
 function askToEmpty() {
   const count = trashItems(appData).length;
   if (count === 0) return;
-  const question = h('div', { text: `Excluir definitivamente ${count === 1 ? 'o item' : `os ${count} itens`} da lixeira? Esta ação não pode ser desfeita.` });
+  const question = h('div', { text: `Excluir definitivamente ${count === 1 ? 'o item' : `os ${count} itens`} da lixeira?` });
   openConfirmationModal('Esvaziar Lixeira', question, async () => {
     try {
-      await applyLoggedAndSave((log) => emptyTrash(appData, log), { redraw: false });
+      await applyLoggedAndSave((log) => emptyTrash(appData, log), { label: 'esvaziamento da lixeira' });
     } catch (error) {
       console.error('A lixeira não foi esvaziada:', error);
       return;
@@ -100,10 +100,16 @@ function askToEmpty() {
   }, 'Esvaziar');
 }
 
+function redrawWhenOpen() {
+  if (ui.trashModalEl?.style.display === 'flex') renderTrashList();
+}
+
 const wired = new WeakSet();
 
-/** Wires the window's list and buttons; once, at boot. */
+/** Wires the window's list and buttons, and its redraw after every saved change; once, at boot. */
 export function setupTrashWindow() {
+  // A change undone or redone while the window is open may add or take items.
+  subscribe(redrawWhenOpen);
   if (ui.trashList && !wired.has(ui.trashList)) {
     wired.add(ui.trashList);
     ui.trashList.addEventListener('click', (event) => {
