@@ -312,3 +312,26 @@ describe('states and backups without a trash', () => {
     assert.deepEqual(data, { trash: [] });
   });
 });
+
+describe('the purge on the saved-change road', () => {
+  test('it is saved but is no change of the user\'s to undo; a restore is', async () => {
+    const { purgeExpiredTrash } = await import('../../src/js/features/trashWindow.js');
+    const { canUndo, applyLoggedAndSave, undoLastChange } = await import('../../src/js/data/savedChange.js');
+    const { loadAppData } = await import('../../src/js/services/databaseService.js');
+    const data = fixture();
+    moveMovementToTrash(data, { yearKey: '2025', monthName: 'Março', id: 'mov-1' }, createChangeLog(), new Date(NOW.getTime() - 31 * DAY));
+    moveMovementToTrash(data, { yearKey: '2025', monthName: 'Março', id: 'mov-2' }, createChangeLog(), NOW);
+    state.setAppData(data);
+    assert.equal(canUndo(), false, 'no change saved yet in this file');
+
+    await purgeExpiredTrash(NOW);
+    assert.deepEqual(data.trash.map((item) => item.movement.id), ['mov-2']);
+    assert.deepEqual((await loadAppData()).trash, data.trash, 'saved');
+    assert.equal(canUndo(), false, 'nothing entered the history');
+
+    await applyLoggedAndSave((log) => restoreFromTrash(data, data.trash[0].id, log), { redraw: false });
+    assert.equal(canUndo(), true);
+    await undoLastChange();
+    assert.deepEqual(data.trash.map((item) => item.movement.id), ['mov-2'], 'the undone restore is back in the trash');
+  });
+});
