@@ -38,7 +38,9 @@
 //   written alone;
 // - the undo of that change (undoLastChange, what Ctrl+Z runs): to the save's first write (the
 //   page-thread work of putting the month's list back and planning the save: one frame's
-//   budget at 30,000 entries), and to the commit and redraw.
+//   budget at 30,000 entries), and to the commit and redraw;
+// - the trash: an entry deleted into it and restored, each to its commit, and a save with
+//   nothing changed with an empty and with a heavily filled trash (it is kept in the head).
 // --profile adds the functions with the most own time (sampling profiler) for each step;
 // --modulepreload adds an experiment: the boot with the page's modules preloaded;
 // --hide-folded adds one: the redraw with folded blocks taken out of the layout;
@@ -559,6 +561,61 @@ async function timeSave(runs) {
   return results;
 }
 
+// The trash: an entry of the viewed month deleted into the trash (the month and the head,
+// which holds the trash, written) and restored, each to its commit; then a save with nothing
+// changed while the trash holds a heavy month's worth of deletions (300 entries and a debt of
+// 120 installments), against the same save with an empty trash: the head is written at every
+// save, so this is what keeping the trash in the head costs each save.
+async function timeTrash(runs) {
+  const { saveAppData } = await import('./js/services/databaseService.js');
+  const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
+  const { moveEntryToTrash, restoreFromTrash } = await import('./js/data/trash.js');
+  const { appData, currentMonth } = await import('./js/data/state.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  const yearKey = String(appData.settings.currentYear ?? new Date().getFullYear());
+  const list = appData[yearKey][currentMonth].expenses;
+  const results = { deleted: [], restored: [], headEmptyTrash: [], headFullTrash: [] };
+  const savedTrash = appData.trash;
+  const entries = [];
+  for (const name of Object.keys(appData[yearKey])) entries.push(...(appData[yearKey][name]?.expenses ?? []));
+  const fullTrash = entries.slice(0, 300).map((entry, index) => ({
+    id: `trash-bench-${index}`, kind: 'entry', deletedAt: new Date().toISOString(), list: 'expenses', yearKey, monthName: currentMonth, index: 0, entry: { ...entry },
+  }));
+  fullTrash.push({
+    id: 'trash-bench-debt', kind: 'debt', deletedAt: new Date().toISOString(), index: 0, debt: { id: 'bench-debt', description: 'Financiamento', totalAmount: 120000 },
+    removed: Array.from({ length: 120 }, (_, n) => ({ yearKey, monthName: currentMonth, index: 0, entry: { ...entries[n % entries.length], id: `bench-i${n}`, debtId: 'bench-debt' } })),
+    detached: [],
+  });
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      const id = list[0].id;
+      let t0 = performance.now();
+      await applyLoggedAndSave((log) => moveEntryToTrash(appData, { list: 'expenses', yearKey, monthName: currentMonth, id }, log), { redraw: false });
+      results.deleted.push(performance.now() - t0);
+      await idle();
+      const trashId = appData.trash.at(-1).id;
+      t0 = performance.now();
+      await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log), { redraw: false });
+      results.restored.push(performance.now() - t0);
+      await idle();
+      t0 = performance.now();
+      await saveAppData(appData);
+      results.headEmptyTrash.push(performance.now() - t0);
+      appData.trash = fullTrash;
+      await idle();
+      t0 = performance.now();
+      await saveAppData(appData);
+      results.headFullTrash.push(performance.now() - t0);
+      appData.trash = [];
+    }
+  } finally {
+    appData.trash = savedTrash ?? [];
+    await saveAppData(appData);
+  }
+  return results;
+}
+
 // For comparison with the save of the whole state, in a scratch database (the app's own store
 // is not touched): the same state as JSON text (stringify, put and commit; read and parse),
 // and the viewed year's bucket alone as a cloned value (what a save of one year would cost).
@@ -923,6 +980,11 @@ async function benchmarkSize(harness, entries, options) {
     figures.undo = printStat('undo of that entry: to the save\'s first write', save.result.undoToWrite, entries === 30000 ? TARGETS.undo : null);
     printStat('undo of that entry: to commit and redraw', save.result.undoToDone);
     printProfile('the saves', save.top, options.runs);
+    const trash = await page.evaluate(timeTrash, options.runs);
+    printStat('an entry deleted into the trash, to commit', trash.deleted, TARGETS.save * (entries === 30000 ? 1 : 2));
+    printStat('that entry restored from the trash, to commit', trash.restored);
+    printStat('nothing changed, empty trash (head only)', trash.headEmptyTrash);
+    printStat('nothing changed, trash of 300 entries + 120 installments', trash.headFullTrash);
     const json = await page.evaluate(timeStorageAlternatives, { runs: Math.min(options.runs, 5), year: new Date().getFullYear() });
     printStat('  for comparison: JSON.stringify(state)', json.stringify);
     printStat('  for comparison: put(JSON text) to commit', json.putAndCommit);

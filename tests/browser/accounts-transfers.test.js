@@ -220,7 +220,7 @@ describe('transfers', () => {
     await page.locator('#movements-accordion-trigger').click();
     await page.locator('#movementsListContainer button[title="Excluir"]').click();
     assert.equal(plain(await page.locator('#confirmationMessage').textContent()),
-      'Tem certeza que deseja excluir a transferência de R$ 300,00? Esta ação não pode ser desfeita.');
+      'Tem certeza que deseja excluir a transferência de R$ 300,00? Ela ficará na Lixeira por 30 dias.');
     await page.locator('#confirmActionButton').click();
     await waitForStatus(page, 'Movimentação excluída com sucesso.');
     saved = await storedState(page);

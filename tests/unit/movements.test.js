@@ -220,7 +220,7 @@ describe('the transfer window', () => {
     state.setAppData({ settings: settings(), 2025: year({ Maio: { movements: [movement({ amount: 1234.5 }), movement({ id: 'mov-2' })] } }) });
     confirmDeleteMovementHandler('mov-1');
     assert.equal(ui.confirmationTitle.textContent, 'Confirmar Exclusão');
-    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir a transferência de R$\u00A01.234,50? Esta ação não pode ser desfeita.');
+    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir a transferência de R$\u00A01.234,50? Ela ficará na Lixeira por 30 dias.');
     assert.equal(await loadAppData(), null, 'nothing happens before the confirmation');
     const action = state.currentConfirmAction;
     await action();

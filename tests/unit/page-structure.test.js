@@ -16,7 +16,7 @@ const RENAMED = {
 };
 
 const MODALS_IN_ORDER = [
-  'transactionModal', 'confirmationModal', 'manageCategoriesModal', 'recurringExpenseModal',
+  'transactionModal', 'confirmationModal', 'trashModal', 'manageCategoriesModal', 'recurringExpenseModal',
   'debtModal', 'installmentManagerModal', 'anticipatePaymentModal', 'statementImportModal', 'budgetModal',
   'amortizationModal', 'manageAccountsModal', 'balanceAdjustmentModal', 'movementModal',
   'manageCreditCardsModal', 'statementViewerModal', 'welcomeModal', 'securityModal',

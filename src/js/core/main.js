@@ -44,6 +44,7 @@ import * as installmentManager from '../data/installmentManager.js';
 import * as debtPayments from '../data/debtPayments.js';
 import * as statements from '../features/statements.js';
 import { setupPaymentCodePaste } from '../features/paymentCodePaste.js';
+import * as trashWindow from '../features/trashWindow.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -158,6 +159,8 @@ export async function initApp() {
   processAndPrepareData(loaded);
   showStatus(loaded !== null ? LOADED_STATUS : WELCOME_STATUS, BOOT_STATUS_DURATION);
   setupEventListeners();
+  // What stayed in the trash past its time goes now, in the first change turn.
+  trashWindow.purgeExpiredTrash();
   bootHooks.fetchDIRate();
   renderer.initializeRenderer();
   if (!appData.settings.hasSeenWelcome) openModal(ui.welcomeModalEl);
@@ -308,6 +311,7 @@ function controlWiring() {
     ['importDataInput', 'change', io.importDataFromFile],
     ['exportJsonCardBtn', 'click', io.exportDataToJSON],
     ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
+    ['openTrashCardBtn', 'click', trashWindow.openTrashWindow],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
     ['manageAccountsButton', 'click', accounts.openAccountsModal],
@@ -371,6 +375,7 @@ const WINDOW_CLOSERS = [
   ['investmentParamsModalEl', 'closeInvestmentParamsModal', 'cancelInvestmentParamsModal'],
   ['receivablesManagerModalEl', 'closeReceivablesManagerModal', 'doneReceivablesManagerModal'],
   ['helpCenterModalEl', 'closeHelpCenterModal', null],
+  ['trashModalEl', 'closeTrashModal', 'doneTrashModal'],
 ];
 
 export function setupEventListeners() {
@@ -396,6 +401,7 @@ export function setupEventListeners() {
   setupPaymentCodePaste();
   setupStatementImportListeners();
   setupUndoControls();
+  trashWindow.setupTrashWindow();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

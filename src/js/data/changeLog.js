@@ -56,6 +56,18 @@ export function createChangeLog() {
         redo: () => list.push(item),
       });
     },
+    /** Inserts an item at `index` of a list. */
+    insertAt(list, index, item) {
+      list.splice(index, 0, item);
+      steps.push({
+        target: list,
+        undo: () => {
+          const at = list[index] === item ? index : list.lastIndexOf(item);
+          if (at >= 0) list.splice(at, 1);
+        },
+        redo: () => list.splice(index, 0, item),
+      });
+    },
     /** Removes the item at `index` of a list. */
     removeAt(list, index) {
       const [item] = list.splice(index, 1);

@@ -7,6 +7,7 @@
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { cardTrashItem, putInTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import {
@@ -120,16 +121,20 @@ function storeCard(cards, record, editing, log) {
 }
 
 /**
- * The delete rule: the card leaves the list and every debt that pointed to it loses the
- * link (null). The installments keep the card's id: they are not touched.
+ * The delete rule: the card goes to the trash, leaves the list and every debt that pointed
+ * to it loses the link (null). The installments keep the card's id: they are not touched.
+ * False when the card is not stored.
  */
-function deleteCardFromData(data, cardId, log) {
+export function deleteCardFromData(data, cardId, log) {
+  const cards = data.settings?.creditCards ?? [];
+  const index = cards.findIndex((card) => card?.id === cardId);
+  if (index < 0) return false;
+  putInTrash(data, cardTrashItem(data, cardId), log);
   for (const debt of data.settings?.debts ?? []) {
     if (debt && debt.creditCardId === cardId) log.set(debt, 'creditCardId', null);
   }
-  const cards = data.settings?.creditCards ?? [];
-  const index = cards.findIndex((card) => card?.id === cardId);
-  if (index >= 0) log.removeAt(cards, index);
+  log.removeAt(cards, index);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

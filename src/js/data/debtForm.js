@@ -24,6 +24,7 @@ import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { debtTrashItem, putInTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -428,15 +429,25 @@ export function handleDeleteDebt(debtId) {
   openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () => deleteDebt(debtId));
 }
 
+/**
+ * The delete rule, through `log`: the debt goes to the trash with what its deletion changes,
+ * leaves the list, and its entries are detached (detachDebtEntries). False when not stored.
+ */
+export function deleteDebtFromData(data, debtId, log) {
+  const debts = data.settings?.debts ?? [];
+  const index = debts.findIndex((debt) => debt?.id === debtId);
+  if (index < 0) return false;
+  putInTrash(data, debtTrashItem(data, debtId), log);
+  log.removeAt(debts, index);
+  detachDebtEntries(data, debtId, log);
+  return true;
+}
+
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */
 export async function deleteDebt(debtId) {
   const deleted = await applyLoggedAndSave((log) => {
-    const debts = appData.settings?.debts ?? [];
-    const index = debts.findIndex((debt) => debt?.id === debtId);
-    if (index < 0) return false;
     const fates = debtEntriesByFate(appData, debtId);
-    log.removeAt(debts, index);
-    detachDebtEntries(appData, debtId, log);
+    if (!deleteDebtFromData(appData, debtId, log)) return false;
     return { kept: fates.paid.length + fates.amortizations.length };
   });
   if (!deleted) return;

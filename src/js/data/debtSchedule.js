@@ -233,6 +233,14 @@ export function buildInstallmentEntries(debt, dueDates, newId) {
 const isPendingInstallment = (entry) => entry.paymentStatus === PENDING;
 
 /**
+ * Whether deleting its debt removes an entry of the debt from the ledger: a pending
+ * installment, or one an amortization or an early payment settled (no money left an account
+ * through it). Amortizations and paid installments stay.
+ */
+export const isRemovedWithDebt = (entry) => entry.isAmortization !== true
+  && (isPendingInstallment(entry) || Boolean(entry.settledByAmortization) || Boolean(entry.settledByAnticipation));
+
+/**
  * Whether the form changes what shapes the schedule of the stored debt (total, count, interest,
  * purchase date, card or boleto, the boleto's first due date) rather than only its description
  * or category. `firstDueDateChanged` says whether the boleto's first due date was changed in
@@ -346,7 +354,7 @@ export function detachDebtEntries(data, debtId, log) {
     for (let index = expenses.length - 1; index >= 0; index -= 1) {
       const entry = expenses[index];
       if (entry?.debtId !== debtId) continue;
-      if (entry.isAmortization !== true && (isPendingInstallment(entry) || entry.settledByAmortization || entry.settledByAnticipation)) {
+      if (isRemovedWithDebt(entry)) {
         log.removeAt(expenses, index);
         continue;
       }

@@ -11,7 +11,8 @@ import { MONTH_LISTS } from './stateLayout.js';
 import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
-import { applyAndSave } from './savedChange.js';
+import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { moveMovementToTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -227,21 +228,19 @@ export function confirmDeleteMovementHandler(movementId) {
     return;
   }
   const question = document.createElement('div');
-  question.textContent = `Tem certeza que deseja excluir a transferência de ${formatCurrency(movement.amount)}? Esta ação não pode ser desfeita.`;
+  question.textContent = `Tem certeza que deseja excluir a transferência de ${formatCurrency(movement.amount)}? Ela ficará na Lixeira por 30 dias.`;
   openConfirmationModal('Confirmar Exclusão', question, () => deleteMovement(movementId));
 }
 
-/** The confirmed deletion: looked up again, removed from its month, saved and redrawn. */
+/** The confirmed deletion: looked up again in its turn, moved to the trash, saved and redrawn. */
 async function deleteMovement(movementId) {
-  const { movement, yearKey, monthName } = findMovementById(movementId);
-  if (!movement) {
+  const deleted = await applyLoggedAndSave((log) => {
+    const { movement, yearKey, monthName } = findMovementById(movementId);
+    return movement !== null && moveMovementToTrash(appData, { yearKey, monthName, id: movementId }, log) !== null;
+  });
+  if (!deleted) {
     showStatus(MOVEMENT_MESSAGES.goneBeforeDelete, 3000, true);
     return;
   }
-  const list = appData[yearKey][monthName].movements;
-  await applyAndSave([list], () => {
-    const index = list.indexOf(movement);
-    if (index >= 0) list.splice(index, 1);
-  });
   showStatus(MOVEMENT_MESSAGES.deleted, 2000);
 }

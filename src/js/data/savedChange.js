@@ -128,10 +128,11 @@ export function applyAndSave(touched, change, { redraw = true, undoable = true, 
  * the state is saved; when the save fails (or the change throws), every logged step is taken
  * back and the error is passed on. A change that logs nothing (a refusal) saves nothing and
  * redraws nothing; a saved one enters the change history (undo and redo replay its log) and
- * tells the subscribers, unless `{ redraw: false }` is given. `label` names it in the undo
- * and redo messages. Returns what `change` returns.
+ * tells the subscribers, unless `{ redraw: false }` is given. `{ undoable: false }` keeps it
+ * out of the history (housekeeping the user did not ask for, such as the trash's purge).
+ * `label` names it in the undo and redo messages. Returns what `change` returns.
  */
-export function applyLoggedAndSave(change, { redraw = true, label } = {}) {
+export function applyLoggedAndSave(change, { redraw = true, undoable = true, label } = {}) {
   return inChangeTurn(async () => {
     const log = createChangeLog();
     let result;
@@ -143,7 +144,7 @@ export function applyLoggedAndSave(change, { redraw = true, label } = {}) {
       log.undo();
       throw error;
     }
-    recordChange({ label, undo: () => log.undo(), redo: () => log.redo() });
+    if (undoable) recordChange({ label, undo: () => log.undo(), redo: () => log.redo() });
     if (redraw) notifySubscribers();
     return result;
   });

@@ -26,6 +26,9 @@ export const MONTH_LISTS = Object.freeze(['income', 'expenses', 'movements']);
 const MIN_YEAR = 1900;
 const MAX_YEAR = 9999;
 
+/** Whether a year (number or its text) is one the app can show and store. */
+export const isStorableYear = (year) => /^-?\d+$/.test(String(year)) && Number(year) >= MIN_YEAR && Number(year) <= MAX_YEAR;
+
 // Settings keys holding collections. Absent (or null) means "none yet", so filling them
 // loses nothing; present with another type means the state is not what this code can read.
 const SETTINGS_LISTS = ['accounts', 'creditCards', 'investmentParameters', 'debts', 'recurringExpenses'];
@@ -137,6 +140,9 @@ export function findUnreadablePart(data) {
     if (!Array.isArray(list)) return `"settings.categories.${type}" não é uma lista`;
     if (!list.every((name) => typeof name === 'string')) return `uma categoria de "settings.categories.${type}" não é um texto`;
   }
+  // The trash must be a list; an item it cannot read is dropped by its purge, not kept as a
+  // reason to stop (it holds only what the user deleted).
+  if (!isAbsent(data.trash) && !Array.isArray(data.trash)) return '"trash" não é uma lista';
   for (const yearKey of yearBucketKeys(data)) {
     const bucket = data[yearKey];
     if (isAbsent(bucket)) continue;

@@ -15,6 +15,7 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { moveEntryToTrash } from './trash.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
@@ -624,7 +625,10 @@ async function deleteTransaction(type, id) {
       reversal = 'anticipation';
     }
     const list = listOf(location, LIST_OF_TYPE[type]);
-    log.removeAt(list, list.findIndex((entry) => entry?.id === id));
+    // An amortization or an early payment changed its debt and its deletion changes the debt
+    // back, so it is not kept to be restored; any other entry goes to the trash.
+    if (reversal === 'none') moveEntryToTrash(appData, { ...location, list: LIST_OF_TYPE[type], id }, log);
+    else log.removeAt(list, list.findIndex((entry) => entry?.id === id));
     return { transaction, reversal };
   });
   if (!outcome) return;

@@ -332,6 +332,14 @@ const BINDING_NAMES = [
 
   // Window helpCenterModal
   'closeHelpCenterModal',
+
+  // Window trashModal
+  'openTrashCardBtn',
+  'trashModalEl',
+  'closeTrashModal',
+  'doneTrashModal',
+  'trashList',
+  'emptyTrashButton',
 ];
 
 /** The bindings, by name: null until initializeUiElements() has run. */
