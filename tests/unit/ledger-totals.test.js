@@ -12,6 +12,7 @@ import {
 import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
 import { netWorthSeries } from '../../src/js/features/chartSeries.js';
 import { monthPendingInfo } from '../../src/js/ui/pageFigures.js';
+import { classifyReceivables } from '../../src/js/features/receivables.js';
 import { createYearTracker } from '../../src/js/services/stateStore.js';
 import { generateLedgerState, randomSource } from './support/generated-ledger.js';
 
@@ -36,6 +37,22 @@ describe('figures from the totals', () => {
         const expected = netWorthSeries(year, index.cashFlows(), data.settings.debts, index.installmentsForDebt);
         const actual = netWorthSeries(year, figures.cashFlows(), data.settings.debts, figures.installmentsForDebt);
         expected.forEach((value, m) => close(actual[m], value, `seed ${seed}, net worth ${year}-${m + 1}`));
+      }
+    }
+  });
+
+  test('the receivables cards add up the same totals and counts from the totals as from the entries', () => {
+    for (const seed of SEEDS) {
+      const data = generateLedgerState({ seed });
+      const figures = figuresFromTotals(data.settings, ledgerTotals(data));
+      for (const [year, monthIndex, todayIso] of [[2022, 5, '2022-06-15'], [2023, 0, '2021-03-02'], [2023, 11, '2023-12-31']]) {
+        const expected = classifyReceivables(buildLedgerIndex(data).receivables(), { year, monthIndex, todayIso });
+        const actual = classifyReceivables(figures.receivables(), { year, monthIndex, todayIso });
+        for (const kind of ['late', 'future']) {
+          const sum = (entries) => entries.reduce((total, entry) => total + entry.amount, 0);
+          assert.equal(actual[kind].length, expected[kind].length, `seed ${seed}, ${todayIso}, ${kind} count`);
+          close(sum(actual[kind]), sum(expected[kind]), `seed ${seed}, ${todayIso}, ${kind} total`);
+        }
       }
     }
   });
@@ -68,6 +85,8 @@ describe('figures from the totals', () => {
       debts: [['d', 12.5]],
       dues: [[`d|${2025 * 12 + 4}`, 12.5]],
       pending: [['2025-05-09', 1], ['2025-05-10', 1]],
+      receivables: [[undefined, 7]],
+      receivableCounts: [[undefined, 1]],
     });
   });
 });
@@ -97,7 +116,7 @@ describe('stored totals', () => {
     ['none (an older release wrote none)', undefined, 'unusable'],
     ['another version', { ...stored, version: TOTALS_VERSION + 1 }, 'unusable'],
     ['months that are not a list', { version: TOTALS_VERSION, months: {} }, 'unusable'],
-    ['a month without its flows', { version: TOTALS_VERSION, months: [['2025:Maio', { accounts: [], debts: [], dues: [], pending: [] }]] }, 'unusable'],
+    ['a month without its flows', { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), flows: undefined }]] }, 'unusable'],
     ['a pair of three values', { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), accounts: [['a', 1, 2]] }]] }, 'unusable'],
   ];
   for (const [label, value, kind] of CASES) {

@@ -179,8 +179,8 @@ export async function initApp() {
 // The parts of the page the first picture draws into (ids), put back as they were when the
 // whole state turns out unreadable.
 const FIRST_PICTURE_PARTS = [
-  'globalDashboardSection', 'accountsDashboard', 'fixedExpensesAlertPanel', 'triggerTitle', 'monthsGrid', 'monthContent',
-  'monthSummary', 'currentYearDisplay', 'themeIcon',
+  'globalDashboardSection', 'accountsDashboard', 'intelligentReceivablesAlertPanel', 'fixedExpensesAlertPanel',
+  'receivables-dashboard-container', 'triggerTitle', 'monthsGrid', 'monthContent', 'monthSummary', 'currentYearDisplay', 'themeIcon',
 ];
 
 /**

@@ -12,7 +12,9 @@
 // signs. Plain functions: no page, no database.
 
 import { months } from '../core/config.js';
-import { dateMonthOrdinal, isCountableAmount, isPaidExpense, isReceivedIncome, PENDING, yearKeysAscending } from './ledger.js';
+import {
+  dateMonthOrdinal, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, yearKeysAscending,
+} from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { toCents } from './debtSchedule.js';
 
@@ -34,14 +36,16 @@ function addTo(pairs, slots, key, amount) {
 }
 
 // The kinds of figures a month's totals hold, each a list of [key, sum] pairs.
-const KINDS = ['accounts', 'flows', 'debts', 'dues', 'pending'];
+const KINDS = ['accounts', 'flows', 'debts', 'dues', 'pending', 'receivables', 'receivableCounts'];
 
 /**
  * The totals of one month record, each a list of [key, sum] pairs in the order the keys first
  * appear: `accounts` [accountId, change] (received income minus paid expenses, minus transfers
  * out, plus transfers in), `flows` [month ordinal, received minus paid dated in it], `debts`
  * [debtId, pending installment amounts], `dues` ["debtId|month ordinal", installment amounts,
- * paid or not, by the month of their date] and `pending` [date, number of pending expenses].
+ * paid or not, by the month of their date], `pending` [date, number of pending expenses],
+ * `receivables` [date, amounts of income still to receive] and `receivableCounts` [date,
+ * number of those entries].
  */
 export function monthTotals(monthRecord) {
   const accounts = [];
@@ -54,12 +58,20 @@ export function monthTotals(monthRecord) {
   const dueSlots = new Map();
   const pending = [];
   const pendingSlots = new Map();
+  const receivables = [];
+  const receivableSlots = new Map();
+  const receivableCounts = [];
+  const receivableCountSlots = new Map();
   const addFlow = (date, amount, sign) => {
     if (!isCountableAmount(amount)) return;
     const month = dateMonthOrdinal(date);
     if (!Number.isNaN(month)) addTo(flows, flowSlots, month, sign * amount);
   };
   for (const income of monthRecord?.income ?? []) {
+    if (isReceivableIncome(income)) {
+      addTo(receivables, receivableSlots, income.date, isCountableAmount(income.amount) ? income.amount : 0);
+      addTo(receivableCounts, receivableCountSlots, income.date, 1);
+    }
     if (!isReceivedIncome(income)) continue;
     addTo(accounts, accountSlots, income.accountId, income.amount);
     addFlow(income.date, income.amount, 1);
@@ -79,7 +91,7 @@ export function monthTotals(monthRecord) {
     addTo(accounts, accountSlots, movement.sourceAccountId, -movement.amount);
     addTo(accounts, accountSlots, movement.destinationAccountId, movement.amount);
   }
-  return { accounts, flows, debts, dues, pending };
+  return { accounts, flows, debts, dues, pending, receivables, receivableCounts };
 }
 
 // Installments are added up per debt and month; the key keeps the debt's id as a text, which
@@ -175,7 +187,8 @@ function keysInLedgerOrder(totals) {
  * with that id plus its changes), `totalLiabilities()` (pending installments of the listed
  * debts, to the cent), `cashFlows()` (opening balances and flows by month) and
  * `installmentsForDebt(id)` (one installment per month of its dates, holding their sum, which
- * is all the net-worth line reads of them).
+ * is all the net-worth line reads of them) and `receivables()` (one entry per income still to
+ * receive, the first of each date holding the date's total: what the receivables cards add up).
  */
 export function figuresFromTotals(settings, totals) {
   const accounts = settings?.accounts ?? [];
@@ -185,6 +198,7 @@ export function figuresFromTotals(settings, totals) {
   const pendingByDebt = new Map();
   const flowByMonth = new Map();
   const dueByKey = new Map();
+  const receivables = [];
   for (const key of keysInLedgerOrder(totals)) {
     const figures = totals.get(key);
     for (const [accountId, change] of figures.accounts) {
@@ -193,6 +207,9 @@ export function figuresFromTotals(settings, totals) {
     for (const [month, flow] of figures.flows) flowByMonth.set(month, (flowByMonth.get(month) ?? 0) + flow);
     for (const [debtId, pending] of figures.debts) pendingByDebt.set(debtId, (pendingByDebt.get(debtId) ?? 0) + pending);
     for (const [key, amount] of figures.dues) dueByKey.set(key, (dueByKey.get(key) ?? 0) + amount);
+    figures.receivableCounts.forEach(([date, count], index) => {
+      for (let i = 0; i < count; i += 1) receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
+    });
   }
   const installmentsByDebt = new Map();
   for (const [key, amount] of dueByKey) {
@@ -212,6 +229,7 @@ export function figuresFromTotals(settings, totals) {
     totalLiabilities: () => liabilityCents / 100,
     cashFlows: () => ({ openingBalances, flowByMonth }),
     installmentsForDebt: (debtId) => installmentsByDebt.get(String(debtId)) ?? [],
+    receivables: () => receivables,
   };
 }
 

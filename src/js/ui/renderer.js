@@ -121,9 +121,9 @@ const shownData = () => drawnState ?? appData;
  * `state` (the head's keys and the viewed month and the one after it; see readFirstPicture)
  * and the month `totals` the head keeps: the year summary with its net-worth line and the
  * account balances from the totals, the month picker's pending counts from them too, and the
- * viewed month (tables, transfers, summary, reminders) from its record. The parts that need
- * every entry (budgets, charts, investment lab, receivables, collection alerts, the debt and
- * recurring lists) are left to the full redraw, and nothing drawn here acts on a click: the
+ * viewed month (tables, transfers, summary, reminders, collection alerts) from its record, the
+ * receivables cards from the totals too. The parts that need every entry (budgets, charts,
+ * investment lab, the debt and recurring lists) are left to the full redraw, and nothing drawn here acts on a click: the
  * page's controls are wired once the whole state is read.
  */
 export function renderFirstPicture(state, totals) {
@@ -137,6 +137,8 @@ export function renderFirstPicture(state, totals) {
     renderAccountBalances(figures, { interactive: false });
     renderMonthPicker(year, monthName, pendingBucketFromTotals(totals, String(year), state[String(year)]), { interactive: false });
     renderMonthContent(year, monthName, figures, { whole: false });
+    drawFeature('updateReceivables', () => updateReceivables(year, months.indexOf(monthName), figures, { interactive: false }));
+    drawFeature('updateIntelligentAlerts', () => updateIntelligentAlerts(state));
   } finally {
     drawnState = null;
   }
@@ -157,7 +159,7 @@ export function renderUI() {
   renderMonthPicker(year, monthName);
   renderMonthContent(year, monthName, index);
   drawFeature('updateReceivables', () => updateReceivables(year, monthIndex, index));
-  drawFeature('updateIntelligentAlerts', updateIntelligentAlerts);
+  drawFeature('updateIntelligentAlerts', () => updateIntelligentAlerts());
 }
 
 // Written only when it changes: most redraws keep the year, and the header is not laid out again.
