@@ -19,7 +19,8 @@ after(async () => { await harness?.close(); });
 const month = (income = [], expenses = [], movements = []) => ({ income, expenses, movements });
 
 // Three years of entries. Account A: 1000 + 500 received (2023) − 200 paid (2024) − 100
-// moved to B (2025) = 1200; B: 100. The debt's two pending installments (2024 and 2025): 300.
+// moved to B (2025) = 1200; B: 100. The debt's two pending installments (2024 and 2025): 300,
+// so the net worth is 1300 − 300.
 const LEDGER = {
   settings: {
     currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
@@ -51,7 +52,7 @@ const LEDGER = {
 };
 
 const RIGHT_FIGURES = {
-  netWorth: 'R$ 1.100,00', assets: 'R$ 1.300,00', liabilities: 'R$ 300,00', accounts: ['R$ 1.200,00', 'R$ 100,00'],
+  netWorth: 'R$ 1.000,00', assets: 'R$ 1.300,00', liabilities: 'R$ 300,00', accounts: ['R$ 1.200,00', 'R$ 100,00'],
 };
 
 // Runs in the page before its scripts: the month records of the read of the whole state (the
@@ -117,13 +118,14 @@ const putHead = (page, head) => page.evaluate((value) => new Promise((resolve, r
 }), head);
 
 // What the page shows of the year summary, the accounts, the month picker and the month.
+// (Amounts are written with a no-break space after "R$".)
 const shownFigures = (page) => page.evaluate(() => {
-  const text = (id) => document.getElementById(id).textContent;
+  const text = (element) => element.textContent.replace(/\u00a0/g, ' ');
   return {
-    netWorth: text('kpiNetWorth'),
-    assets: text('kpiTotalAssets'),
-    liabilities: text('kpiTotalLiabilities'),
-    accounts: [...document.querySelectorAll('#accountsDashboard .figure')].map((element) => element.textContent),
+    netWorth: text(document.getElementById('kpiNetWorth')),
+    assets: text(document.getElementById('kpiTotalAssets')),
+    liabilities: text(document.getElementById('kpiTotalLiabilities')),
+    accounts: [...document.querySelectorAll('#accountsDashboard .figure')].map(text),
   };
 });
 const shownMonth = (page) => page.evaluate(() => ({
@@ -141,6 +143,8 @@ const firstPictureDrawn = (page) => page.waitForFunction(() => document.querySel
 // `change` alter the stored records, then reloads with the whole state's read held back.
 async function openHeld(t, { change = async () => {}, colorScheme = 'light' } = {}) {
   const { page, watcher } = await openApp(harness, t, { stored: LEDGER, clockStart: CLOCK_START, viewport: { width: 940, height: 900 }, colorScheme });
+  // The CDI rate asked at the end of the boot may still be on its way when a short test ends.
+  watcher.expect(/^request failed: .*\/api\/taxas\//, { required: false });
   await change(page);
   await page.addInitScript(holdFullRead);
   await page.reload();
@@ -165,7 +169,8 @@ describe('the first picture', () => {
       assert.ok(first.rows.some((row) => row.includes(description)), `${description} in ${first.rows}`);
     }
     assert.equal(first.transfers, 1);
-    assert.deepEqual(first.reminders.map((item) => item.split(' Vence')[0]), ['Aluguel', 'Internet'], 'this month and the next');
+    assert.deepEqual(first.reminders.map((item) => item.replace(/\u00a0/g, ' ')),
+      ['AluguelVence em 5 dia(s)R$ 80,00', 'InternetVence em 12 dia(s)R$ 99,90'], 'this month and the next');
     await animationsDone(page);
     await saveScreenshot(page, 'first-screen-before-full-read');
 
@@ -229,7 +234,7 @@ describe('totals that do not match the entries', () => {
       const march = head.totals.months.find(([key]) => key === '2023:Março');
       march[1].accounts = [['a', 1500]];
       return head;
-    }, { ...RIGHT_FIGURES, netWorth: 'R$ 2.100,00', assets: 'R$ 2.300,00', accounts: ['R$ 2.200,00', 'R$ 100,00'] }],
+    }, { ...RIGHT_FIGURES, netWorth: 'R$ 2.000,00', assets: 'R$ 2.300,00', accounts: ['R$ 2.200,00', 'R$ 100,00'] }],
     ['none (written by an older release)', (head) => {
       delete head.totals;
       return head;
