@@ -24,15 +24,20 @@ export const TOTALS_VERSION = 1;
 /** The key of a month's totals: its year bucket key and month name, as in its record's key. */
 export const totalsKey = (yearKey, monthName) => `${yearKey}:${monthName}`;
 
-// Adds `amount` to the pair of `key` in a list of [key, sum] pairs kept in first-seen order.
-function addTo(pairs, slots, key, amount) {
-  const slot = slots.get(key);
-  if (slot === undefined) {
-    slots.set(key, pairs.length);
-    pairs.push([key, amount]);
-  } else {
-    pairs[slot][1] += amount;
-  }
+// A list of [key, sum] pairs kept in the order the keys first appear, and what adds to it.
+function sums() {
+  const pairs = [];
+  const slots = new Map();
+  const add = (key, amount) => {
+    const slot = slots.get(key);
+    if (slot === undefined) {
+      slots.set(key, pairs.length);
+      pairs.push([key, amount]);
+    } else {
+      pairs[slot][1] += amount;
+    }
+  };
+  return { pairs, add };
 }
 
 // The kinds of figures a month's totals hold, each a list of [key, sum] pairs.
@@ -48,50 +53,40 @@ const KINDS = ['accounts', 'flows', 'debts', 'dues', 'pending', 'receivables', '
  * number of those entries].
  */
 export function monthTotals(monthRecord) {
-  const accounts = [];
-  const accountSlots = new Map();
-  const flows = [];
-  const flowSlots = new Map();
-  const debts = [];
-  const debtSlots = new Map();
-  const dues = [];
-  const dueSlots = new Map();
-  const pending = [];
-  const pendingSlots = new Map();
-  const receivables = [];
-  const receivableSlots = new Map();
-  const receivableCounts = [];
-  const receivableCountSlots = new Map();
+  const [accounts, flows, debts, dues, pending, receivables, receivableCounts] = KINDS.map(sums);
   const addFlow = (date, amount, sign) => {
     if (!isCountableAmount(amount)) return;
     const month = dateMonthOrdinal(date);
-    if (!Number.isNaN(month)) addTo(flows, flowSlots, month, sign * amount);
+    if (!Number.isNaN(month)) flows.add(month, sign * amount);
   };
   for (const income of monthRecord?.income ?? []) {
     if (isReceivableIncome(income)) {
-      addTo(receivables, receivableSlots, income.date, isCountableAmount(income.amount) ? income.amount : 0);
-      addTo(receivableCounts, receivableCountSlots, income.date, 1);
+      receivables.add(income.date, isCountableAmount(income.amount) ? income.amount : 0);
+      receivableCounts.add(income.date, 1);
     }
     if (!isReceivedIncome(income)) continue;
-    addTo(accounts, accountSlots, income.accountId, income.amount);
+    accounts.add(income.accountId, income.amount);
     addFlow(income.date, income.amount, 1);
   }
   for (const expense of monthRecord?.expenses ?? []) {
     if (isPaidExpense(expense)) {
-      addTo(accounts, accountSlots, expense.accountId, -expense.amount);
+      accounts.add(expense.accountId, -expense.amount);
       addFlow(expense.date, expense.amount, -1);
     }
-    if (expense.paymentStatus === PENDING) addTo(pending, pendingSlots, expense.date, 1);
+    if (expense.paymentStatus === PENDING) pending.add(expense.date, 1);
     if (expense.isFromInstallment !== true) continue;
-    if (expense.paymentStatus === PENDING) addTo(debts, debtSlots, expense.debtId, Number(expense.amount) || 0);
+    if (expense.paymentStatus === PENDING) debts.add(expense.debtId, Number(expense.amount) || 0);
     const dueMonth = dateMonthOrdinal(expense.date);
-    if (isCountableAmount(expense.amount) && !Number.isNaN(dueMonth)) addTo(dues, dueSlots, dueKey(expense.debtId, dueMonth), expense.amount);
+    if (isCountableAmount(expense.amount) && !Number.isNaN(dueMonth)) dues.add(dueKey(expense.debtId, dueMonth), expense.amount);
   }
   for (const movement of monthRecord?.movements ?? []) {
-    addTo(accounts, accountSlots, movement.sourceAccountId, -movement.amount);
-    addTo(accounts, accountSlots, movement.destinationAccountId, movement.amount);
+    accounts.add(movement.sourceAccountId, -movement.amount);
+    accounts.add(movement.destinationAccountId, movement.amount);
   }
-  return { accounts, flows, debts, dues, pending, receivables, receivableCounts };
+  return {
+    accounts: accounts.pairs, flows: flows.pairs, debts: debts.pairs, dues: dues.pairs, pending: pending.pairs,
+    receivables: receivables.pairs, receivableCounts: receivableCounts.pairs,
+  };
 }
 
 // Installments are added up per debt and month; the key keeps the debt's id as a text, which
