@@ -113,9 +113,9 @@ export function setupGlobalHandlers() {
 export async function initApp() {
   initializeUiElements();
   installDateFields(document);
-  await bootHooks.initializeClassifier();
-
+  // The first picture waits for nothing else: the classifier's model is read after it.
   const takeBackFirstPicture = drawFirstPicture(await readFirstPictureForBoot());
+  await bootHooks.initializeClassifier();
 
   let loaded;
   let layout;
