@@ -1,9 +1,18 @@
 // Opening a large ledger in the real host: how long until the viewed month's entry rows are
 // painted, how much CPU the app's processes spend until they are idle, and their memory.
 //
-//   node bench/host-open-ledger.mjs [--sizes 30000,300000] [--runs 5] [--seed 1] [--interval 25]
-//                                   [--shots] [--compare <another build of veyra>]
+//   node bench/host-open-ledger.mjs [--sizes 0,30000,300000] [--runs 5] [--seed 1] [--interval 25]
+//                                   [--shots] [--compare <another build of veyra>]... [--no-reference]
 //   (after ./dev/setup.sh and a build into build/; runs under its own Xvfb)
+//
+// Size 0 is the first start: a fresh profile with nothing stored.
+//
+// The reference: a blank web view, a small GTK 3 + WebKitGTK program (the C source below,
+// compiled here) whose window, of the main window's size, shows one line of HTML; once with
+// accelerated compositing off, as Veyra has it, and once with WebKit's default. It is started
+// and measured exactly like the app, in turn with it on every size, and every figure of the
+// app is printed beside the blank one (compositing off) with their ratio. --no-reference
+// leaves it out.
 //
 // For each size the deterministic ten-year state of bench/ledger-dataset.mjs is stored in the
 // host's own IndexedDB through the page's own code: the test driver (the same shell with a
@@ -32,6 +41,8 @@
 //   little work of its own). The probe also tells where the time goes: the page's navigation,
 //   first script, modules, the IndexedDB opening and reads, and after the rows the page's
 //   timer callbacks, writes, fetches and the stretches in which its thread was busy.
+// - window mapped: the first picture the watcher saw of the window (it is looked for every
+//   `--interval` ms), i.e. when the window came on screen.
 // - CPU: user + system time of the executable and all its descendants (WebKit's web and
 //   network processes), from /proc/<pid>/stat, reaped children included. Idle is the first
 //   second in which that sum grows by at most 20 ms and the window's picture stays the same;
@@ -40,7 +51,8 @@
 // - memory: the sum of PSS (/proc/<pid>/smaps_rollup) over the same processes, when idle.
 //
 // --compare runs another build of the executable (e.g. a copy of build/veyra made before a
-//   change) in turn with build/veyra, on the same profiles, so that both meet the same load.
+//   change) in turn with build/veyra, on the same profiles, so that all meet the same load;
+//   it may be given more than once.
 // --shots keeps every picture the watcher saw in the last run of each size, as PNG named by
 //   its time since the start, under test-output/bench/host-open-ledger-<size>/.
 //
@@ -58,6 +70,7 @@ const repo = join(dirname(fileURLToPath(import.meta.url)), '..');
 const driverPath = join(repo, 'build', 'veyra-test-driver');
 const exePath = join(repo, 'build', 'veyra');
 const MAIN_TITLE = 'Veyra';
+const BLANK_TITLE = 'Blank web view';
 const STATUS_BAND = 100;          // bottom pixel rows left out of the comparison (status message)
 const IDLE_WINDOW = 1000;         // ms without CPU growth that count as idle
 const IDLE_GROWTH = 0.02;         // s of CPU that may still be spent in that window
@@ -73,7 +86,7 @@ const todayIso = () => {
 };
 
 function readOptions(argv) {
-  const options = { sizes: [30000, 300000], runs: 5, seed: 1, interval: 25, shots: false, compare: null };
+  const options = { sizes: [0, 30000, 300000], runs: 5, seed: 1, interval: 25, shots: false, compare: [], reference: true };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -81,7 +94,8 @@ function readOptions(argv) {
     else if (arg === '--seed') options.seed = Number(argv[++i]);
     else if (arg === '--interval') options.interval = Number(argv[++i]);
     else if (arg === '--shots') options.shots = true;
-    else if (arg === '--compare') options.compare = resolve(argv[++i]);
+    else if (arg === '--compare') options.compare.push(resolve(argv[++i]));
+    else if (arg === '--no-reference') options.reference = false;
     else throw new Error(`unknown option ${arg}`);
   }
   return options;
@@ -245,8 +259,8 @@ function buildWatcher(dir) {
   return join(dir, 'watch-window');
 }
 
-function startWatcher(watcherPath, env, interval, framesDir = null) {
-  const child = spawn(watcherPath, [MAIN_TITLE, String(STATUS_BAND), String(interval), ...(framesDir ? [framesDir] : [])],
+function startWatcher(watcherPath, env, interval, title, framesDir = null) {
+  const child = spawn(watcherPath, [title, String(STATUS_BAND), String(interval), ...(framesDir ? [framesDir] : [])],
     { env, stdio: ['pipe', 'pipe', 'inherit'] });
   const changes = [];
   let end = null;
@@ -267,10 +281,57 @@ function startWatcher(watcherPath, env, interval, framesDir = null) {
       await ended;
       const finalHash = end?.hash;
       const first = changes.find((change) => change.hash === finalHash);
-      return { changes, finalHash, finalAt: first ? first.at : null, cpu: end?.cpu ?? NaN };
+      return { changes, finalHash, firstAt: changes[0]?.at ?? null, finalAt: first ? first.at : null, cpu: end?.cpu ?? NaN };
     },
   };
 }
+
+// ---------------------------------------------------------------------------------------------
+// The blank web view: a window of the main window's size showing one line of HTML. argv[1] is
+// its title; argv[2] "off" turns accelerated compositing off (as Veyra does), "default" leaves
+// WebKit's own policy. It runs until it is ended.
+
+const BLANK_SOURCE = String.raw`
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <string.h>
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  gtk_init(&argc, &argv);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), argv[1]);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 630);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  GtkWidget* view = webkit_web_view_new();
+  if (strcmp(argv[2], "off") == 0)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>Hello</p>", NULL);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
+`;
+
+function buildBlank(dir) {
+  writeFileSync(join(dir, 'blank-view.c'), BLANK_SOURCE);
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' })
+    .trim().split(/\s+/);
+  execFileSync('cc', ['-O2', '-o', join(dir, 'blank-view'), join(dir, 'blank-view.c'), ...flags], { stdio: 'inherit' });
+  return join(dir, 'blank-view');
+}
+
+// What is started and measured: the app (a build of veyra) or the blank web view.
+const appSubject = (executable) => ({
+  name: executable.startsWith(repo + '/') ? relative(repo, executable) : executable,
+  command: [executable], title: MAIN_TITLE, app: true,
+});
+const blankSubject = (blankPath, compositing) => ({
+  name: `blank web view, compositing ${compositing === 'off' ? 'off' : 'on (default)'}`,
+  command: [blankPath, BLANK_TITLE, compositing], title: BLANK_TITLE, app: false,
+});
 
 // ---------------------------------------------------------------------------------------------
 // Processes: the tree of one application, its CPU time and its memory
@@ -490,14 +551,16 @@ async function withDriver(display, home, script) {
 // ---------------------------------------------------------------------------------------------
 // One run of the shipped executable
 
-// framesDir: where to keep every picture the watcher saw, as PNG named by its time since the start.
-async function runShipped(display, watcherPath, executable, template, options, framesDir = null) {
+// subject: the app or the blank web view. framesDir: where to keep every picture the watcher
+// saw, as PNG named by its time since the start.
+async function runShipped(display, watcherPath, subject, template, options, framesDir = null) {
   const home = newHome(template);
   const env = appEnv(display, home);
-  const watcher = startWatcher(watcherPath, env, options.interval, framesDir);
+  const watcher = startWatcher(watcherPath, env, options.interval, subject.title, framesDir);
   await sleep(200); // the watcher is connected and looking
   const started = now();
-  const app = spawn(executable, [], { env, stdio: 'ignore', detached: true });
+  const [executable, ...args] = subject.command;
+  const app = spawn(executable, args, { env, stdio: 'ignore', detached: true });
   let pids = [app.pid];
   try {
     const idle = await waitForIdle(app.pid, started, watcher);
@@ -512,7 +575,7 @@ async function runShipped(display, watcherPath, executable, template, options, f
     const cpuPainted = atPainted?.cpu ?? NaN;
     const splitPainted = atPainted?.split ?? {};
     return {
-      painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, cpuPainted, pss, load,
+      mapped: pictures.firstAt - started, painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, cpuPainted, pss, load,
       pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split: idle.split, splitPainted, threads,
     };
   } finally {
@@ -625,7 +688,7 @@ const START_PROBE = `(() => {
 async function probeWithDriver(display, watcherPath, probePath, template, options, expected) {
   const home = newHome(template);
   const env = appEnv(display, home, { VEYRA_DRIVER_PROBE_SCRIPT: probePath });
-  const watcher = startWatcher(watcherPath, env, options.interval);
+  const watcher = startWatcher(watcherPath, env, options.interval, MAIN_TITLE);
   await sleep(200);
   const started = now();
   const driver = await startDriver(env);
@@ -677,21 +740,43 @@ function stats(values) {
   return { median: sorted[Math.floor(sorted.length / 2)], min: sorted[0], max: sorted.at(-1) };
 }
 
-function report(runs) {
+function report(runs, subject) {
   const line = (label, values, unit, digits) => {
     const s = stats(values);
     console.log(`  ${label.padEnd(44)} median ${s.median.toFixed(digits)} ${unit}, min ${s.min.toFixed(digits)}, max ${s.max.toFixed(digits)} (${values.length} runs)`);
   };
-  line('start -> month\'s entry rows painted', runs.map((r) => r.painted), 'ms', 0);
+  line('start -> window mapped', runs.map((r) => r.mapped), 'ms', 0);
+  line(subject.app ? 'start -> month\'s entry rows painted' : 'start -> page painted', runs.map((r) => r.painted), 'ms', 0);
   line('start -> idle', runs.map((r) => r.idleAt), 'ms', 0);
-  line('CPU of all the app\'s processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
-  line('  of which until the rows were painted', runs.map((r) => r.cpuPainted), 's', 2);
-  line('PSS of all the app\'s processes at idle', runs.map((r) => r.pss), 'MiB', 1);
+  line('CPU of all the processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
+  line('  of which until the final picture', runs.map((r) => r.cpuPainted), 's', 2);
+  line('PSS of all the processes at idle', runs.map((r) => r.pss), 'MiB', 1);
   for (const [i, r] of runs.entries()) {
     const split = Object.entries(r.split).map(([name, cpu]) => `${name} ${(r.splitPainted[name] ?? 0).toFixed(2)}/${cpu.toFixed(2)}`).join(', ');
-    console.log(`    run ${i + 1}: painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, CPU ${r.cpuPainted.toFixed(2)} s painted/${r.cpu.toFixed(2)} s idle (${split}), `
+    console.log(`    run ${i + 1}: mapped ${r.mapped.toFixed(0)} ms, painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, `
+      + `CPU ${r.cpuPainted.toFixed(2)} s painted/${r.cpu.toFixed(2)} s idle (${split}), `
       + `PSS ${r.pss.toFixed(1)} MiB, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
     console.log(`      busiest threads: ${r.threads.map((t) => `${t.name} ${t.cpu.toFixed(2)}`).join(', ')}`);
+  }
+}
+
+// Each subject's medians beside the blank web view's (compositing off), with their ratio.
+function reportAgainstBlank(results, entries) {
+  const reference = results.find(({ subject }) => !subject.app && subject.command.includes('off'));
+  if (!reference) return;
+  const median = (runs, key) => stats(runs.map((r) => r[key])).median;
+  const loads = results.flatMap(({ runs }) => runs.map((r) => Number(r.load.split(' ')[0])));
+  console.log(`against the ${reference.subject.name} on ${entries.toLocaleString('en')} entries `
+    + `(medians; load average ${Math.min(...loads).toFixed(2)}–${Math.max(...loads).toFixed(2)}):`);
+  for (const { subject, runs } of results) {
+    if (subject === reference.subject) continue;
+    const figure = (key, unit, digits) => {
+      const value = median(runs, key), blank = median(reference.runs, key);
+      return `${value.toFixed(digits)} ${unit} / ${blank.toFixed(digits)} = ${(value / blank).toFixed(2)}×`;
+    };
+    const pssOver = median(runs, 'pss') - median(reference.runs, 'pss');
+    console.log(`  ${subject.name}: mapped ${figure('mapped', 'ms', 0)}; final picture ${figure('painted', 'ms', 0)}; `
+      + `CPU to idle ${figure('cpu', 's', 2)}; PSS ${figure('pss', 'MiB', 1)} (${pssOver >= 0 ? '+' : ''}${pssOver.toFixed(1)} MiB)`);
   }
 }
 
@@ -702,36 +787,42 @@ const work = mkdtempSync(join(tmpdir(), 'veyra-bench-work-'));
 const { xvfb, display } = await startXvfb();
 try {
   const watcherPath = buildWatcher(work);
+  const blankPath = options.reference ? buildBlank(work) : null;
   const probePath = join(work, 'start-probe.js');
   writeFileSync(probePath, START_PROBE);
   console.log(`host-open-ledger: ${options.runs} runs per size, pictures every ${options.interval} ms; load ${loadAverage()}`);
+  const subjects = [appSubject(exePath), ...options.compare.map(appSubject),
+    ...(blankPath ? [blankSubject(blankPath, 'off'), blankSubject(blankPath, 'default')] : [])];
   for (const entries of options.sizes) {
-    const seeded = await seedProfile(display, entries, options.seed);
+    // Nothing stored: the first start, on a fresh profile.
+    const seeded = entries > 0 ? await seedProfile(display, entries, options.seed) : { home: null, counts: null };
+    if (entries === 0) console.log('\nan empty ledger: the first start, on a fresh profile');
     try {
-      const executables = [exePath, ...(options.compare ? [options.compare] : [])];
-      const runs = new Map(executables.map((executable) => [executable, []]));
+      const runs = new Map(subjects.map((subject) => [subject, []]));
       if (options.runs > 0) {
-        for (const executable of executables) await runShipped(display, watcherPath, executable, seeded.home, options); // warm-up
+        for (const subject of subjects) await runShipped(display, watcherPath, subject, seeded.home, options); // warm-up
       }
       for (let i = 0; i < options.runs; i++) {
-        for (const executable of executables) {  // in turn, so that both meet the same load
-          const frames = options.shots && i === options.runs - 1 && executable === exePath
+        for (const subject of subjects) {  // in turn, so that all meet the same load
+          const frames = options.shots && i === options.runs - 1 && subject === subjects[0]
             ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`) : null;
           if (frames) {
             rmSync(frames, { recursive: true, force: true });
             mkdirSync(frames, { recursive: true });
           }
-          runs.get(executable).push(await runShipped(display, watcherPath, executable, seeded.home, options, frames));
+          runs.get(subject).push(await runShipped(display, watcherPath, subject, seeded.home, options, frames));
         }
       }
-      for (const [executable, figures] of options.runs > 0 ? runs : []) {
-        const name = executable.startsWith(repo + '/') ? relative(repo, executable) : executable;
-        console.log(`${name} on ${entries.toLocaleString('en')} entries:`);
-        report(figures);
+      if (options.runs > 0) {
+        for (const [subject, figures] of runs) {
+          console.log(`${subject.name} on ${entries.toLocaleString('en')} entries:`);
+          report(figures, subject);
+        }
+        reportAgainstBlank([...runs].map(([subject, figures]) => ({ subject, runs: figures })), entries);
       }
-      await probeWithDriver(display, watcherPath, probePath, seeded.home, options, seeded.counts);
+      if (entries > 0) await probeWithDriver(display, watcherPath, probePath, seeded.home, options, seeded.counts);
     } finally {
-      rmSync(seeded.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      if (seeded.home) rmSync(seeded.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     }
   }
 } finally {

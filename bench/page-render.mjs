@@ -35,7 +35,10 @@
 //   (the viewed year and the head are written), the part spent cloning them on the page's
 //   thread and the longest page-thread task meanwhile; a save with nothing changed; and for
 //   comparison the whole state written and read as JSON text, and the current year's bucket
-//   written alone.
+//   written alone;
+// - the undo of that change (undoLastChange, what Ctrl+Z runs): to the save's first write (the
+//   page-thread work of putting the month's list back and planning the save: one frame's
+//   budget at 30,000 entries), and to the commit and redraw.
 // --profile adds the functions with the most own time (sampling profiler) for each step;
 // --modulepreload adds an experiment: the boot with the page's modules preloaded;
 // --hide-folded adds one: the redraw with folded blocks taken out of the layout;
@@ -56,7 +59,7 @@ import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
 const VIEWPORT = { width: 1280, height: 900 };
-const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, debtWindow: 16, debtFormSave: 16 };
+const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, debtWindow: 16, debtFormSave: 16, undo: 16 };
 
 // ---------------------------------------------------------------------------------------------
 // Options
@@ -391,11 +394,11 @@ async function timeDebtWindows(runs) {
   const { appData } = await import('./js/data/state.js');
   const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
   const { openInstallmentManager } = await import('./js/data/installmentManager.js');
-  const { openStatementViewer, renderStatementDetails, collectStatements } = await import('./js/features/statements.js');
+  const { openStatementViewer, renderStatementDetails, readCardLedger } = await import('./js/features/statements.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const mostBy = (items, size) => items.reduce((best, item) => (size(item) > size(best) ? item : best));
   const debt = mostBy(appData.settings.debts, (candidate) => getAllInstallmentsForDebt(candidate.id).length);
-  const card = mostBy(appData.settings.creditCards, (candidate) => collectStatements(appData, candidate.id).length);
+  const card = mostBy(appData.settings.creditCards, (candidate) => readCardLedger(appData, candidate.id).statements.length);
   const timed = async (open, close) => {
     const result = { script: [], withLayout: [] };
     for (let i = 0; i < runs; i++) {
@@ -497,16 +500,18 @@ async function timeDebtFormSave(runs) {
 }
 
 // Times saveAppData of the whole state to its commit, and the synchronous put() (the state is
-// cloned on the page's thread there).
+// cloned on the page's thread there); and the undo of the change saved.
 async function timeSave(runs) {
   const { saveAppData } = await import('./js/services/databaseService.js');
-  const { applyAndSave } = await import('./js/data/savedChange.js');
+  const { applyAndSave, undoLastChange, redoLastChange } = await import('./js/data/savedChange.js');
   const { appData, currentMonth } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const originalPut = IDBObjectStore.prototype.put;
   let putMs = 0;
+  let firstPut = null;
   IDBObjectStore.prototype.put = function timedPut(...args) {
     const t0 = performance.now();
+    if (firstPut === null) firstPut = t0;
     try {
       return originalPut.apply(this, args);
     } finally {
@@ -520,7 +525,7 @@ async function timeSave(runs) {
   });
   observer.observe({ type: 'longtask' });
   const list = appData[String(appData.settings.currentYear ?? new Date().getFullYear())][currentMonth].expenses;
-  const results = { entryAdded: [], entryPut: [], longestTask: [], unchanged: [] };
+  const results = { entryAdded: [], entryPut: [], longestTask: [], unchanged: [], undoToWrite: [], undoToDone: [] };
   try {
     for (let i = 0; i < runs; i++) {
       await idle();
@@ -533,6 +538,14 @@ async function timeSave(runs) {
       results.entryPut.push(putMs);
       await new Promise((resolve) => setTimeout(resolve, 100));  // long tasks are reported late
       results.longestTask.push(longest);
+      await idle();
+      firstPut = null;
+      t0 = performance.now();
+      await undoLastChange();
+      const undone = performance.now();
+      results.undoToWrite.push((firstPut ?? undone) - t0);
+      results.undoToDone.push(undone - t0);
+      await redoLastChange();
       await applyAndSave([list], () => list.splice(list.indexOf(entry), 1));
       await idle();
       t0 = performance.now();
@@ -907,6 +920,8 @@ async function benchmarkSize(harness, entries, options) {
     printStat('  of which: put() cloning the month and head on the page thread', save.result.entryPut);
     printStat('  longest page-thread task during that save', save.result.longestTask, 50);
     printStat('saveAppData with nothing changed (head only) to commit', save.result.unchanged);
+    figures.undo = printStat('undo of that entry: to the save\'s first write', save.result.undoToWrite, entries === 30000 ? TARGETS.undo : null);
+    printStat('undo of that entry: to commit and redraw', save.result.undoToDone);
     printProfile('the saves', save.top, options.runs);
     const json = await page.evaluate(timeStorageAlternatives, { runs: Math.min(options.runs, 5), year: new Date().getFullYear() });
     printStat('  for comparison: JSON.stringify(state)', json.stringify);

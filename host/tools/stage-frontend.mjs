@@ -1,13 +1,14 @@
-// Stages the front end into one folder: the sources of src/, the Font Awesome files
-// from node_modules and the two compiled Tailwind style sheets. The host's asset packer
-// and the browser tests both read this folder.
+// Stages the front end into one folder: the sources of src/, the Font Awesome icons the
+// pages use (cut from the npm package) and the two compiled Tailwind style sheets. The
+// host's asset packer and the browser tests both read this folder.
 //
 // usage: node stage-frontend.mjs <repo root> <output folder> [<build information JSON>]
 // The build information (product, version, help-centre addresses) replaces the defaults
 // of js/core/buildInfo.js.
-import { cpSync, mkdirSync, rmSync, readdirSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, rmSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
+import { writeIconSubset } from './icon-subset.mjs';
 
 const [root, out, buildInfoFile] = process.argv.slice(2);
 if (!root || !out) {
@@ -28,12 +29,12 @@ if (buildInfoFile) {
     `export const BUILD_INFO = Object.freeze(${JSON.stringify(values, null, 2)});\n`);
 }
 
-const fontAwesome = join(root, 'node_modules', '@fortawesome', 'fontawesome-free');
-mkdirSync(join(out, 'css'), { recursive: true });
-copyFileSync(join(fontAwesome, 'css', 'all.min.css'), join(out, 'css', 'all.min.css'));
-mkdirSync(join(out, 'webfonts'), { recursive: true });
-for (const font of readdirSync(join(fontAwesome, 'webfonts'))) {
-  if (font.endsWith('.woff2')) copyFileSync(join(fontAwesome, 'webfonts', font), join(out, 'webfonts', font));
+// Font Awesome: only the icons the pages use (css/icons.css and subset fonts in webfonts/).
+try {
+  await writeIconSubset(root, out);
+} catch (error) {
+  console.error(`stage-frontend: ${error.message}`);
+  process.exit(1);
 }
 
 // Papa Parse, the CSV reader of the statement import: a classic script that sets window.Papa.

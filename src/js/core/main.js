@@ -17,6 +17,7 @@ import {
 } from '../data/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave } from '../data/savedChange.js';
+import { setupUndoControls } from '../ui/undoControls.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import { installFormRefusalMessages } from '../ui/formRefusals.js';
@@ -261,13 +262,15 @@ export async function changeYear(direction) {
   try {
     // The year is read in the change's turn, so that two quick clicks move two years; it is
     // the viewed year before the save ends, so that the save's redraw shows it.
-    await applyAndSave(() => [appData.settings], () => {
+    // The state's own record is touched too: preparing a year may add its bucket. Undo and
+    // redo take the viewed year along with the stored one.
+    await applyAndSave(() => [appData, appData.settings], () => {
       fromYear = currentYear;
       const nextYear = fromYear + direction;
       initializeAllMonthsForYear(nextYear);
       appData.settings.currentYear = nextYear;
       setCurrentYear(nextYear);
-    });
+    }, { onRestored: () => setCurrentYear(appData.settings.currentYear) });
   } catch (error) {
     // Not saved: the page stays on the year that memory and the database still hold.
     setCurrentYear(fromYear);
@@ -324,7 +327,7 @@ async function runConfirmAction() {
 
 async function dismissWelcome() {
   // Nothing on the page shows it: no redraw.
-  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; }, { redraw: false });
+  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; }, { redraw: false, undoable: false });
   closeModal(ui.welcomeModalEl);
 }
 
@@ -436,6 +439,7 @@ export function setupEventListeners() {
   debtPayments.setupDebtPaymentListeners();
   setupPaymentCodePaste();
   setupStatementImportListeners();
+  setupUndoControls();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

@@ -1,21 +1,33 @@
 // A record of the changes a handler makes to appData, so that they can be taken back when
-// the save that follows them fails: memory then matches the database again. Every change
-// goes through the log; undo() replays the inverse steps newest first. Every object the log
-// changes is noted for the save, which then writes the months holding it. Handlers use it
-// through applyLoggedAndSave (savedChange.js).
+// the save that follows them fails (memory then matches the database again) and, once saved,
+// undone and redone from the change history. Every change goes through the log, which keeps
+// for each step how to take it back and how to make it again: undo() replays the inverse
+// steps newest first, redo() the steps oldest first. Every object the log changes is noted
+// for the save, which then writes the months holding it. Handlers use it through
+// applyLoggedAndSave (savedChange.js).
 
 import { noteStateChanged } from '../services/databaseService.js';
 
 export function createChangeLog() {
-  const undoSteps = [];
+  // { undo, redo, target }: the object a step changes is noted again when it is replayed,
+  // because a save may have come between the step and its replay.
+  const steps = [];
+  const replay = (step, direction) => {
+    step[direction]();
+    noteStateChanged([step.target]);
+  };
   return {
     /** target[key] = value, remembering whether the key existed and its old value. */
     set(target, key, value) {
       const existed = Object.hasOwn(target, key);
       const previous = target[key];
-      undoSteps.push(() => {
-        if (existed) target[key] = previous;
-        else delete target[key];
+      steps.push({
+        target,
+        undo: () => {
+          if (existed) target[key] = previous;
+          else delete target[key];
+        },
+        redo: () => { target[key] = value; },
       });
       target[key] = value;
       noteStateChanged([target]);
@@ -24,30 +36,46 @@ export function createChangeLog() {
     remove(target, key) {
       if (!Object.hasOwn(target, key)) return;
       const previous = target[key];
-      undoSteps.push(() => { target[key] = previous; });
+      steps.push({
+        target,
+        undo: () => { target[key] = previous; },
+        redo: () => { delete target[key]; },
+      });
       delete target[key];
       noteStateChanged([target]);
     },
     /** Appends an item to a list. */
     push(list, item) {
       list.push(item);
-      undoSteps.push(() => {
-        const index = list.lastIndexOf(item);
-        if (index >= 0) list.splice(index, 1);
+      steps.push({
+        target: list,
+        undo: () => {
+          const index = list.lastIndexOf(item);
+          if (index >= 0) list.splice(index, 1);
+        },
+        redo: () => list.push(item),
       });
     },
     /** Removes the item at `index` of a list. */
     removeAt(list, index) {
       const [item] = list.splice(index, 1);
-      undoSteps.push(() => list.splice(index, 0, item));
+      steps.push({
+        target: list,
+        undo: () => list.splice(index, 0, item),
+        redo: () => list.splice(index, 1),
+      });
     },
     /** Whether nothing was recorded. */
     isEmpty() {
-      return undoSteps.length === 0;
+      return steps.length === 0;
     },
-    /** Takes every recorded change back, newest first. */
+    /** Takes every recorded change back, newest first. The steps are kept for redo(). */
     undo() {
-      while (undoSteps.length > 0) undoSteps.pop()();
+      for (let index = steps.length - 1; index >= 0; index -= 1) replay(steps[index], 'undo');
+    },
+    /** Makes every recorded change again, oldest first (after undo()). */
+    redo() {
+      for (const step of steps) replay(step, 'redo');
     },
   };
 }

@@ -12,12 +12,22 @@
 // whose caller draws the little it altered itself (a switch, the theme) asks for no redraw:
 // a full one would also drop what the page holds apart from the data (a typed filter, a list
 // opened with "Mostrar Mais").
+//
+// Every saved change the user makes enters the session's change history (changeHistory.js)
+// with what it needs to be undone and redone: the contents the touched lists and records had
+// before and after it (shallow copies, never the whole state), or the steps of its change log.
+// An undo or a redo is itself a change: it takes its turn, is saved once, is put back when its
+// save fails, and the page is redrawn after it.
 
 import { appData, notifySubscribers } from './state.js';
 import { createChangeLog } from './changeLog.js';
+import { createChangeHistory } from './changeHistory.js';
 import { saveAppData, noteStateChanged } from '../services/databaseService.js';
 
 let lastTurn = Promise.resolve();
+
+const history = createChangeHistory();
+const recordListeners = [];
 
 /**
  * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
@@ -30,23 +40,38 @@ export function inChangeTurn(step) {
   return turn;
 }
 
-// A shallow copy of a list's items or a record's fields, and how to put them back in place
-// (into the same list or record object, so every reference to it sees the old contents).
-function rememberContents(container) {
+// A shallow copy of a list's items or a record's fields.
+function contentsOf(container) {
+  return Array.isArray(container) ? [...container] : { ...container };
+}
+
+// Puts copied contents back into the same list or record object, so that every reference to
+// it sees them.
+function putContents(container, contents) {
   if (Array.isArray(container)) {
-    const items = [...container];
-    return () => {
-      container.length = 0;
-      for (const item of items) container.push(item);
-    };
+    container.length = 0;
+    for (const item of contents) container.push(item);
+    return;
   }
-  const fields = { ...container };
-  return () => {
-    for (const key of Object.keys(container)) {
-      if (!Object.hasOwn(fields, key)) delete container[key];
-    }
-    Object.assign(container, fields);
-  };
+  for (const key of Object.keys(container)) {
+    if (!Object.hasOwn(contents, key)) delete container[key];
+  }
+  Object.assign(container, contents);
+}
+
+// Takes a container from its contents `from` to `to`: a list gets `to` whole; a record only
+// the fields that differ between the two, so that an undo leaves alone the fields the change
+// did not alter (a theme switched since, which the history does not hold).
+function moveContents(container, from, to) {
+  if (Array.isArray(container)) {
+    putContents(container, to);
+    return;
+  }
+  for (const key of new Set([...Object.keys(from), ...Object.keys(to)])) {
+    if (Object.hasOwn(from, key) === Object.hasOwn(to, key) && from[key] === to[key]) continue;
+    if (Object.hasOwn(to, key)) container[key] = to[key];
+    else delete container[key];
+  }
 }
 
 /**
@@ -60,24 +85,40 @@ function rememberContents(container) {
  * added, removed or replaced, a record whose fields are set or deleted. Nulls are skipped. It
  * may be a function giving that list, called in the change's turn (when the objects may only
  * be known once the changes before have settled). The save writes the months holding them.
+ * A saved change enters the change history (undo puts back what `touched` held before it, redo
+ * what it held after), unless `{ undoable: false }` is given (a display preference);
+ * `onRestored` runs after each undo and redo, for what follows the data outside it (the
+ * viewed year); `label` names the change in the undo and redo messages.
  * With `{ redraw: false }` the subscribers are not told (the caller draws what it changed).
  * Returns what `change` returns.
  */
-export function applyAndSave(touched, change, { redraw = true } = {}) {
+export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label } = {}) {
   return inChangeTurn(async () => {
     const containers = (typeof touched === 'function' ? touched() : touched)
       .filter((container) => container !== null && typeof container === 'object');
-    const restores = containers.map(rememberContents);
+    const before = containers.map(contentsOf);
+    let result;
+    let after;
     try {
-      const result = change();
+      result = change();
+      after = containers.map(contentsOf);
       noteStateChanged(containers);
       await saveAppData(appData);
-      if (redraw) notifySubscribers();
-      return result;
     } catch (error) {
-      for (const restore of restores.reverse()) restore();
+      for (let index = containers.length - 1; index >= 0; index -= 1) putContents(containers[index], before[index]);
       throw error;
     }
+    if (undoable) {
+      // A container listed twice moves once per listing; the copies it gets are the same.
+      const move = (from, to) => {
+        containers.forEach((container, index) => moveContents(container, from[index], to[index]));
+        noteStateChanged(containers);
+        onRestored?.();
+      };
+      recordChange({ label, undo: () => move(after, before), redo: () => move(before, after) });
+    }
+    if (redraw) notifySubscribers();
+    return result;
   });
 }
 
@@ -86,22 +127,83 @@ export function applyAndSave(touched, change, { redraw = true } = {}) {
  * makes every alteration through the change log (see changeLog.js). When it logged anything,
  * the state is saved; when the save fails (or the change throws), every logged step is taken
  * back and the error is passed on. A change that logs nothing (a refusal) saves nothing and
- * redraws nothing; a saved one tells the subscribers, unless `{ redraw: false }` is given.
- * Returns what `change` returns.
+ * redraws nothing; a saved one enters the change history (undo and redo replay its log) and
+ * tells the subscribers, unless `{ redraw: false }` is given. `label` names it in the undo
+ * and redo messages. Returns what `change` returns.
  */
-export function applyLoggedAndSave(change, { redraw = true } = {}) {
+export function applyLoggedAndSave(change, { redraw = true, label } = {}) {
   return inChangeTurn(async () => {
     const log = createChangeLog();
+    let result;
     try {
-      const result = change(log);
-      if (!log.isEmpty()) {
-        await saveAppData(appData);
-        if (redraw) notifySubscribers();
-      }
-      return result;
+      result = change(log);
+      if (log.isEmpty()) return result;
+      await saveAppData(appData);
     } catch (error) {
       log.undo();
       throw error;
     }
+    recordChange({ label, undo: () => log.undo(), redo: () => log.redo() });
+    if (redraw) notifySubscribers();
+    return result;
   });
+}
+
+/**
+ * Adds a saved change to the history: `entry` has `undo()` and `redo()`, which alter memory
+ * only (the undo and redo commands save), and maybe a `label`. For changes that do not go
+ * through the two roads above (a backup replacing the whole state). Call it in the change's
+ * turn, once its save has succeeded.
+ */
+export function recordChange(entry) {
+  history.record(entry);
+  for (const listener of [...recordListeners]) listener(entry);
+}
+
+/** Calls `listener(entry)` whenever a saved change enters the history. */
+export function onChangeRecorded(listener) {
+  if (!recordListeners.includes(listener)) recordListeners.push(listener);
+}
+
+/**
+ * Takes back the newest change of the history, in its turn: memory first, then one save, then
+ * the redraw. Gives the entry undone, or null when there was nothing to undo. When the save
+ * fails, the change is made again in memory (memory and database keep matching), the entry
+ * stays where it was and the error is passed on.
+ */
+export function undoLastChange() {
+  return inChangeTurn(() => replay(history.nextUndo(), 'undo', 'redo', () => history.markUndone()));
+}
+
+/** Makes the last undone change again; see undoLastChange. */
+export function redoLastChange() {
+  return inChangeTurn(() => replay(history.nextRedo(), 'redo', 'undo', () => history.markRedone()));
+}
+
+async function replay(entry, direction, inverse, settle) {
+  if (!entry) return null;
+  entry[direction]();
+  try {
+    await saveAppData(appData);
+  } catch (error) {
+    entry[inverse]();
+    throw error;
+  }
+  settle();
+  notifySubscribers();
+  return entry;
+}
+
+/** Whether there is a change to undo / to redo now (turns under way not counted). */
+export function canUndo() {
+  return history.nextUndo() !== null;
+}
+
+export function canRedo() {
+  return history.nextRedo() !== null;
+}
+
+/** Forgets the history (tests; a page session starts with an empty one). */
+export function clearChangeHistory() {
+  history.clear();
 }

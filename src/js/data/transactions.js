@@ -505,6 +505,7 @@ async function saveTransactionFromForm() {
   await applyAndSave(
     [listOf(target, listKey), previousLocation && listOf(previousLocation, listKey)],
     () => placeTransaction(record, form.type, previousLocation),
+    { label: record.description ? `lançamento “${record.description}”` : undefined },
   );
   showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
   closeModal(ui.transactionModalEl);

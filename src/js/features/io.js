@@ -14,7 +14,7 @@ import {
   fillMissingSettings, findUnreadablePart, isRecord, MONTH_LISTS, nestsDeeperThan, storedYear, yearBucketKeys,
 } from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
-import { inChangeTurn } from '../data/savedChange.js';
+import { inChangeTurn, recordChange } from '../data/savedChange.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
 import { formatCurrency, isWithinMoneyLimit, MAX_MONEY_AMOUNT } from '../core/money.js';
@@ -321,6 +321,16 @@ async function replaceStateWithBackup(data) {
     showStatus(saving ? RESTORE_SAVE_FAILED_STATUS : IMPORT_FAILED_STATUS, 5000, true);
     return;
   }
+  // Undo puts the previous ledger back whole (the very objects, not copies) and redo the
+  // restored one: the changes made before the restore act on the previous ledger and those made
+  // after it on the restored one, and the history replays them in order, so the two never mix.
+  const restored = { data, year: currentYear };
+  const show = ({ data: shown, year }) => {
+    setAppData(shown);
+    setCurrentYear(year);
+    applyTheme(shown?.settings?.theme || 'light');
+  };
+  recordChange({ label: 'restauração do backup', undo: () => show(previous), redo: () => show(restored) });
   // The state was replaced whole, not through a saved change, so the page is told here.
   if (!notifySubscribers()) {
     showStatus(RESTORE_DRAW_FAILED_STATUS, 5000, true);

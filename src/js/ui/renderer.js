@@ -218,7 +218,7 @@ async function toggleYearSummaryVisibility() {
   try {
     await applyAndSave(() => [appData.settings], () => {
       appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
-    }, { redraw: false });
+    }, { redraw: false, undoable: false }); // a display preference, not part of the ledger's history
   } catch (error) {
     console.error('A visibilidade do resumo do ano não foi salva:', error);
     return;

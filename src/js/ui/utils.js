@@ -13,6 +13,16 @@ const MODAL_CLOSE_CALLBACK_DELAY = 150;
 // Status bar
 
 let statusHideTimer = null;
+// A button the next success messages carry ({ label, run }, e.g. "Desfazer" after a saved
+// change), until the bar hides or another offer replaces it.
+let statusAction = null;
+// A message with a button stays long enough to reach it.
+const STATUS_WITH_ACTION_DURATION = 10000;
+
+/** Offers `action` ({ label, run }) as a button on the next success messages; null drops it. */
+export function offerStatusAction(action) {
+  statusAction = action ?? null;
+}
 
 // Shows one message at a time: a new message replaces the current one at once and gets its
 // own full duration.
@@ -21,13 +31,51 @@ export function showStatus(message, duration = 3000, isError = false) {
   if (!bar) return;
   clearTimeout(statusHideTimer);
   bar.textContent = message;
+  const action = isError ? null : statusAction;
+  showStatusAction(bar, action);
   bar.classList.remove('status-error', 'status-success');
   bar.classList.add(isError ? 'status-error' : 'status-success');
   bar.classList.add('visible');
   statusHideTimer = setTimeout(() => {
     bar.classList.remove('visible');
     statusHideTimer = null;
-  }, duration);
+    if (statusAction === action) statusAction = null;
+  }, action ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration);
+}
+
+// The button lives in the bar's shadow tree, after its text: the bar's own text stays the
+// message alone, and setting it does not remove the button.
+const STATUS_ACTION_STYLE = `
+  button {
+    margin-left: 12px;
+    padding: 2px 10px;
+    border: 1px solid rgba(255, 255, 255, 0.6);
+    border-radius: 6px;
+    background: transparent;
+    color: inherit;
+    font: inherit;
+    font-weight: 600;
+    cursor: pointer;
+  }
+  button:hover, button:focus-visible { background-color: rgba(255, 255, 255, 0.15); }
+  button[hidden] { display: none; }
+`;
+
+function showStatusAction(bar, action) {
+  if (!bar.shadowRoot) {
+    const root = bar.attachShadow({ mode: 'open' });
+    const style = document.createElement('style');
+    style.textContent = STATUS_ACTION_STYLE;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.hidden = true;
+    root.append(style, document.createElement('slot'), button);
+  }
+  const button = bar.shadowRoot.querySelector('button');
+  button.hidden = !action;
+  button.textContent = action ? action.label : '';
+  // One click runs the action once: the button goes until a message offers it again.
+  button.onclick = action ? () => { button.hidden = true; action.run(); } : null;
 }
 
 // ---------------------------------------------------------------------------------------------
