@@ -4,6 +4,7 @@ import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
+import { readFirstPicture } from '../../src/js/services/stateStore.js';
 import {
   saveAppData, loadAppData, saveAiModel, getAiModel, saveDIRate, getDIRate, SAVE_FAILED_MESSAGE,
   readStateForBoot, noteStateChanged,
@@ -453,4 +454,65 @@ test('a store the boot could not open is not written over when it opens later', 
   assert.deepEqual(await rawStore(), before);
   assert.deepEqual(consoleCalls(errors).slice(2).map(([text, error]) => `${text} ${error.message}`),
     [`Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`], 'the refused save');
+});
+
+// The head's month totals as stored, read or changed by hand.
+async function headRecord(change = null) {
+  const db = await openRaw();
+  const transaction = db.transaction('appDataStore', 'readwrite');
+  const store = transaction.objectStore('appDataStore');
+  const head = await new Promise((resolve) => { store.get('head').onsuccess = (event) => resolve(event.target.result); });
+  if (change) store.put(change(head), 'head');
+  await new Promise((resolve) => { transaction.oncomplete = resolve; });
+  db.close();
+  return head;
+}
+
+test('the boot recounts the month totals from the entries and tells when the head kept others', async () => {
+  const paid = { id: 'e3', amount: 5, accountId: 'acc-1', paymentStatus: 'Pago', date: '2025-01-03' };
+  const state = twoYearState();
+  state[2025].Janeiro.expenses.push(paid);
+  await saveAppData(state);
+  const rightTotals = (await headRecord()).totals;
+  assert.deepEqual(rightTotals.months.map(([key]) => key), ['2024:Dezembro', '2025:Janeiro']);
+
+  const CASES = [
+    ['kept as saved', (head) => head, false],
+    ['a balance changed by hand', (head) => { head.totals.months[1][1].accounts = [['acc-1', 500]]; return head; }, true],
+    ['none, as older releases wrote', (head) => { delete head.totals; return head; }, true],
+    ['of another version', (head) => ({ ...head, totals: { ...head.totals, version: 0 } }), true],
+  ];
+  for (const [label, change, stale] of CASES) {
+    await headRecord((head) => change({ ...head, totals: structuredClone(rightTotals) }));
+    const read = await readStateForBoot();
+    assert.equal(read.totalsStale, stale, label);
+    assert.deepEqual(read.state, state, label);
+    // The next save writes the totals counted from the entries.
+    await saveAppData(read.state);
+    assert.deepEqual((await headRecord()).totals, rightTotals, label);
+  }
+});
+
+test('the first picture reads the head and the months it is asked for, or nothing it cannot trust', async () => {
+  const state = twoYearState();
+  await saveAppData(state);
+  const months = () => [['2024', 'Dezembro'], ['2025', 'Janeiro'], ['2025', 'Fevereiro'], ['2026', 'Janeiro']];
+  const db = await openRaw();
+  try {
+    const first = await readFirstPicture(db, months);
+    assert.deepEqual(first.state, state, 'the months stored, none invented');
+    assert.deepEqual([...first.totals.keys()], ['2024:Dezembro', '2025:Janeiro']);
+  } finally {
+    db.close();
+  }
+  const CASES = [
+    ['no totals', (head) => { delete head.totals; return head; }],
+    ['a head that is not readable', () => 'cabeçalho'],
+  ];
+  for (const [label, change] of CASES) {
+    await headRecord(change);
+    const again = await openRaw();
+    assert.equal(await readFirstPicture(again, months), null, label);
+    again.close();
+  }
 });

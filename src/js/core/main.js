@@ -15,7 +15,7 @@ import {
   CURRENT_DATA_VERSION, buildDefaultState, fillMissingSettings, findUnreadablePart, yearBucketKeys,
   storedYear, collectAllExpenses, isRecord,
 } from '../data/stateLayout.js';
-import { readStateForBoot, saveAppData } from '../services/databaseService.js';
+import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';
 import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
@@ -115,14 +115,17 @@ export function setupGlobalHandlers() {
 export async function initApp() {
   initializeUiElements();
   installDateFields(document);
-  setupGlobalHandlers();
+  // The first picture waits for nothing else: the classifier's model is read after it.
+  const takeBackFirstPicture = drawFirstPicture(await readFirstPictureForBoot());
   await bootHooks.initializeClassifier();
 
   let loaded;
   let layout;
+  let totalsStale;
   try {
-    ({ state: loaded, layout } = await readStateForBoot());
+    ({ state: loaded, layout, totalsStale } = await readStateForBoot());
   } catch (error) {
+    takeBackFirstPicture();
     if (error?.name === 'IncompleteStateError') {
       stopBoot(UNREADABLE_STATE_STATUS, 'Estado salvo ilegível, mantido sem alteração:', error.message);
     } else {
@@ -134,6 +137,7 @@ export async function initApp() {
   if (loaded !== null) {
     const unreadablePart = findUnreadablePart(loaded);
     if (unreadablePart) {
+      takeBackFirstPicture();
       stopBoot(UNREADABLE_STATE_STATUS, 'Estado salvo ilegível, mantido sem alteração:', unreadablePart);
       return;
     }
@@ -142,6 +146,7 @@ export async function initApp() {
         await saveAppData(loaded);
       } catch (error) {
         // saveAppData has already shown its error status; the page stays undrawn.
+        takeBackFirstPicture();
         console.error('A inicialização parou: a atualização da estrutura de dados não foi salva.', error);
         return;
       }
@@ -153,9 +158,18 @@ export async function initApp() {
       } catch (error) {
         console.error('Os dados continuam no formato anterior: a mudança de formato não foi salva.', error);
       }
+    } else if (totalsStale) {
+      // The head's month totals are missing or do not match the entries: the head is written
+      // again with the ones just counted. When that fails the next save writes them.
+      try {
+        await saveAppData(loaded);
+      } catch (error) {
+        console.error('Os totais dos meses não foram corrigidos no banco local.', error);
+      }
     }
   }
 
+  setupGlobalHandlers();
   processAndPrepareData(loaded);
   showStatus(loaded !== null ? LOADED_STATUS : WELCOME_STATUS, BOOT_STATUS_DURATION);
   setupEventListeners();
@@ -164,6 +178,36 @@ export async function initApp() {
   bootHooks.fetchDIRate();
   renderer.initializeRenderer();
   if (!appData.settings.hasSeenWelcome) openModal(ui.welcomeModalEl);
+}
+
+// The parts of the page the first picture draws into (ids), put back as they were when the
+// whole state turns out unreadable.
+const FIRST_PICTURE_PARTS = [
+  'globalDashboardSection', 'accountsDashboard', 'intelligentReceivablesAlertPanel', 'fixedExpensesAlertPanel',
+  'receivables-dashboard-container', 'triggerTitle', 'monthsGrid', 'monthContent', 'monthSummary', 'currentYearDisplay', 'themeIcon',
+];
+
+/**
+ * Draws the page's first picture from what was read ahead of the whole state (nothing when
+ * there is none), with the stored theme. Gives what takes it back, should the whole state
+ * turn out unreadable: the page then shows what it showed before, undrawn.
+ */
+function drawFirstPicture(first) {
+  if (first === null || findUnreadablePart(first.state) !== null) return () => {};
+  const partsBefore = FIRST_PICTURE_PARTS.map((id) => document.getElementById(id)).filter(Boolean)
+    .map((element) => [element, element.cloneNode(true)]);
+  const bodyClassesBefore = document.body.className;
+  const themeColorBefore = ui.themeColorMeta?.getAttribute('content');
+  const settings = first.state.settings ?? {};
+  setCurrentYear(storedYear(settings) ?? new Date().getFullYear());
+  applyTheme(settings.theme || 'light');
+  renderer.renderFirstPicture(first.state, first.totals);
+  return () => {
+    for (const [element, before] of partsBefore) element.replaceWith(before);
+    document.body.className = bodyClassesBefore;
+    if (themeColorBefore != null) ui.themeColorMeta?.setAttribute('content', themeColorBefore);
+    initializeUiElements();
+  };
 }
 
 // Ends the boot before anything is wired, so no handler can save over the stored state.

@@ -46,11 +46,11 @@ export function collectionAlerts(incomeEntries, daysUntil) {
 // Panel
 
 /** Redraws the collection alerts of the viewed month, or hides the panel. */
-export function updateIntelligentAlerts() {
+export function updateIntelligentAlerts(data = appData) {
   const panel = ui.intelligentReceivablesAlertPanel;
   const list = ui.intelligentReceivablesAlertsContainer;
   if (!panel || !list) return;
-  const income = monthRecordOf(appData, viewedYear(), viewedMonthName())?.income;
+  const income = monthRecordOf(data, viewedYear(), viewedMonthName())?.income;
   const alerts = collectionAlerts(Array.isArray(income) ? income : [], getDaysUntil);
   if (alerts.length === 0) {
     panel.classList.add('hidden');

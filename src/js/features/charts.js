@@ -72,12 +72,12 @@ export function renderChartsSection() {
  * Draws the net worth at the end of each month of `year`. `index` is the redraw's ledger
  * index (built here when not given).
  */
-export function renderNetWorthEvolutionChart(year, index = null) {
+export function renderNetWorthEvolutionChart(year, index = null, settings = appData.settings) {
   const container = ui.netWorthEvolutionChartContainer;
   if (!container) return;
   container.replaceChildren();
   const ledger = index ?? buildLedgerIndex(appData);
-  const debts = Array.isArray(appData.settings?.debts) ? appData.settings.debts : [];
+  const debts = Array.isArray(settings?.debts) ? settings.debts : [];
   const values = netWorthSeries(Number(year), ledger.cashFlows(), debts, ledger.installmentsForDebt);
   const scale = lineScale(values);
   if (!scale) {

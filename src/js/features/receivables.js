@@ -80,31 +80,31 @@ let futureReceivables = [];
 
 /**
  * Rebuilds the two lists for the viewed month and redraws the cards. `index` is the redraw's
- * ledger index; called alone it builds one.
+ * ledger index; called alone it builds one. Cards drawn not `interactive` open nothing.
  */
-export function updateReceivables(year, monthIndex, index = buildLedgerIndex(appData)) {
+export function updateReceivables(year, monthIndex, index = buildLedgerIndex(appData), { interactive = true } = {}) {
   const { late, future } = classifyReceivables(index.receivables(), { year, monthIndex, todayIso: getTodayLocalISOString() });
   lateReceivables = late;
   futureReceivables = future;
-  drawCards();
+  drawCards(interactive);
 }
 
-function drawCards() {
+function drawCards(interactive) {
   const container = ui.receivablesDashboardContainerEl;
   if (!container) return;
   const cards = [];
   if (lateReceivables.length > 0) {
-    cards.push(card('overdue', 'fas fa-exclamation-triangle text-red-500 dark:text-red-400', 'Vencido', receivablesTotal(lateReceivables)));
+    cards.push(card('overdue', 'fas fa-exclamation-triangle text-red-500 dark:text-red-400', 'Vencido', receivablesTotal(lateReceivables), interactive));
   }
   if (futureReceivables.length > 0) {
-    cards.push(card('future', 'fas fa-hand-holding-usd text-sky-500 dark:text-sky-400', 'A Receber (Futuro)', receivablesTotal(futureReceivables)));
+    cards.push(card('future', 'fas fa-hand-holding-usd text-sky-500 dark:text-sky-400', 'A Receber (Futuro)', receivablesTotal(futureReceivables), interactive));
   }
   container.replaceChildren(...cards);
 }
 
-function card(kind, iconClasses, title, { total, count }) {
+function card(kind, iconClasses, title, { total, count }, interactive) {
   return h('button', {
-    type: 'button', className: `receivables-card-item ${kind} w-full text-left`, onClick: openManager,
+    type: 'button', className: `receivables-card-item ${kind} w-full text-left`, onClick: interactive ? openManager : null,
     'aria-label': `${title}: abrir as contas a receber`,
   },
   icon(`${iconClasses} text-2xl`),

@@ -4,9 +4,12 @@
 // database anew, runs one transaction on one store and closes its connection once that
 // transaction is over.
 
-import { DB_NAME, DB_VERSION, STORE_NAME } from '../core/config.js';
+import { DB_NAME, DB_VERSION, STORE_NAME, months } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
-import { readState, writeState, createYearTracker, holdsState } from './stateStore.js';
+import { readState, writeState, createYearTracker, holdsState, readFirstPicture } from './stateStore.js';
+import { ledgerTotals, sameTotals } from '../data/ledgerTotals.js';
+import { currentMonth } from '../data/state.js';
+import { isRecord, storedYear } from '../data/stateLayout.js';
 
 const AI_MODEL_STORE_NAME = 'ai_model_store';
 const AI_MODEL_KEY = 'model';
@@ -137,6 +140,8 @@ function forgetStoredYearsOfAnotherDatabase() {
 }
 
 // Saves run one after the other, so that each plans against what the previous one stored.
+// The boot's read of the whole state goes first in that line: no save may run before every
+// record is in memory, or it would plan against records it has not read.
 let lastSave = Promise.resolve();
 
 // Writes the state as it is now. A failure is never silent: besides the console message the
@@ -202,21 +207,64 @@ export async function loadAppData() {
 }
 
 let earlyRead = null;
+let earlyFirstPicture = null;
 
-/** Starts the boot's read of the state ahead of the boot (see earlyStateRead.js). */
+/**
+ * Starts the boot's reads ahead of the boot (see earlyStateRead.js): first what the first
+ * picture needs, then the whole state, so that the small read is not queued behind the large
+ * one.
+ */
 export function startEarlyStateRead() {
   if (earlyRead) return;
-  earlyRead = readStateForBoot();
+  earlyFirstPicture = readFirstPictureForBoot();
+  earlyRead = savesWaitFor(earlyFirstPicture.then(readWholeState));
   // The boot handles a failed read when it takes this one over; until then the failure
   // must not count as an uncaught one.
   earlyRead.catch(() => {});
 }
 
+// The months the page opens on: the calendar month of the stored year (of the calendar year
+// when none is stored), and the month after it, whose bills the reminders also list.
+function monthsAtBoot(settings) {
+  const year = (isRecord(settings) ? storedYear(settings) : null) ?? new Date().getFullYear();
+  const index = months.indexOf(currentMonth);
+  const next = index === 11 ? [String(year + 1), months[0]] : [String(year), months[index + 1]];
+  return [[String(year), months[index]], next];
+}
+
+/**
+ * What the first picture is drawn from, ahead of the whole state (taking over the read started
+ * early, if any): `{ state, totals }` of readFirstPicture, or null when there is none to draw
+ * from (nothing stored, an older layout, no totals, the database not readable). Never fails:
+ * the read of the whole state reports every fault.
+ */
+export function readFirstPictureForBoot() {
+  if (earlyFirstPicture) {
+    const read = earlyFirstPicture;
+    earlyFirstPicture = null;
+    return read;
+  }
+  return (async () => {
+    const db = await openDatabase().catch(() => null);
+    if (!db) return null;
+    try {
+      return await readFirstPicture(db, monthsAtBoot);
+    } catch {
+      return null;
+    } finally {
+      db.close();
+    }
+  })();
+}
+
 /**
  * Reads the state the page will work on (taking over the read started early, if any).
- * Gives `{ state, layout, read }` as readState does, `read` false when the database could not
- * be opened. From then on saves write only what changed against this state; after a read that
- * failed, or could not open the database, no save writes over a stored state.
+ * Gives `{ state, layout, read, totals, totalsStale }`: as readState does, `read` false when
+ * the database could not be opened, `totals` the month totals counted from the records read
+ * and `totalsStale` true when the head kept other ones (missing, older or wrong: the next
+ * save writes the right ones). Saves asked meanwhile wait for it. From then on saves write
+ * only what changed against this state; after a read that failed, or could not open the
+ * database, no save writes over a stored state.
  */
 export function readStateForBoot() {
   if (earlyRead) {
@@ -224,13 +272,28 @@ export function readStateForBoot() {
     earlyRead = null;
     return read;
   }
+  return savesWaitFor(readWholeState());
+}
+
+// Puts a read of the whole state first in the line of saves, and gives it back.
+function savesWaitFor(read) {
+  lastSave = lastSave.then(() => read).catch(() => {});
+  return read;
+}
+
+function readWholeState() {
   const database = globalThis.indexedDB;
   return readStoredState().then((result) => {
     trackedDatabase = database;
     readDatabase = result.read ? database : null;
-    if (result.layout === 'records') yearTracker.loaded(result.state);
-    else yearTracker.reset();
-    return result;
+    if (result.layout !== 'records') {
+      yearTracker.reset();
+      return { ...result, totalsStale: false };
+    }
+    // The totals are always recounted from the entries just read; the head's are only compared.
+    const totals = ledgerTotals(result.state);
+    yearTracker.loaded(result.state, totals);
+    return { ...result, totals, totalsStale: !sameTotals(totals, result.storedTotals) };
   }, (error) => {
     // What is stored could not be read: nothing may be written over it.
     trackedDatabase = database;

@@ -13,6 +13,7 @@
 
 import { STORE_NAME, DATA_KEY } from '../core/config.js';
 import { yearBucketKeys, isRecord } from '../data/stateLayout.js';
+import { ledgerTotals, storedTotalsOf, totalsFromStored, updatedTotals } from '../data/ledgerTotals.js';
 
 const HEAD_KEY = 'head';
 const YEAR_KEY_PREFIX = 'year:';
@@ -70,7 +71,7 @@ export async function readState(db) {
     recordsUnder(store, YEAR_KEY_PREFIX),
     recordsUnder(store, MONTH_KEY_PREFIX),
   ]);
-  if (headCount > 0) return assemble(head, yearRecords, monthRecords);
+  if (headCount > 0) return { ...assemble(head, yearRecords, monthRecords), storedTotals: totalsFromStored(head.totals) };
   // Every save writes the head with its year and month records, in one transaction: records
   // without a head are a damaged store, never an empty one.
   if (yearRecords.size > 0 || monthRecords.size > 0) {
@@ -78,6 +79,47 @@ export async function readState(db) {
   }
   if (isEmpty(single)) return { state: null, layout: 'none' };
   return { state: single, layout: 'single' };
+}
+
+/**
+ * The parts of the stored state the page's first picture is drawn from, read ahead of the
+ * rest: the head with its month totals, and the records of the months `monthsToShow(settings)`
+ * names ([yearKey, monthName] pairs; the settings are the head's). Gives `{ state, totals }`,
+ * `state` holding the head's keys and, of its years, only those months; or null when there is
+ * no head, it keeps no usable totals, or a record read is not what its key says. Nothing here
+ * is checked beyond those records: the read of the whole state does that, and a picture drawn
+ * from a damaged store is taken back when it fails.
+ */
+export async function readFirstPicture(db, monthsToShow) {
+  const head = await request(db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME).get(HEAD_KEY));
+  if (!isRecord(head) || !isRecord(head.rest) || !Array.isArray(head.yearKeys)) return null;
+  const totals = totalsFromStored(head.totals);
+  if (totals === null) return null;
+  const wanted = monthsToShow(head.rest.settings).filter(([yearKey]) => head.yearKeys.includes(yearKey));
+  const yearKeys = [...new Set(wanted.map(([yearKey]) => yearKey))];
+  const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
+  const [yearRecords, monthRecords] = await Promise.all([
+    Promise.all(yearKeys.map((yearKey) => request(store.get(yearRecordKey(yearKey))))),
+    Promise.all(wanted.map(([yearKey, monthKey]) => request(store.get(monthRecordKey(yearKey, monthKey))))),
+  ]);
+  const state = { ...head.rest };
+  for (const [index, yearKey] of yearKeys.entries()) {
+    const record = yearRecords[index];
+    if (!isRecord(record) || record.yearKey !== yearKey || !Array.isArray(record.keys)) return null;
+    state[yearKey] = {};
+  }
+  for (const [index, [yearKey, monthKey]] of wanted.entries()) {
+    const yearRecord = yearRecords[yearKeys.indexOf(yearKey)];
+    if (!yearRecord.keys.includes(monthKey)) continue;
+    if (isRecord(yearRecord.values) && Object.hasOwn(yearRecord.values, monthKey)) {
+      state[yearKey][monthKey] = yearRecord.values[monthKey];
+      continue;
+    }
+    const record = monthRecords[index];
+    if (!isRecord(record) || record.yearKey !== yearKey || record.monthKey !== monthKey || !Object.hasOwn(record, 'month')) return null;
+    state[yearKey][monthKey] = record.month;
+  }
+  return { state, totals };
 }
 
 /** Whether the store holds any part of a state (head, single value, year or month records). */
@@ -162,24 +204,25 @@ function yearRecordOf(yearKey, bucket) {
   return { yearKey, keys, values };
 }
 
-/** The head record of a state: its year keys and every other top-level key. */
-function headOf(state) {
+/** The head record of a state: its year keys, every other top-level key and the month totals. */
+function headOf(state, totals) {
   const years = new Set(yearBucketKeys(state));
   const rest = {};
   for (const key of Object.keys(state)) {
     if (!years.has(key)) rest[key] = state[key];
   }
-  return { yearKeys: [...years], rest };
+  return { yearKeys: [...years], rest, totals: storedTotalsOf(totals) };
 }
 
 /**
  * Carries out a save plan (see createYearTracker) in one transaction: the year and month
  * records to delete (every stored one first, when the plan replaces them all) and to write,
- * the single value deleted, the head written. Each put clones its value at once, so later
+ * the single value deleted, the head written with the plan's month totals (those of the whole
+ * state when the plan has none). Each put clones its value at once, so later
  * changes in memory do not reach this save, and throws when a value cannot be stored.
  * Resolves when the transaction has committed.
  */
-export function writeState(db, state, { writeYears, writeMonths, removeYears, removeMonths, replaceAll }) {
+export function writeState(db, state, { writeYears, writeMonths, removeYears, removeMonths, replaceAll, totals }) {
   const transaction = db.transaction(STORE_NAME, 'readwrite');
   const committed = new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
@@ -201,7 +244,7 @@ export function writeState(db, state, { writeYears, writeMonths, removeYears, re
       store.put({ yearKey, monthKey, month: state[yearKey][monthKey] }, monthRecordKey(yearKey, monthKey));
     }
     store.delete(DATA_KEY);
-    store.put(headOf(state), HEAD_KEY);
+    store.put(headOf(state, totals ?? ledgerTotals(state)), HEAD_KEY);
   } catch (error) {
     committed.catch(() => {});  // the abort below settles it; the caller gets this error
     transaction.abort();
@@ -252,9 +295,13 @@ function yearSnapshot(bucket) {
  * year's record when its keys or its values other than months changed; a stored year or
  * month that is gone from the state is deleted. Until the stored records are known (nothing
  * read yet, or an older layout) everything is written.
+ *
+ * It also keeps the month totals of what is stored: a plan carries the totals its save
+ * writes into the head, with only the months it writes recomputed.
  */
 export function createYearTracker() {
   let stored = null;              // Map yearKey -> yearSnapshot of what is stored, or null: unknown
+  let storedTotals = null;        // the month totals of what is stored (ledgerTotals.js), or null
   const changedInPlace = new Map();  // object -> number of the note, to keep notes newer than a save
   let notes = 0;
 
@@ -325,12 +372,14 @@ export function createYearTracker() {
       }
       const touched = new Set([...plan.writeYears, ...plan.writeMonths.map(([yearKey]) => yearKey), ...plan.removeMonths.map(([yearKey]) => yearKey)]);
       plan.snapshots = [...touched].map((yearKey) => [yearKey, yearSnapshot(state[yearKey])]);
+      plan.totals = stored === null || storedTotals === null ? ledgerTotals(state) : updatedTotals(storedTotals, state, plan.writeMonths);
       return plan;
     },
 
     /** Records that a planned save has committed. */
-    committed({ removeYears, snapshots, lastNote }) {
+    committed({ removeYears, snapshots, lastNote, totals }) {
       if (stored === null) stored = new Map();
+      storedTotals = totals;
       for (const yearKey of removeYears) stored.delete(yearKey);
       for (const [yearKey, snapshot] of snapshots) stored.set(yearKey, snapshot);
       // Objects changed again after the save cloned them keep their note.
@@ -339,15 +388,20 @@ export function createYearTracker() {
       }
     },
 
-    /** Takes `state` as what the year and month records hold, as after reading them. */
-    loaded(state) {
+    /**
+     * Takes `state` as what the year and month records hold, as after reading them, and
+     * `totals` as its month totals (computed from those records, never taken from the head).
+     */
+    loaded(state, totals = ledgerTotals(state)) {
       stored = new Map(yearBucketKeys(state).map((yearKey) => [yearKey, yearSnapshot(state[yearKey])]));
+      storedTotals = totals;
       changedInPlace.clear();
     },
 
     /** Forgets what is stored: the next save writes everything. */
     reset() {
       stored = null;
+      storedTotals = null;
     },
   };
 }

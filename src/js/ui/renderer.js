@@ -17,6 +17,7 @@
 import { accountIconClasses, months } from '../core/config.js';
 import { appData, setCurrentMonth, subscribe } from '../data/state.js';
 import { buildLedgerIndex } from '../data/ledgerIndex.js';
+import { figuresFromTotals, pendingBucketFromTotals } from '../data/ledgerTotals.js';
 import { monthRecordOf } from '../data/ledger.js';
 import { areBalancesVisible } from '../data/accountFigures.js';
 import { toggleBalanceVisibility } from '../data/accounts.js';
@@ -110,6 +111,39 @@ function watchDayChange() {
   });
 }
 
+// The state being drawn: appData, except while the first picture is drawn from the parts of
+// the state read ahead of the rest (see renderFirstPicture).
+let drawnState = null;
+const shownData = () => drawnState ?? appData;
+
+/**
+ * The page's first picture, drawn while the rest of the ledger is still being read, from
+ * `state` (the head's keys and the viewed month and the one after it; see readFirstPicture)
+ * and the month `totals` the head keeps: the year summary with its net-worth line and the
+ * account balances from the totals, the month picker's pending counts from them too, and the
+ * viewed month (tables, transfers, summary, reminders, collection alerts) from its record, the
+ * receivables cards from the totals too. The parts that need every entry (budgets, charts,
+ * investment lab, the debt and recurring lists) are left to the full redraw, and nothing drawn here acts on a click: the
+ * page's controls are wired once the whole state is read.
+ */
+export function renderFirstPicture(state, totals) {
+  drawnState = state;
+  try {
+    const year = viewedYear();
+    const monthName = viewedMonthName();
+    const figures = figuresFromTotals(state.settings, totals);
+    renderYearDisplay(year);
+    renderYearSummary(year, figures);
+    renderAccountBalances(figures, { interactive: false });
+    renderMonthPicker(year, monthName, pendingBucketFromTotals(totals, String(year), state[String(year)]), { interactive: false });
+    renderMonthContent(year, monthName, figures, { whole: false });
+    drawFeature('updateReceivables', () => updateReceivables(year, months.indexOf(monthName), figures, { interactive: false }));
+    drawFeature('updateIntelligentAlerts', () => updateIntelligentAlerts(state));
+  } finally {
+    drawnState = null;
+  }
+}
+
 /** Full redraw of the page. */
 export function renderUI() {
   drawnDay = getTodayLocalISOString();
@@ -125,7 +159,7 @@ export function renderUI() {
   renderMonthPicker(year, monthName);
   renderMonthContent(year, monthName, index);
   drawFeature('updateReceivables', () => updateReceivables(year, monthIndex, index));
-  drawFeature('updateIntelligentAlerts', updateIntelligentAlerts);
+  drawFeature('updateIntelligentAlerts', () => updateIntelligentAlerts());
 }
 
 // Written only when it changes: most redraws keep the year, and the header is not laid out again.
@@ -134,7 +168,7 @@ function renderYearDisplay(year) {
   if (ui.currentYearDisplay && ui.currentYearDisplay.textContent !== text) ui.currentYearDisplay.textContent = text;
 }
 
-const settings = () => appData.settings ?? {};
+const settings = () => shownData().settings ?? {};
 
 function byId(records) {
   const map = new Map();
@@ -175,7 +209,7 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
   showAmount(ui.kpiNetWorth, netWorth, visible);
   const eyeIcon = document.getElementById('yearSummaryEyeIcon');
   if (eyeIcon) eyeIcon.className = visible ? 'fas fa-eye' : 'fas fa-eye-slash';
-  drawFeature('renderNetWorthEvolutionChart', () => renderNetWorthEvolutionChart(year, index));
+  drawFeature('renderNetWorthEvolutionChart', () => renderNetWorthEvolutionChart(year, index, settings()));
 }
 
 // The eye of the year summary: flips the setting, saves, and redraws the summary only.
@@ -195,7 +229,7 @@ async function toggleYearSummaryVisibility() {
 // ---------------------------------------------------------------------------------------------
 // Account balances
 
-function renderAccountBalances(index = buildLedgerIndex(appData)) {
+function renderAccountBalances(index = buildLedgerIndex(appData), { interactive = true } = {}) {
   const container = ui.accountsDashboard;
   if (!container) return;
   const accounts = settings().accounts ?? [];
@@ -209,7 +243,7 @@ function renderAccountBalances(index = buildLedgerIndex(appData)) {
       h('h2', { className: 'card-title mb-0' }, icon('fas fa-wallet'), 'Saldos das Contas'),
       h('button', {
         type: 'button', id: 'toggleBalancesButton', className: 'icon-button',
-        title: 'Ocultar/Mostrar Saldos', 'aria-label': 'Ocultar/Mostrar Saldos', onClick: onToggleBalances,
+        title: 'Ocultar/Mostrar Saldos', 'aria-label': 'Ocultar/Mostrar Saldos', onClick: interactive ? onToggleBalances : null,
       }, icon(visible ? 'fas fa-eye' : 'fas fa-eye-slash'))),
     h('div', { className: 'account-cards-container' },
       accounts.map((account) => accountCard(account, index.accountBalance(account.id), visible))));
@@ -254,14 +288,14 @@ export function monthPickerCards(year, viewedMonth, today = new Date(), yearBuck
   }));
 }
 
-function renderMonthPicker(year, viewedMonth) {
+function renderMonthPicker(year, viewedMonth, yearBucket = appData[String(year)], { interactive = true } = {}) {
   if (ui.triggerTitle) ui.triggerTitle.textContent = `${viewedMonth} de ${year}`;
   if (!ui.monthsGrid) return;
-  const cards = monthPickerCards(year, viewedMonth, new Date(), appData[String(year)]);
-  ui.monthsGrid.replaceChildren(...cards.map(createMonthCard));
+  const cards = monthPickerCards(year, viewedMonth, new Date(), yearBucket);
+  ui.monthsGrid.replaceChildren(...cards.map((card) => createMonthCard(card, interactive)));
 }
 
-function createMonthCard(card) {
+function createMonthCard(card, interactive) {
   const button = h('button', { type: 'button', className: 'month-card', dataset: { monthIndex: String(card.index) } });
   if (card.isCurrentCalendarMonth) button.classList.add('current-calendar-month');
   if (card.isSelected) {
@@ -275,7 +309,7 @@ function createMonthCard(card) {
     h('div', { className: 'month-info' },
       card.pendingCount > 0 ? pendingLabel(card.pendingCount) : icon('fas fa-check-circle text-green-500', { title: 'Sem pendências' })));
   if (card.isCurrentCalendarMonth) button.append(h('span', { className: 'current-month-label mt-1', text: 'Atual' }));
-  button.addEventListener('click', () => selectMonth(card.name));
+  if (interactive) button.addEventListener('click', () => selectMonth(card.name));
   return button;
 }
 
@@ -293,10 +327,10 @@ function selectMonth(monthName) {
 // ---------------------------------------------------------------------------------------------
 // The viewed month
 
-function renderMonthContent(year, monthName, index) {
+function renderMonthContent(year, monthName, index, { whole = true } = {}) {
   const container = ui.monthContentContainer;
   const monthIndex = months.indexOf(monthName);
-  const record = monthRecordOf(appData, year, monthName) ?? {};
+  const record = monthRecordOf(shownData(), year, monthName) ?? {};
   const movements = record.movements ?? [];
 
   if (container) {
@@ -316,15 +350,17 @@ function renderMonthContent(year, monthName, index) {
         tableColumn('expense', record.expenses ?? [], view)));
   }
 
-  drawFeature('renderBudgetProgress', renderBudgetProgress);
+  if (whole) drawFeature('renderBudgetProgress', renderBudgetProgress);
   setupTableInteractivity(TABLE_IDS.income);
   setupTableInteractivity(TABLE_IDS.expense);
   renderMonthSummary(record);
   renderReminders(year, monthIndex);
-  drawFeature('renderChartsSection', renderChartsSection);
-  drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
-  drawWhenSeen(ui.recurringExpenseListContainer, () => renderRecurringList(year, monthIndex));
-  if (waitingDraws.size > 0) scheduleIdleDraws();
+  if (whole) {
+    drawFeature('renderChartsSection', renderChartsSection);
+    drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
+    drawWhenSeen(ui.recurringExpenseListContainer, () => renderRecurringList(year, monthIndex));
+    if (waitingDraws.size > 0) scheduleIdleDraws();
+  }
   renderMovementsTable(movements);
 }
 
@@ -439,7 +475,7 @@ function renderReminders(year, monthIndex) {
     return;
   }
   if (ui.alertPanelMonthYear) ui.alertPanelMonthYear.textContent = `${months[monthIndex]} de ${year}`;
-  const reminders = collectReminders(appData, year, monthIndex, today, getDaysUntil);
+  const reminders = collectReminders(shownData(), year, monthIndex, today, getDaysUntil);
   if (reminders.length === 0) {
     panel.classList.add('hidden');
     return;

@@ -1,0 +1,252 @@
+// Totals of each stored month that the first picture of the main page needs without walking
+// the ledger: what every account gained or lost in the month, the money that came in and went
+// out by the month of the entries' own dates, and what every debt still has pending there.
+// They are kept in the head record beside the settings, so that the year summary and the
+// account balances can be drawn from the head alone; a save recomputes the totals of the
+// months it writes only.
+//
+// A total is never trusted over the entries: once every month is read, the totals are
+// recomputed from them (ledgerTotals) and compared with the stored ones (sameTotals).
+//
+// The sums follow the ledger index (ledgerIndex.js): the same entries count, with the same
+// signs. Plain functions: no page, no database.
+
+import { months } from '../core/config.js';
+import {
+  dateMonthOrdinal, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, yearKeysAscending,
+} from './ledger.js';
+import { isRecord } from './stateLayout.js';
+import { toCents } from './debtSchedule.js';
+
+// Bumped when what a month's totals hold changes: totals of another version are not used.
+export const TOTALS_VERSION = 1;
+
+/** The key of a month's totals: its year bucket key and month name, as in its record's key. */
+export const totalsKey = (yearKey, monthName) => `${yearKey}:${monthName}`;
+
+// A list of [key, sum] pairs kept in the order the keys first appear, and what adds to it.
+function sums() {
+  const pairs = [];
+  const slots = new Map();
+  const add = (key, amount) => {
+    const slot = slots.get(key);
+    if (slot === undefined) {
+      slots.set(key, pairs.length);
+      pairs.push([key, amount]);
+    } else {
+      pairs[slot][1] += amount;
+    }
+  };
+  return { pairs, add };
+}
+
+// The kinds of figures a month's totals hold, each a list of [key, sum] pairs.
+const KINDS = ['accounts', 'flows', 'debts', 'dues', 'pending', 'receivables', 'receivableCounts'];
+
+/**
+ * The totals of one month record, each a list of [key, sum] pairs in the order the keys first
+ * appear: `accounts` [accountId, change] (received income minus paid expenses, minus transfers
+ * out, plus transfers in), `flows` [month ordinal, received minus paid dated in it], `debts`
+ * [debtId, pending installment amounts], `dues` ["debtId|month ordinal", installment amounts,
+ * paid or not, by the month of their date], `pending` [date, number of pending expenses],
+ * `receivables` [date, amounts of income still to receive] and `receivableCounts` [date,
+ * number of those entries].
+ */
+export function monthTotals(monthRecord) {
+  const [accounts, flows, debts, dues, pending, receivables, receivableCounts] = KINDS.map(sums);
+  const addFlow = (date, amount, sign) => {
+    if (!isCountableAmount(amount)) return;
+    const month = dateMonthOrdinal(date);
+    if (!Number.isNaN(month)) flows.add(month, sign * amount);
+  };
+  for (const income of monthRecord?.income ?? []) {
+    if (isReceivableIncome(income)) {
+      receivables.add(income.date, isCountableAmount(income.amount) ? income.amount : 0);
+      receivableCounts.add(income.date, 1);
+    }
+    if (!isReceivedIncome(income)) continue;
+    accounts.add(income.accountId, income.amount);
+    addFlow(income.date, income.amount, 1);
+  }
+  for (const expense of monthRecord?.expenses ?? []) {
+    if (isPaidExpense(expense)) {
+      accounts.add(expense.accountId, -expense.amount);
+      addFlow(expense.date, expense.amount, -1);
+    }
+    if (expense.paymentStatus === PENDING) pending.add(expense.date, 1);
+    if (expense.isFromInstallment !== true) continue;
+    if (expense.paymentStatus === PENDING) debts.add(expense.debtId, Number(expense.amount) || 0);
+    const dueMonth = dateMonthOrdinal(expense.date);
+    if (isCountableAmount(expense.amount) && !Number.isNaN(dueMonth)) dues.add(dueKey(expense.debtId, dueMonth), expense.amount);
+  }
+  for (const movement of monthRecord?.movements ?? []) {
+    accounts.add(movement.sourceAccountId, -movement.amount);
+    accounts.add(movement.destinationAccountId, movement.amount);
+  }
+  return {
+    accounts: accounts.pairs, flows: flows.pairs, debts: debts.pairs, dues: dues.pairs, pending: pending.pairs,
+    receivables: receivables.pairs, receivableCounts: receivableCounts.pairs,
+  };
+}
+
+// Installments are added up per debt and month; the key keeps the debt's id as a text, which
+// is how figuresFromTotals finds them again (a debt's id is its text or a number).
+const dueKey = (debtId, month) => `${String(debtId)}|${month}`;
+
+/** The month records a totals map covers: the twelve calendar months of every year bucket. */
+function forEachCountedMonth(state, visit) {
+  for (const yearKey of yearKeysAscending(state)) {
+    const bucket = state[yearKey];
+    if (!isRecord(bucket)) continue;
+    for (const monthName of months) {
+      if (isRecord(bucket[monthName])) visit(yearKey, monthName, bucket[monthName]);
+    }
+  }
+}
+
+/** The totals of every month of a state, from scratch: Map totalsKey -> monthTotals. */
+export function ledgerTotals(state) {
+  const totals = new Map();
+  forEachCountedMonth(state, (yearKey, monthName, record) => totals.set(totalsKey(yearKey, monthName), monthTotals(record)));
+  return totals;
+}
+
+/**
+ * The totals after a save: `previous` (the totals of what was stored before) with the months
+ * of `changedMonths` ([yearKey, monthName] pairs) recomputed from `state` and every month that
+ * is no longer in `state` dropped. Only the changed months are walked.
+ */
+export function updatedTotals(previous, state, changedMonths) {
+  const totals = new Map();
+  const changed = new Set(changedMonths.map(([yearKey, monthName]) => totalsKey(yearKey, monthName)));
+  forEachCountedMonth(state, (yearKey, monthName, record) => {
+    const key = totalsKey(yearKey, monthName);
+    const kept = changed.has(key) ? undefined : previous.get(key);
+    totals.set(key, kept ?? monthTotals(record));
+  });
+  return totals;
+}
+
+// Object.is, so that NaN (an amount that is not a number) equals itself.
+function samePairs(left, right) {
+  return Array.isArray(left) && Array.isArray(right) && left.length === right.length
+    && left.every((pair, index) => Array.isArray(pair) && Array.isArray(right[index])
+      && Object.is(pair[0], right[index][0]) && Object.is(pair[1], right[index][1]));
+}
+
+/** Whether two totals maps hold the same months with the same figures. */
+export function sameTotals(left, right) {
+  if (!(left instanceof Map) || !(right instanceof Map) || left.size !== right.size) return false;
+  for (const [key, figures] of left) {
+    const other = right.get(key);
+    if (!isRecord(other) || !isRecord(figures)) return false;
+    if (!KINDS.every((kind) => samePairs(figures[kind], other[kind]))) return false;
+  }
+  return true;
+}
+
+/** What the head record stores of a totals map. */
+export function storedTotalsOf(totals) {
+  return { version: TOTALS_VERSION, months: [...totals] };
+}
+
+/**
+ * The totals map a head record stored, or null when there is none or it cannot be used (an
+ * older release wrote none, another version, a hand-edited record): the caller then waits for
+ * the entries.
+ */
+export function totalsFromStored(stored) {
+  if (!isRecord(stored) || stored.version !== TOTALS_VERSION || !Array.isArray(stored.months)) return null;
+  const totals = new Map();
+  for (const item of stored.months) {
+    if (!Array.isArray(item) || typeof item[0] !== 'string' || !isRecord(item[1])) return null;
+    const figures = Object.fromEntries(KINDS.map((kind) => [kind, item[1][kind]]));
+    if (!KINDS.every((kind) => Array.isArray(figures[kind]) && figures[kind].every((pair) => Array.isArray(pair) && pair.length === 2))) return null;
+    totals.set(item[0], figures);
+  }
+  return totals;
+}
+
+// Month keys of a totals map in ledger order: years ascending, months in calendar order.
+function keysInLedgerOrder(totals) {
+  const parts = [...totals.keys()].map((key) => {
+    const separator = key.indexOf(':');
+    return { key, year: Number(key.slice(0, separator)), month: months.indexOf(key.slice(separator + 1)) };
+  });
+  return parts.sort((a, b) => a.year - b.year || a.month - b.month).map((part) => part.key);
+}
+
+/**
+ * The figures of the year summary and the account balances from the settings and the totals,
+ * in the shape of the ledger index: `accountBalance(id)` (opening balance of the first account
+ * with that id plus its changes), `totalLiabilities()` (pending installments of the listed
+ * debts, to the cent), `cashFlows()` (opening balances and flows by month) and
+ * `installmentsForDebt(id)` (one installment per month of its dates, holding their sum, which
+ * is all the net-worth line reads of them) and `receivables()` (one entry per income still to
+ * receive, the first of each date holding the date's total: what the receivables cards add up).
+ */
+export function figuresFromTotals(settings, totals) {
+  const accounts = settings?.accounts ?? [];
+  const debts = settings?.debts ?? [];
+  const balances = new Map();
+  for (const account of accounts) if (!balances.has(account.id)) balances.set(account.id, account.balance);
+  const pendingByDebt = new Map();
+  const flowByMonth = new Map();
+  const dueByKey = new Map();
+  const receivables = [];
+  for (const key of keysInLedgerOrder(totals)) {
+    const figures = totals.get(key);
+    for (const [accountId, change] of figures.accounts) {
+      if (balances.has(accountId)) balances.set(accountId, balances.get(accountId) + change);
+    }
+    for (const [month, flow] of figures.flows) flowByMonth.set(month, (flowByMonth.get(month) ?? 0) + flow);
+    for (const [debtId, pending] of figures.debts) pendingByDebt.set(debtId, (pendingByDebt.get(debtId) ?? 0) + pending);
+    for (const [key, amount] of figures.dues) dueByKey.set(key, (dueByKey.get(key) ?? 0) + amount);
+    figures.receivableCounts.forEach(([date, count], index) => {
+      for (let i = 0; i < count; i += 1) receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
+    });
+  }
+  const installmentsByDebt = new Map();
+  for (const [key, amount] of dueByKey) {
+    const separator = key.lastIndexOf('|');
+    const month = Number(key.slice(separator + 1));
+    const date = `${String(Math.floor(month / 12)).padStart(4, '0')}-${String((month % 12) + 1).padStart(2, '0')}-01`;
+    const debtKey = key.slice(0, separator);
+    if (!installmentsByDebt.has(debtKey)) installmentsByDebt.set(debtKey, []);
+    installmentsByDebt.get(debtKey).push({ amount, date });
+  }
+  let openingBalances = 0;
+  for (const account of accounts) if (isCountableAmount(account.balance)) openingBalances += account.balance;
+  let liabilityCents = 0;
+  for (const debt of debts) liabilityCents += toCents(pendingByDebt.get(debt?.id) ?? 0);
+  return {
+    accountBalance: (accountId) => (balances.has(accountId) ? balances.get(accountId) : 0),
+    totalLiabilities: () => liabilityCents / 100,
+    cashFlows: () => ({ openingBalances, flowByMonth }),
+    installmentsForDebt: (debtId) => installmentsByDebt.get(String(debtId)) ?? [],
+    receivables: () => receivables,
+  };
+}
+
+/**
+ * A year bucket holding, for each month of `yearKey` in the totals, a month record with one
+ * pending expense per pending expense stored there (their dates only): what the month picker
+ * counts. Months read in full are taken from `bucket` instead.
+ */
+export function pendingBucketFromTotals(totals, yearKey, bucket = {}) {
+  const pendingBucket = {};
+  for (const monthName of months) {
+    if (isRecord(bucket[monthName])) {
+      pendingBucket[monthName] = bucket[monthName];
+      continue;
+    }
+    const figures = totals.get(totalsKey(yearKey, monthName));
+    if (!figures) continue;
+    const expenses = [];
+    for (const [date, count] of figures.pending) {
+      for (let i = 0; i < count; i += 1) expenses.push({ paymentStatus: PENDING, date });
+    }
+    pendingBucket[monthName] = { expenses };
+  }
+  return pendingBucket;
+}
