@@ -367,6 +367,28 @@ describe('month tables', () => {
     await page.clock.runFor(300);
     assert.equal((await shownDescriptions(page, 'expensesTable')).length, 0, 'amounts are not searched');
   });
+
+  test('a redraw while a filter holds text (a saved change, the CDI rate arriving) keeps the text, the matches and the cursor; another month starts unfiltered', async (t) => {
+    const { page } = await openApp(t, sixExpenses());
+    const filter = page.locator('#expenseFilter');
+    await filter.pressSequentially('MERCA');
+    await page.clock.runFor(300);
+    const matches = ['Mercadinho', 'Supermercado Bom', 'Feira', 'Padaria', 'Mercado Central'];
+    assert.deepEqual(await shownDescriptions(page, 'expensesTable'), matches);
+
+    await page.evaluate(() => import('./js/data/state.js').then((state) => state.notifySubscribers()));
+    assert.equal(await filter.inputValue(), 'MERCA');
+    assert.deepEqual(await shownDescriptions(page, 'expensesTable'), matches, 'the rebuilt table is filtered at once');
+    assert.ok(await filter.evaluate((input) => document.activeElement === input), 'typing goes on in the field');
+    await page.keyboard.type('DI');
+    await page.clock.runFor(300);
+    assert.deepEqual(await shownDescriptions(page, 'expensesTable'), ['Mercadinho'], 'the cursor stayed at the end');
+
+    await page.evaluate(() => import('./js/data/state.js').then((state) => { state.setCurrentMonth('Abril'); state.notifySubscribers(); }));
+    await page.evaluate(() => import('./js/data/state.js').then((state) => { state.setCurrentMonth('Maio'); state.notifySubscribers(); }));
+    assert.equal(await filter.inputValue(), '');
+    assert.equal((await shownDescriptions(page, 'expensesTable')).length, 5);
+  });
 });
 
 describe('texts from the data', () => {

@@ -10,8 +10,8 @@
 // succeeded, the state's subscribers are told (the renderer is one of them), still in the
 // change's turn, so that the page is drawn once per change and shows what was saved. A change
 // whose caller draws the little it altered itself (a switch, the theme) asks for no redraw:
-// a full one would also drop what the page holds apart from the data (a typed filter, a list
-// opened with "Mostrar Mais").
+// a full one would also drop what the page holds apart from the data (a list opened with
+// "Mostrar Mais"; the viewed month's typed filters are kept).
 //
 // Every saved change the user makes enters the session's change history (changeHistory.js)
 // with what it needs to be undone and redone: the contents the touched lists and records had

@@ -194,6 +194,38 @@ export function filterTable(inputEl, tableId) {
   setupTableInteractivity(tableId);
 }
 
+// The month whose tables the filters belong to: a redraw of that same month (a saved change,
+// the CDI rate arriving) rebuilds the tables and their filter fields, and must keep what the
+// user typed there and the cursor of a field being typed in; another month starts unfiltered.
+let filteredMonth = null;
+
+/** What the filter fields hold before the tables of `monthKey` are rebuilt ([] for another month). */
+export function takeFilterState(monthKey) {
+  const sameMonth = filteredMonth === monthKey;
+  filteredMonth = monthKey;
+  if (!sameMonth) return [];
+  return Object.entries(FILTER_IDS).flatMap(([type, id]) => {
+    const input = document.getElementById(id);
+    const focused = input !== null && document.activeElement === input;
+    if (!input || (input.value === '' && !focused)) return [];
+    return [{ type, value: input.value, focused, start: input.selectionStart, end: input.selectionEnd }];
+  });
+}
+
+/** Puts takeFilterState's texts back into the rebuilt fields and filters their tables again. */
+export function putBackFilterState(kept) {
+  for (const { type, value, focused, start, end } of kept) {
+    const input = document.getElementById(FILTER_IDS[type]);
+    if (!input) continue;
+    input.value = value;
+    if (value !== '') filterTable(input, TABLE_IDS[type]);
+    if (focused) {
+      input.focus();
+      input.setSelectionRange(start, end);
+    }
+  }
+}
+
 // One delay per table, so that typing in one filter never cancels the other's pending run.
 const filterDelays = new Map();
 

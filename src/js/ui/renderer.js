@@ -40,6 +40,7 @@ import {
 } from './pageFigures.js';
 import {
   FILTER_IDS, TABLE_IDS, buildMonthTable, callPageHandler, debouncedFilter, filterTable, setupTableInteractivity,
+  takeFilterState, putBackFilterState,
   toggleShowAll,
 } from './monthTables.js';
 
@@ -333,6 +334,7 @@ function renderMonthContent(year, monthName, index, { whole = true } = {}) {
   const record = monthRecordOf(shownData(), year, monthName) ?? {};
   const movements = record.movements ?? [];
 
+  const keptFilters = takeFilterState(`${year}/${monthName}`);
   if (container) {
     const view = {
       monthName,
@@ -353,6 +355,7 @@ function renderMonthContent(year, monthName, index, { whole = true } = {}) {
   if (whole) drawFeature('renderBudgetProgress', renderBudgetProgress);
   setupTableInteractivity(TABLE_IDS.income);
   setupTableInteractivity(TABLE_IDS.expense);
+  putBackFilterState(keptFilters);
   renderMonthSummary(record);
   renderReminders(year, monthIndex);
   if (whole) {

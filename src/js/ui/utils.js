@@ -64,12 +64,17 @@ const STATUS_ACTION_STYLE = `
 function showStatusAction(bar, action) {
   if (!bar.shadowRoot) {
     const root = bar.attachShadow({ mode: 'open' });
-    const style = document.createElement('style');
-    style.textContent = STATUS_ACTION_STYLE;
+    // A constructed style sheet, not a <style> element: the pages' security policy refuses
+    // inline style elements, and the button would then show unstyled in the app.
+    if ('adoptedStyleSheets' in root) {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(STATUS_ACTION_STYLE);
+      root.adoptedStyleSheets = [sheet];
+    }
     const button = document.createElement('button');
     button.type = 'button';
     button.hidden = true;
-    root.append(style, document.createElement('slot'), button);
+    root.append(document.createElement('slot'), button);
   }
   const button = bar.shadowRoot.querySelector('button');
   button.hidden = !action;
