@@ -5,12 +5,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver, mainBooted } from './support/app.js';
+import { createProfile } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
-import { MAIN_TITLE } from './support/windows.js';
-import { waitForWindow } from './support/x11.js';
-import { clickInMain, dismissWelcome, typeInto } from './support/main-window.js';
+import { clickInMain, startOnMainPage, typeInto } from './support/main-window.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
@@ -30,11 +28,7 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   const defer = cleanupFor(t);
   const profile = createProfile();
   defer(() => profile.remove());
-  const app = await launchDriver({ display, profile });
-  defer(() => app.stop());
-  const mainWindow = await waitForWindow(display, MAIN_TITLE);
-  await mainBooted(app);
-  await dismissWelcome(display, app, mainWindow);
+  const { app, mainWindow } = await startOnMainPage(display, profile, defer);
 
   await clickInMain(display, app, mainWindow, '#manageDebtsButton');
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));

@@ -18,7 +18,7 @@ import {
   focusWindow, pressKeys, screenshot, typeText, visibleWindows, visibleWindowsOfProcess, waitForNoWindow,
   waitForWindow,
 } from './support/x11.js';
-import { clickInMain, dismissWelcome, typeInto } from './support/main-window.js';
+import { clickInMain, startOnMainPage, typeInto } from './support/main-window.js';
 
 const NEW_PIN = '2580';
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
@@ -45,14 +45,7 @@ const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById
 const waitForPanel = (app, open) =>
   waitFor(`the security panel to be ${open ? 'open' : 'closed'}`, async () => (await isOpen(app, 'securityModal')) === open);
 
-async function startUnlocked(defer, profile) {
-  const app = await launchDriver({ display, profile });
-  defer(() => app.stop());
-  const mainWindow = await waitForWindow(display, MAIN_TITLE);
-  await mainBooted(app);
-  await dismissWelcome(display, app, mainWindow);
-  return { app, mainWindow };
-}
+const startUnlocked = (defer, profile) => startOnMainPage(display, profile, defer);
 
 const readSettingsJson = (profile) => JSON.parse(profile.readSettings().toString());
 

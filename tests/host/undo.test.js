@@ -4,12 +4,11 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
-import { createProfile, launchDriver, mainBooted } from './support/app.js';
+import { createProfile } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
-import { MAIN_TITLE } from './support/windows.js';
-import { focusWindow, pressKeys, screenshot, waitForWindow } from './support/x11.js';
-import { clickInMain, dismissWelcome } from './support/main-window.js';
+import { focusWindow, pressKeys, screenshot } from './support/x11.js';
+import { clickInMain, startOnMainPage } from './support/main-window.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
@@ -30,11 +29,7 @@ test('a deletion offers a styled "Desfazer" and Ctrl+Z on the display brings the
   const defer = cleanupFor(t);
   const profile = createProfile();
   defer(() => profile.remove());
-  const app = await launchDriver({ display, profile });
-  defer(() => app.stop());
-  const mainWindow = await waitForWindow(display, MAIN_TITLE);
-  await mainBooted(app);
-  await dismissWelcome(display, app, mainWindow);
+  const { app, mainWindow } = await startOnMainPage(display, profile, defer);
 
   // An expense in the viewed month, stored as the transaction form stores it.
   await app.run('main', async () => {

@@ -1,7 +1,9 @@
 // Clicks and typing on the main window of a test driver, as a person does: the element is
 // found in the page, brought into view, and clicked or typed into through the X display.
 import { waitFor } from './wait.js';
-import { clickAt, focusWindow, typeText } from './x11.js';
+import { launchDriver, mainBooted } from './app.js';
+import { MAIN_TITLE } from './windows.js';
+import { clickAt, focusWindow, typeText, waitForWindow } from './x11.js';
 
 // Clicks the centre of the element matched by `selector`, brought into view, once it is visible.
 export async function clickInMain(display, app, mainWindow, selector) {
@@ -42,4 +44,15 @@ export async function typeInto(display, app, mainWindow, selector, text, shown =
     if (value !== shown) throw new Error(`it reads "${value}"`);
     return true;
   }, { timeout: 60000 });
+}
+
+// Starts the test driver on `profile` (no PIN), waits for the main page's boot and closes the
+// welcome window; the driver is stopped through `defer`. Gives { app, mainWindow }.
+export async function startOnMainPage(display, profile, defer) {
+  const app = await launchDriver({ display, profile });
+  defer(() => app.stop());
+  const mainWindow = await waitForWindow(display, MAIN_TITLE);
+  await mainBooted(app);
+  await dismissWelcome(display, app, mainWindow);
+  return { app, mainWindow };
 }
