@@ -143,8 +143,10 @@ const firstPictureDrawn = (page) => page.waitForFunction(() => document.querySel
 // `change` alter the stored records, then reloads with the whole state's read held back.
 async function openHeld(t, { change = async () => {}, colorScheme = 'light' } = {}) {
   const { page, watcher } = await openApp(harness, t, { stored: LEDGER, clockStart: CLOCK_START, viewport: { width: 940, height: 900 }, colorScheme });
-  // The CDI rate asked at the end of the boot may still be on its way when a short test ends.
+  // The CDI rate asked at the end of the boot may still be on its way when a short test ends,
+  // and the icon the first load asks for may be cut by the reload below or by the test's end.
   watcher.expect(/^request failed: .*\/api\/taxas\//, { required: false });
+  watcher.expect(/^request failed: .*\/favicon\.svg$/, { required: false });
   await change(page);
   await page.addInitScript(holdFullRead);
   await page.reload();
