@@ -1,11 +1,11 @@
 // Stages the front end into one folder: the sources of src/, the Font Awesome icons the
-// pages use (cut from the npm package) and the two compiled Tailwind style sheets. The
-// host's asset packer and the browser tests both read this folder.
+// pages use (cut from the npm package), the text font's files and the two compiled Tailwind
+// style sheets. The host's asset packer and the browser tests both read this folder.
 //
 // usage: node stage-frontend.mjs <repo root> <output folder> [<build information JSON>]
 // The build information (product, version, help-centre addresses) replaces the defaults
 // of js/core/buildInfo.js.
-import { cpSync, mkdirSync, rmSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, rmSync, copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { writeIconSubset } from './icon-subset.mjs';
@@ -36,6 +36,21 @@ try {
   console.error(`stage-frontend: ${error.message}`);
   process.exit(1);
 }
+
+// The text font: the files css/fonts.css names, from the npm package, with its licence.
+const fontPackage = join(root, 'node_modules', '@fontsource', 'inter');
+const fontFiles = [...readFileSync(join(out, 'css', 'fonts.css'), 'utf8').matchAll(/url\(\.\.\/fonts\/([\w.-]+)\)/g)]
+  .map((match) => match[1]);
+mkdirSync(join(out, 'fonts'), { recursive: true });
+for (const file of fontFiles) {
+  const source = join(fontPackage, 'files', file);
+  if (!existsSync(source)) {
+    console.error(`stage-frontend: css/fonts.css names ${file}, which @fontsource/inter does not hold`);
+    process.exit(1);
+  }
+  copyFileSync(source, join(out, 'fonts', file));
+}
+copyFileSync(join(fontPackage, 'LICENSE'), join(out, 'fonts', 'LICENSE-Inter.txt'));
 
 // Papa Parse, the CSV reader of the statement import: a classic script that sets window.Papa.
 // Outside js/, which the shipped copy replaces by its bundle.
