@@ -426,7 +426,13 @@ function startXvfb() {
   return new Promise((resolve, reject) => {
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    xvfb.stdio[3].once('data', (d) => resolve({ xvfb, display: ':' + String(d).trim() }));
+    xvfb.stdio[3].once('data', (d) => {
+      const display = ':' + String(d).trim();
+      // The pointer starts at the screen's centre, on a button of the centred window: its hover
+      // would ease in after the page is drawn and count as drawing. The corner is off every window.
+      execFileSync('xdotool', ['mousemove', '0', '0'], { env: { ...process.env, DISPLAY: display } });
+      resolve({ xvfb, display });
+    });
     xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
   });
 }
