@@ -96,6 +96,11 @@ function stats(values) {
 const ms = (value) => (value >= 100 ? value.toFixed(0) : value.toFixed(1)).padStart(7);
 
 function printStat(label, values, target = null) {
+  // A step the data never led to (e.g. no question when nothing of the debt is paid).
+  if (values.length === 0) {
+    console.log(`  ${label.padEnd(50)} not reached in this data set`);
+    return null;
+  }
   const s = stats(values);
   let line = `  ${label.padEnd(50)} median ${ms(s.median)} ms   min ${ms(s.min)}   max ${ms(s.max)}   (${s.runs} runs)`;
   if (target !== null) line += `   target ≤ ${target} ms: ${s.median <= target ? 'met' : 'MISSED'}`;
