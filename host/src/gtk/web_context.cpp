@@ -53,10 +53,18 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// JavaScriptCore's top tier (FTL) compiles hot functions a second time, with LLVM-like
+// passes, on its own threads: at start, the boot's walks over the ledger are hot for a moment
+// and compiled at a cost of CPU and memory they never earn back (a redraw is a few
+// milliseconds either way). The tier below (DFG) stays. The web processes take the option
+// from the environment they inherit; a value the user set is kept.
+void limit_script_optimisation() { g_setenv("JSC_useFTLJIT", "false", FALSE); }
+
 }  // namespace
 
 Ref<WebKitWebContext> create_web_context(const std::filesystem::path& data_dir,
                                          const std::filesystem::path& cache_dir) {
+  limit_script_optimisation();
   // A persistent data manager with explicit folders: IndexedDB and local storage of the
   // pages survive restarts and never mix with another program's.
   const auto data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
