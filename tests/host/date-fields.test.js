@@ -52,7 +52,9 @@ function fill(app, values) {
 }
 
 // Empties a field, gives it the focus, and types `text` into it with real key events; waits
-// until the keys have reached the field, then leaves it (its change event).
+// until every key has reached the field (each text here is kept whole, and a date field only
+// adds slashes), then leaves it (its change event): a Tab pressed while the last keys are still
+// on their way may move the focus before them.
 async function typeInto(app, id, text) {
   await waitFor(`the field ${id} to be empty and focused`, () => app.run('main', (fieldId) => {
     const field = document.getElementById(fieldId);
@@ -64,7 +66,7 @@ async function typeInto(app, id, text) {
   await typeText(display, text);
   await waitFor(`the keys to reach ${id}`, () => app.run('main', (fieldId, length) =>
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(document.getElementById(fieldId)).length >= length,
-  id, Math.min(text.length, 8)));
+  id, text.length));
   await pressKeys(display, 'Tab');
 }
 

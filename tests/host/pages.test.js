@@ -94,6 +94,19 @@ describe('the pages served by the host', () => {
     assert.ok(exports.includes('subscribe') && exports.includes('notifySubscribers'), `exports: ${exports}`);
   });
 
+  // A face the view refuses (a wrong content type, a blocked source) would draw the page in
+  // another font, found through a slow search of the system's fonts.
+  test('the text font and the icon fonts load from the app', async () => {
+    const faces = await app.run('main', async () => {
+      await document.fonts.ready;
+      return [...document.fonts].filter((face) => face.status !== 'unloaded').map((face) => `${face.family} ${face.weight} ${face.status}`);
+    });
+    assert.ok(faces.length > 0 && faces.every((face) => face.endsWith(' loaded')), `faces: ${faces}`);
+    for (const face of ['Inter 400', 'Inter 700', 'Font Awesome 7 Free 900']) {
+      assert.ok(faces.some((loaded) => loaded.startsWith(face)), `${face} in ${faces}`);
+    }
+  });
+
   test('crypto.getRandomValues gives fresh random values in a secure context', async () => {
     const result = await app.run('main', () => {
       const draw = () => Array.from(crypto.getRandomValues(new Uint32Array(8)));

@@ -37,7 +37,12 @@ export function watchPage(page, t) {
     else problems.push(problem);
   };
   page.on('pageerror', (error) => report(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => report(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => {
+    // A font is fetched when text first needs it (the italic face, say); a reload or the test's
+    // end may cut that fetch. A font that is missing is answered 404, reported below.
+    if (request.resourceType() === 'font' && request.failure()?.errorText === 'net::ERR_ABORTED') return;
+    report(`request failed: ${request.url()}`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) report(`HTTP ${response.status()}: ${response.url()}`);
   });
