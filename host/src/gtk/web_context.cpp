@@ -53,10 +53,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// JavaScriptCore's top tier (FTL) compiles hot functions a second time, with LLVM-like
-// passes, on its own threads: at start, the boot's walks over the ledger are hot for a moment
-// and compiled at a cost of CPU and memory they never earn back (a redraw is a few
-// milliseconds either way). The tier below (DFG) stays. The web processes take the option
+// JavaScriptCore's top tier (FTL) compiles hot functions once more with its heaviest
+// optimiser, on threads of its own: at start the boot's walks over the ledger are hot for a
+// moment and are compiled at a cost in CPU and memory they never earn back (a redraw takes a
+// few milliseconds either way). The tier below (DFG) stays. The web processes take the option
 // from the environment they inherit; a value the user set is kept.
 void limit_script_optimisation() { g_setenv("JSC_useFTLJIT", "false", FALSE); }
 
