@@ -26,9 +26,9 @@
 //   statement viewer on the card with the most pending installments (the call alone, then
 //   with the style and layout it causes);
 // - the debt form's save, through the form itself (fields filled, submit handler called): a
-//   new boleto purchase in 12 installments; a new description for the debt with the most
-//   installments; a new count for it (a schedule change: the question, then the confirmed
-//   change). Timed from the submit (or the confirmation) to the moment the save begins to
+//   new boleto purchase in 12 installments; a new description for the longest running debt
+//   (some installments paid, some pending); a new count for it (a schedule change: the
+//   question, then the confirmed change). Timed from the submit (or the confirmation) to the moment the save begins to
 //   write (the page-thread work of reading the form, planning and changing the state: one
 //   frame's budget at 30,000 entries), and to the redraw after the commit;
 // - one change saved: an entry added to the viewed month through applyAndSave, to the commit
@@ -450,10 +450,18 @@ async function timeDebtFormSave(runs) {
     field(id).value = value;
     field(id).dispatchEvent(new Event(id === 'debtPaymentType' ? 'change' : 'input', { bubbles: true }));
   };
-  const debt = appData.settings.debts.reduce((best, candidate) =>
-    (getAllInstallmentsForDebt(candidate.id).length > getAllInstallmentsForDebt(best.id).length ? candidate : best));
-  const installments = getAllInstallmentsForDebt(debt.id).length;
-  const paid = installments - getAllInstallmentsForDebt(debt.id).filter((entry) => entry.paymentStatus === 'Pendente').length;
+  // The longest running debt (some installments paid, some pending), so that a new count asks
+  // its question; the longest of all when none is running.
+  const counts = (candidate) => {
+    const all = getAllInstallmentsForDebt(candidate.id);
+    const pending = all.filter((entry) => entry.paymentStatus === 'Pendente').length;
+    return { installments: all.length, paid: all.length - pending, running: pending > 0 && pending < all.length };
+  };
+  const longest = (list) => list.reduce((best, candidate) =>
+    (counts(candidate).installments > counts(best).installments ? candidate : best));
+  const running = appData.settings.debts.filter((candidate) => counts(candidate).running);
+  const debt = longest(running.length > 0 ? running : appData.settings.debts);
+  const { installments, paid } = counts(debt);
 
   const originalPut = IDBObjectStore.prototype.put;
   let firstPut = null;
@@ -967,7 +975,7 @@ async function benchmarkSize(harness, entries, options) {
     printStat('open the statement viewer + style + layout', debtWindows.viewer.withLayout);
 
     const debtForm = await page.evaluate(timeDebtFormSave, options.runs);
-    console.log(`  debt form: the debt with the most installments has ${debtForm.installments} (${debtForm.paid} paid); last status "${debtForm.status}"`);
+    console.log(`  debt form: the longest running debt has ${debtForm.installments} (${debtForm.paid} paid); last status "${debtForm.status}"`);
     figures.debtFormSave = printStat('debt form: new purchase in 12, submit to the save\'s first write', debtForm.newPurchase.toWrite,
       entries === 30000 ? TARGETS.debtFormSave : null);
     printStat('debt form: new purchase in 12, submit to commit and redraw', debtForm.newPurchase.toDone);
