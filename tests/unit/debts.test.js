@@ -15,7 +15,7 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { getAllInstallmentsForDebt, calculateTotalLiabilities } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
-  DEBT_MESSAGES, MAX_INSTALLMENTS, boletoDueDates, buildDebtPlan, cardDueDates, planDebtEdit, scheduleAmounts, splitInCents,
+  DEBT_MESSAGES, MAX_INSTALLMENTS, boletoDueDates, boletoFirstDueDate, buildDebtPlan, cardDueDates, planDebtEdit, scheduleAmounts, splitInCents,
 } from '../../src/js/data/debtSchedule.js';
 import { DECIMAL_FORMAT_MESSAGE, MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
@@ -53,6 +53,23 @@ describe('schedules', () => {
       ['no valid date, no schedule', cardDueDates('2025-02-30', 5, 10, 2), []],
     ];
     for (const [label, dates, expected] of CASES) assert.deepEqual(dates, expected, label);
+  });
+
+  test('a boleto\'s first due date is found again from its pending installments, whatever the paid ones say', () => {
+    const installment = (number, date, paymentStatus = 'Pendente') => ({ installmentNumber: number, date, paymentStatus });
+    const CASES = [
+      // [label, debt, installments, expected]
+      ['nothing paid', { dueDay: 15 }, [installment(1, '2025-02-15'), installment(2, '2025-03-15')], '2025-02-15'],
+      ['the first paid early, on another day', { dueDay: 15 }, [installment(2, '2025-03-15'), installment(1, '2025-02-10', 'Pago')], '2025-02-15'],
+      ['the first paid late, in the next month', { dueDay: 15 }, [installment(1, '2025-03-02', 'Pago'), installment(2, '2025-03-15')], '2025-02-15'],
+      // Due on the 31st: the pending one in February lies on the 28th, the schedule still starts on 31/01.
+      ['due day 31, pending from February', { dueDay: 31 }, [installment(1, '2025-02-03', 'Conciliado'), installment(2, '2025-02-28')], '2025-01-31'],
+      ['across the year', { dueDay: 10 }, [installment(3, '2026-01-10'), installment(1, '2025-11-12', 'Pago'), installment(2, '2025-12-09', 'Pago')], '2025-11-10'],
+      ['no due day stored: the pending one\'s day', {}, [installment(1, '2025-03-02', 'Pago'), installment(2, '2025-03-20')], '2025-02-20'],
+      ['everything paid: the first one\'s date', { dueDay: 15 }, [installment(2, '2025-03-14', 'Pago'), installment(1, '2025-02-14', 'Pago')], '2025-02-14'],
+      ['no readable date', { dueDay: 15 }, [installment(1, '15/02/2025')], ''],
+    ];
+    for (const [label, debt, installments, expected] of CASES) assert.equal(boletoFirstDueDate(debt, installments), expected, label);
   });
 
   test('due day 31 across a year: twelve installments, one in each month, on the 31st or the month\'s last day', () => {
@@ -394,6 +411,37 @@ describe('the debt form', () => {
     assert.equal(statusText(), DEBT_MESSAGES.invalidCard);
     assert.ok(isShown(ui.debtModalEl));
     assert.deepEqual(getAllInstallmentsForDebt(debtId), installments);
+  });
+
+  test('a boleto whose first installment was paid late in the next month: a new count keeps the due dates', async () => {
+    openDebtModal();
+    input(ui.debtPaymentType, 'boleto', 'change');
+    input(ui.debtDescription, 'Geladeira');
+    input(ui.debtTotalAmount, '1.200,00');
+    input(ui.debtTotalInstallments, '4');
+    input(ui.debtBoletoPurchaseDate, '2025-04-01', 'change');
+    input(ui.debtFirstDueDate, '2025-05-31', 'change');
+    await submit();
+    const [debt] = state.appData.settings.debts;
+    assert.deepEqual(installmentsOf(debt.id).map((line) => line.slice(0, 10)), ['2025-05-31', '2025-06-30', '2025-07-31', '2025-08-31']);
+    // Paid on 02/06, as the payment form does it: the entry moves to June with the payment's date.
+    const first = getAllInstallmentsForDebt(debt.id)[0];
+    state.appData[2025].Maio.expenses = state.appData[2025].Maio.expenses.filter((entry) => entry !== first);
+    Object.assign(first, { paymentStatus: 'Pago', date: '2025-06-02', accountId: 'acc-1', tags: [] });
+    state.appData[2025].Junho.expenses.push(first);
+
+    openDebtModal(debt.id);
+    assert.equal(ui.debtFirstDueDate.value, '2025-05-31', 'the schedule\'s first due date, not the day it was paid');
+    input(ui.debtTotalInstallments, '5');
+    await submit();
+    assert.ok(isShown(ui.confirmationModalEl));
+    await state.currentConfirmAction();
+    assert.equal(statusText(), 'Parcelamento atualizado!');
+    assert.deepEqual(installmentsOf(debt.id), [
+      '2025-06-02 Geladeira (1/4) 300 Pago',
+      '2025-06-30 Geladeira (2/5) 225 Pendente', '2025-07-31 Geladeira (3/5) 225 Pendente',
+      '2025-08-31 Geladeira (4/5) 225 Pendente', '2025-09-30 Geladeira (5/5) 225 Pendente',
+    ]);
   });
 
   test('a comma rate is saved as typed and shown again with the comma; a new description of that debt changes no installment', async () => {

@@ -17,8 +17,8 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { byInstallmentNumber, findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
-  DEBT_MESSAGES, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries, planDebtEdit, readDebtFigures,
-  scheduleAmounts, scheduleShapeChanged, sumAmounts,
+  DEBT_MESSAGES, boletoFirstDueDate, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries,
+  planDebtEdit, readDebtFigures, scheduleAmounts, scheduleShapeChanged, sumAmounts,
 } from './debtSchedule.js';
 import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
@@ -92,7 +92,7 @@ export function openDebtModal(debtId = null) {
       setValue(ui.debtCreditCardSelect, findCard(debt.creditCardId) ? debt.creditCardId : '');
     } else {
       setValue(ui.debtPaymentType, 'boleto');
-      setValue(ui.debtFirstDueDate, getAllInstallmentsForDebt(debt.id)[0]?.date ?? '');
+      setValue(ui.debtFirstDueDate, boletoFirstDueDate(debt, getAllInstallmentsForDebt(debt.id)));
     }
   }
   loadedFirstDueDate = ui.debtFirstDueDate?.value ?? '';

@@ -122,6 +122,24 @@ export function boletoDueDates(firstDueDate, count) {
 }
 
 /**
+ * The first due date ("YYYY-MM-DD") of a stored boleto debt's schedule, from its installments
+ * (any order), or '' when none has a readable date. A paid installment may carry the day it was
+ * paid instead of its due date, even in another month; a pending one still lies on its due
+ * date, so the lowest-numbered pending installment gives the schedule's first month, and the
+ * debt's due day its day. With nothing pending, the first installment's date is all there is.
+ */
+export function boletoFirstDueDate(debt, installments) {
+  const number = (entry) => Number(entry.installmentNumber);
+  const byNumber = [...(installments ?? [])].filter((entry) => parseIsoDate(entry?.date))
+    .sort((a, b) => (number(a) || 0) - (number(b) || 0));
+  const pending = byNumber.find((entry) => entry.paymentStatus === PENDING && Number.isInteger(number(entry)) && number(entry) >= 1);
+  if (!pending) return byNumber[0]?.date ?? '';
+  const due = parseIsoDate(pending.date);
+  const day = isDay(debt?.dueDay) ? Number(debt.dueDay) : due.day;
+  return clampedDateAfter(due.year, due.monthIndex, 1 - number(pending), day);
+}
+
+/**
  * The figures of the debt form (total, count, interest) as the save reads them, from the texts
  * { totalText, installmentsText, interestType, rateText }: { totalAmount, totalInstallments,
  * interestType, interestRate } or { refusal }. The rate is read only with compound interest:
