@@ -67,6 +67,13 @@ const FIXED_CASES = {
     { kind: 'editDebt', pick: 0, cents: 1, count: 1, failSave: false },
     { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
   ],
+  // The amortization's expense edited through the transaction form with another amount: the
+  // installments stay lowered by the old one.
+  'editing an amortization\'s expense keeps its amount': [
+    { kind: 'addDebt', card: false, cents: 1, count: 1, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
+    { kind: 'editEntry', pick: 0, cents: 2, monthOffset: 0, day: 1, account: 0, settled: true, failSave: false },
+  ],
 };
 
 describe('fixed cases found by the generated runs', () => {

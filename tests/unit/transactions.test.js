@@ -202,6 +202,25 @@ describe('the record the form saves', () => {
     assert.equal(buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused').date, '2025-05-10');
   });
 
+  test('an amortization keeps its amount and cannot become pending again; its other fields follow the form', () => {
+    const amortization = {
+      id: 'am-1', debtId: 'd', isAmortization: true, description: 'Amortização: "Moto"', amount: 30, date: '2025-05-02',
+      category: 'Compras Parceladas', paymentStatus: 'Pago', accountId: 'acc-2',
+    };
+    const form = {
+      type: 'expense', description: 'Amortização da moto', amountText: '0,02', date: '2025-05-03', category: 'Compras Parceladas',
+      accountId: 'acc-1', tagsText: '', paymentStatus: 'Conciliado', amountLocked: false,
+    };
+    const reconciled = buildTransactionRecord(amortization, form, 'unused');
+    assert.deepEqual([reconciled.amount, reconciled.description, reconciled.date, reconciled.accountId, reconciled.paymentStatus],
+      [30, 'Amortização da moto', '2025-05-03', 'acc-1', 'Conciliado']);
+    assert.equal(validateTransactionRecord(reconciled), null);
+    const pending = buildTransactionRecord(amortization, { ...form, paymentStatus: 'Pendente' }, 'unused');
+    assert.equal(validateTransactionRecord(pending), MESSAGES.amortizationStaysPaid);
+    // A copy is a new, ordinary expense: it takes the amount typed.
+    assert.equal(buildTransactionRecord(null, { ...form, paymentStatus: 'Pendente' }, 'id-copy').amount, 0.02);
+  });
+
   test('tags: split at commas, trimmed, empty parts dropped', () => {
     const CASES = [[' a , , b ', ['a', 'b']], ['', []], [',, ,', []], ['viagem-rj', ['viagem-rj']], ['x,y , z', ['x', 'y', 'z']]];
     for (const [text, tags] of CASES) assert.deepEqual(splitTags(text), tags, JSON.stringify(text));
@@ -463,6 +482,37 @@ describe('form handlers', () => {
     assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir a transação "<img src=x onerror=alert(1)>"?');
     assert.equal(ui.confirmationMessage.querySelector('img'), null);
     assert.equal(ui.confirmationTitle.textContent, 'Confirmar Exclusão');
+  });
+
+  test('the edit form of an amortization locks its amount and says why; a pending status is refused and nothing changes', async () => {
+    const installment = { id: 'inst-1', debtId: 'd', isFromInstallment: true, installmentNumber: 1, amount: 70, date: '2025-06-10', paymentStatus: 'Pendente' };
+    const amortization = { id: 'am-1', debtId: 'd', isAmortization: true, description: 'Amortização: "Moto"', amount: 30, date: '2025-05-02', category: 'Outras Despesas', paymentStatus: 'Pago', accountId: 'acc-2', tags: [] };
+    state.setAppData({
+      settings: settings({ debts: [{ id: 'd', description: 'Moto', installmentAmount: 70, amortizationHistory: [{ expenseId: 'am-1', amount: 30, previousInstallmentAmount: 100, affectedInstallments: [{ id: 'inst-1', amount: 100 }] }] }] }),
+      2025: year({ Maio: { expenses: [amortization] }, Junho: { expenses: [installment] } }),
+    });
+    openTransactionModalHandler('expense', 'Maio', 2025, 'am-1');
+    assert.equal(ui.amountInputEl.readOnly, true);
+    assert.equal(ui.descriptionInputEl.readOnly, false);
+    assert.ok(!ui.amortizationInfo.classList.contains('hidden'));
+    assert.ok(ui.installmentInfo.classList.contains('hidden'));
+
+    ui.paymentStatus.value = 'Pendente';
+    await submit();
+    assert.deepEqual(statusBar(), { text: MESSAGES.amortizationStaysPaid, error: true });
+    assert.deepEqual(state.appData['2025'].Maio.expenses, [amortization]);
+
+    ui.paymentStatus.value = 'Conciliado';
+    ui.descriptionInputEl.value = 'Amortização da moto';
+    await submit();
+    assert.deepEqual(statusBar(), { text: MESSAGES.updated, error: false });
+    const saved = (await loadAppData())['2025'].Maio.expenses[0];
+    assert.deepEqual([saved.amount, saved.description, saved.paymentStatus], [30, 'Amortização da moto', 'Conciliado']);
+
+    // Any other entry opens with its amount free and the note hidden.
+    openTransactionModalHandler('expense', 'Maio', 2025);
+    assert.equal(ui.amountInputEl.readOnly, false);
+    assert.ok(ui.amortizationInfo.classList.contains('hidden'));
   });
 
   test('deleting the latest amortization reverses it; an older one is refused and stays', async () => {

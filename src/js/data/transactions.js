@@ -48,6 +48,7 @@ export const MESSAGES = Object.freeze({
   copied: 'Transação copiada. Ajuste os dados e salve.',
   deleteRefused: 'Não é possível excluir uma ocorrência individual. Use a tela de gerenciamento.',
   onlyLastAmortization: 'Erro: Apenas a última amortização pode ser excluída para manter a integridade dos cálculos.',
+  amortizationStaysPaid: 'Uma amortização já foi paga e não pode voltar a ficar pendente. Para desfazê-la, exclua-a.',
   amortizationReversed: 'Amortização estornada e parcelas restauradas.',
   anticipationReversed: 'Antecipação excluída: as parcelas quitadas por ela voltaram a ficar pendentes.',
   deleted: 'Transação excluída.',
@@ -131,7 +132,9 @@ export function buildTransactionRecord(stored, form, newId) {
   }
   record.type = form.type;
   record.description = form.description;
-  record.amount = stored && form.amountLocked ? stored.amount : maskedValueToFloat(form.amountText);
+  // An amortization's amount is what its debt's installments were lowered by: it stays as recorded.
+  const amountKept = stored && (form.amountLocked || stored.isAmortization === true);
+  record.amount = amountKept ? stored.amount : maskedValueToFloat(form.amountText);
   record.category = stored && form.categoryLocked ? stored.category : form.category;
   record.accountId = form.accountId;
   record.tags = splitTags(form.tagsText);
@@ -145,6 +148,8 @@ export function validateTransactionRecord(record) {
   const beyondLimit = moneyLimitRefusal(record.amount);
   if (beyondLimit) return beyondLimit;
   if (!monthOfDate(record.date)) return MESSAGES.invalidDate;
+  // Pending again, its money would go back to the account while the installments stay lowered.
+  if (record.isAmortization === true && record.paymentStatus === PENDING) return MESSAGES.amortizationStaysPaid;
   return null;
 }
 
@@ -363,6 +368,7 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
   // 1. Reset
   ui.transactionForm?.reset();
   setHidden(ui.installmentInfo, true);
+  setHidden(ui.amortizationInfo, true);
   setHidden(ui.originalDueDateInfo, true);
   ui.originalDueDateInfo?.replaceChildren();
   setValue(ui.tagsInputEl, '');
@@ -429,6 +435,9 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
     if (!paymentMode && !isCopy && isGeneratedEntry(entry)) {
       lockEntryFields({ descriptionAndAmount: true, date: true, category: true });
       setHidden(ui.installmentInfo, false);
+    } else if (!paymentMode && !isCopy && entry.isAmortization === true) {
+      if (ui.amountInputEl) ui.amountInputEl.readOnly = true;
+      setHidden(ui.amortizationInfo, false);
     }
   } else if (!paymentMode) {
     setValue(ui.dateInputEl, getTodayLocalISOString());

@@ -126,6 +126,7 @@ const BINDING_NAMES = [
   'paymentStatusContainer',
   'paymentStatus',
   'installmentInfo',
+  'amortizationInfo',
   'saveTransactionButton',
   'incomeStatusContainer',
   'incomeStatus',
