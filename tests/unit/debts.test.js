@@ -146,6 +146,11 @@ describe('schedules', () => {
       // 500 at 1,5 % over 4: 129,7224 a month, 518,89 in all = 3 × 129,72 + 129,73.
       [500, 4, 'compound', 1.5, [129.72, 129.72, 129.72, 129.73]],
       [0.02, 4, 'none', 0, [0, 0, 0, 0.02]],
+      // 2077,50 at 1 % in one: 2098,275, half a cent rounded up however the product falls in binary.
+      [2077.5, 1, 'compound', 1, [2098.28]],
+      // The largest amount the app takes keeps every cent, whole or split.
+      [999999999999.99, 1, 'none', 0, [999999999999.99]],
+      [99999999999.99, 3, 'none', 0, [33333333333.33, 33333333333.33, 33333333333.33]],
     ];
     for (const [totalAmount, totalInstallments, interestType, interestRate, expected] of CASES) {
       const amounts = scheduleAmounts({ totalAmount, totalInstallments, interestType, interestRate });

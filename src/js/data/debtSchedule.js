@@ -57,9 +57,10 @@ function installmentAmountFor({ totalAmount, totalInstallments, interestType, in
   return totalAmount / totalInstallments;
 }
 
-/** Whole cents of an amount in reais (the float residue of value × 100 does not tip the rounding). */
+/** Whole cents of an amount in reais: the float residue of value × 100 does not tip the rounding,
+ * and every cent is kept up to the largest amount the app takes (15 significant digits). */
 export function toCents(value) {
-  return Math.round(Number((value * 100).toPrecision(12)));
+  return Math.round(Number((value * 100).toPrecision(15)));
 }
 
 export const roundToCents = (value) => toCents(value) / 100;
