@@ -74,6 +74,11 @@ const FIXED_CASES = {
     { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
     { kind: 'editEntry', pick: 0, cents: 2, monthOffset: 0, day: 1, account: 0, settled: true, failSave: false },
   ],
+  // R$ 2.077,50 at 1 % in one installment costs 2.098,275: half a cent, rounded up by the app
+  // and, before, down by the rule (the product is 2098,27499… in binary).
+  'a Price total that ends in half a cent is rounded up alike by the schedule and the rule': [
+    { kind: 'addDebt', card: false, cents: 207750, count: 1, rate: '1', monthOffset: 0, day: 1, failSave: false },
+  ],
 };
 
 describe('fixed cases found by the generated runs', () => {

@@ -23,8 +23,11 @@ const PENDING = 'Pendente';
 const isPaid = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
 const isReceived = (income) => income.status === 'Recebido';
 
-/** An amount in whole cents, as the screen shows it. */
-export const cents = (amount) => Math.round(Number(amount) * 100);
+/**
+ * An amount in whole cents, as the screen shows it: the decimal value rounded half up, so that
+ * 2098,275 (2077,50 at 1 %, which is 2098,27499… in binary) is 2098,28.
+ */
+export const cents = (amount) => Math.round(Number((Number(amount) * 100).toPrecision(15)));
 const reais = (value) => (value / 100).toFixed(2);
 
 function entriesOf(data) {
