@@ -399,6 +399,14 @@ function patchPut() {
  * page that has booted has it stored), the clock at TODAY. `clock.setTime(ms)` moves the
  * page's Date (node:test's mocked timers).
  */
+// happy-dom keeps every MutationObserver, and what it watches, until it is disconnected, even
+// once the page it watched has been replaced (a browser lets both go): over a long run the
+// pages of all the sequences before would stay in memory.
+function disconnectPageObservers() {
+  const list = Object.getOwnPropertySymbols(globalThis).find((symbol) => symbol.description === 'mutationObservers');
+  for (const observer of [...(list ? globalThis[list] : [])]) observer.disconnect();
+}
+
 export async function preparePage(clock) {
   // Importing the page's main module boots it once (on an empty database): that boot must be
   // over before the sequence's page takes its place.
@@ -407,6 +415,7 @@ export async function preparePage(clock) {
   failNextSave = false;
   clock.setTime(TODAY.getTime());
   globalThis.indexedDB = new IDBFactory();
+  disconnectPageObservers();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupDebtInstallmentPreview();
