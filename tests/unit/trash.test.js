@@ -218,6 +218,32 @@ describe('restores when the state changed since the deletion', () => {
     assert.deepEqual([data[2025].Julho.expenses[0].debtId, data[2025].Julho.expenses[0].isFromInstallment], ['d1', true]);
   });
 
+  test('a debt and its card both deleted get back their link whichever is restored first', () => {
+    const deleteDebt = (data, log) => deleteDebtFromData(data, 'd1', log);
+    const deleteCard = (data, log) => deleteCardFromData(data, 'cc-1', log);
+    const ORDERS = [
+      // [deleted first, then, restored first]
+      ['debt, card; debt first', deleteDebt, deleteCard, 'debt'],
+      ['debt, card; card first', deleteDebt, deleteCard, 'card'],
+      ['card, debt; debt first', deleteCard, deleteDebt, 'debt'],
+      ['card, debt; card first', deleteCard, deleteDebt, 'card'],
+    ];
+    for (const [label, first, second, restoredFirst] of ORDERS) {
+      const data = fixture();
+      const figuresBefore = figures(structuredClone(data));
+      const log = createChangeLog();
+      first(data, log);
+      second(data, log);
+      const stored = structuredClone(data);
+      const itemOf = (kind) => stored.trash.find((item) => item.kind === kind).id;
+      const [one, other] = restoredFirst === 'debt' ? [itemOf('debt'), itemOf('card')] : [itemOf('card'), itemOf('debt')];
+      restoreFromTrash(stored, one, createChangeLog());
+      restoreFromTrash(stored, other, createChangeLog());
+      assert.deepEqual(stored.settings.debts.find((debt) => debt.id === 'd1').creditCardId, 'cc-1', label);
+      assert.deepEqual(figures(stored), figuresBefore, label);
+    }
+  });
+
   test('a card gets back only the debts still without a card', () => {
     const { data, trashId } = deleted(DELETIONS[4][1]);
     data.settings.debts.push({ id: 'd2', creditCardId: null });

@@ -285,8 +285,15 @@ const PUT_BACK = {
   debt(data, item, log) {
     const debt = { ...item.debt };
     // A card deleted since the debt was: the debt comes back without it, as the card's
-    // deletion leaves the debts it finds.
-    if (debt.creditCardId && !hasId(data.settings.creditCards, debt.creditCardId)) debt.creditCardId = null;
+    // deletion leaves the debts it finds; should the card be restored later, it takes the
+    // debt back with the others it was unlinked from.
+    if (debt.creditCardId && !hasId(data.settings.creditCards, debt.creditCardId)) {
+      const cardItem = (data.trash ?? []).find((other) => other?.kind === 'card' && other.card?.id === debt.creditCardId);
+      if (cardItem && Array.isArray(cardItem.debtIds) && !cardItem.debtIds.includes(debt.id)) {
+        log.set(cardItem, 'debtIds', [...cardItem.debtIds, debt.id]);
+      }
+      debt.creditCardId = null;
+    }
     const debts = data.settings.debts ?? [];
     if (!Array.isArray(data.settings.debts)) log.set(data.settings, 'debts', debts);
     insertBack(debts, item.index, debt, log);
@@ -308,10 +315,17 @@ const PUT_BACK = {
     const cards = data.settings.creditCards ?? [];
     if (!Array.isArray(data.settings.creditCards)) log.set(data.settings, 'creditCards', cards);
     insertBack(cards, item.index, item.card, log);
-    // Only debts that are still without a card get it back.
+    // Only debts that are still without a card get it back; one of them in the trash gets it
+    // back when it is restored.
     for (const debt of data.settings.debts ?? []) {
       if (debt && item.debtIds.includes(debt.id) && (debt.creditCardId === null || debt.creditCardId === undefined)) {
         log.set(debt, 'creditCardId', item.card.id);
+      }
+    }
+    for (const other of data.trash ?? []) {
+      const debt = other?.kind === 'debt' ? other.debt : null;
+      if (debt && item.debtIds.includes(debt.id) && (debt.creditCardId === null || debt.creditCardId === undefined)) {
+        log.set(other, 'debt', { ...debt, creditCardId: item.card.id });
       }
     }
   },
