@@ -30,6 +30,10 @@ import {
 import { openBudgetModal, handleSaveBudget } from '../../../src/js/data/budget.js';
 import { appBoot, changeYear } from '../../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './main-page.js';
+import {
+  canRedo, canUndo, clearChangeHistory, onChangeRecorded, redoLastChange, undoLastChange,
+} from '../../../src/js/data/savedChange.js';
+import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
 /** The day the sequences are played on (the page's "today"); each step moves the clock a minute. */
@@ -371,7 +375,7 @@ export class RuleBroken extends Error {
   }
 }
 
-export const CHANGE_RULES = ['paidDebtHistoryIsKept', 'memoryEqualsTheStoredState', 'aFailedChangeIsTakenBack'];
+export const CHANGE_RULES = ['paidDebtHistoryIsKept', 'memoryEqualsTheStoredState', 'aFailedChangeIsTakenBack', 'everyChangeIsUndoneAndRedone'];
 export const ALL_RULES = [...Object.keys(STATE_RULES), ...CHANGE_RULES];
 
 let putPatched = false;
@@ -434,9 +438,14 @@ export async function preparePage(clock) {
 export async function playSequence(actions, clock, rules = ALL_RULES) {
   const checked = new Set(rules);
   await preparePage(clock);
+  clearChangeHistory();
+  recordedChanges = 0;
+  // The state before each step, with the number of changes recorded by then.
+  const stepStarts = [];
   for (const [index, action] of actions.entries()) {
     clock.setTime(TODAY.getTime() + (index + 1) * STEP_MILLISECONDS);
     const before = structuredClone(state.appData);
+    stepStarts.push({ recorded: recordedChanges, before });
     failNextSave = action.failSave === true;
     saveFailed = false;
     let actedOn;
@@ -466,4 +475,36 @@ export async function playSequence(actions, clock, rules = ALL_RULES) {
       if (found.length > 0) throw new RuleBroken('memoryEqualsTheStoredState', index, action, found);
     }
   }
+  if (checked.has('everyChangeIsUndoneAndRedone')) await undoAndRedoEverything(actions.length, stepStarts);
+}
+
+let recordedChanges = 0;
+onChangeRecorded(() => { recordedChanges += 1; });
+
+/**
+ * Undoes every change the history still holds (Ctrl+Z until nothing is left), which must give
+ * back the state from before the oldest of them, in memory and stored; then redoes them all,
+ * which must give back the state the sequence ended with. The history keeps the newest
+ * HISTORY_LIMIT changes: the state to come back to is the one before the step that recorded
+ * the oldest kept change (not checked when that step recorded others before it).
+ */
+async function undoAndRedoEverything(stepCount, stepStarts) {
+  const phase = { kind: 'desfazer e refazer tudo' };
+  const oldestKept = Math.max(0, recordedChanges - HISTORY_LIMIT);
+  const start = stepStarts.find((step, index) => step.recorded === oldestKept
+    && (stepStarts[index + 1]?.recorded ?? recordedChanges) > oldestKept);
+  const ended = structuredClone(state.appData);
+  let undone = 0;
+  while (canUndo()) {
+    await undoLastChange();
+    undone += 1;
+  }
+  const problems = [];
+  if (undone !== recordedChanges - oldestKept) problems.push(`${undone} mudanças desfeitas de ${recordedChanges - oldestKept}`);
+  if (start) problems.push(...sameData('desfeito / antes', start.before, state.appData));
+  problems.push(...sameData('desfeito: salvo / memória', await loadAppData(), state.appData));
+  while (canRedo()) await redoLastChange();
+  problems.push(...sameData('refeito / fim', ended, state.appData));
+  problems.push(...sameData('refeito: salvo / memória', await loadAppData(), state.appData));
+  if (problems.length > 0) throw new RuleBroken('everyChangeIsUndoneAndRedone', stepCount - 1, phase, problems);
 }

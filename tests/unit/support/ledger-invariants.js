@@ -255,6 +255,3 @@ export const STATE_RULES = {
   debtInstallmentsAddUpToItsTotal,
   cardUsedLimitIsItsPendingInstallments,
 };
-
-// Not here yet: once changes can be undone, undoing every change of a sequence must give back
-// the initial state, and redoing them all the final one.
