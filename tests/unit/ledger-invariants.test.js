@@ -22,12 +22,10 @@ beforeEach((t) => {
   for (const level of ['log', 'warn', 'info']) t.mock.method(console, level, () => {});
 });
 
-// The sequences fail some saves on purpose; each failure is logged (by the save, and by the
-// year change or budget it undid), and nothing else may be.
-const FAILED_SAVE = [
-  /^Não foi possível salvar no IndexedDB: QuotaExceededError: Simulated: the disk is full\.$/,
-  /^(A troca de ano não foi salva|O orçamento não foi salvo): Error: Erro crítico ao salvar os dados!$/,
-];
+// The sequences fail some saves on purpose; each failure is logged by the save, and by the
+// year change, budget or restore it undid (when the sequence has one); nothing else may be.
+const FAILED_SAVE = [/^Não foi possível salvar no IndexedDB: QuotaExceededError: Simulated: the disk is full\.$/];
+const FAILED_CHANGE = [/^(A troca de ano não foi salva|O orçamento não foi salvo|A restauração não foi salva): Error: Erro crítico ao salvar os dados!$/];
 
 const everyRuleAfterEachStep = (debts) => fc.assert(
   fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
@@ -40,13 +38,13 @@ describe('generated sequences of changes', () => {
   test('entries, transfers, accounts, budgets and year changes, with failed saves: every rule holds after each step', async (t) => {
     const consoleErrorsAre = expectConsoleErrorKinds(t);
     await everyRuleAfterEachStep(false);
-    consoleErrorsAre(FAILED_SAVE);
+    consoleErrorsAre(FAILED_SAVE, FAILED_CHANGE);
   });
 
   test('with debts, card purchases, early payments and amortizations too: every rule holds after each step', async (t) => {
     const consoleErrorsAre = expectConsoleErrorKinds(t);
     await everyRuleAfterEachStep(true);
-    consoleErrorsAre(FAILED_SAVE);
+    consoleErrorsAre(FAILED_SAVE, FAILED_CHANGE);
   });
 });
 

@@ -27,14 +27,16 @@ export const SAVE_WITHOUT_DATABASE = ['Erro no IndexedDB: Error', 'Não foi poss
 
 /**
  * As expectConsoleErrors, for errors whose number and order the test does not fix: the returned
- * function checks that each line logged matches one of `patterns` and each pattern matched one.
+ * function checks that each line logged matches one of `patterns` or of `mayAppear`, and that
+ * each of `patterns` matched one.
  */
 export function expectConsoleErrorKinds(t) {
   const error = t.mock.method(console, 'error', () => {});
-  return (patterns) => {
+  return (patterns, mayAppear = []) => {
     const lines = linesOf(error);
     error.mock.resetCalls();
-    for (const line of lines) assert.ok(patterns.some((pattern) => pattern.test(line)), `unexpected console error: ${line}`);
+    const known = [...patterns, ...mayAppear];
+    for (const line of lines) assert.ok(known.some((pattern) => pattern.test(line)), `unexpected console error: ${line}`);
     for (const pattern of patterns) assert.ok(lines.some((line) => pattern.test(line)), `no console error like ${pattern}`);
   };
 }

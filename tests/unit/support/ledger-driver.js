@@ -31,8 +31,9 @@ import { openBudgetModal, handleSaveBudget } from '../../../src/js/data/budget.j
 import { appBoot, changeYear } from '../../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './main-page.js';
 import {
-  canRedo, canUndo, clearChangeHistory, onChangeRecorded, redoLastChange, undoLastChange,
+  canRedo, canUndo, clearChangeHistory, inChangeTurn, onChangeRecorded, redoLastChange, undoLastChange,
 } from '../../../src/js/data/savedChange.js';
+import { openTrashWindow, setupTrashWindow } from '../../../src/js/features/trashWindow.js';
 import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
@@ -85,6 +86,10 @@ const LEDGER_STEPS = [
   step('deleteAccount', { account: pick }, 1),
   step('budget', { category: pick, cents: fc.integer({ min: 0, max: 200_000 }) }, 1),
   step('changeYear', { direction: fc.constantFrom(-1, 1) }, 1),
+  // Ctrl+Z and Ctrl+Y, and an item of the trash put back from its window.
+  step('undo', {}, 2),
+  step('redo', {}, 1),
+  step('restoreFromTrash', { pick }, 1),
 ];
 
 // Debts (card purchases and boletos) and what pays them.
@@ -162,6 +167,9 @@ function closeEveryWindow() {
   for (const modal of document.querySelectorAll('.modal')) modal.style.display = 'none';
   state.setCurrentConfirmAction(null);
 }
+
+// What an undo or a redo acts on: whatever the change it replays touched.
+const EVERY_ENTRY = { has: () => true };
 
 /**
  * Plays one step. Returns the ids of the entries the user paid, un-paid or deleted in it (the
@@ -358,6 +366,22 @@ async function play(action) {
     case 'changeYear':
       await changeYear(action.direction);
       break;
+    // Taking a change back or making it again may change any paid entry it touched.
+    case 'undo':
+      if (await undoLastChange()) expectedHistory.undid();
+      return EVERY_ENTRY;
+    case 'redo':
+      if (await redoLastChange()) expectedHistory.redid();
+      return EVERY_ENTRY;
+    case 'restoreFromTrash': {
+      await openTrashWindow();
+      const button = nth([...ui.trashList.querySelectorAll('button[data-action="restore"]')], action.pick);
+      if (!button) break;
+      button.click();
+      // The click starts the restore in a change turn of its own: the next turn comes after it.
+      await inChangeTurn(async () => {});
+      break;
+    }
     default:
       throw new Error(`passo desconhecido: ${action.kind}`);
   }
@@ -425,6 +449,7 @@ export async function preparePage(clock) {
   setupDebtInstallmentPreview();
   setupInstallmentManagerListeners();
   setupDebtPaymentListeners();
+  setupTrashWindow();
   state.setAppData(initialState());
   state.setCurrentMonth(months[TODAY.getMonth()]);
   state.setCurrentYear(TODAY.getFullYear());
@@ -439,13 +464,11 @@ export async function playSequence(actions, clock, rules = ALL_RULES) {
   const checked = new Set(rules);
   await preparePage(clock);
   clearChangeHistory();
-  recordedChanges = 0;
-  // The state before each step, with the number of changes recorded by then.
-  const stepStarts = [];
+  expectedHistory.clear();
   for (const [index, action] of actions.entries()) {
     clock.setTime(TODAY.getTime() + (index + 1) * STEP_MILLISECONDS);
     const before = structuredClone(state.appData);
-    stepStarts.push({ recorded: recordedChanges, before });
+    expectedHistory.stepStarts(before);
     failNextSave = action.failSave === true;
     saveFailed = false;
     let actedOn;
@@ -475,24 +498,41 @@ export async function playSequence(actions, clock, rules = ALL_RULES) {
       if (found.length > 0) throw new RuleBroken('memoryEqualsTheStoredState', index, action, found);
     }
   }
-  if (checked.has('everyChangeIsUndoneAndRedone')) await undoAndRedoEverything(actions.length, stepStarts);
+  if (checked.has('everyChangeIsUndoneAndRedone')) await undoAndRedoEverything(actions.length);
 }
 
-let recordedChanges = 0;
-onChangeRecorded(() => { recordedChanges += 1; });
+/**
+ * What the page's history should hold, kept beside it: for each change that can be undone, the
+ * state before it (null when the step that made it had made another one before). Undo and
+ * redo steps move changes between the two lists as the page's history does when they succeed.
+ */
+const expectedHistory = {
+  done: [],
+  undone: [],
+  stepBefore: null,
+  recordedInStep: 0,
+  clear() { this.done = []; this.undone = []; },
+  stepStarts(before) { this.stepBefore = before; this.recordedInStep = 0; },
+  recorded() {
+    this.done.push({ before: this.recordedInStep === 0 ? this.stepBefore : null });
+    this.recordedInStep += 1;
+    if (this.done.length > HISTORY_LIMIT) this.done.splice(0, this.done.length - HISTORY_LIMIT);
+    this.undone = [];
+  },
+  undid() { this.undone.push(this.done.pop()); },
+  redid() { this.done.push(this.undone.pop()); },
+};
+onChangeRecorded(() => expectedHistory.recorded());
 
 /**
  * Undoes every change the history still holds (Ctrl+Z until nothing is left), which must give
- * back the state from before the oldest of them, in memory and stored; then redoes them all,
- * which must give back the state the sequence ended with. The history keeps the newest
- * HISTORY_LIMIT changes: the state to come back to is the one before the step that recorded
- * the oldest kept change (not checked when that step recorded others before it).
+ * back the state from before the oldest of them, in memory and stored; then redoes as many,
+ * which must give back the state the sequence ended with.
  */
-async function undoAndRedoEverything(stepCount, stepStarts) {
+async function undoAndRedoEverything(stepCount) {
   const phase = { kind: 'desfazer e refazer tudo' };
-  const oldestKept = Math.max(0, recordedChanges - HISTORY_LIMIT);
-  const start = stepStarts.find((step, index) => step.recorded === oldestKept
-    && (stepStarts[index + 1]?.recorded ?? recordedChanges) > oldestKept);
+  const expectedUndos = expectedHistory.done.length;
+  const start = expectedHistory.done[0]?.before ?? null;
   const ended = structuredClone(state.appData);
   let undone = 0;
   while (canUndo()) {
@@ -500,10 +540,11 @@ async function undoAndRedoEverything(stepCount, stepStarts) {
     undone += 1;
   }
   const problems = [];
-  if (undone !== recordedChanges - oldestKept) problems.push(`${undone} mudanças desfeitas de ${recordedChanges - oldestKept}`);
-  if (start) problems.push(...sameData('desfeito / antes', start.before, state.appData));
+  if (undone !== expectedUndos) problems.push(`${undone} mudanças desfeitas de ${expectedUndos}`);
+  if (start) problems.push(...sameData('desfeito / antes', start, state.appData));
   problems.push(...sameData('desfeito: salvo / memória', await loadAppData(), state.appData));
-  while (canRedo()) await redoLastChange();
+  // Changes undone by the sequence's own steps stay undone: only the ones just undone come back.
+  for (let redone = 0; redone < undone && canRedo(); redone += 1) await redoLastChange();
   problems.push(...sameData('refeito / fim', ended, state.appData));
   problems.push(...sameData('refeito: salvo / memória', await loadAppData(), state.appData));
   if (problems.length > 0) throw new RuleBroken('everyChangeIsUndoneAndRedone', stepCount - 1, phase, problems);
