@@ -74,6 +74,15 @@ const FIXED_CASES = {
   ],
   // R$ 2.077,50 at 1 % in one installment costs 2.098,275: half a cent, rounded up by the app
   // and, before, down by the rule (the product is 2098,27499… in binary).
+  // A paid installment the debt's deletion left as an ordinary expense, given another amount,
+  // then the debt restored from the trash: tied to it again, the installments cost more.
+  'restoring a debt whose kept paid installment changed its amount is refused': [
+    { kind: 'addDebt', card: false, cents: 1, count: 1, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'payExpense', pick: 0, account: 0, status: 'Pago', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'deleteDebt', pick: 0, failSave: false },
+    { kind: 'editEntry', pick: 0, cents: 2, monthOffset: 0, day: 1, account: 0, settled: true, failSave: false },
+    { kind: 'restoreFromTrash', pick: 0, failSave: false },
+  ],
   'a Price total that ends in half a cent is rounded up alike by the schedule and the rule': [
     { kind: 'addDebt', card: false, cents: 207750, count: 1, rate: '1', monthOffset: 0, day: 1, failSave: false },
   ],

@@ -210,6 +210,21 @@ describe('restores when the state changed since the deletion', () => {
     assert.deepEqual(figures(data).balances, balancesBefore);
   });
 
+  test('a debt whose kept paid installment or amortization changed its amount since is refused until it is put back', () => {
+    for (const id of ['i1', 'am-1']) {
+      const { data, trashId } = deleted(DELETIONS[3][1]);
+      const kept = byId(data, id);
+      const amount = kept.amount;
+      kept.amount = amount + 10;
+      const before = structuredClone(data);
+      assert.deepEqual(restoreFromTrash(data, trashId, createChangeLog()), { refusal: TRASH_MESSAGES.keptEntryChanged }, id);
+      assert.deepEqual(data, before, `${id}: a refusal changes nothing`);
+      byId(data, id).amount = amount;
+      assert.equal(restoreFromTrash(data, trashId, createChangeLog()).refusal, undefined, id);
+      assert.equal(byId(data, id).debtId, 'd1', id);
+    }
+  });
+
   test('a paid installment moved to another month since is linked again where it is', () => {
     const { data, trashId } = deleted(DELETIONS[3][1]);
     const [moved] = data[2025].Março.expenses.splice(1, 1);

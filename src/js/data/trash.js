@@ -11,14 +11,14 @@
 // - movement: yearKey, monthName, index, movement
 // - debt:     index (in settings.debts), debt, removed (the installments its deletion took out
 //             of the ledger: { yearKey, monthName, index, entry }), detached (the paid entries
-//             it left as ordinary expenses: { yearKey, monthName, id, fields })
+//             it left as ordinary expenses: { yearKey, monthName, id, fields, amount })
 // - card:     index (in settings.creditCards), card, debtIds (the debts it was unlinked from)
 
 import { months } from '../core/config.js';
 import { isWithinMoneyLimit, MONEY_LIMIT_MESSAGE } from '../core/money.js';
 import { isRecord, isStorableYear, MONTH_LISTS } from './stateLayout.js';
 import { forEachMonthRecord } from './ledger.js';
-import { isRemovedWithDebt } from './debtSchedule.js';
+import { isRemovedWithDebt, toCents } from './debtSchedule.js';
 
 // How long an item stays: an item older than this is purged; one exactly this old stays.
 export const TRASH_KEEP_DAYS = 30;
@@ -36,6 +36,7 @@ export const TRASH_MESSAGES = Object.freeze({
   debtExists: 'Já existe um parcelamento com o mesmo código: ele não foi restaurado.',
   installmentExists: 'Uma parcela deste parcelamento já está nas despesas: restaurar contaria o valor duas vezes.',
   cardExists: 'Já existe um cartão com o mesmo código: ele não foi restaurado.',
+  keptEntryChanged: 'Uma parcela já paga deste parcelamento teve o valor alterado depois da exclusão: restaurado, ele somaria outro valor. Volte a parcela ao valor que tinha para restaurá-lo.',
   accountGone: 'A conta usada por este item foi excluída: cadastre-a de novo ou lance o item em outra conta.',
   beyondLimit: `Não pode ser restaurado: ${MONEY_LIMIT_MESSAGE}`,
 });
@@ -142,7 +143,7 @@ export function debtTrashItem(data, debtId, now = new Date()) {
         return;
       }
       const fields = Object.fromEntries(DEBT_LINK_FIELDS.filter((key) => Object.hasOwn(entry, key)).map((key) => [key, entry[key]]));
-      detached.push({ yearKey, monthName, id: entry.id, fields });
+      detached.push({ yearKey, monthName, id: entry.id, fields, amount: entry.amount });
     });
   });
   return { ...itemBase('debt', now), index, debt: debts[index], removed, detached };
@@ -248,6 +249,14 @@ function refuseDebt(data, item) {
   if (outside) return TRASH_MESSAGES.yearOutside(outside.yearKey);
   if (item.removed.some((part) => ledgerHasId(data, 'expenses', part.entry.id))) return TRASH_MESSAGES.installmentExists;
   if (!accountsExist(data, [item.debt.accountId, ...item.removed.map((part) => part.entry.accountId)])) return TRASH_MESSAGES.accountGone;
+  // A paid entry left behind whose amount was changed since: tied to the debt again, it would
+  // make the debt's installments add up to another total. (Items from before the amount was
+  // kept are not checked.)
+  const changed = item.detached.some((part) => {
+    const entry = part.amount === undefined ? null : findKeptEntry(data, part);
+    return entry && entry.debtId === undefined && toCents(Number(entry.amount)) !== toCents(Number(part.amount));
+  });
+  if (changed) return TRASH_MESSAGES.keptEntryChanged;
   return null;
 }
 
