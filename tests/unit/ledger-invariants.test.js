@@ -83,6 +83,14 @@ const FIXED_CASES = {
     { kind: 'editEntry', pick: 0, cents: 2, monthOffset: 0, day: 1, account: 0, settled: true, failSave: false },
     { kind: 'restoreFromTrash', pick: 0, failSave: false },
   ],
+  // The same paid installment deleted into the trash too, and the debt restored before it.
+  'restoring a debt whose kept paid installment is in the trash waits for that installment': [
+    { kind: 'addDebt', card: false, cents: 100, count: 2, rate: '', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'payExpense', pick: 0, account: 0, status: 'Pago', monthOffset: 0, day: 1, failSave: false },
+    { kind: 'deleteDebt', pick: 0, failSave: false },
+    { kind: 'deleteEntry', pick: 0, failSave: false },
+    { kind: 'restoreFromTrash', pick: 1, failSave: false },
+  ],
   'a Price total that ends in half a cent is rounded up alike by the schedule and the rule': [
     { kind: 'addDebt', card: false, cents: 207750, count: 1, rate: '1', monthOffset: 0, day: 1, failSave: false },
   ],

@@ -225,6 +225,18 @@ describe('restores when the state changed since the deletion', () => {
     }
   });
 
+  test('a debt whose kept paid installment is in the trash too waits for it; then both come back linked', () => {
+    const { data, trashId } = deleted(DELETIONS[3][1]);
+    moveEntryToTrash(data, entryPlace('expenses', 'Março', 'i1'), createChangeLog(), NOW);
+    const entryItem = data.trash.find((item) => item.kind === 'entry').id;
+    const before = structuredClone(data);
+    assert.deepEqual(restoreFromTrash(data, trashId, createChangeLog()), { refusal: TRASH_MESSAGES.keptEntryInTrash });
+    assert.deepEqual(data, before, 'a refusal changes nothing');
+    restoreFromTrash(data, entryItem, createChangeLog());
+    restoreFromTrash(data, trashId, createChangeLog());
+    assert.deepEqual(data, fixture());
+  });
+
   test('a paid installment moved to another month since is linked again where it is', () => {
     const { data, trashId } = deleted(DELETIONS[3][1]);
     const [moved] = data[2025].Março.expenses.splice(1, 1);

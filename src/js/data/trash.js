@@ -36,6 +36,7 @@ export const TRASH_MESSAGES = Object.freeze({
   debtExists: 'Já existe um parcelamento com o mesmo código: ele não foi restaurado.',
   installmentExists: 'Uma parcela deste parcelamento já está nas despesas: restaurar contaria o valor duas vezes.',
   cardExists: 'Já existe um cartão com o mesmo código: ele não foi restaurado.',
+  keptEntryInTrash: 'Uma parcela já paga deste parcelamento também está na lixeira: restaure-a primeiro, para que ela volte ao parcelamento.',
   keptEntryChanged: 'Uma parcela já paga deste parcelamento teve o valor alterado depois da exclusão: restaurado, ele somaria outro valor. Volte a parcela ao valor que tinha para restaurá-lo.',
   accountGone: 'A conta usada por este item foi excluída: cadastre-a de novo ou lance o item em outra conta.',
   beyondLimit: `Não pode ser restaurado: ${MONEY_LIMIT_MESSAGE}`,
@@ -257,6 +258,11 @@ function refuseDebt(data, item) {
     return entry && entry.debtId === undefined && toCents(Number(entry.amount)) !== toCents(Number(part.amount));
   });
   if (changed) return TRASH_MESSAGES.keptEntryChanged;
+  // One of them deleted since and still in the trash: it comes back first, so that the debt
+  // finds it and ties it again.
+  const inTrash = item.detached.some((part) => !findKeptEntry(data, part)
+    && (data.trash ?? []).some((other) => other?.kind === 'entry' && other.entry?.id === part.id));
+  if (inTrash) return TRASH_MESSAGES.keptEntryInTrash;
   return null;
 }
 
