@@ -34,6 +34,7 @@ import {
   canRedo, canUndo, clearChangeHistory, inChangeTurn, onChangeRecorded, redoLastChange, undoLastChange,
 } from '../../../src/js/data/savedChange.js';
 import { openTrashWindow, setupTrashWindow } from '../../../src/js/features/trashWindow.js';
+import { deleteCreditCardHandler, handleSaveCreditCard, resetCreditCardForm } from '../../../src/js/data/creditCards.js';
 import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
@@ -104,6 +105,9 @@ const DEBT_STEPS = [
   step('anticipate', { pick, count: fc.integer({ min: 1, max: 6 }), rate: fc.constantFrom('1', '0.5', '2.25'), account: pick }, 2),
   step('amortize', { pick, share: fc.integer({ min: 1, max: 100 }), account: pick }, 2),
   step('deleteAmortization', { pick }, 1),
+  // Cards come and go; a deleted one leaves its debts without it, until it is restored.
+  step('addCard', { closingDay: day, dueDay: day, cents: fc.integer({ min: 0, max: 500_000 }) }, 1),
+  step('deleteCard', { pick }, 1),
 ];
 
 /** One user change, as plain data (printed as it is when a sequence fails). */
@@ -308,6 +312,23 @@ async function play(action) {
         set(ui.debtFirstDueDate, dateAt(action.monthOffset + 1, action.day));
       }
       await handleSaveDebt(submitEvent());
+      await confirmIfAsked();
+      break;
+    }
+    case 'addCard':
+      resetCreditCardForm();
+      set(ui.creditCardName, `Cartão ${action.cents}`);
+      set(ui.creditCardBank, 'Banco');
+      set(ui.creditCardLastFour, String(action.cents % 10_000).padStart(4, '0'));
+      set(ui.creditCardClosingDay, String(action.closingDay));
+      set(ui.creditCardDueDay, String(action.dueDay));
+      set(ui.creditCardLimit, maskedMoney(action.cents));
+      await handleSaveCreditCard(submitEvent());
+      break;
+    case 'deleteCard': {
+      const card = nth(state.appData.settings.creditCards ?? [], action.pick);
+      if (!card) break;
+      deleteCreditCardHandler(card.id);
       await confirmIfAsked();
       break;
     }
