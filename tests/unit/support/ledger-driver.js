@@ -35,6 +35,7 @@ import {
 } from '../../../src/js/data/savedChange.js';
 import { openTrashWindow, setupTrashWindow } from '../../../src/js/features/trashWindow.js';
 import { deleteCreditCardHandler, handleSaveCreditCard, resetCreditCardForm } from '../../../src/js/data/creditCards.js';
+import { handleDeleteRecurringExpense, handleSaveRecurringExpense, openRecurringExpenseModal } from '../../../src/js/data/recurring.js';
 import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
@@ -87,6 +88,13 @@ const LEDGER_STEPS = [
   step('deleteAccount', { account: pick }, 1),
   step('budget', { category: pick, cents: fc.integer({ min: 0, max: 200_000 }) }, 1),
   step('changeYear', { direction: fc.constantFrom(-1, 1) }, 1),
+  // Recurring bills: each month of their span gets one pending instance.
+  step('addRecurring', {
+    cents: money, dueDay: fc.integer({ min: 1, max: 31 }), startOffset: fc.integer({ min: -4, max: 2 }),
+    months: fc.option(fc.integer({ min: 0, max: 14 }), { nil: null }),
+  }, 1),
+  step('editRecurring', { pick, cents: money, dueDay: fc.integer({ min: 1, max: 31 }) }, 1),
+  step('deleteRecurring', { pick }, 1),
   // Ctrl+Z and Ctrl+Y, and an item of the trash put back from its window.
   step('undo', {}, 2),
   step('redo', {}, 1),
@@ -312,6 +320,31 @@ async function play(action) {
         set(ui.debtFirstDueDate, dateAt(action.monthOffset + 1, action.day));
       }
       await handleSaveDebt(submitEvent());
+      await confirmIfAsked();
+      break;
+    }
+    case 'addRecurring':
+      openRecurringExpenseModal();
+      set(ui.recurringExpenseDescription, `Conta ${action.cents}`);
+      set(ui.recurringExpenseAmount, maskedMoney(action.cents));
+      set(ui.recurringExpenseDueDay, String(action.dueDay));
+      set(ui.recurringExpenseStartDate, dateAt(action.startOffset, 1));
+      set(ui.recurringExpenseEndDate, action.months === null ? '' : dateAt(action.startOffset + action.months, 28));
+      await handleSaveRecurringExpense(submitEvent());
+      break;
+    case 'editRecurring': {
+      const template = nth(state.appData.settings.recurringExpenses ?? [], action.pick);
+      if (!template) break;
+      openRecurringExpenseModal(template.id);
+      set(ui.recurringExpenseAmount, maskedMoney(action.cents));
+      set(ui.recurringExpenseDueDay, String(action.dueDay));
+      await handleSaveRecurringExpense(submitEvent());
+      break;
+    }
+    case 'deleteRecurring': {
+      const template = nth(state.appData.settings.recurringExpenses ?? [], action.pick);
+      if (!template) break;
+      handleDeleteRecurringExpense(template.id);
       await confirmIfAsked();
       break;
     }

@@ -236,14 +236,61 @@ function firstDifference(a, b, path = '') {
   return `${path}: ${JSON.stringify(a).slice(0, 200)} / ${JSON.stringify(b).slice(0, 200)}`;
 }
 
+// A month as preparing it makes it when recurring bills are due in it: no income and no
+// transfers, and as expenses only the pending instances it generates (never paid, one per
+// bill). A change that puts an entry in a month not prepared yet prepares it first, and taking
+// the entry back leaves it so; the month would be prepared the same way when first shown.
+function isPreparedOnly(month) {
+  if (!isRecord(month) || (month.income ?? []).length > 0 || (month.movements ?? []).length > 0) return false;
+  const bills = new Set();
+  for (const entry of month.expenses ?? []) {
+    const generated = entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
+      && !entry.recurringDueDate && !bills.has(entry.recurringExpenseId);
+    if (!generated) return false;
+    bills.add(entry.recurringExpenseId);
+  }
+  return true;
+}
+const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+// Leaves out of `state` the prepared-only months that `other` does not have.
+function withoutMonthsOnlyPrepared(state, other) {
+  const copy = { ...state };
+  for (const [key, bucket] of Object.entries(state)) {
+    if (!isYearKey(key) || !isRecord(bucket)) continue;
+    const kept = Object.fromEntries(Object.entries(bucket).filter(([name, month]) => other[key]?.[name] !== undefined || !isPreparedOnly(month)));
+    if (Object.keys(kept).length > 0) copy[key] = kept;
+    else delete copy[key];
+  }
+  return copy;
+}
+
 /**
- * Two states hold the same data: equal, but for month records that hold nothing (present in
- * one and missing in the other). Used for "memory equals the stored state after a successful
- * save" and "after a failed save, memory equals the state before the change".
+ * Two states hold the same data: equal, but for month records that hold nothing, or only what
+ * preparing them makes, present in one and missing in the other. Used for "memory equals the
+ * stored state after a successful save", "after a failed save, memory equals the state before
+ * the change" and the undo of every change.
  */
 export function sameData(label, expected, actual) {
-  const difference = firstDifference(withoutEmptyMonths(expected), withoutEmptyMonths(actual));
+  const [a, b] = [withoutEmptyMonths(expected), withoutEmptyMonths(actual)];
+  const difference = firstDifference(withoutMonthsOnlyPrepared(a, b), withoutMonthsOnlyPrepared(b, a));
   return difference ? [`${label}: ${difference}`] : [];
+}
+
+/**
+ * A recurring bill comes once a month: no template has two instances belonging to the same
+ * month (the month of the day it was due, which an instance paid in another month keeps).
+ */
+export function recurringBillOncePerMonth(data) {
+  const problems = [];
+  const seen = new Set();
+  for (const { entry } of entriesOf(data).expenses) {
+    if (entry.recurringExpenseId === undefined) continue;
+    const key = `${entry.recurringExpenseId} ${String(entry.recurringDueDate || entry.date).slice(0, 7)}`;
+    if (seen.has(key)) problems.push(`${entry.description}: duas ocorrências em ${key.split(' ')[1]}`);
+    seen.add(key);
+  }
+  return problems;
 }
 
 /** The rules over one state, by name. */
@@ -254,4 +301,5 @@ export const STATE_RULES = {
   debtRemainingBalanceIsItsPendingInstallments,
   debtInstallmentsAddUpToItsTotal,
   cardUsedLimitIsItsPendingInstallments,
+  recurringBillOncePerMonth,
 };
