@@ -236,44 +236,43 @@ function firstDifference(a, b, path = '') {
   return `${path}: ${JSON.stringify(a).slice(0, 200)} / ${JSON.stringify(b).slice(0, 200)}`;
 }
 
-// A month as preparing it makes it when recurring bills are due in it: no income and no
-// transfers, and as expenses only the pending instances it generates (never paid, one per
-// bill). A change that puts an entry in a month not prepared yet prepares it first, and taking
-// the entry back leaves it so; the month would be prepared the same way when first shown.
-function isPreparedOnly(month) {
-  if (!isRecord(month) || (month.income ?? []).length > 0 || (month.movements ?? []).length > 0) return false;
-  const bills = new Set();
-  for (const entry of month.expenses ?? []) {
-    const generated = entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
-      && !entry.recurringDueDate && !bills.has(entry.recurringExpenseId);
-    if (!generated) return false;
-    bills.add(entry.recurringExpenseId);
-  }
-  return true;
-}
-const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-
-// Leaves out of `state` the prepared-only months that `other` does not have.
-function withoutMonthsOnlyPrepared(state, other) {
+// The pending instances of the recurring bills, as preparing a month makes them (never paid,
+// with the bill's current description, amount and category): a change that puts an entry in a
+// month prepares that month first, which also adds the bills still missing there, and taking
+// the change back leaves them, as they would be added when the month is first shown. So do
+// undos past a bill's creation: the months prepared since keep the pending instances they got
+// from it (until the next change of any bill rebuilds them all), and those are left out too.
+function withoutGeneratedBills(state) {
+  const bills = new Map((state.settings?.recurringExpenses ?? []).map((bill) => [bill.id, bill]));
+  const isOrphan = (entry) => entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
+    && !entry.recurringDueDate && !bills.has(entry.recurringExpenseId);
   const copy = { ...state };
   for (const [key, bucket] of Object.entries(state)) {
-    if (!isYearKey(key) || !isRecord(bucket)) continue;
-    const kept = Object.fromEntries(Object.entries(bucket).filter(([name, month]) => other[key]?.[name] !== undefined || !isPreparedOnly(month)));
-    if (Object.keys(kept).length > 0) copy[key] = kept;
-    else delete copy[key];
+    if (!isYearKey(key) || bucket === null || typeof bucket !== 'object') continue;
+    copy[key] = Object.fromEntries(Object.entries(bucket).map(([name, month]) => {
+      if (!Array.isArray(month?.expenses)) return [name, month];
+      const expenses = month.expenses.filter((entry) => {
+        if (isOrphan(entry)) return false;
+        const bill = bills.get(entry?.recurringExpenseId);
+        return !(bill && entry.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
+          && !entry.recurringDueDate && entry.description === bill.description && entry.amount === bill.amount
+          && entry.category === bill.category);
+      });
+      return [name, { ...month, expenses }];
+    }));
   }
   return copy;
 }
 
 /**
- * Two states hold the same data: equal, but for month records that hold nothing, or only what
- * preparing them makes, present in one and missing in the other. Used for "memory equals the
+ * Two states hold the same data: equal, but for the recurring bills' pending instances that
+ * preparing a month adds, and month records that hold nothing. Used for "memory equals the
  * stored state after a successful save", "after a failed save, memory equals the state before
  * the change" and the undo of every change.
  */
 export function sameData(label, expected, actual) {
-  const [a, b] = [withoutEmptyMonths(expected), withoutEmptyMonths(actual)];
-  const difference = firstDifference(withoutMonthsOnlyPrepared(a, b), withoutMonthsOnlyPrepared(b, a));
+  const [a, b] = [expected, actual].map((state) => withoutEmptyMonths(withoutGeneratedBills(state ?? {})));
+  const difference = firstDifference(a, b);
   return difference ? [`${label}: ${difference}`] : [];
 }
 
