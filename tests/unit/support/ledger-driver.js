@@ -476,11 +476,6 @@ function patchPut() {
   };
 }
 
-/**
- * The page set up for a sequence: a fresh main page, database and state (saved once, as a
- * page that has booted has it stored), the clock at TODAY. `clock.setTime(ms)` moves the
- * page's Date (node:test's mocked timers).
- */
 // happy-dom keeps every MutationObserver, and what it watches, until it is disconnected, even
 // once the page it watched has been replaced (a browser lets both go): over a long run the
 // pages of all the sequences before would stay in memory.
@@ -489,6 +484,11 @@ function disconnectPageObservers() {
   for (const observer of [...(list ? globalThis[list] : [])]) observer.disconnect();
 }
 
+/**
+ * The page set up for a sequence: a fresh main page, database and state (saved once, as a
+ * page that has booted has it stored), the clock at TODAY. `clock.setTime(ms)` moves the
+ * page's Date (node:test's mocked timers).
+ */
 export async function preparePage(clock) {
   // Importing the page's main module boots it once (on an empty database): that boot must be
   // over before the sequence's page takes its place.
@@ -589,7 +589,7 @@ async function undoAndRedoEverything(stepCount) {
   const start = expectedHistory.done[0]?.before ?? null;
   const ended = structuredClone(state.appData);
   let undone = 0;
-  while (canUndo()) {
+  while (canUndo() && undone <= HISTORY_LIMIT) {
     await undoLastChange();
     undone += 1;
   }
