@@ -244,22 +244,17 @@ function firstDifference(a, b, path = '') {
 // from it (until the next change of any bill rebuilds them all), and those are left out too.
 function withoutGeneratedBills(state) {
   const bills = new Map((state.settings?.recurringExpenses ?? []).map((bill) => [bill.id, bill]));
-  const isOrphan = (entry) => entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
-    && !entry.recurringDueDate && !bills.has(entry.recurringExpenseId);
+  const isGenerated = (entry) => {
+    if (!(entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined && !entry.recurringDueDate)) return false;
+    const bill = bills.get(entry.recurringExpenseId);
+    return !bill || (entry.description === bill.description && entry.amount === bill.amount && entry.category === bill.category);
+  };
   const copy = { ...state };
   for (const [key, bucket] of Object.entries(state)) {
     if (!isYearKey(key) || bucket === null || typeof bucket !== 'object') continue;
-    copy[key] = Object.fromEntries(Object.entries(bucket).map(([name, month]) => {
-      if (!Array.isArray(month?.expenses)) return [name, month];
-      const expenses = month.expenses.filter((entry) => {
-        if (isOrphan(entry)) return false;
-        const bill = bills.get(entry?.recurringExpenseId);
-        return !(bill && entry.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined
-          && !entry.recurringDueDate && entry.description === bill.description && entry.amount === bill.amount
-          && entry.category === bill.category);
-      });
-      return [name, { ...month, expenses }];
-    }));
+    copy[key] = Object.fromEntries(Object.entries(bucket).map(([name, month]) => (Array.isArray(month?.expenses)
+      ? [name, { ...month, expenses: month.expenses.filter((entry) => !isGenerated(entry)) }]
+      : [name, month])));
   }
   return copy;
 }
