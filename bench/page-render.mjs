@@ -28,9 +28,10 @@
 // - the debt form's save, through the form itself (fields filled, submit handler called): a
 //   new boleto purchase in 12 installments; a new description for the longest running debt
 //   (some installments paid, some pending); a new count for it (a schedule change: the
-//   question, then the confirmed change). Timed from the submit (or the confirmation) to the moment the save begins to
-//   write (the page-thread work of reading the form, planning and changing the state: one
-//   frame's budget at 30,000 entries), and to the redraw after the commit;
+//   question, then the confirmed change). Timed from the submit (or the confirmation) to the
+//   moment the save begins to write (the page-thread work of reading the form, planning and
+//   changing the state: one frame's budget at 30,000 entries), and to the redraw after the
+//   commit;
 // - one change saved: an entry added to the viewed month through applyAndSave, to the commit
 //   (the viewed year and the head are written), the part spent cloning them on the page's
 //   thread and the longest page-thread task meanwhile; a save with nothing changed; and for
@@ -452,16 +453,15 @@ async function timeDebtFormSave(runs) {
   };
   // The longest running debt (some installments paid, some pending), so that a new count asks
   // its question; the longest of all when none is running.
-  const counts = (candidate) => {
+  // Each debt's installments are looked up once: every lookup walks the whole ledger.
+  const measured = appData.settings.debts.map((candidate) => {
     const all = getAllInstallmentsForDebt(candidate.id);
     const pending = all.filter((entry) => entry.paymentStatus === 'Pendente').length;
-    return { installments: all.length, paid: all.length - pending, running: pending > 0 && pending < all.length };
-  };
-  const longest = (list) => list.reduce((best, candidate) =>
-    (counts(candidate).installments > counts(best).installments ? candidate : best));
-  const running = appData.settings.debts.filter((candidate) => counts(candidate).running);
-  const debt = longest(running.length > 0 ? running : appData.settings.debts);
-  const { installments, paid } = counts(debt);
+    return { debt: candidate, installments: all.length, paid: all.length - pending, running: pending > 0 && pending < all.length };
+  });
+  const running = measured.filter((candidate) => candidate.running);
+  const { debt, installments, paid } = (running.length > 0 ? running : measured)
+    .reduce((best, candidate) => (candidate.installments > best.installments ? candidate : best));
 
   const originalPut = IDBObjectStore.prototype.put;
   let firstPut = null;

@@ -250,17 +250,16 @@ function refuseDebt(data, item) {
   if (outside) return TRASH_MESSAGES.yearOutside(outside.yearKey);
   if (item.removed.some((part) => ledgerHasId(data, 'expenses', part.entry.id))) return TRASH_MESSAGES.installmentExists;
   if (!accountsExist(data, [item.debt.accountId, ...item.removed.map((part) => part.entry.accountId)])) return TRASH_MESSAGES.accountGone;
-  // A paid entry left behind whose amount was changed since: tied to the debt again, it would
-  // make the debt's installments add up to another total. (Items from before the amount was
-  // kept are not checked.)
-  const changed = item.detached.some((part) => {
-    const entry = part.amount === undefined ? null : findKeptEntry(data, part);
-    return entry && entry.debtId === undefined && toCents(Number(entry.amount)) !== toCents(Number(part.amount));
-  });
+  // The paid entries the deletion left behind, as they are now.
+  const kept = item.detached.map((part) => ({ part, entry: findKeptEntry(data, part) }));
+  // One whose amount was changed since: tied to the debt again, it would make the debt's
+  // installments add up to another total. (Items from before the amount was kept are not checked.)
+  const changed = kept.some(({ part, entry }) => entry && part.amount !== undefined && entry.debtId === undefined
+    && toCents(Number(entry.amount)) !== toCents(Number(part.amount)));
   if (changed) return TRASH_MESSAGES.keptEntryChanged;
-  // One of them deleted since and still in the trash: it comes back first, so that the debt
-  // finds it and ties it again.
-  const inTrash = item.detached.some((part) => !findKeptEntry(data, part)
+  // One deleted since and still in the trash: it comes back first, so that the debt finds it
+  // and ties it again.
+  const inTrash = kept.some(({ part, entry }) => !entry
     && (data.trash ?? []).some((other) => other?.kind === 'entry' && other.entry?.id === part.id));
   if (inTrash) return TRASH_MESSAGES.keptEntryInTrash;
   return null;
