@@ -152,7 +152,7 @@ describe('statement import', () => {
     await page.locator('#statementImportAccount').selectOption('cc-1');
     assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.checked, row.status]), [
       ['04/05/2025', true, 'Nova'], ['12/05/2025', true, 'Nova'],
-      ['15/05/2025', false, 'Não importável: pagamento da fatura (já consta no extrato da conta)'],
+      ['15/05/2025', false, 'Não importável: pagamento da fatura'],
     ]);
     await page.locator('#confirmStatementImportButton').click();
     await waitForStatus(page, '2 lançamentos importados.');
@@ -170,7 +170,7 @@ describe('statement import', () => {
     await importFile(page, bill);
     assert.equal(await page.locator('#statementImportAccount').inputValue(), 'cc-1');
     assert.deepEqual((await reviewRows(page)).map((row) => row.status),
-      ['Já importada', 'Já importada', 'Não importável: pagamento da fatura (já consta no extrato da conta)']);
+      ['Já importada', 'Já importada', 'Não importável: pagamento da fatura']);
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -328,7 +328,7 @@ describe('statement import', () => {
       ['02/05/2025', 'R$ 120,00', 'Despesa', 'Nova', true],
       ['04/05/2025', 'R$ 45,90', 'Despesa', 'Nova', true],
       ['06/05/2025', 'R$ 45,90', 'Estorno', 'Nova', true],
-      ['08/05/2025', 'R$ 800,00', 'Receita', 'Não importável: pagamento da fatura (já consta no extrato da conta)', false],
+      ['08/05/2025', 'R$ 800,00', 'Receita', 'Não importável: pagamento da fatura', false],
       ['12/05/2025', 'R$ 23,50', 'Despesa', 'Nova', true],
     ]);
     assert.equal((await reviewRows(page))[2].category, 'Estornos');
@@ -350,7 +350,7 @@ describe('statement import', () => {
     await page.locator('#csvMappingContinueButton').click();
     await page.locator('#statementImportAccount').selectOption(CARD.id);
     assert.deepEqual(await statuses(page), ['Já importada', 'Já importada', 'Já importada',
-      'Não importável: pagamento da fatura (já consta no extrato da conta)', 'Já importada']);
+      'Não importável: pagamento da fatura', 'Já importada']);
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -461,7 +461,7 @@ describe('statement import', () => {
     await page.locator('#statementImportAccount').selectOption(CARD.id);
     assert.deepEqual((await reviewRows(page)).map((row) => [row.type, row.status]), [
       ['Despesa', 'Nova'], ['Despesa', 'Nova'], ['Estorno', 'Nova'],
-      ['Receita', 'Não importável: pagamento da fatura (já consta no extrato da conta)'],
+      ['Receita', 'Não importável: pagamento da fatura'],
     ]);
     // The bill due on 17/05: 120 + 45,90 − 45,90, as the file's balance says.
     assert.equal(await closingLine(page),
@@ -476,7 +476,16 @@ describe('statement import', () => {
 
     await importFile(page, bill);
     assert.deepEqual(await statuses(page), ['Já importada', 'Já importada', 'Já importada',
-      'Não importável: pagamento da fatura (já consta no extrato da conta)']);
+      'Não importável: pagamento da fatura']);
+    await page.locator('#cancelStatementImportModal').click();
+
+    // One undo takes the whole import back: purchases, their debts and the refund.
+    await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => /desfeit/i.test(document.getElementById('statusBar').textContent));
+    const undone = await storedState(page);
+    assert.deepEqual([undone.settings.debts, undone[2025].Maio.income, undone[2025].Maio.expenses.map((e) => e.id)], [[], [], ['e-1']]);
+    assert.deepEqual(await cardFigures(page, ['2025-05-17']), { used: 0, statements: [0] });
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -527,10 +536,36 @@ describe('statement import', () => {
   });
 
   for (const colorScheme of ['light', 'dark']) {
-    test(`the review fits from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
-      const stored = structuredClone(STORED);
+    test(`the column step and the review fit from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
+      const stored = withCard();
       stored.settings.theme = colorScheme;
       const { page } = await openApp(t, stored);
+      const fits = async (name) => {
+        for (const width of [940, 1920]) {
+          await page.setViewportSize({ width, height: 800 });
+          await animationsDone(page);
+          await saveScreenshot(page, `${name}-${width}-${colorScheme}`);
+          const problems = await page.evaluate(findLayoutProblems, {
+            rootSelector: '#statementImportModal .modal-content', sidewaysScrollAllowed: '.statement-import-scroll',
+            narrowScrollAllowed: '.statement-import-scroll', narrowBelow: 940,
+          });
+          assert.deepEqual(problems, [], `${name}, ${width} px`);
+        }
+      };
+      // A CSV with lines before its header and a debit/credit column, then its review on a card
+      // with a refund and the bill's payment.
+      await importFile(page, {
+        format: 'csv', fileName: 'extrato-com-cabecalho-do-banco.csv', encoding: 'windows-1252',
+        text: 'Banco Exemplo S.A. - Extrato de conta corrente e de cartão de crédito\nAgência: 1234;Conta: 56789-0\n\n'
+          + 'Data;Histórico;Valor;D/C\n02/05/2025;Compra de imóvel com uma descrição bem longa, como alguns bancos escrevem;98.765.432,10;D\n'
+          + '03/05/2025;Estorno de compra;12.345.678,90;C\n04/05/2025;PAGAMENTO RECEBIDO;500,00;C\n31/05/2025;SALDO FINAL;1.000,00;C\n',
+      });
+      await fits('statement-import-columns');
+      await page.locator('#csvMappingContinueButton').click();
+      await page.locator('#statementImportAccount').selectOption(CARD.id);
+      await fits('statement-import-card');
+      await page.locator('#cancelStatementImportModal').click();
+      await page.setViewportSize({ width: 1280, height: 800 });
       const big = structuredClone(OFX);
       big.statements[0].entries.push(
         { fitId: 'B1', date: '2025-05-07', amount: -98765432.1, name: 'Compra de imóvel com uma descrição bem longa, como alguns bancos escrevem', memo: 'Transferência eletrônica disponível' },

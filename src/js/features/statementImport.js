@@ -58,7 +58,13 @@ const PROBLEM_LABELS = {
   amount: 'Não importável: valor ilegível',
   balance: 'Não importável: linha de saldo',
   total: 'Não importável: linha de total',
-  payment: 'Não importável: pagamento da fatura (já consta no extrato da conta)',
+  payment: 'Não importável: pagamento da fatura',
+};
+// Why a row is left out, shown when the pointer rests on its status.
+const PROBLEM_HINTS = {
+  payment: 'O pagamento da fatura já consta no extrato da conta que o pagou.',
+  balance: 'Uma linha de saldo não é um lançamento.',
+  total: 'Uma linha de total não é um lançamento.',
 };
 
 /** The review's counts, each in the singular for one: "1 nova, 2 já importadas, 1 provável duplicata, 0 não importáveis". */
@@ -194,7 +200,7 @@ function startCsvMapping(answer) {
   const skipped = records.slice(0, headerRow);
   el('csvSkippedLinesList').replaceChildren(
     ...skipped.slice(0, MAX_SKIPPED_SHOWN).map((record) => h('li', { className: 'break-words', text: record.filter(Boolean).join(' | ') || '—' })),
-    skipped.length > MAX_SKIPPED_SHOWN ? h('li', { text: `… e mais ${skipped.length - MAX_SKIPPED_SHOWN}` }) : null);
+    ...(skipped.length > MAX_SKIPPED_SHOWN ? [h('li', { text: `… e mais ${skipped.length - MAX_SKIPPED_SHOWN}` })] : []));
   show('csvSkippedLines', skipped.length > 0);
   el('csvMappingPreview').textContent = `Primeira linha: ${body[0].join(' | ')}`;
   show('statementImportSourceField', false);
@@ -324,7 +330,13 @@ function closingBase() {
   if (!closing || !target) return null;
   if (target.kind === 'card') {
     if (!(target.closingDay >= 1 && target.dueDay >= 1)) return null;
-    const [dueDate] = cardDueDates(closing.date, target.closingDay, target.dueDay, 1);
+    // The statement the file's entries fall in: that of its last entry up to the balance's day
+    // (a card's balance is often dated on its closing day, which belongs to the next statement).
+    let day = null;
+    for (const row of session.rows) {
+      if (!row.problem && row.date <= closing.date && (!day || row.date > day)) day = row.date;
+    }
+    const [dueDate] = cardDueDates(day ?? closing.date, target.closingDay, target.dueDay, 1);
     return { dueDate, amount: cardStatementTotal(appData, target.id, dueDate) };
   }
   return { amount: accountBalanceOn(appData, target.id, closing.date) };
@@ -546,6 +558,7 @@ function reviewRowElement(row, templates) {
     h('td', { className: 'category' }, category),
     h('td', {}, h('span', {
       className: `import-status import-status-${row.status}`,
+      title: row.status === 'invalid' ? PROBLEM_HINTS[row.problem] ?? null : null,
       text: row.status === 'invalid' ? PROBLEM_LABELS[row.problem] ?? PROBLEM_LABELS.amount : STATUS_LABELS[row.status],
     })));
 }
