@@ -431,7 +431,9 @@ const list = {
   wanted() {
     const scroller = this.scroller();
     const count = this.review.length;
-    const viewHeight = scroller?.clientHeight || Math.round(window.innerHeight * 0.55);
+    // The scroller is only as tall as what it holds until it reaches its greatest height: the
+    // window's height covers it at any time.
+    const viewHeight = Math.max(scroller?.clientHeight ?? 0, window.innerHeight);
     const bodyTop = this.body().offsetTop || 0;
     const top = Math.max(0, (scroller?.scrollTop ?? 0) - bodyTop);
     let offset = 0;
