@@ -18,6 +18,8 @@ import {
 } from '../../src/js/data/statementReview.js';
 import { usedCardLimit, cardStatementTotal } from '../../src/js/data/creditCards.js';
 import { readCardLedger } from '../../src/js/features/statements.js';
+import { moveEntryToTrash, restoreFromTrash } from '../../src/js/data/trash.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 
 const Papa = createRequire(import.meta.url)('papaparse');
 
@@ -263,6 +265,12 @@ describe('the review', () => {
     assert.equal(used, 120);
     assert.deepEqual(statements.map((statement) => [statement.dueDate, Math.round(statement.total * 100), statement.entries.length]), [['2025-05-17', 12000, 3]]);
     assert.equal(accountBalanceOn(data, 'acc-1', '2025-12-31'), 1000);
+    // Deleted, the refund goes to the trash and the statement is whole again; restored, it counts again.
+    moveEntryToTrash(data, { list: 'income', yearKey: '2025', monthName: 'Maio', id: refund.id }, createChangeLog());
+    assert.equal(usedCardLimit(data, 'cc-1'), 165.9);
+    restoreFromTrash(data, data.trash[0].id, createChangeLog());
+    assert.deepEqual(data[2025].Maio.income.map((entry) => entry.id), [refund.id]);
+    assert.equal(usedCardLimit(data, 'cc-1'), 120);
     // Received into the account that pays the bill, it leaves the statement and gives the money back.
     Object.assign(refund, { status: 'Recebido', accountId: 'acc-1' });
     assert.equal(usedCardLimit(data, 'cc-1'), 165.9);
