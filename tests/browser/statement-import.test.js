@@ -535,6 +535,20 @@ describe('statement import', () => {
     assert.equal(await cents(page, 'acc-2'), -8014900);
   });
 
+  // The review's category choices whose chosen name is wider than the choice leaves it (its
+  // arrow takes about 1.5rem), measured in the choice's own font.
+  const cutCategories = (page) => page.locator('#statementImportRows select').evaluateAll((selects) => selects.filter((select) => {
+    const probe = document.createElement('span');
+    const style = getComputedStyle(select);
+    Object.assign(probe.style, { font: style.font, position: 'absolute', visibility: 'hidden', whiteSpace: 'nowrap' });
+    probe.textContent = select.selectedOptions[0]?.textContent ?? '';
+    document.body.append(probe);
+    const room = select.clientWidth - parseFloat(style.paddingLeft) - 24;
+    const cut = probe.offsetWidth > room;
+    probe.remove();
+    return cut;
+  }).map((select) => select.value));
+
   for (const colorScheme of ['light', 'dark']) {
     test(`the column step and the review fit from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
       const stored = withCard();
@@ -550,6 +564,7 @@ describe('statement import', () => {
             narrowScrollAllowed: '.statement-import-scroll', narrowBelow: 940,
           });
           assert.deepEqual(problems, [], `${name}, ${width} px`);
+          assert.deepEqual(await cutCategories(page), [], `${name}, ${width} px`);
         }
       };
       // A CSV with lines before its header and a debit/credit column, then its review on a card
