@@ -410,6 +410,20 @@ describe('statement import', () => {
     await page.locator('#csvMappingContinueButton').click();
     await page.locator('#statementImportAccount').selectOption('acc-2');
     assert.deepEqual(await statuses(page), ['Já importada', 'Já importada']);
+    await page.locator('#cancelStatementImportModal').click();
+
+    // Names that say nothing: the first row of several columns is the header, the columns chosen by hand.
+    await importFile(page, { format: 'csv', fileName: 'sem-nomes.csv', encoding: 'utf-8', text: 'Conta 56789-0\nA;B;C\n14/05/2025;Mercado;-20,00\n' });
+    assert.deepEqual(await mappingValues(page), ['-1', '-1', '-1', '-1', '-1', '-1', 'income']);
+    assert.deepEqual(await page.locator('#csvSkippedLinesList li').allTextContents(), ['Conta 56789-0']);
+    await page.locator('#csvMappingContinueButton').click();
+    assert.equal((await statusBar(page)).text, 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).');
+    for (const [field, column] of [['#csvColumnDate', '0'], ['#csvColumnDescription', '1'], ['#csvColumnAmount', '2']]) {
+      await page.locator(field).selectOption(column);
+    }
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]), [['14/05/2025', 'R$ 20,00', 'Nova']]);
   });
 
   test('one bank id on different entries: each is new, only a true repeat is "Já importada"', async (t) => {

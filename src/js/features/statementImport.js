@@ -172,10 +172,13 @@ const MAX_SKIPPED_SHOWN = 12;
 function startCsvMapping(answer) {
   const records = parseCsvRecords(answer.text);
   const layouts = appData.settings?.csvLayouts ?? {};
-  const headerRow = findHeaderRow(records, layouts);
-  const header = headerRow >= 0 ? records[headerRow] : (records[0] ?? []);
+  // Without a header whose names say what the columns are, the first row of several columns
+  // is taken as the header and the user says what its columns are.
+  const found = findHeaderRow(records, layouts);
+  const headerRow = found >= 0 ? found : Math.max(0, records.findIndex((record) => record.length >= 2));
+  const header = records[headerRow] ?? [];
   const body = records.slice(headerRow + 1);
-  if (headerRow < 0 || body.length === 0 || header.length < 2) {
+  if (body.length === 0 || header.length < 2) {
     showStatus(STATEMENT_MESSAGES.csvNoColumns, 5000, true);
     return;
   }
