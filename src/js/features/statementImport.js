@@ -17,6 +17,7 @@ import {
   findHeaderRow, guessPositiveMeans, csvClosingBalance,
 } from '../data/statementCsv.js';
 import { h } from '../ui/dom.js';
+import { createWindowedRows } from '../ui/windowedRows.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, closeModal, formatCurrency, formatDateForDisplay, generateId } from '../ui/utils.js';
 
@@ -305,7 +306,7 @@ function renderReview() {
   if (!accountId) {
     session.review = [];
     session.target = null;
-    list.clear(session.format === 'csv' ? 'Escolha a conta ou o cartão de destino para ver os lançamentos.' : TARGET_KINDS[session.kind].hint);
+    list.showMessage(session.format === 'csv' ? 'Escolha a conta ou o cartão de destino para ver os lançamentos.' : TARGET_KINDS[session.kind].hint);
     el('statementImportSummary').textContent = '';
     show('statementImportBalance', false);
     updateImportButton();
@@ -317,7 +318,7 @@ function renderReview() {
     if (isImportable(row)) row.category = row.category ?? FALLBACK_CATEGORY[row.type];
   }
   session.balanceBase = closingBase();
-  list.draw(session.review);
+  drawReviewRows(session.review);
   const counts = countStatuses(session.review);
   el('statementImportSummary').textContent = reviewSummary(session.review.length, counts);
   updateImportButton();
@@ -380,151 +381,24 @@ function drawClosingBalance() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The rows: only those in view (and a few around them) are in the page, so a long statement
-// opens and changes account at once; the space of the others is kept by two spacer rows.
-// The rows' data (checked, category) lives in session.review, so a row drawn again shows what
-// was chosen and the counts never depend on what is drawn. Rows that stay in range are never
-// taken out of the page, so the focus stays put and Tab and Space work as in any table: the
-// browser scrolls to the focused control, which brings the next rows in.
+// The rows: only those in view are in the page (ui/windowedRows.js), each drawn from its data.
 
-const ROW_ESTIMATE = 46;
-const OVERSCAN = 12;
-
-const list = {
-  review: [],
-  heights: null,
-  start: 0,
-  end: 0,
-  elements: new Map(),
-  templates: null,
-  topSpacer: null,
-  bottomSpacer: null,
-  frame: 0,
-
+let rowTemplates = null;
+const list = createWindowedRows({
   body: () => el('statementImportRows'),
   scroller: () => el('statementImportRows')?.closest('.statement-import-scroll'),
+  columns: 6,
+  rowElement: (row) => reviewRowElement(row, rowTemplates),
+});
 
-  clear(hint) {
-    this.stop();
-    this.body().replaceChildren(h('tr', {}, h('td', { colspan: '6', className: 'text-center py-4', text: hint })));
-  },
-
-  draw(review) {
-    this.review = review;
-    this.heights = new Float64Array(review.length).fill(ROW_ESTIMATE);
-    this.measured = new Uint8Array(review.length);
-    this.estimate = ROW_ESTIMATE;
-    this.elements.clear();
-    this.start = 0;
-    this.end = 0;
-    this.templates = {
-      income: categorySelectTemplate(categoryNames('income')),
-      expense: categorySelectTemplate(categoryNames('expense')),
-      refund: categorySelectTemplate([...new Set([REFUND_CATEGORY, ...categoryNames('income')])]),
-    };
-    this.topSpacer = h('tr', { className: 'review-spacer', 'aria-hidden': 'true' }, h('td', { colspan: '6' }));
-    this.bottomSpacer = h('tr', { className: 'review-spacer', 'aria-hidden': 'true' }, h('td', { colspan: '6' }));
-    this.body().replaceChildren(this.topSpacer, this.bottomSpacer);
-    const scroller = this.scroller();
-    if (scroller) scroller.scrollTop = 0;
-    this.update();
-  },
-
-  // The rows [start, end) that cover the scroller's view, with OVERSCAN more on each side.
-  wanted() {
-    const scroller = this.scroller();
-    const count = this.review.length;
-    // The scroller is only as tall as what it holds until it reaches its greatest height: the
-    // window's height covers it at any time.
-    const viewHeight = Math.max(scroller?.clientHeight ?? 0, window.innerHeight);
-    const bodyTop = this.body().offsetTop || 0;
-    const top = Math.max(0, (scroller?.scrollTop ?? 0) - bodyTop);
-    let offset = 0;
-    let first = 0;
-    while (first < count && offset + this.heights[first] <= top) offset += this.heights[first++];
-    let last = first;
-    while (last < count && offset < top + viewHeight) offset += this.heights[last++];
-    return [Math.max(0, first - OVERSCAN), Math.min(count, last + OVERSCAN)];
-  },
-
-  update() {
-    this.frame = 0;
-    if (this.review.length === 0 || !this.topSpacer?.isConnected) return;
-    const scroller = this.scroller();
-    const atBottom = scroller && scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2;
-    const [start, end] = this.wanted();
-    const body = this.body();
-    // Take out the rows that left the range; keep the others where they are.
-    for (const [index, row] of this.elements) {
-      if (index < start || index >= end) {
-        row.remove();
-        this.elements.delete(index);
-      }
-    }
-    const drawn = [];
-    const make = (index) => {
-      const row = reviewRowElement(this.review[index], this.templates);
-      this.elements.set(index, row);
-      drawn.push(row);
-      return row;
-    };
-    const kept = [...this.elements.keys()].sort((a, b) => a - b);
-    if (kept.length === 0) {
-      const fragment = document.createDocumentFragment();
-      for (let index = start; index < end; index += 1) fragment.append(make(index));
-      body.insertBefore(fragment, this.bottomSpacer);
-    } else {
-      const before = document.createDocumentFragment();
-      for (let index = start; index < kept[0]; index += 1) before.append(make(index));
-      this.elements.get(kept[0]).before(before);
-      const after = document.createDocumentFragment();
-      for (let index = kept.at(-1) + 1; index < end; index += 1) after.append(make(index));
-      body.insertBefore(after, this.bottomSpacer);
-    }
-    this.start = start;
-    this.end = end;
-    // The heights of the rows drawn now replace the estimate, the rows not drawn yet take the
-    // mean of those measured, and the spacers take the rest.
-    let measuredSum = 0;
-    let measuredCount = 0;
-    for (const row of drawn) {
-      const height = row.offsetHeight;
-      const index = Number(row.dataset.index);
-      if (height > 0) {
-        this.heights[index] = height;
-        this.measured[index] = 1;
-        measuredSum += height;
-        measuredCount += 1;
-      }
-    }
-    if (measuredCount > 0 && this.estimate === ROW_ESTIMATE) {
-      this.estimate = measuredSum / measuredCount;
-      for (let index = 0; index < this.review.length; index += 1) if (!this.measured[index]) this.heights[index] = this.estimate;
-    }
-    let above = 0;
-    for (let index = 0; index < start; index += 1) above += this.heights[index];
-    let below = 0;
-    for (let index = end; index < this.review.length; index += 1) below += this.heights[index];
-    this.topSpacer.firstChild.style.height = `${above}px`;
-    this.bottomSpacer.firstChild.style.height = `${below}px`;
-    this.topSpacer.hidden = above === 0;
-    this.bottomSpacer.hidden = below === 0;
-    // Scrolled to the end, the list stays at its end while the heights settle.
-    if (atBottom && end === this.review.length) scroller.scrollTop = scroller.scrollHeight;
-    else if (atBottom) this.schedule();
-  },
-
-  schedule() {
-    if (!this.frame && this.review.length > 0) this.frame = requestAnimationFrame(() => this.update());
-  },
-
-  stop() {
-    if (this.frame) cancelAnimationFrame(this.frame);
-    this.frame = 0;
-    this.review = [];
-    this.elements.clear();
-  },
-};
+function drawReviewRows(review) {
+  rowTemplates = {
+    income: categorySelectTemplate(categoryNames('income')),
+    expense: categorySelectTemplate(categoryNames('expense')),
+    refund: categorySelectTemplate([...new Set([REFUND_CATEGORY, ...categoryNames('income')])]),
+  };
+  list.draw(review);
+}
 
 // The day the existing entry is shown on: a card purchase by the day it was made, as the file shows it.
 const matchDate = (entry) => (session?.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
@@ -641,8 +515,7 @@ export function setupStatementImportListeners() {
   el('statementImportAccount')?.addEventListener('change', renderReview);
   el('statementImportSource')?.addEventListener('change', (event) => reviewStatement(Number(event.target.value)));
   el('statementImportRows')?.addEventListener('change', onRowChange);
-  el('statementImportRows')?.closest('.statement-import-scroll')?.addEventListener('scroll', () => list.schedule(), { passive: true });
-  window.addEventListener('resize', () => list.schedule());
+  list.listen();
   el('confirmStatementImportButton')?.addEventListener('click', () => {
     confirmImport().catch((error) => console.error('Erro na importação do extrato:', error));
   });
