@@ -232,7 +232,6 @@ function continueFromMapping() {
   session.rows = statementRowsFromCsv(session.records, mapping);
   session.closing = csvClosingBalance(session.rows);
   session.suggestions = new Map();
-  // A card issuer's export (positive amounts are purchases) is offered to a card first.
   showReview(null);
 }
 
