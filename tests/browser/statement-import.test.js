@@ -69,7 +69,7 @@ async function importFile(page, answer) {
   await page.locator('#importStatementCardBtn').click();
 }
 
-const reviewRows = (page) => page.locator('#statementImportRows tr').evaluateAll((rows) => rows.map((row) => {
+const reviewRows = (page) => page.locator('#statementImportRows tr[data-index]').evaluateAll((rows) => rows.map((row) => {
   const box = row.querySelector('input[type=checkbox]');
   const cells = [...row.children].map((cell) => cell.textContent.trim());
   return {
@@ -100,7 +100,7 @@ describe('statement import', () => {
       { checked: false, disabled: true, date: '—', amount: 'R$ 10,00', type: 'Despesa', category: null, status: 'Não importável: data ilegível' },
     ]);
     // The duplicate is shown beside the entry it matches; texts from the file stay text.
-    assert.match(await page.locator('#statementImportRows tr').nth(0).textContent(), /Já existe: Padaria do bairro em 03\/05\/2025/);
+    assert.match(await page.locator('#statementImportRows tr[data-index]').nth(0).textContent(), /Já existe: Padaria do bairro em 03\/05\/2025/);
     assert.equal(await page.locator('#statementImportRows b').count(), 0);
     assert.equal(await page.locator('#confirmStatementImportButton').textContent(), 'Importar 2 lançamentos');
 
@@ -131,7 +131,7 @@ describe('statement import', () => {
     assert.deepEqual(watcher.problems, []);
   });
 
-  test('a card statement goes to the chosen card as purchases of one installment, its credits left out', async (t) => {
+  test('a card statement goes to the chosen card as purchases of one installment, its payment left out', async (t) => {
     const stored = structuredClone(STORED);
     stored.settings.creditCards = [{ id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 10, dueDay: 17, limit: 5000 }];
     const { page, watcher } = await openApp(t, stored);
@@ -152,7 +152,7 @@ describe('statement import', () => {
     await page.locator('#statementImportAccount').selectOption('cc-1');
     assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.checked, row.status]), [
       ['04/05/2025', true, 'Nova'], ['12/05/2025', true, 'Nova'],
-      ['15/05/2025', false, 'Não importável: crédito na fatura (pagamento ou estorno)'],
+      ['15/05/2025', false, 'Não importável: pagamento da fatura'],
     ]);
     await page.locator('#confirmStatementImportButton').click();
     await waitForStatus(page, '2 lançamentos importados.');
@@ -170,7 +170,7 @@ describe('statement import', () => {
     await importFile(page, bill);
     assert.equal(await page.locator('#statementImportAccount').inputValue(), 'cc-1');
     assert.deepEqual((await reviewRows(page)).map((row) => row.status),
-      ['Já importada', 'Já importada', 'Não importável: crédito na fatura (pagamento ou estorno)']);
+      ['Já importada', 'Já importada', 'Não importável: pagamento da fatura']);
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -209,7 +209,8 @@ describe('statement import', () => {
     await importFile(page, csv);
     assert.equal(await page.locator('#statementCsvMapping').isVisible(), true);
     assert.deepEqual(await page.locator('#statementCsvMapping select').evaluateAll((selects) => selects.map((s) => s.value)),
-      ['0', '1', '2', '-1', '-1']);
+      ['0', '1', '2', '-1', '-1', '-1', 'income']);
+    assert.equal(await page.locator('#csvSkippedLines').isVisible(), false);
     await page.locator('#csvMappingContinueButton').click();
     await page.locator('#statementImportAccount').selectOption('acc-2');
     assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]),
@@ -219,7 +220,7 @@ describe('statement import', () => {
     // 50 − 1.234,56 + 2.000 = 815,44
     assert.equal(Math.round((await balanceOf(page, 'acc-2')) * 100), 81544);
     const stored = await storedState(page);
-    assert.deepEqual(Object.values(stored.settings.csvLayouts), [{ date: 0, description: 1, amount: 2, debit: -1, credit: -1 }]);
+    assert.deepEqual(Object.values(stored.settings.csvLayouts), [{ date: 0, description: 1, amount: 2, debit: -1, credit: -1, direction: -1, positive: 'income' }]);
 
     await importFile(page, csv);
     await page.locator('#csvMappingContinueButton').click();
@@ -279,11 +280,321 @@ describe('statement import', () => {
     assert.deepEqual(await storedState(page), before);
   });
 
+  // The files of the shapes banks and card issuers export, each written here, imported, the
+  // balances compared with figures worked out by hand, and imported again.
+  const CARD = { id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 10, dueDay: 17, limit: 5000 };
+  const withCard = () => {
+    const stored = structuredClone(STORED);
+    stored.settings.creditCards = [CARD];
+    return stored;
+  };
+  const cardFigures = (page, dueDates) => page.evaluate(([cardId, dates]) => Promise.all([
+    import('./js/data/creditCards.js'), import('./js/data/state.js'),
+  ]).then(([cards, { appData }]) => ({
+    used: Math.round(cards.usedCardLimit(appData, cardId) * 100),
+    statements: dates.map((date) => Math.round(cards.cardStatementTotal(appData, cardId, date) * 100)),
+  })), [CARD.id, dueDates]);
+  const cents = async (page, id) => Math.round((await balanceOf(page, id)) * 100);
+  const statuses = async (page) => (await reviewRows(page)).map((row) => row.status);
+  const mappingValues = (page) => page.locator('#statementCsvMapping select').evaluateAll((selects) => selects.map((s) => s.value));
+  const summary = (page) => page.locator('#statementImportSummary').textContent();
+  const closingLine = async (page) => (await page.locator('#statementImportBalance').textContent()).replace(/\s/g, ' ');
+  const importNow = async (page, message) => {
+    await page.locator('#confirmStatementImportButton').click();
+    await waitForStatus(page, message);
+  };
+  async function statementViewerText(page) {
+    await page.locator('#viewStatementsButton').click();
+    await page.locator('#statementCardSelector').selectOption(CARD.id);
+    const text = await page.locator('#statementDetailsContainer').textContent();
+    await page.locator('#doneStatementViewerModal').click();
+    return text.replace(/\s+/g, ' ');
+  }
+
+  test('a card CSV export: positive purchases, a refund and the bill\'s payment, to a card', async (t) => {
+    const { page, watcher } = await openApp(t, withCard());
+    const csv = {
+      format: 'csv', fileName: 'Nubank_2025-05.csv', encoding: 'utf-8',
+      text: 'date,title,amount\n2025-05-02,Mercado Livre,120.00\n2025-05-04,Farmácia São João,45.90\n'
+        + '2025-05-06,Estorno Farmácia São João,-45.90\n2025-05-08,Pagamento recebido,-800.00\n2025-05-12,Uber *Trip,23.50\n',
+    };
+    await importFile(page, csv);
+    // "title" is the description, and a card export's positive amounts are money out.
+    assert.deepEqual(await mappingValues(page), ['0', '1', '2', '-1', '-1', '-1', 'expense']);
+    await page.locator('#csvMappingContinueButton').click();
+    assert.deepEqual(await page.locator('#statementImportAccount optgroup').evaluateAll((groups) => groups.map((g) => g.label)), ['Contas', 'Cartões']);
+    await page.locator('#statementImportAccount').selectOption(CARD.id);
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.type, row.status, row.checked]), [
+      ['02/05/2025', 'R$ 120,00', 'Despesa', 'Nova', true],
+      ['04/05/2025', 'R$ 45,90', 'Despesa', 'Nova', true],
+      ['06/05/2025', 'R$ 45,90', 'Estorno', 'Nova', true],
+      ['08/05/2025', 'R$ 800,00', 'Receita', 'Não importável: pagamento da fatura', false],
+      ['12/05/2025', 'R$ 23,50', 'Despesa', 'Nova', true],
+    ]);
+    assert.equal((await reviewRows(page))[2].category, 'Estornos');
+    await importNow(page, '4 lançamentos importados.');
+    // Closing day 10: the purchases of 02/05 and 04/05 and the refund of 06/05 are due on 17/05
+    // (120 + 45,90 − 45,90 = 120,00), the ride of 12/05 on 17/06 (23,50); used 143,50.
+    assert.deepEqual(await cardFigures(page, ['2025-05-17', '2025-06-17']), { used: 14350, statements: [12000, 2350] });
+    assert.equal(await cents(page, 'acc-1'), 7500); // 100 − 25: a card's purchases and refunds move no account
+    assert.equal(await cents(page, 'acc-2'), 5000);
+    const stored = await storedState(page);
+    const refund = stored[2025].Maio.income.find((entry) => entry.cardRefund);
+    assert.deepEqual([refund.amount, refund.date, refund.purchaseDate, refund.status, refund.creditCardId, refund.accountId ?? null],
+      [45.9, '2025-05-17', '2025-05-06', 'A Receber', CARD.id, null]);
+    assert.deepEqual(Object.values(stored.settings.csvLayouts).map((layout) => layout.positive), ['expense']);
+    assert.match(await statementViewerText(page), /Total: R\$ 120,00.*Estorno Farmácia São João− R\$ 45,90Estorno em 06\/05\/2025/);
+
+    await importFile(page, csv);
+    assert.equal((await mappingValues(page)).at(-1), 'expense'); // remembered with the layout
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption(CARD.id);
+    assert.deepEqual(await statuses(page), ['Já importada', 'Já importada', 'Já importada',
+      'Não importável: pagamento da fatura', 'Já importada']);
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a CSV with a debit/credit column, balance lines and a total line, its closing balance beside Veyra\'s', async (t) => {
+    const { page } = await openApp(t);
+    const csv = {
+      format: 'csv', fileName: 'extrato-dc.csv', encoding: 'windows-1252',
+      text: 'Data;Histórico;Valor;D/C\n30/04/2025;SALDO ANTERIOR;75,00;C\n02/05/2025;Mercado;200,00;D\n05/05/2025;Salário;3.000,00;C\n'
+        + '05/05/2025;SALDO DO DIA;2.875,00;C\n10/05/2025;Conta de luz;150,00;D\n;TOTAL;3.350,00;\n31/05/2025;S A L D O;2.725,00;C\n',
+    };
+    await importFile(page, csv);
+    assert.deepEqual(await mappingValues(page), ['0', '1', '2', '3', '-1', '-1', 'income']);
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.type, row.status]), [
+      ['Receita', 'Não importável: linha de saldo'], ['Despesa', 'Nova'], ['Receita', 'Nova'], ['Receita', 'Não importável: linha de saldo'],
+      ['Despesa', 'Nova'], ['Receita', 'Não importável: linha de total'], ['Receita', 'Não importável: linha de saldo'],
+    ]);
+    assert.equal(await summary(page), '7 no arquivo: 3 novas, 0 já importadas, 0 prováveis duplicatas, 4 não importáveis.');
+    // 100 opening − 25 stored − 200 + 3.000 − 150 = 2.725,00 on 31/05, as the file says.
+    assert.equal(await closingLine(page), 'Saldo no arquivo em 31/05/2025: R$ 2.725,00 · no Veyra nessa data, com esta importação: R$ 2.725,00 (confere)');
+    await page.locator('#statementImportRows input[type=checkbox]').nth(4).uncheck();
+    assert.match(await closingLine(page), /R\$ 2\.875,00 \(diferença de R\$ 150,00\)$/);
+    await page.locator('#statementImportRows input[type=checkbox]').nth(4).check();
+    await importNow(page, '3 lançamentos importados.');
+    assert.equal(await cents(page, 'acc-1'), 272500);
+    assert.equal(await cents(page, 'acc-2'), 5000);
+
+    await importFile(page, csv);
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+    assert.deepEqual((await statuses(page)).filter((status) => !status.startsWith('Não importável')), ['Já importada', 'Já importada', 'Já importada']);
+    assert.equal(await summary(page), '7 no arquivo: 0 novas, 3 já importadas, 0 prováveis duplicatas, 4 não importáveis.');
+  });
+
+  test('a CSV with lines before its header: the header is found and the lines shown in the column step', async (t) => {
+    const { page } = await openApp(t);
+    const csv = {
+      format: 'csv', fileName: 'extrato-banco.csv', encoding: 'windows-1252',
+      text: 'Banco Exemplo S.A.\r\nAgência: 1234;Conta: 56789-0\r\n\r\nPeríodo: 01/05/2025 a 31/05/2025\r\n'
+        + 'Data;Lançamento;Valor\r\n12/05/2025;Pix recebido Maria;250,00\r\n13/05/2025;Farmácia;-35,10\r\n',
+    };
+    await importFile(page, csv);
+    assert.equal(await page.locator('#csvSkippedLines').isVisible(), true);
+    assert.deepEqual(await page.locator('#csvSkippedLinesList li').allTextContents(),
+      ['Banco Exemplo S.A.', 'Agência: 1234 | Conta: 56789-0', 'Período: 01/05/2025 a 31/05/2025']);
+    assert.equal(await page.locator('#csvMappingPreview').textContent(), 'Primeira linha: 12/05/2025 | Pix recebido Maria | 250,00');
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]),
+      [['12/05/2025', 'R$ 250,00', 'Nova'], ['13/05/2025', 'R$ 35,10', 'Nova']]);
+    await importNow(page, '2 lançamentos importados.');
+    assert.equal(await cents(page, 'acc-2'), 26490); // 50 + 250 − 35,10
+    assert.equal(await cents(page, 'acc-1'), 7500);
+
+    await importFile(page, csv);
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual(await statuses(page), ['Já importada', 'Já importada']);
+    await page.locator('#cancelStatementImportModal').click();
+
+    // Names that say nothing: the first row of several columns is the header, the columns chosen by hand.
+    await importFile(page, { format: 'csv', fileName: 'sem-nomes.csv', encoding: 'utf-8', text: 'Conta 56789-0\nA;B;C\n14/05/2025;Mercado;-20,00\n' });
+    assert.deepEqual(await mappingValues(page), ['-1', '-1', '-1', '-1', '-1', '-1', 'income']);
+    assert.deepEqual(await page.locator('#csvSkippedLinesList li').allTextContents(), ['Conta 56789-0']);
+    await page.locator('#csvMappingContinueButton').click();
+    assert.equal((await statusBar(page)).text, 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).');
+    for (const [field, column] of [['#csvColumnDate', '0'], ['#csvColumnDescription', '1'], ['#csvColumnAmount', '2']]) {
+      await page.locator(field).selectOption(column);
+    }
+    await page.locator('#csvMappingContinueButton').click();
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.date, row.amount, row.status]), [['14/05/2025', 'R$ 20,00', 'Nova']]);
+  });
+
+  test('one bank id on different entries: each is new, only a true repeat is "Já importada"', async (t) => {
+    const { page } = await openApp(t);
+    const ofx = {
+      format: 'ofx', fileName: 'ids-repetidos.ofx',
+      statements: [{
+        accountKey: '0001 1 2', bankId: '0001', branchId: '1', accountNumber: '2', accountType: 'checking', currency: 'BRL',
+        closingBalance: { amount: 500, date: '2025-05-11' },
+        entries: [
+          { fitId: 'D1', date: '2025-05-10', amount: -30, name: 'PIX ENVIADO JOAO', memo: '', type: 'DEBIT' },
+          { fitId: 'D1', date: '2025-05-10', amount: -45, name: 'PIX ENVIADO MARIA', memo: '', type: 'DEBIT' },
+          { fitId: 'D1', date: '2025-05-10', amount: -30, name: 'PIX ENVIADO JOAO', memo: '', type: 'DEBIT' },
+          { fitId: 'D2', date: '2025-05-11', amount: 500, name: 'TED RECEBIDA', memo: '', type: 'CREDIT' },
+        ],
+      }],
+    };
+    await importFile(page, ofx);
+    await page.locator('#statementImportAccount').selectOption('acc-1');
+    assert.deepEqual(await statuses(page), ['Nova', 'Nova', 'Já importada', 'Nova']);
+    assert.equal(await summary(page), '4 no arquivo: 3 novas, 1 já importada, 0 prováveis duplicatas, 0 não importáveis.');
+    // 75 − 30 − 45 + 500 = 500,00 on 11/05.
+    assert.match(await closingLine(page), /^Saldo no arquivo em 11\/05\/2025: R\$ 500,00 · .*: R\$ 500,00 \(confere\)$/);
+    await importNow(page, '3 lançamentos importados.');
+    assert.equal(await cents(page, 'acc-1'), 50000);
+    assert.equal(await cents(page, 'acc-2'), 5000);
+
+    await importFile(page, ofx);
+    assert.deepEqual(await statuses(page), ['Já importada', 'Já importada', 'Já importada', 'Já importada']);
+  });
+
+  test('a card OFX with a refund and the bill\'s payment, read as UTF-8 under a one-byte header', async (t) => {
+    const { page, watcher } = await openApp(t, withCard());
+    const bill = {
+      format: 'ofx', fileName: 'fatura-estorno.ofx', readAsUtf8: true,
+      statements: [{
+        accountKey: '5555', bankId: '', branchId: '', accountNumber: '5555', accountType: 'creditcard', currency: 'BRL',
+        closingBalance: { amount: -120, date: '2025-05-09' },
+        entries: [
+          { fitId: 'C1', date: '2025-05-04', amount: -120, name: 'MERCADO', memo: '', type: 'DEBIT' },
+          { fitId: 'C2', date: '2025-05-05', amount: -45.9, name: 'LOJA ÓTICA PARCELA 03/10', memo: '', type: 'DEBIT' },
+          { fitId: 'C3', date: '2025-05-07', amount: 45.9, name: 'ESTORNO LOJA ÓTICA', memo: '', type: 'CREDIT' },
+          { fitId: 'C4', date: '2025-05-08', amount: 500, name: 'CREDITO EM CONTA', memo: '', type: 'PAYMENT' },
+        ],
+      }],
+    };
+    await importFile(page, bill);
+    assert.match(await page.locator('#statementImportNote').textContent(), /lido como UTF-8/);
+    await page.locator('#statementImportAccount').selectOption(CARD.id);
+    assert.deepEqual((await reviewRows(page)).map((row) => [row.type, row.status]), [
+      ['Despesa', 'Nova'], ['Despesa', 'Nova'], ['Estorno', 'Nova'],
+      ['Receita', 'Não importável: pagamento da fatura'],
+    ]);
+    // The bill due on 17/05: 120 + 45,90 − 45,90, as the file's balance says.
+    assert.equal(await closingLine(page),
+      'Saldo da fatura no arquivo em 09/05/2025: R$ 120,00 · fatura de 17/05/2025 no Veyra, com esta importação: R$ 120,00 (confere)');
+    await importNow(page, '3 lançamentos importados.');
+    assert.deepEqual(await cardFigures(page, ['2025-05-17']), { used: 12000, statements: [12000] });
+    assert.equal(await cents(page, 'acc-1'), 7500);
+    const stored = await storedState(page);
+    // The bank's text, without the "(1/1)" of a one-installment purchase.
+    assert.deepEqual(stored[2025].Maio.expenses.filter((e) => e.creditCardId).map((e) => e.description), ['MERCADO', 'LOJA ÓTICA PARCELA 03/10']);
+    assert.match(await statementViewerText(page), /Fatura Atual.*Total: R\$ 120,00.*ESTORNO LOJA ÓTICA− R\$ 45,90Estorno em 07\/05\/2025/);
+
+    await importFile(page, bill);
+    assert.deepEqual(await statuses(page), ['Já importada', 'Já importada', 'Já importada',
+      'Não importável: pagamento da fatura']);
+    await page.locator('#cancelStatementImportModal').click();
+
+    // One undo takes the whole import back: purchases, their debts and the refund.
+    await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => /desfeit/i.test(document.getElementById('statusBar').textContent));
+    const undone = await storedState(page);
+    assert.deepEqual([undone.settings.debts, undone[2025].Maio.income, undone[2025].Maio.expenses.map((e) => e.id)], [[], [], ['e-1']]);
+    assert.deepEqual(await cardFigures(page, ['2025-05-17']), { used: 0, statements: [0] });
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a long statement draws only the rows in view; keyboard, checkboxes and counts stay right', async (t) => {
+    const { page } = await openApp(t);
+    const entries = Array.from({ length: 400 }, (_, i) => ({
+      fitId: `L${i}`, date: `2025-05-${String(1 + (i % 28)).padStart(2, '0')}`, amount: -(1 + i), name: `COMPRA ${i}`, memo: '',
+    }));
+    await importFile(page, { format: 'ofx', fileName: 'longo.ofx', statements: [{ ...OFX.statements[0], accountNumber: '9', entries }] });
+    await page.locator('#statementImportAccount').selectOption('acc-2');
+    const drawn = () => page.locator('#statementImportRows tr[data-index]').evaluateAll((rows) => rows.map((row) => Number(row.dataset.index)));
+    let indexes = await drawn();
+    assert.ok(indexes.length < 80, `${indexes.length} rows drawn`);
+    assert.equal(indexes[0], 0);
+    assert.equal(await summary(page), '400 no arquivo: 400 novas, 0 já importadas, 0 prováveis duplicatas, 0 não importáveis.');
+    // Space on the focused checkbox, Tab to the row's category and on to the next row's checkbox.
+    await page.locator('#statementImportRows input[type=checkbox]').first().focus();
+    await page.keyboard.press('Space');
+    assert.equal(await page.locator('#confirmStatementImportButton').textContent(), 'Importar 399 lançamentos');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '1');
+    // Tab through the rows: the next rows are drawn as the focus goes down.
+    for (let i = 0; i < 60; i += 1) {
+      await page.keyboard.press('Tab');
+      await page.clock.runFor(20); // the frame in which the rows are drawn again
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.closest('tr')?.dataset.index), '31');
+    indexes = await drawn();
+    assert.ok(indexes[0] > 0 && indexes.includes(40) && indexes.length < 80, `${indexes[0]}…${indexes.at(-1)}`);
+    // To the end of the list: the last rows are drawn, and the first row's choice is kept.
+    // The scroll event is sent at once rather than at the next real frame, which the test's clock does not wait for.
+    const scrollTo = (end) => page.locator('.statement-import-scroll').evaluate((scroller, bottom) => {
+      scroller.scrollTop = bottom ? scroller.scrollHeight : 0;
+      scroller.dispatchEvent(new Event('scroll'));
+    }, end);
+    await scrollTo(true);
+    await page.clock.runFor(100);
+    indexes = await drawn();
+    assert.equal(indexes.at(-1), 399, JSON.stringify(indexes));
+    assert.ok(indexes.length < 80, `${indexes.length} rows drawn`);
+    await scrollTo(false);
+    await page.clock.runFor(100);
+    assert.equal(await page.locator('#statementImportRows input[type=checkbox]').first().isChecked(), false);
+    await importNow(page, '399 lançamentos importados.');
+    // 50 − (2 + 3 + … + 400) = 50 − 80.199 = −80.149,00
+    assert.equal(await cents(page, 'acc-2'), -8014900);
+  });
+
+  // The review's category choices whose chosen name is wider than the choice leaves it (its
+  // arrow takes about 1.5rem), measured in the choice's own font.
+  const cutCategories = (page) => page.locator('#statementImportRows select').evaluateAll((selects) => selects.filter((select) => {
+    const probe = document.createElement('span');
+    const style = getComputedStyle(select);
+    Object.assign(probe.style, { font: style.font, position: 'absolute', visibility: 'hidden', whiteSpace: 'nowrap' });
+    probe.textContent = select.selectedOptions[0]?.textContent ?? '';
+    document.body.append(probe);
+    const room = select.clientWidth - parseFloat(style.paddingLeft) - 24;
+    const cut = probe.offsetWidth > room;
+    probe.remove();
+    return cut;
+  }).map((select) => select.value));
+
   for (const colorScheme of ['light', 'dark']) {
-    test(`the review fits from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
-      const stored = structuredClone(STORED);
+    test(`the column step and the review fit from 940 to 1920 px with eight-digit amounts (${colorScheme})`, async (t) => {
+      const stored = withCard();
       stored.settings.theme = colorScheme;
       const { page } = await openApp(t, stored);
+      const fits = async (name) => {
+        for (const width of [940, 1920]) {
+          await page.setViewportSize({ width, height: 800 });
+          await animationsDone(page);
+          await saveScreenshot(page, `${name}-${width}-${colorScheme}`);
+          const problems = await page.evaluate(findLayoutProblems, {
+            rootSelector: '#statementImportModal .modal-content', sidewaysScrollAllowed: '.statement-import-scroll',
+            narrowScrollAllowed: '.statement-import-scroll', narrowBelow: 940,
+          });
+          assert.deepEqual(problems, [], `${name}, ${width} px`);
+          assert.deepEqual(await cutCategories(page), [], `${name}, ${width} px`);
+        }
+      };
+      // A CSV with lines before its header and a debit/credit column, then its review on a card
+      // with a refund and the bill's payment.
+      await importFile(page, {
+        format: 'csv', fileName: 'extrato-com-cabecalho-do-banco.csv', encoding: 'windows-1252',
+        text: 'Banco Exemplo S.A. - Extrato de conta corrente e de cartão de crédito\nAgência: 1234;Conta: 56789-0\n\n'
+          + 'Data;Histórico;Valor;D/C\n02/05/2025;Compra de imóvel com uma descrição bem longa, como alguns bancos escrevem;98.765.432,10;D\n'
+          + '03/05/2025;Estorno de compra;12.345.678,90;C\n04/05/2025;PAGAMENTO RECEBIDO;500,00;C\n31/05/2025;SALDO FINAL;1.000,00;C\n',
+      });
+      await fits('statement-import-columns');
+      await page.locator('#csvMappingContinueButton').click();
+      await page.locator('#statementImportAccount').selectOption(CARD.id);
+      await fits('statement-import-card');
+      await page.locator('#cancelStatementImportModal').click();
+      await page.setViewportSize({ width: 1280, height: 800 });
       const big = structuredClone(OFX);
       big.statements[0].entries.push(
         { fitId: 'B1', date: '2025-05-07', amount: -98765432.1, name: 'Compra de imóvel com uma descrição bem longa, como alguns bancos escrevem', memo: 'Transferência eletrônica disponível' },

@@ -93,7 +93,7 @@ describe('the statement open dialog', () => {
       document.getElementById('statementImportAccount').dispatchEvent(new Event('change'));
       return {
         file: document.getElementById('statementImportFileName').textContent,
-        rows: [...document.querySelectorAll('#statementImportRows tr')].map((row) =>
+        rows: [...document.querySelectorAll('#statementImportRows tr[data-index]')].map((row) =>
           [row.children[1].textContent, row.children[2].textContent, row.children[5].textContent]),
       };
     }));

@@ -8,13 +8,16 @@ import { applyLoggedAndSave } from '../data/savedChange.js';
 import { suggestedCategoryFor } from '../data/categories.js';
 import {
   statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, buildCardPurchases, importStatementEntries,
-  linkedAccountId, statementAccountKey, isImportable,
+  linkedAccountId, statementAccountKey, isImportable, accountBalanceOn, REFUND_CATEGORY,
 } from '../data/statementReview.js';
-import { findCard } from '../data/creditCards.js';
+import { cardDueDates } from '../data/debtSchedule.js';
+import { findCard, cardStatementTotal } from '../data/creditCards.js';
 import {
-  CSV_ROLES, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
+  CSV_ROLES, POSITIVE_MEANS, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
+  findHeaderRow, guessPositiveMeans, csvClosingBalance,
 } from '../data/statementCsv.js';
 import { h } from '../ui/dom.js';
+import { createWindowedRows } from '../ui/windowedRows.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, closeModal, formatCurrency, formatDateForDisplay, generateId } from '../ui/utils.js';
 
@@ -29,6 +32,7 @@ export const STATEMENT_MESSAGES = Object.freeze({
   no_entries: 'O extrato não tem nenhum lançamento. Nada foi importado.',
   unknown_type: 'Escolha um arquivo de extrato .ofx, .qfx ou .csv.',
   csvNoColumns: 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.',
+  noTarget: 'Cadastre uma conta ou um cartão antes de importar um extrato.',
   chooseColumns: 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).',
   hostFailed: 'Não foi possível abrir o extrato.',
   noAccount: 'Cadastre uma conta antes de importar um extrato.',
@@ -53,15 +57,33 @@ const STATUS_LABELS = { new: 'Nova', imported: 'Já importada', duplicate: 'Prov
 const PROBLEM_LABELS = {
   date: 'Não importável: data ilegível',
   amount: 'Não importável: valor ilegível',
-  credit: 'Não importável: crédito na fatura (pagamento ou estorno)',
+  balance: 'Não importável: linha de saldo',
+  total: 'Não importável: linha de total',
+  payment: 'Não importável: pagamento da fatura',
 };
+// Why a row is left out, shown when the pointer rests on its status.
+const PROBLEM_HINTS = {
+  payment: 'O pagamento da fatura já consta no extrato da conta que o pagou.',
+  balance: 'Uma linha de saldo não é um lançamento.',
+  total: 'Uma linha de total não é um lançamento.',
+};
+
+/** The review's counts, each in the singular for one: "1 nova, 2 já importadas, 1 provável duplicata, 0 não importáveis". */
+export function reviewSummary(total, counts) {
+  const count = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  return `${total} no arquivo: ${count(counts.new, 'nova', 'novas')}, ${count(counts.imported, 'já importada', 'já importadas')}, `
+    + `${count(counts.duplicate, 'provável duplicata', 'prováveis duplicatas')}, ${count(counts.invalid, 'não importável', 'não importáveis')}.`;
+}
 // What the rows go to: the accounts, or the cards for a credit-card statement.
 const TARGET_KINDS = {
   account: { list: 'accounts', label: 'Conta de destino', choose: 'Escolha a conta…', hint: 'Escolha a conta de destino para ver os lançamentos.' },
   card: { list: 'creditCards', label: 'Cartão de destino', choose: 'Escolha o cartão…', hint: 'Escolha o cartão de destino para ver os lançamentos.' },
 };
 const FALLBACK_CATEGORY = { income: 'Outras Receitas', expense: 'Outras Despesas' };
-const ROLE_FIELD = { date: 'csvColumnDate', description: 'csvColumnDescription', amount: 'csvColumnAmount', debit: 'csvColumnDebit', credit: 'csvColumnCredit' };
+const ROLE_FIELD = {
+  date: 'csvColumnDate', description: 'csvColumnDescription', amount: 'csvColumnAmount',
+  debit: 'csvColumnDebit', credit: 'csvColumnCredit', direction: 'csvColumnDirection',
+};
 
 // What the open window is about: the file, its rows, and the review drawn for an account.
 let session = null;
@@ -85,12 +107,13 @@ export async function openStatementImport() {
     return;
   }
   // Card purchases belong to the card's bills, not to an account's balance: a file needs an
-  // account or a card to go to for at least one of its statements.
+  // account or a card to go to for at least one of its statements (a CSV may go to either).
   const kinds = answer.format === 'ofx'
     ? answer.statements.map((statement) => (statement.accountType === 'creditcard' ? 'card' : 'account'))
-    : ['account'];
+    : ['account', 'card'];
   if (kinds.every((kind) => (appData.settings?.[TARGET_KINDS[kind].list] ?? []).length === 0)) {
-    showStatus(kinds[0] === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount, 4000, true);
+    const message = answer.format === 'ofx' ? (kinds[0] === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount) : STATEMENT_MESSAGES.noTarget;
+    showStatus(message, 4000, true);
     return;
   }
   if (answer.format === 'ofx') startOfxReview(answer);
@@ -109,9 +132,19 @@ export function statementSourceLabel(statement) {
   return `${statement.accountNumber || statement.accountKey || '—'} (${kind}, ${count} ${count === 1 ? 'lançamento' : 'lançamentos'})`;
 }
 
+function newSession(fields) {
+  return {
+    fileName: '', format: 'ofx', kind: 'account', accountKey: null, layoutKey: null, mapping: null, records: null,
+    rows: [], review: [], closing: null, note: '', suggestions: new Map(), ...fields,
+  };
+}
+
 // A file with several accounts offers each of them; the review shows one at a time.
 function startOfxReview(answer) {
-  session = { fileName: answer.fileName, statements: answer.statements, layoutKey: null, mapping: null, review: [] };
+  session = newSession({
+    fileName: answer.fileName, format: 'ofx', statements: answer.statements,
+    note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
+  });
   const source = el('statementImportSource');
   source.replaceChildren(...answer.statements.map((statement, index) =>
     h('option', { value: String(index), text: statementSourceLabel(statement) })));
@@ -121,32 +154,59 @@ function startOfxReview(answer) {
   reviewStatement(0);
 }
 
+const UTF8_NOTE = 'O cabeçalho do arquivo declara uma codificação de um byte (como Windows-1252), mas o conteúdo está em UTF-8: '
+  + 'o arquivo foi lido como UTF-8. Confira os acentos das descrições.';
+
 function reviewStatement(index) {
   const statement = session.statements[index];
   session.kind = statement.accountType === 'creditcard' ? 'card' : 'account';
   session.accountKey = statementAccountKey(statement);
   session.rows = statementRowsFromOfx(statement);
+  const closing = statement.closingBalance;
+  session.closing = closing && typeof closing.amount === 'number' && Number.isFinite(closing.amount) && closing.date ? closing : null;
+  session.suggestions = new Map();
   showReview(linkedAccountId(appData.settings, session.accountKey, session.kind));
 }
 
+const MAX_SKIPPED_SHOWN = 12;
+
 function startCsvMapping(answer) {
   const records = parseCsvRecords(answer.text);
-  const header = records[0] ?? [];
-  if (records.length < 2 || header.length < 2) {
+  const layouts = appData.settings?.csvLayouts ?? {};
+  // Without a header whose names say what the columns are, the first row of several columns
+  // is taken as the header and the user says what its columns are.
+  const found = findHeaderRow(records, layouts);
+  const headerRow = found >= 0 ? found : Math.max(0, records.findIndex((record) => record.length >= 2));
+  const header = records[headerRow] ?? [];
+  const body = records.slice(headerRow + 1);
+  if (body.length === 0 || header.length < 2) {
     showStatus(STATEMENT_MESSAGES.csvNoColumns, 5000, true);
     return;
   }
   const layoutKey = csvLayoutKey(header);
-  const remembered = appData.settings?.csvLayouts?.[layoutKey];
-  const mapping = isUsableMapping(remembered, header.length) ? remembered : guessCsvMapping(header);
-  session = { fileName: answer.fileName, kind: 'account', accountKey: null, layoutKey, mapping, records, rows: [], review: [] };
+  const remembered = layouts[layoutKey];
+  const mapping = isUsableMapping(remembered, header.length)
+    ? { ...Object.fromEntries(CSV_ROLES.map((role) => [role, -1])), ...remembered }
+    : guessCsvMapping(header, body);
+  if (!POSITIVE_MEANS.includes(mapping.positive)) mapping.positive = guessPositiveMeans(header, body, mapping);
+  mapping.headerRow = headerRow;
+  session = newSession({
+    fileName: answer.fileName, format: 'csv', layoutKey, mapping, records,
+    note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
+  });
   for (const role of CSV_ROLES) {
     const select = el(ROLE_FIELD[role]);
     select.replaceChildren(h('option', { value: '-1', text: '—' }),
       ...header.map((name, index) => h('option', { value: String(index), text: name || `Coluna ${index + 1}` })));
     select.value = String(mapping[role] ?? -1);
   }
-  el('csvMappingPreview').textContent = `Primeira linha: ${records[1].join(' | ')}`;
+  el('csvPositiveMeans').value = mapping.positive;
+  const skipped = records.slice(0, headerRow);
+  el('csvSkippedLinesList').replaceChildren(
+    ...skipped.slice(0, MAX_SKIPPED_SHOWN).map((record) => h('li', { className: 'break-words', text: record.filter(Boolean).join(' | ') || '—' })),
+    ...(skipped.length > MAX_SKIPPED_SHOWN ? [h('li', { text: `… e mais ${skipped.length - MAX_SKIPPED_SHOWN}` })] : []));
+  show('csvSkippedLines', skipped.length > 0);
+  el('csvMappingPreview').textContent = `Primeira linha: ${body[0].join(' | ')}`;
   show('statementImportSourceField', false);
   show('statementCsvMapping', true);
   show('statementReview', false);
@@ -156,18 +216,41 @@ function startCsvMapping(answer) {
 }
 
 function readMapping() {
-  return Object.fromEntries(CSV_ROLES.map((role) => [role, Number(el(ROLE_FIELD[role]).value)]));
+  const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(el(ROLE_FIELD[role]).value)]));
+  mapping.positive = el('csvPositiveMeans').value === 'expense' ? 'expense' : 'income';
+  mapping.headerRow = session.mapping?.headerRow ?? 0;
+  return mapping;
 }
 
 function continueFromMapping() {
   const mapping = readMapping();
-  if (!isUsableMapping(mapping, session.records[0].length)) {
+  if (!isUsableMapping(mapping, session.records[mapping.headerRow].length)) {
     showStatus(STATEMENT_MESSAGES.chooseColumns, 4000, true);
     return;
   }
   session.mapping = mapping;
   session.rows = statementRowsFromCsv(session.records, mapping);
+  session.closing = csvClosingBalance(session.rows);
+  session.suggestions = new Map();
   showReview(null);
+}
+
+// The choices of the target: the accounts or the cards for an OFX statement; both, each in its
+// group, for a CSV (which says nothing of what it is).
+function targetOptions() {
+  const option = (target, kind) => h('option', { value: target.id, text: target.name ?? '', dataset: { kind } });
+  if (session.format === 'csv') {
+    const accounts = appData.settings?.accounts ?? [];
+    const cards = appData.settings?.creditCards ?? [];
+    return [
+      h('option', { value: '', text: 'Escolha a conta ou o cartão…' }),
+      accounts.length > 0 && h('optgroup', { label: 'Contas' }, accounts.map((target) => option(target, 'account'))),
+      cards.length > 0 && h('optgroup', { label: 'Cartões' }, cards.map((target) => option(target, 'card'))),
+    ].filter(Boolean);
+  }
+  const kind = TARGET_KINDS[session.kind];
+  return [h('option', { value: '', text: kind.choose }),
+    ...(appData.settings?.[kind.list] ?? []).map((target) => option(target, session.kind))];
 }
 
 function showReview(targetId) {
@@ -175,85 +258,160 @@ function showReview(targetId) {
   show('csvMappingContinueButton', false);
   show('statementReview', true);
   show('confirmStatementImportButton', true);
-  const kind = TARGET_KINDS[session.kind];
-  document.querySelector('label[for="statementImportAccount"]').textContent = kind.label;
+  el('statementImportNote').textContent = session.note;
+  show('statementImportNote', Boolean(session.note));
+  document.querySelector('label[for="statementImportAccount"]').textContent = session.format === 'csv'
+    ? 'Conta ou cartão de destino' : TARGET_KINDS[session.kind].label;
   const select = el('statementImportAccount');
-  select.replaceChildren(h('option', { value: '', text: kind.choose }),
-    ...(appData.settings?.[kind.list] ?? []).map((target) => h('option', { value: target.id, text: target.name ?? '' })));
+  select.replaceChildren(...targetOptions());
   select.value = targetId ?? '';
   renderReview();
 }
 
-function categorySelectTemplate(type) {
+const categoryNames = (type) => {
   const names = [...(appData.settings?.categories?.[type] ?? [])];
   if (!names.includes(FALLBACK_CATEGORY[type])) names.push(FALLBACK_CATEGORY[type]);
+  return names;
+};
+
+function categorySelectTemplate(names) {
   return h('select', { className: 'form-input', 'aria-label': 'Categoria' }, names.map((name) => h('option', { value: name, text: name })));
 }
 
 // The account or card the rows go to, as the review and the import take it.
 function reviewTarget(id) {
+  const chosen = el('statementImportAccount').selectedOptions?.[0];
+  if (session.format === 'csv') session.kind = chosen?.dataset.kind === 'card' ? 'card' : 'account';
   if (session.kind !== 'card') return { kind: 'account', id };
   const card = findCard(id);
   return { kind: 'card', id, closingDay: Number(card?.closingDay), dueDay: Number(card?.dueDay) };
 }
 
+// The category proposed for a row's text, worked out once per file and kept: choosing another
+// account does not ask the classifier again.
+function suggestionFor(description, type) {
+  if (type !== 'expense') return null;
+  const key = description;
+  if (session.suggestions.has(key)) return session.suggestions.get(key);
+  const offered = appData.settings?.categories?.expense ?? [];
+  const category = suggestedCategoryFor(description, offered, 'expense');
+  session.suggestions.set(key, category);
+  return category;
+}
+
 /** Rebuilds the review for the account or card chosen and draws it. */
 function renderReview() {
   const accountId = el('statementImportAccount').value;
-  const body = el('statementImportRows');
   if (!accountId) {
-    drawing += 1;
     session.review = [];
-    body.replaceChildren(h('tr', {}, h('td', { colspan: '6', className: 'text-center py-4', text: TARGET_KINDS[session.kind].hint })));
+    session.target = null;
+    list.showMessage(session.format === 'csv' ? 'Escolha a conta ou o cartão de destino para ver os lançamentos.' : TARGET_KINDS[session.kind].hint);
     el('statementImportSummary').textContent = '';
+    show('statementImportBalance', false);
     updateImportButton();
     return;
   }
-  const categories = appData.settings?.categories ?? {};
-  const suggest = (description, type) => {
-    const offered = categories[type] ?? [];
-    return type === 'expense' ? suggestedCategoryFor(description, offered, 'expense') : null;
-  };
-  session.review = buildReviewRows(session.rows, appData, reviewTarget(accountId), suggest);
+  session.target = reviewTarget(accountId);
+  session.review = buildReviewRows(session.rows, appData, session.target, suggestionFor);
   for (const row of session.review) {
     if (isImportable(row)) row.category = row.category ?? FALLBACK_CATEGORY[row.type];
   }
-  drawRows(body, session.review);
+  session.balanceBase = closingBase();
+  drawReviewRows(session.review);
   const counts = countStatuses(session.review);
-  el('statementImportSummary').textContent =
-    `${session.review.length} no arquivo: ${counts.new} novas, ${counts.imported} já importadas, ${counts.duplicate} prováveis duplicatas, ${counts.invalid} não importáveis.`;
+  el('statementImportSummary').textContent = reviewSummary(session.review.length, counts);
   updateImportButton();
 }
 
-// The first screenful of rows is drawn at once, so the window opens without waiting for a
-// long statement; the rest follow in slices between other work. A new review (another
-// account, another file) stops the slices of the one before.
-const FIRST_SLICE = 40;
-const NEXT_SLICE = 150;
-let drawing = 0;
+// ---------------------------------------------------------------------------------------------
+// The closing balance the file gives, beside Veyra's figure for that day with the rows chosen.
 
-function drawRows(body, review) {
-  const run = ++drawing;
-  const templates = { income: categorySelectTemplate('income'), expense: categorySelectTemplate('expense') };
-  const drawSlice = (start, count) => {
-    const fragment = document.createDocumentFragment();
-    for (const row of review.slice(start, start + count)) fragment.append(reviewRowElement(row, templates));
-    body.append(fragment);
-    const next = start + count;
-    if (next < review.length) setTimeout(() => { if (run === drawing) drawSlice(next, NEXT_SLICE); }, 0);
+// What Veyra holds on the closing day without the file: the account's balance at the end of
+// that day, or for a card the total of the statement that day's purchases fall in.
+function closingBase() {
+  const { closing, target } = session;
+  if (!closing || !target) return null;
+  if (target.kind === 'card') {
+    if (!(target.closingDay >= 1 && target.dueDay >= 1)) return null;
+    // The statement the file's entries fall in: that of its last entry up to the balance's day
+    // (a card's balance is often dated on its closing day, which belongs to the next statement).
+    let day = null;
+    for (const row of session.rows) {
+      if (!row.problem && row.date <= closing.date && (!day || row.date > day)) day = row.date;
+    }
+    const [dueDate] = cardDueDates(day ?? closing.date, target.closingDay, target.dueDay, 1);
+    return { dueDate, amount: cardStatementTotal(appData, target.id, dueDate) };
+  }
+  return { amount: accountBalanceOn(appData, target.id, closing.date) };
+}
+
+function drawClosingBalance() {
+  const { closing, target, balanceBase: base } = session;
+  const line = el('statementImportBalance');
+  if (!closing || !target || !base) {
+    show('statementImportBalance', false);
+    return;
+  }
+  let veyra = base.amount;
+  for (const row of session.review) {
+    if (!row.checked || !isImportable(row)) continue;
+    if (target.kind === 'card') {
+      const [dueDate] = cardDueDates(row.date, target.closingDay, target.dueDay, 1);
+      if (dueDate === base.dueDate) veyra += row.refund ? -row.amount : row.amount;
+    } else if (row.date <= closing.date) {
+      veyra += row.type === 'income' ? row.amount : -row.amount;
+    }
+  }
+  // A card's file gives what is owed as a negative balance (or, for some issuers, positive).
+  const file = target.kind === 'card' ? Math.abs(closing.amount) : closing.amount;
+  const agrees = Math.round(file * 100) === Math.round(veyra * 100);
+  const day = formatDateForDisplay(closing.date);
+  const veyraLabel = target.kind === 'card'
+    ? `fatura de ${formatDateForDisplay(base.dueDate)} no Veyra, com esta importação`
+    : 'no Veyra nessa data, com esta importação';
+  line.replaceChildren(
+    `${target.kind === 'card' ? 'Saldo da fatura' : 'Saldo'} no arquivo em ${day}: `, h('strong', { text: formatCurrency(file) }),
+    ` · ${veyraLabel}: `, h('strong', { text: formatCurrency(veyra) }),
+    h('span', {
+      className: agrees ? 'balance-agrees' : 'balance-differs',
+      text: agrees ? ' (confere)' : ` (diferença de ${formatCurrency(Math.abs(file - veyra))})`,
+    }));
+  show('statementImportBalance', true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rows: only those in view are in the page (ui/windowedRows.js), each drawn from its data.
+
+let rowTemplates = null;
+const list = createWindowedRows({
+  body: () => el('statementImportRows'),
+  scroller: () => el('statementImportRows')?.closest('.statement-import-scroll'),
+  columns: 6,
+  rowElement: (row) => reviewRowElement(row, rowTemplates),
+});
+
+function drawReviewRows(review) {
+  rowTemplates = {
+    income: categorySelectTemplate(categoryNames('income')),
+    expense: categorySelectTemplate(categoryNames('expense')),
+    refund: categorySelectTemplate([...new Set([REFUND_CATEGORY, ...categoryNames('income')])]),
   };
-  body.replaceChildren();
-  drawSlice(0, FIRST_SLICE);
+  list.draw(review);
 }
 
 // The day the existing entry is shown on: a card purchase by the day it was made, as the file shows it.
 const matchDate = (entry) => (session?.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
 
+function typeLabel(row) {
+  if (row.refund) return 'Estorno';
+  return row.type === 'income' ? 'Receita' : 'Despesa';
+}
+
 function reviewRowElement(row, templates) {
   const importable = isImportable(row);
   let category = h('span', { text: '—' });
   if (importable) {
-    category = templates[row.type].cloneNode(true);
+    category = templates[row.refund ? 'refund' : row.type].cloneNode(true);
     category.value = row.category;
     category.dataset.index = String(row.index);
   }
@@ -264,18 +422,21 @@ function reviewRowElement(row, templates) {
       text: `Já existe: ${row.match.description ?? ''} em ${formatDateForDisplay(matchDate(row.match))} (${formatCurrency(row.match.amount)})`,
     }));
   }
+  const box = h('input', {
+    type: 'checkbox', className: 'h-4 w-4', 'aria-label': 'Importar este lançamento',
+    disabled: !importable, dataset: { index: String(row.index) },
+  });
+  box.checked = row.checked;
   return h('tr', { className: `status-${row.status}`, dataset: { index: String(row.index) } },
-    h('td', {}, h('input', {
-      type: 'checkbox', className: 'h-4 w-4', 'aria-label': 'Importar este lançamento',
-      checked: row.checked, disabled: !importable, dataset: { index: String(row.index) },
-    })),
+    h('td', {}, box),
     h('td', { className: 'nowrap', text: row.date ? formatDateForDisplay(row.date) : '—' }),
     description,
     h('td', { className: 'nowrap text-right' }, row.amount === null ? '—' : formatCurrency(row.amount),
-      h('div', { className: `entry-type entry-type-${row.type}`, text: row.type === 'income' ? 'Receita' : 'Despesa' })),
-    h('td', {}, category),
+      h('div', { className: `entry-type entry-type-${row.refund ? 'refund' : row.type}`, text: typeLabel(row) })),
+    h('td', { className: 'category' }, category),
     h('td', {}, h('span', {
       className: `import-status import-status-${row.status}`,
+      title: row.status === 'invalid' ? PROBLEM_HINTS[row.problem] ?? null : null,
       text: row.status === 'invalid' ? PROBLEM_LABELS[row.problem] ?? PROBLEM_LABELS.amount : STATUS_LABELS[row.status],
     })));
 }
@@ -285,6 +446,7 @@ function updateImportButton() {
   const button = el('confirmStatementImportButton');
   button.textContent = importButtonLabel(count);
   button.disabled = count === 0;
+  drawClosingBalance();
 }
 
 function onRowChange(event) {
@@ -313,7 +475,7 @@ async function confirmImport() {
   let stored;
   try {
     stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries,
-      { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: session.mapping, target, debts }, log));
+      { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts }, log));
   } catch (error) {
     console.error('Erro ao salvar a importação do extrato:', error);
     showStatus(STATEMENT_MESSAGES.saveFailed, 5000, true);
@@ -326,9 +488,17 @@ async function confirmImport() {
   showStatus(stored === 1 ? '1 lançamento importado.' : `${stored} lançamentos importados.`, 3000);
 }
 
+// What a CSV layout is remembered with: its columns and what its positive amounts are (the
+// header row is found again in each file).
+function layoutToRemember() {
+  if (!session.mapping) return null;
+  const { headerRow, ...mapping } = session.mapping;
+  return mapping;
+}
+
 function closeStatementImport() {
   session = null;
-  drawing += 1;
+  list.stop();
   el('statementImportRows')?.replaceChildren();
   closeModal(ui.statementImportModalEl);
 }
@@ -344,6 +514,7 @@ export function setupStatementImportListeners() {
   el('statementImportAccount')?.addEventListener('change', renderReview);
   el('statementImportSource')?.addEventListener('change', (event) => reviewStatement(Number(event.target.value)));
   el('statementImportRows')?.addEventListener('change', onRowChange);
+  list.listen();
   el('confirmStatementImportButton')?.addEventListener('click', () => {
     confirmImport().catch((error) => console.error('Erro na importação do extrato:', error));
   });

@@ -7,7 +7,7 @@
 
 import { appData } from '../data/state.js';
 import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
-import { bestPurchaseDay, findCard, linkedDebtIds } from '../data/creditCards.js';
+import { bestPurchaseDay, cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
 import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
@@ -51,29 +51,38 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
 /**
  * What the viewer reads of the ledger for one card, in one walk: `used`, the part of its
  * limit taken (as usedCardLimit gives it: the pending installments of the debts linked to
- * the card), and `statements`, its open statements, earliest due date first, each
- * { dueDate, total, entries } with the pending expenses carrying the card's id, sorted by
+ * the card, less its open refunds), and `statements`, its open statements, earliest due date
+ * first, each { dueDate, total, entries } with the pending expenses carrying the card's id and
+ * the card's open refunds ("Estorno", which lower the total: cardLedgerAmount), sorted by
  * purchase date.
  */
 export function readCardLedger(data, cardId) {
   const debtIds = linkedDebtIds(data, cardId);
   const byDueDate = new Map();
   let used = 0;
+  const place = (entry) => {
+    const group = byDueDate.get(entry.date);
+    if (group) group.push(entry);
+    else byDueDate.set(entry.date, [entry]);
+  };
   forEachMonthRecord(data, (monthRecord) => {
     for (const expense of monthRecord.expenses ?? []) {
       if (!expense || !isPendingExpense(expense)) continue;
-      if (debtIds.has(expense.debtId)) used += expense.amount;
-      if (expense.creditCardId !== cardId) continue;
-      const group = byDueDate.get(expense.date);
-      if (group) group.push(expense);
-      else byDueDate.set(expense.date, [expense]);
+      used += cardLedgerAmount(expense, cardId, debtIds);
+      if (expense.creditCardId === cardId) place(expense);
+    }
+    for (const income of monthRecord.income ?? []) {
+      if (!isOpenCardRefund(income, cardId)) continue;
+      used += cardLedgerAmount(income, cardId, debtIds);
+      place(income);
     }
   });
   const statements = [...byDueDate.keys()].sort().map((dueDate) => {
     const entries = byDueDate.get(dueDate);
     // Stable sort: entries bought on the same day keep their ledger order.
     entries.sort((a, b) => String(a.purchaseDate ?? '').localeCompare(String(b.purchaseDate ?? '')));
-    return { dueDate, total: entries.reduce((sum, entry) => sum + entry.amount, 0), entries };
+    const total = entries.reduce((sum, entry) => sum + (entry.cardRefund === true ? -entry.amount : entry.amount), 0);
+    return { dueDate, total, entries };
   });
   return { used, statements };
 }
@@ -174,9 +183,18 @@ function statementBlock(statement, isCurrent, card, debtsById) {
     statement.entries.length === 0
       ? h('p', { className: 'mt-2 text-sm text-gray-500', text: 'Nenhum lançamento nesta fatura.' })
       : h('ul', { className: 'mt-2 divide-y divide-gray-200 dark:divide-gray-700' },
-        statement.entries.map((entry) => h('li', { className: 'statement-entry py-2 text-sm' },
+        statement.entries.map((entry) => (entry.cardRefund === true ? refundItem(entry) : h('li', { className: 'statement-entry py-2 text-sm' },
           h('div', { className: 'flex items-start justify-between gap-3' },
             h('span', { className: 'min-w-0 break-words', text: entry.description ?? '' }),
             h('span', { className: 'whitespace-nowrap font-medium', text: formatCurrency(entry.amount) })),
-          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: installmentLine(entry, debtsById.get(entry.debtId)) })))));
+          h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: installmentLine(entry, debtsById.get(entry.debtId)) }))))));
+}
+
+// A refund: money back on the card, taken off the statement's total.
+function refundItem(entry) {
+  return h('li', { className: 'statement-entry statement-refund py-2 text-sm' },
+    h('div', { className: 'flex items-start justify-between gap-3' },
+      h('span', { className: 'min-w-0 break-words', text: entry.description ?? '' }),
+      h('span', { className: 'whitespace-nowrap font-medium text-green-700 dark:text-green-400', text: `− ${formatCurrency(entry.amount)}` })),
+    h('p', { className: 'text-xs text-gray-500 dark:text-gray-400', text: `Estorno em ${formatDateForDisplay(entry.purchaseDate ?? entry.date)}` }));
 }
