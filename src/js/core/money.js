@@ -77,7 +77,7 @@ export function maskedValueToFloat(text) {
   return problem === null || problem === 'limit' ? amount : Number.NaN;
 }
 
-// A number typed in a plain (not masked) field, such as a rate or a percentage, the Brazilian
+// A number typed in a field that holds no money, such as a rate or a percentage, the Brazilian
 // way or the other: "2,5", "2.5", "-0,75", "1.234,56", "1,234.56". With both separators the
 // last one is the decimal one; with one kind only, a single separator is decimal and repeated
 // ones group thousands ("1.234.567"). Anything else (letters, two signs, "1,2,3,4" groups that
