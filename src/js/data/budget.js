@@ -63,9 +63,9 @@ export function budgetCategoriesOffered(expenseCategories) {
 /**
  * The month's map after a save: `fields` are [category, typed text] pairs of the window, read
  * by the money fields' reader (budgetFieldsRefusal has refused the texts that are no amount).
- * An amount above 0 is set, an empty field or 0 removes the category. Categories the window did not
- * show keep their entries; kept entries keep their place and new ones come last. The stored
- * map is not changed (a new one is returned).
+ * An amount above 0 is set, an empty field or 0 removes the category. Categories the window
+ * did not show keep their entries; kept entries keep their place and new ones come last. The
+ * stored map is not changed (a new one is returned).
  */
 export function monthBudgetAfterSave(previous, fields) {
   const next = isRecord(previous) ? { ...previous } : {};
@@ -93,7 +93,7 @@ function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
  * a text that is no amount (naming its category and how to type it, as the field itself says)
  * or an amount beyond the app's ceiling. Empty and zero texts remove a budget.
  */
-export function budgetFieldsRefusal(fields) {
+function budgetFieldsRefusal(fields) {
   for (const [category, text] of fields) {
     const amount = maskedValueToFloat(text);
     if (amount < 0 || /^\s*-/.test(String(text ?? ''))) return negativeBudgetMessage(category);
