@@ -13,7 +13,7 @@ APT_PACKAGES=(
   chromium
   xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core locales
   dbus-daemon
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )

@@ -70,9 +70,10 @@ const transferRows = (page) => page.locator('#movementsListContainer tbody tr').
     return cell.classList.contains('italic') ? `_${text}_` : text;
   })));
 
-async function typeMoney(page, selector, digits) {
+// Types an amount key by key into an emptied money field, as a person types it ("2.500", "300").
+async function typeMoney(page, selector, text) {
   await page.locator(selector).fill('');
-  await page.locator(selector).pressSequentially(digits);
+  await page.locator(selector).pressSequentially(text);
 }
 
 const choiceLabels = (page, selector) => page.locator(`${selector} option`).evaluateAll((options) =>
@@ -93,8 +94,8 @@ describe('accounts', () => {
 
     // Create an investment account with yields.
     await page.locator('#accountName').fill('Corretora <b>XP</b>');
-    await typeMoney(page, '#accountBalance', '250000');
-    assert.equal(await page.locator('#accountBalance').inputValue(), '2.500,00');
+    await typeMoney(page, '#accountBalance', '2500');
+    assert.equal(await page.locator('#accountBalance').inputValue(), '2500', 'as typed');
     await page.locator('#accountType').selectOption('investment');
     assert.equal(await page.locator('#yieldsToggleContainer').isVisible(), true);
     await page.locator('#yieldsEnabled').check();
@@ -115,7 +116,7 @@ describe('accounts', () => {
     assert.equal(await page.locator('#cancelEditAccountButton').isVisible(), true);
     assert.equal(await page.locator('#accountBalance').inputValue(), '1.000,00');
     await page.locator('#accountName').fill('Banco do Brasil');
-    await typeMoney(page, '#accountBalance', '150000');
+    await typeMoney(page, '#accountBalance', '1.500');
     await page.locator('#saveAccountButton').click();
     await waitForStatus(page, 'Conta atualizada com sucesso!');
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco do Brasil: R$ 1.300,00', 'Corretora <b>XP</b>: R$ 2.500,00']);
@@ -131,7 +132,7 @@ describe('accounts', () => {
     // An empty name (spaces pass the page's own check) is refused and nothing changes.
     const before = await storedState(page);
     await page.locator('#accountName').fill('   ');
-    await typeMoney(page, '#accountBalance', '100');
+    await typeMoney(page, '#accountBalance', '1');
     await page.locator('#saveAccountButton').click();
     assert.deepEqual(await waitForStatus(page, 'O nome da conta é obrigatório.'), { text: 'O nome da conta é obrigatório.', visible: true, error: true });
     assert.deepEqual(await storedState(page), before);
@@ -161,7 +162,7 @@ describe('accounts', () => {
     assert.equal(plain(await page.locator('#currentSystemBalance').textContent()), 'R$ 800,00');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'newAccountBalance');
 
-    await page.keyboard.type('75050');
+    await page.keyboard.type('750,5');
     await page.locator('#confirmAdjustmentButton').click();
     await waitForStatus(page, 'Saldo ajustado com sucesso com um lançamento de R$\u00A049,50.');
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco: R$ 750,50']);
@@ -184,7 +185,7 @@ describe('transfers', () => {
 
     await page.locator('#sourceAccount').selectOption('acc-2');
     await page.locator('#destinationAccount').selectOption('acc-1');
-    await typeMoney(page, '#movementAmount', '30000');
+    await typeMoney(page, '#movementAmount', '300');
     await page.locator('#movementDescription').fill('Saque <img src=x onerror=alert(1)>');
     await page.locator('button[type="submit"]', { hasText: 'Salvar Movimentação' }).click();
     await waitForStatus(page, 'Movimentação registrada!');
@@ -236,14 +237,14 @@ describe('transfers', () => {
 
     await page.locator('#newMovementButton').click();
     await page.locator('#destinationAccount').selectOption('acc-1');
-    await typeMoney(page, '#movementAmount', '1000');
+    await typeMoney(page, '#movementAmount', '10');
     await submit();
     assert.deepEqual(await waitForStatus(page, 'A conta de origem e destino não podem ser a mesma.'),
       { text: 'A conta de origem e destino não podem ser a mesma.', visible: true, error: true });
 
     await page.locator('#destinationAccount').selectOption('acc-2');
-    await typeMoney(page, '#movementAmount', '000');
-    assert.equal(await page.locator('#movementAmount').inputValue(), '0,00');
+    await typeMoney(page, '#movementAmount', '0');
+    assert.equal(await page.locator('#movementAmount').inputValue(), '0');
     await submit();
     await waitForStatus(page, 'Preencha todos os campos com valores válidos.');
     assert.equal(await isOpen(page, 'movementModal'), true);
@@ -259,7 +260,7 @@ describe('transfers', () => {
     for (const selector of ['#sourceAccount', '#destinationAccount']) {
       assert.deepEqual(await choiceLabels(page, selector), ['Cadastre 2 ou mais contas (desativada)']);
     }
-    await typeMoney(page, '#movementAmount', '1000');
+    await typeMoney(page, '#movementAmount', '10');
     const submit = () => page.locator('button[type="submit"]', { hasText: 'Salvar Movimentação' }).click();
     // The browser's check of the required choices stops the form first, in the page's words
     // and without the browser's own bubble...
@@ -325,7 +326,7 @@ describe('looks', () => {
       await page.locator('#doneAccountsModal').click();
 
       await page.locator('#newMovementButton').click();
-      await typeMoney(page, '#movementAmount', '25000');
+      await typeMoney(page, '#movementAmount', '250');
       await page.locator('#movementDescription').fill('PIX para a reserva');
       await animationsDone(page);
       await saveScreenshot(page, `transfer-window-${theme}`);

@@ -500,7 +500,7 @@ describe('windows and controls', () => {
     await saveScreenshot(page, 'app-help-centre-with-status');
   });
 
-  test('every money field gets the currency mask', async (t) => {
+  test('every money field reads the amount as typed and shows it the Brazilian way once left', async (t) => {
     const { page } = await openApp(t, { stored: storedState() });
     const fields = [
       ['amount', 'transactionModal'], ['debtTotalAmount', 'debtModal'], ['recurringExpenseAmount', 'recurringExpenseModal'],
@@ -512,8 +512,10 @@ describe('windows and controls', () => {
       await openWindow(page, windowId);
       // The card form sits in a tab; switching tabs is not wired yet, so show it directly.
       if (tabId) await page.locator(`#${tabId}`).evaluate((tab) => tab.classList.add('active'));
-      await page.locator(`#${fieldId}`).pressSequentially('1a23456');
-      assert.equal(await page.locator(`#${fieldId}`).inputValue(), '1.234,56', fieldId);
+      await page.locator(`#${fieldId}`).pressSequentially('1234,5');
+      assert.equal(await page.locator(`#${fieldId}`).inputValue(), '1234,5', `${fieldId}: as typed`);
+      await page.keyboard.press('Tab');
+      assert.equal(await page.locator(`#${fieldId}`).inputValue(), '1.234,50', `${fieldId}: left`);
       await page.keyboard.press('Escape');
     }
   });

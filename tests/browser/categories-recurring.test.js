@@ -117,7 +117,7 @@ describe('recurring expenses', () => {
     assert.equal(await page.locator('#recurringExpenseStartDate').inputValue(), '20/05/2025', 'shown day first');
 
     await page.locator('#recurringExpenseDescription').fill('Internet Fibra');
-    await page.locator('#recurringExpenseAmount').pressSequentially('000');
+    await page.locator('#recurringExpenseAmount').pressSequentially('0,00');
     await page.locator('#recurringExpenseDueDay').fill('31');
     await page.locator('#recurringExpenseCategory').selectOption('Internet');
     await page.locator('#recurringExpenseStartDate').fill('2025-03-10');
@@ -127,7 +127,7 @@ describe('recurring expenses', () => {
     assert.deepEqual((await stored(page)).settings.recurringExpenses, []);
 
     await page.locator('#recurringExpenseAmount').fill('');
-    await page.locator('#recurringExpenseAmount').pressSequentially('12990');
+    await page.locator('#recurringExpenseAmount').pressSequentially('129,9');
     await page.locator('#recurringExpenseForm button[type="submit"]').click();
     await page.waitForFunction(() => document.getElementById('recurringExpenseModal').style.display === 'none');
     assert.deepEqual(await statusBar(page), { text: 'Conta recorrente adicionada!', error: false });

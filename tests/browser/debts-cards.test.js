@@ -71,9 +71,10 @@ async function openDebtList(page) {
   await page.locator('#debtListContainer .debt-item').first().waitFor();
 }
 
-async function typeMoney(page, selector, digits) {
+// Types an amount key by key into an emptied money field, as a person types it ("1.000", "300,00").
+async function typeMoney(page, selector, text) {
   await page.locator(selector).fill('');
-  await page.locator(selector).pressSequentially(digits);
+  await page.locator(selector).pressSequentially(text);
 }
 
 async function showStatement(page, cardId) {
@@ -92,7 +93,7 @@ describe('a card purchase', () => {
     await page.locator('#manageDebtsButton').click();
     assert.equal(await isOpen(page, 'debtModal'), true);
     await page.locator('#debtDescription').fill('Notebook <b>Pro</b>');
-    await typeMoney(page, '#debtTotalAmount', '100000');
+    await typeMoney(page, '#debtTotalAmount', '1.000');
     await page.locator('#debtTotalInstallments').fill('10');
     await page.locator('#debtCreditCardSelect').selectOption('cc-1');
     assert.deepEqual([await page.locator('#debtClosingDay').inputValue(), await page.locator('#debtDueDay').inputValue()], ['5', '10']);
@@ -175,7 +176,7 @@ describe('paying ahead', () => {
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
     assert.equal(await isOpen(page, 'amortizationModal'), true);
     assert.equal(plain(await page.locator('#amortizationDebtInfo').innerText()), 'Sofá\nSaldo devedor: R$ 600,00 (6 parcelas).');
-    await page.keyboard.type('30000');
+    await page.keyboard.type('300');
     await page.locator('#amortizationAccount').selectOption(BANK.id);
     await page.locator('#confirmAmortizationButton').click();
     await waitForStatus(page, 'Amortização registrada e parcelas recalculadas!');
@@ -286,7 +287,7 @@ describe('the money always adds up', () => {
       // 12 → 6: 1200 - 300 paid = 900 over installments 4 to 6.
       [{ count: '6' }, 'Este parcelamento já tem 3 parcelas pagas (R$ 300,00).', ['4 300', '5 300', '6 300'], 'R$ 900,00'],
       // 6 → 7 and 1.000,00: 1000 - 300 = 700 over 4 to 7, 175 each.
-      [{ count: '7', total: '100000' }, 'Serão geradas de novo 4 parcelas pendentes com os novos dados, somando R$ 700,00 (cada uma de R$ 175,00)',
+      [{ count: '7', total: '1000' }, 'Serão geradas de novo 4 parcelas pendentes com os novos dados, somando R$ 700,00 (cada uma de R$ 175,00)',
         ['4 175', '5 175', '6 175', '7 175'], 'R$ 700,00'],
     ];
     for (const [change, question, pendingAfter, owed] of STEPS) {
@@ -366,7 +367,7 @@ describe('the money always adds up', () => {
     const { page, watcher } = await open(t, state({ withDebt: true, settings: { accounts: [BANK, SAVINGS] } }));
     await openDebtList(page);
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
-    await page.keyboard.type('30000');
+    await page.keyboard.type('300');
     await page.locator('#amortizationAccount').selectOption(BANK.id);
     await page.locator('#confirmAmortizationButton').click();
     await waitForStatus(page, 'Amortização registrada e parcelas recalculadas!');
@@ -399,7 +400,7 @@ describe('the money always adds up', () => {
     const { page, watcher } = await open(t, state({ settings: { accounts: [BANK, SAVINGS], creditCards: [{ ...CARD, limit: 5000 }] } }));
     await page.locator('#manageDebtsButton').click();
     await page.locator('#debtDescription').fill('Geladeira');
-    await typeMoney(page, '#debtTotalAmount', '100000');
+    await typeMoney(page, '#debtTotalAmount', '1.000');
     await page.locator('#debtTotalInstallments').fill('3');
     await page.locator('#debtCreditCardSelect').selectOption('cc-1');
     await page.waitForFunction(() => document.getElementById('debtInstallmentAmountDisplay').value !== '');
@@ -416,7 +417,7 @@ describe('the money always adds up', () => {
 
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
     assert.equal(plain(await page.locator('#amortizationDebtInfo').innerText()), 'Geladeira\nSaldo devedor: R$ 1.000,00 (3 parcelas).');
-    await page.keyboard.type('100000');
+    await page.keyboard.type('1000');
     await page.locator('#amortizationAccount').selectOption(SAVINGS.id);
     await page.locator('#confirmAmortizationButton').click();
     await waitForStatus(page, 'Amortização registrada e parcelas recalculadas!');
@@ -444,23 +445,23 @@ describe('the money always adds up', () => {
         await page.locator('#tabAddCard').click();
         await page.locator('#creditCardName').fill('Visa');
         await page.locator('#creditCardLastFour').fill('4321');
-        await typeMoney(page, '#creditCardLimit', '100000000000000');
+        await typeMoney(page, '#creditCardLimit', '1.000.000.000.000,00');
         await page.locator('#creditCardClosingDay').fill('5');
         await page.locator('#creditCardDueDay').fill('10');
         await page.locator('#saveCreditCardButton').click();
       }, 'Valor acima do limite permitido (R$ 999.999.999.999,99).'],
       ['debt total', async () => {
-        await openDebtForm(page, { total: '100000000000000', count: '2' });
+        await openDebtForm(page, { total: '1000000000000', count: '2' });
         await page.locator('#debtForm button[type="submit"]').click();
       }, 'Valor acima do limite permitido (R$ 999.999.999.999,99).'],
       ['debt rate', async () => {
-        await openDebtForm(page, { total: '100000', count: '12' });
+        await openDebtForm(page, { total: '1.000,00', count: '12' });
         await page.locator('#debtInterestType').selectOption('compound');
         await page.locator('#debtInterestRate').fill('2,5%');
         await page.locator('#debtForm button[type="submit"]').click();
       }, 'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).'],
       ['first due date', async () => {
-        await openDebtForm(page, { total: '100000', count: '12' });
+        await openDebtForm(page, { total: '1.000,00', count: '12' });
         await page.locator('#debtPaymentType').selectOption('boleto');
         await page.locator('#debtFirstDueDate').fill('');
         await page.locator('#debtFirstDueDate').click();
@@ -485,7 +486,7 @@ describe('the money always adds up', () => {
     await page.waitForLoadState('networkidle');
     await page.reload();
     await bootFinished(page);
-    await openDebtForm(page, { total: '100000', count: '12' });
+    await openDebtForm(page, { total: '1.000,00', count: '12' });
     await page.locator('#debtInterestType').selectOption('compound');
     await page.locator('#debtInterestRate').fill('1,99');
     await page.waitForFunction(() => document.getElementById('debtInstallmentAmountDisplay').value.includes('94,50'));
@@ -537,7 +538,7 @@ describe('screenshots', () => {
 
       await page.locator('#manageDebtsButton').click();
       await page.locator('#debtDescription').fill(big.description);
-      await typeMoney(page, '#debtTotalAmount', '9999999999');
+      await typeMoney(page, '#debtTotalAmount', '99.999.999,99');
       await page.locator('#debtTotalInstallments').fill('12');
       await page.locator('#debtInterestType').selectOption('compound');
       await page.locator('#debtInterestRate').fill('1.99');
@@ -558,7 +559,7 @@ describe('screenshots', () => {
       await page.locator('#doneInstallmentManagerModal').click();
 
       await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
-      await page.keyboard.type('1234567890');
+      await page.keyboard.type('12.345.678,90');
       await shoot('amortizationModal', 'amortization');
       await page.locator('#cancelAmortizationModal').click();
 

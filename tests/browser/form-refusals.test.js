@@ -64,6 +64,15 @@ const FORMS = [
     await page.locator('#recurringExpenseDueDay').fill('10');
     await typeDate(page, '#recurringExpenseEndDate', '31/04/2026');
   }, '#recurringExpenseForm button[type="submit"]', 'recurringExpenseModal', dateMessage('Data de Fim (Opcional)')],
+  // A money field's text that is no amount is refused by the field's name, saying how to type it.
+  ['expense of 1,2,3', click('#monthContent button:has-text("Nova") >> nth=1'), async (page) => {
+    await page.locator('#description').fill('Mercado');
+    await page.locator('#amount').pressSequentially('1,2,3');
+  }, '#saveTransactionButton', 'transactionModal', 'Valor inválido em "Valor (R$)": use uma vírgula só, antes dos centavos (ex.: 1.234,56).'],
+  ['budget of 12.5', click('#manageBudgetButton'), async (page) => {
+    await page.locator('#budgetCategoryList input').first().pressSequentially('12.5');
+  }, '#saveBudgetButton', 'budgetModal',
+  'Valor inválido em "Moradia": o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).'],
   ['budget of -123', click('#manageBudgetButton'), async (page) => {
     await page.locator('#budgetCategoryList input').first().fill('');
     await page.locator('#budgetCategoryList input').first().pressSequentially('-123');

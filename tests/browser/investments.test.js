@@ -321,7 +321,7 @@ describe('the lab and yields', () => {
     assert.deepEqual(await page.locator('#yieldAccount option').allTextContents(), ['CDB Liquidez Diária', 'Poupança']);
     assert.equal(await page.locator('#yieldDate').inputValue(), '20/05/2025', 'shown day first');
     await page.locator('#yieldAccount').selectOption(SAVINGS.id);
-    await page.locator('#yieldAmount').pressSequentially('1234');
+    await page.locator('#yieldAmount').pressSequentially('12,34');
     assert.equal(await page.locator('#yieldAmount').inputValue(), '12,34');
     await page.locator('#saveYieldButton').click();
     assert.deepEqual(await waitForStatus(page, 'Rendimento lançado com sucesso!'), { text: 'Rendimento lançado com sucesso!', visible: true, error: false });
@@ -370,7 +370,7 @@ describe('screenshots', () => {
         }
         await page.locator('#launchYieldsButton').click();
         await page.locator('#yieldAmount').fill('');
-        await page.locator('#yieldAmount').pressSequentially('9999999999');
+        await page.locator('#yieldAmount').pressSequentially('99.999.999,99');
         await animationsDone(page);
         assert.deepEqual(await overflowing(page, '#yieldsModal .modal-content'), []);
         await page.locator('#yieldsModal .modal-content').screenshot({ path: join(screenshotDir, `yields-window-${theme}-${width}.png`) });

@@ -95,10 +95,10 @@ const themeColors = (page) => page.evaluate(() => {
   return colors;
 });
 
-async function addExpense(page, description, amountDigits, category) {
+async function addExpense(page, description, amountText, category) {
   await page.locator('button[title="Nova despesa"]').click();
   await page.locator('#description').fill(description);
-  await page.locator('#amount').pressSequentially(amountDigits);
+  await page.locator('#amount').pressSequentially(amountText);
   await page.locator('#date').fill('2025-05-12');
   await page.locator('#category').selectOption(category);
   await page.locator('#saveTransactionButton').click();
@@ -120,9 +120,11 @@ describe('budgets', () => {
     assert.deepEqual(await page.locator('#budgetCategoryList input').evaluateAll((inputs) => inputs.map((input) => input.name)),
       EXPENSE_CATEGORIES.slice(0, -1));
     const lazer = page.locator('#budgetCategoryList input[name="Lazer"]');
-    await lazer.fill('');
-    await lazer.pressSequentially('50000');
-    assert.equal(await lazer.inputValue(), '500,00');
+    // No budget yet: the field is empty, and the amount is typed as it is said.
+    assert.equal(await lazer.inputValue(), '');
+    await lazer.click();
+    await lazer.pressSequentially('500');
+    assert.equal(await lazer.inputValue(), '500');
     await page.locator('#saveBudgetButton').click();
     await waitClosed(page, 'budgetModal');
     assert.equal(await statusText(page), 'Orçamento salvo com sucesso!');
@@ -132,11 +134,11 @@ describe('budgets', () => {
     assert.deepEqual(await budgetBar(page, 'Lazer'),
       { amounts: 'R$ 0,00 / R$ 500,00', label: '0%', amountsColor: colors.muted, fillColor: colors.green, fillShare: 0 });
 
-    await addExpense(page, 'Cinema', '30000', 'Lazer');
+    await addExpense(page, 'Cinema', '300', 'Lazer');
     assert.deepEqual(await budgetBar(page, 'Lazer'),
       { amounts: 'R$ 300,00 / R$ 500,00', label: '60%', amountsColor: colors.muted, fillColor: colors.green, fillShare: 60 });
 
-    await addExpense(page, 'Show', '25000', 'Lazer');
+    await addExpense(page, 'Show', '250,00', 'Lazer');
     await animationsDone(page);
     assert.deepEqual(await budgetBar(page, 'Lazer'),
       { amounts: 'R$ 550,00 / R$ 500,00', label: '110%', amountsColor: colors.red, fillColor: colors.red, fillShare: 100 });

@@ -131,8 +131,8 @@ describe('adding and editing', () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'description');
 
     await page.locator('#description').fill('Compras do mês');
-    await page.locator('#amount').pressSequentially('4590');
-    assert.equal(await page.locator('#amount').inputValue(), '45,90', 'the currency mask');
+    await page.locator('#amount').pressSequentially('45,9');
+    assert.equal(await page.locator('#amount').inputValue(), '45,9', 'as typed');
     await page.locator('#category').selectOption('Supermercado');
     await page.locator('#transactionAccount').selectOption(BANK.id);
     await page.locator('#paymentStatus').selectOption('Pago');
@@ -372,14 +372,14 @@ describe('balance adjustment', () => {
     });
 
     await openAdjustment();
-    await page.locator('#newAccountBalance').pressSequentially('99971');
+    await page.locator('#newAccountBalance').pressSequentially('999,71');
     await page.locator('#confirmAdjustmentButton').click();
     await page.waitForFunction(() => document.getElementById('balanceAdjustmentModal').style.display === 'none');
     assert.deepEqual(await statusBar(page), { text: 'O saldo real informado é o mesmo do sistema. Nenhum ajuste necessário.', error: false });
     assert.deepEqual(await stored(page), seed, 'nothing was recorded or saved');
 
     await openAdjustment();
-    await page.locator('#newAccountBalance').pressSequentially('100000');
+    await page.locator('#newAccountBalance').pressSequentially('1000');
     await page.locator('#adjustmentNotes').fill('Conferido com o extrato');
     await page.locator('#confirmAdjustmentButton').click();
     await page.waitForFunction(() => document.getElementById('balanceAdjustmentModal').style.display === 'none');

@@ -75,7 +75,7 @@ async function replay(page, command, how) {
 async function addExpense(page) {
   await page.locator('button[title="Nova despesa"]').click();
   await page.locator('#description').fill('Farmácia');
-  await page.locator('#amount').pressSequentially('4590');
+  await page.locator('#amount').pressSequentially('45,90');
   await page.locator('#saveTransactionButton').click();
   await waitForStatus(page, 'Transação adicionada!');
   await expectStoredAsInMemory(page, 'after the expense');

@@ -9,6 +9,7 @@ import { createProfile, launchDriver } from './support/app.js';
 import { cleanupFor } from './support/cleanup.js';
 import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
+import { assertLocaleInForce, localeEnvironment } from './support/locale.js';
 import { MAIN_TITLE } from './support/windows.js';
 import { focusWindow, geometry, pressKeys, resizeWindow, screenshot, typeText, waitForWindow } from './support/x11.js';
 import { headerWordsCut } from '../browser/support/layout-check.js';
@@ -97,9 +98,10 @@ describe('forms read what a Brazilian types, whatever the system language', () =
       const defer = cleanupFor(t);
       const profile = createProfile();
       defer(() => profile.remove());
-      const app = await launchDriver({ display, profile, env: { LANG: locale, LC_ALL: locale, LANGUAGE: '' } });
+      const app = await launchDriver({ display, profile, env: localeEnvironment(locale) });
       defer(() => app.stop());
       await bootWithAccount(app);
+      assertLocaleInForce(app.pid, app.stderr(), locale);
       const mainWindow = await waitForWindow(display, MAIN_TITLE);
       await focusWindow(display, mainWindow);
 

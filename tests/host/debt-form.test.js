@@ -34,7 +34,7 @@ test('a rate typed with a decimal comma is read as a decimal: 2,5 % a month in t
   await waitFor('the debt form to open', () => isOpen(app, 'debtModal'));
   // Plain letters: xdotool's typing of accented letters depends on the X keymap.
   await typeInto(display, app, mainWindow, '#debtDescription', 'Emprestimo');
-  await typeInto(display, app, mainWindow, '#debtTotalAmount', '100000', '1.000,00');
+  await typeInto(display, app, mainWindow, '#debtTotalAmount', '1.000');
   await typeInto(display, app, mainWindow, '#debtTotalInstallments', '12');
   assert.equal(await choose(app, '#debtInterestType', 'compound'), true);
   assert.equal(await choose(app, '#debtPaymentType', 'boleto'), true);

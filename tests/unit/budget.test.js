@@ -122,7 +122,8 @@ describe('budget window', () => {
     assert.equal(ui.budgetModalSubtitle.querySelector('strong').textContent, 'Maio de 2025');
     const offered = '.budget-row:not([data-deleted-category])';
     const fields = [...ui.budgetCategoryList.querySelectorAll(`${offered} input`)].map((input) => [input.id, input.name, input.value, input.placeholder]);
-    assert.deepEqual(fields, [['budget-Moradia', 'Moradia', '1.234,50', '0,00'], ['budget-<b>Lazer</b>', '<b>Lazer</b>', '0,00', '0,00']]);
+    // A category without a budget is empty: its placeholder says 0,00, typing there is the amount.
+    assert.deepEqual(fields, [['budget-Moradia', 'Moradia', '1.234,50', '0,00'], ['budget-<b>Lazer</b>', '<b>Lazer</b>', '', '0,00']]);
     const labels = [...ui.budgetCategoryList.querySelectorAll(`${offered} label`)].map((label) => [label.textContent, label.title]);
     assert.deepEqual(labels, [['Moradia', 'Moradia'], ['<b>Lazer</b>', '<b>Lazer</b>']]);
     // A budget stored under the installment category (never offered) is shown apart, to be removed.
@@ -130,10 +131,13 @@ describe('budget window', () => {
       [['Compras Parceladas', '99,00']]);
     assert.equal(ui.budgetCategoryList.querySelector('b'), null, 'a category name is text');
 
+    // Every field is a money field: the text as typed, the Brazilian format once left.
     const field = ui.budgetCategoryList.querySelector('input');
     field.value = '12345';
     field.dispatchEvent(new Event('input'));
-    assert.equal(field.value, '123,45', 'the currency mask is on every field');
+    assert.equal(field.value, '12345');
+    field.dispatchEvent(new Event('change'));
+    assert.equal(field.value, '12.345,00');
   });
 
   test('without expense categories the list says so', () => {
@@ -175,19 +179,22 @@ describe('budget window', () => {
     assert.ok(progressHidden());
   });
 
-  test('a negative amount or one beyond the ceiling is refused and nothing is stored', async () => {
+  test('a negative amount, a text that is no amount or one beyond the ceiling is refused and nothing is stored', async () => {
     showState({ settings: { budgets: { '2025-Maio': { Moradia: 800 } } } });
     const CASES = [
-      ['-123', '-1,23', negativeBudgetMessage('Lazer')],
+      ['-123', '-123,00', negativeBudgetMessage('Lazer')],
       ['-', '-', negativeBudgetMessage('Lazer')],
-      ['1000000000000000', '10.000.000.000.000,00', MONEY_LIMIT_MESSAGE],
-      ['100000000000000000000', '1.000.000.000.000.000.000,00', MONEY_LIMIT_MESSAGE],
+      ['12,345', '12,345', 'Valor inválido em "Lazer": use no máximo dois algarismos depois da vírgula (ex.: 89,90).'],
+      ['60o', '60o', 'Valor inválido em "Lazer": use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).'],
+      ['10000000000000', '10000000000000', MONEY_LIMIT_MESSAGE],
+      ['1.000.000.000.000.000.000,00', '1.000.000.000.000.000.000,00', MONEY_LIMIT_MESSAGE],
     ];
     for (const [typed, shown, message] of CASES) {
       openBudgetModal();
       const field = ui.budgetCategoryList.querySelector('[name="Lazer"]');
       field.value = typed;
       field.dispatchEvent(new Event('input'));
+      field.dispatchEvent(new Event('change'));
       assert.equal(field.value, shown, typed);
       await handleSaveBudget(new Event('submit'));
       assert.equal(ui.statusBar.textContent, message, typed);

@@ -1,10 +1,10 @@
 // The limit on amounts (R$ 999.999.999.999,99): every path by which money enters the app —
-// the forms that read masked text and a restored backup — refuses a larger amount with a
+// the money fields, the forms that read them and a restored backup — refuses a larger amount with a
 // clear message, while the limit itself is taken and shown with all its digits.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  maskCurrencyText, maskedValueToFloat, formatCurrency, moneyLimitRefusal, MAX_MONEY_AMOUNT, MONEY_LIMIT_MESSAGE,
+  maskedValueToFloat, moneyTextProblem, formatCurrency, moneyLimitRefusal, MAX_MONEY_AMOUNT, MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
 import { validateTransactionRecord } from '../../src/js/data/transactions.js';
 import { validateMovement } from '../../src/js/data/movements.js';
@@ -12,10 +12,10 @@ import { buildAccountRecord } from '../../src/js/data/accounts.js';
 import { readRecurringTemplate } from '../../src/js/data/recurring.js';
 import { findBackupProblem, formatCsvAmount, BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
 
-// Digits as typed (or pasted) into a money field, read as the forms read them.
-const typed = (digits) => maskedValueToFloat(maskCurrencyText(digits));
-const LIMIT_TEXT = '99999999999999'; // R$ 999.999.999.999,99
-const ABOVE_TEXT = '100000000000000'; // R$ 1.000.000.000.000,00
+// Amounts as typed (or pasted) into a money field, read as the forms read them.
+const typed = (text) => maskedValueToFloat(text);
+const LIMIT_TEXT = '999999999999,99'; // R$ 999.999.999.999,99
+const ABOVE_TEXT = '1.000.000.000.000,00';
 const ABSURD_TEXT = '9'.repeat(30);
 
 test('the limit: taken whole up to R$ 999.999.999.999,99, refused beyond it whatever the sign', () => {
@@ -35,15 +35,18 @@ test('the limit: taken whole up to R$ 999.999.999.999,99, refused beyond it what
   for (const [amount, expected] of CASES) assert.equal(moneyLimitRefusal(amount), expected, String(amount));
   assert.equal(moneyLimitRefusal(1, typed(ABOVE_TEXT)), MONEY_LIMIT_MESSAGE, 'any of several amounts');
   assert.match(MONEY_LIMIT_MESSAGE, /R\$ 999\.999\.999\.999,99/);
+  // The field itself says so as soon as such a text is in it.
+  assert.equal(moneyTextProblem('999.999.999.999,99'), '');
+  for (const text of [ABOVE_TEXT, ABSURD_TEXT, `-${ABOVE_TEXT}`]) assert.equal(moneyTextProblem(text, { signed: true }), MONEY_LIMIT_MESSAGE, text);
 });
 
 test('every form that reads money refuses an amount beyond the limit and takes the limit itself', () => {
   const FORMS = [
     ['transaction', (amountText) => validateTransactionRecord({ accountId: 'acc-1', amount: typed(amountText), date: '2025-05-20' })],
     ['transfer', (amountText) => validateMovement({ sourceAccountId: 'a', destinationAccountId: 'b', amount: typed(amountText), date: '2025-05-20' })],
-    ['account', (amountText) => buildAccountRecord({ name: 'Banco', balanceText: maskCurrencyText(amountText), type: 'checking' }).refusal ?? null],
+    ['account', (amountText) => buildAccountRecord({ name: 'Banco', balanceText: amountText, type: 'checking' }).refusal ?? null],
     ['recurring bill', (amountText) => readRecurringTemplate({
-      description: 'Aluguel', amount: maskCurrencyText(amountText), dueDay: '10', category: 'Moradia', startDate: '2025-01-01', endDate: '',
+      description: 'Aluguel', amount: amountText, dueDay: '10', category: 'Moradia', startDate: '2025-01-01', endDate: '',
     }).error ?? null],
   ];
   for (const [form, refusalFor] of FORMS) {

@@ -1,80 +1,104 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  applySimpleCurrencyMask, maskCurrencyText, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatCurrencyCompact, parseDecimalText,
+  readMoneyText, moneyTextProblem, maskedValueToFloat, formatFloatForMaskedInput,
+  formatCurrency, formatCurrencyCompact, parseDecimalText, MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
 
 const NBSP = '\u00A0';
 
-// Runs the mask as the page does: the field's text changes, then the input event fires.
-function maskedField() {
-  const field = document.createElement('input');
-  field.addEventListener('input', applySimpleCurrencyMask);
-  return {
-    type(key) {
-      field.value += key;
-      field.dispatchEvent(new Event('input'));
-      return field.value;
-    },
-    set(text) {
-      field.value = text;
-      field.dispatchEvent(new Event('input'));
-      return field.value;
-    },
-  };
-}
-
-test('the currency mask, typed key by key and pasted', () => {
-  const typing = [
-    ['123456', ['0,1', '0,12', '1,23', '12,34', '123,45', '1.234,56']],
-    ['5', ['0,5']],
-    ['50', ['0,5', '0,50']],
-    ['000', ['0,0', '0,00', '0,00']],
-    ['001', ['0,0', '0,00', '0,01']],
-    ['1234567890', ['0,1', '0,12', '1,23', '12,34', '123,45', '1.234,56', '12.345,67', '123.456,78', '1.234.567,89', '12.345.678,90']],
-    ['a-1', ['', '', '0,1']],
-  ];
-  for (const [keys, shown] of typing) {
-    const field = maskedField();
-    assert.deepEqual([...keys].map((key) => field.type(key)), shown, `typing ${keys}`);
-  }
-
-  const pasted = [
-    ['R$ 1.234,56', '1.234,56'],
-    ['-12,34', '12,34'],
-    ['12,3456', '1.234,56'],
-    ['1.234,5', '123,45'], // one cent digit deleted from 1.234,56
-    ['', ''],
-    ['abc', ''],
-    ['1 000 000', '10.000,00'],
-  ];
-  for (const [text, shown] of pasted) assert.equal(maskedField().set(text), shown, `pasting ${text}`);
-});
-
-test('the mask and its reading agree: two or more digits typed are read back as cents', () => {
-  assert.equal(maskedValueToFloat(maskCurrencyText('7')), 0.7); // a lone digit shows 0,7
-  for (const digits of ['42', '100', '99999', '123456789', '100000000']) {
-    assert.equal(maskedValueToFloat(maskCurrencyText(digits)), Number(digits) / 100, digits);
-  }
-});
-
-test('maskedValueToFloat reads masked text', () => {
+// What a money field's text is read as: the number of reais every form stores, or NaN (refused).
+test('a money field reads what a Brazilian types: the comma for the cents, the dot for the thousands', () => {
   const cases = [
-    ['', 0],
+    ['150', 150],
+    ['89,9', 89.9],
+    ['89,90', 89.9],
     ['1.234,56', 1234.56],
+    ['1234,56', 1234.56],
+    ['1.234,5', 1234.5],
     ['0,5', 0.5],
+    [',5', 0.5],
+    ['5,', 5],
     ['0,01', 0.01],
+    ['0', 0],
+    ['600,00', 600],
+    ['1.234', 1234], // a dot followed by three digits groups thousands
+    ['1.234.567', 1234567],
     ['12.345.678,90', 12345678.9],
-    ['1500', 1500],
-    ['-1.234,50', -1234.5],
-    ['12,34 reais', 12.34],
-    ['abc', NaN],
-    ['R$ 12,00', NaN],
-    [',', NaN],
-    ['Infinity', NaN],
+    ['0150', 150],
+    ['  42,10 ', 42.1],
+    ['R$ 1.234,56', 1234.56], // pasted, as the page writes it or typed
+    [`R$${NBSP}1.234,56`, 1234.56],
+    ['R$1.234,56', 1234.56],
+    ['r$ 10', 10],
+    ['-1.234,50', -1234.5], // the sign is read; each field says whether it takes one
+    [`-R$${NBSP}1.234,56`, -1234.56],
+    ['R$ -12,34', -12.34],
+    ['+5', 5],
+    ['', 0],
+    ['   ', 0],
   ];
   for (const [text, expected] of cases) assert.equal(maskedValueToFloat(text), expected, JSON.stringify(text));
+});
+
+test('a text that is no amount is refused, never read as another amount, and says why', () => {
+  const cases = [
+    ['1,2,3', 'commas'],
+    ['1.234,56,7', 'commas'],
+    ['12,345', 'decimals'],
+    ['12,3456', 'decimals'],
+    ['12.5', 'dots'], // a dot not followed by three digits: no guess between decimal and thousands
+    ['1234.56', 'dots'],
+    ['1.23', 'dots'],
+    ['1.2345', 'dots'],
+    ['1234.567', 'dots'],
+    ['0.500', 'dots'],
+    ['.5', 'dots'],
+    ['1..234', 'dots'],
+    ['1,234.56', 'dots'],
+    ['1.234.56', 'dots'],
+    ['abc', 'characters'],
+    ['12a', 'characters'],
+    ['12,34 reais', 'characters'],
+    ['1 234,56', 'characters'],
+    ['1e3', 'characters'],
+    ['Infinity', 'characters'],
+    ['R$', 'characters'],
+    [',', 'characters'],
+    ['--5', 'characters'],
+    ['-R$ -5', 'characters'],
+    ['5-', 'characters'],
+    ['US$ 5', 'characters'],
+  ];
+  for (const [text, problem] of cases) {
+    assert.equal(maskedValueToFloat(text), Number.NaN, JSON.stringify(text));
+    assert.deepEqual(readMoneyText(text), { empty: false, amount: null, problem }, JSON.stringify(text));
+  }
+  assert.deepEqual(readMoneyText(''), { empty: true, amount: null, problem: null });
+  assert.deepEqual(readMoneyText('1.000.000.000.000,00'), { empty: false, amount: 1e12, problem: 'limit' });
+  assert.equal(readMoneyText('9'.repeat(400)).problem, 'limit');
+});
+
+test('a money field\'s message names the field and says how to type the amount', () => {
+  const field = { fieldName: 'Valor (R$)' };
+  const cases = [
+    ['', ''],
+    ['150', ''],
+    ['1.234,56', ''],
+    ['999.999.999.999,99', ''],
+    ['1,2,3', 'Valor inválido em "Valor (R$)": use uma vírgula só, antes dos centavos (ex.: 1.234,56).'],
+    ['12,345', 'Valor inválido em "Valor (R$)": use no máximo dois algarismos depois da vírgula (ex.: 89,90).'],
+    ['12.5', 'Valor inválido em "Valor (R$)": o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).'],
+    ['dez', 'Valor inválido em "Valor (R$)": use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).'],
+    ['-50', 'Valor inválido em "Valor (R$)": digite o valor sem o sinal de menos (ex.: 150,00).'],
+    ['1.000.000.000.000', MONEY_LIMIT_MESSAGE],
+    ['-1.000.000.000.000', MONEY_LIMIT_MESSAGE],
+  ];
+  for (const [text, expected] of cases) assert.equal(moneyTextProblem(text, field), expected, JSON.stringify(text));
+  // A field that takes a negative amount (a balance) takes the minus, nothing else changes.
+  assert.equal(moneyTextProblem('-50', { ...field, signed: true }), '');
+  assert.equal(moneyTextProblem('-1.000.000.000.000', { signed: true }), MONEY_LIMIT_MESSAGE);
+  assert.equal(moneyTextProblem('12,345'), 'Valor inválido: use no máximo dois algarismos depois da vírgula (ex.: 89,90).');
 });
 
 test('formatFloatForMaskedInput writes numbers as masked text', () => {

@@ -18,10 +18,11 @@ import {
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';
-import { showStatus, closeModal, setupAccordion, applySimpleCurrencyMask } from '../ui/utils.js';
+import { showStatus, closeModal, setupAccordion } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
 import { installFormRefusalMessages } from '../ui/formRefusals.js';
 import { installDateFields } from '../ui/dateField.js';
+import { installMoneyFields } from '../ui/moneyField.js';
 import * as renderer from '../ui/renderer.js';
 import * as security from '../features/security.js';
 import * as io from '../features/io.js';
@@ -115,6 +116,7 @@ export function setupGlobalHandlers() {
 export async function initApp() {
   initializeUiElements();
   installDateFields(document);
+  installMoneyFields(document);
   // The first picture waits for nothing else: the classifier's model is read after it.
   const takeBackFirstPicture = drawFirstPicture(await readFirstPictureForBoot());
   await bootHooks.initializeClassifier();
@@ -334,12 +336,6 @@ async function dismissWelcome() {
   closeModal(ui.welcomeModalEl);
 }
 
-// Money fields that get the currency mask on every input (registry bindings).
-const MASKED_MONEY_FIELDS = [
-  'amountInputEl', 'debtTotalAmount', 'recurringExpenseAmount', 'amortizationAmount', 'accountBalance',
-  'movementAmount', 'yieldAmount', 'newAccountBalance', 'creditCardLimit',
-];
-
 // Static controls: [registry binding, event, handler]. Each feature adds its controls here.
 function controlWiring() {
   return [
@@ -431,8 +427,6 @@ export function setupEventListeners() {
     const firstOpen = [...document.querySelectorAll('.modal')].find(isOpen);
     if (firstOpen) closeWindow(firstOpen);
   });
-
-  for (const binding of MASKED_MONEY_FIELDS) ui[binding]?.addEventListener('input', applySimpleCurrencyMask);
 
   for (const [binding, eventName, handler] of controlWiring()) {
     ui[binding]?.addEventListener(eventName, guarded(handler));

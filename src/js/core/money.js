@@ -1,39 +1,83 @@
-// Money as the app reads and writes it, with no page needed: the currency mask of money
-// fields, reading masked and plain number texts, the money limit, and the full and short
-// Brazilian currency texts.
+// Money as the app reads and writes it, with no page needed: the one reader of every money
+// field (amounts typed the Brazilian way, as in a spreadsheet in Portuguese), the check that
+// says how to type a text it cannot read, reading plain number texts, the money limit, and
+// the full and short Brazilian currency texts.
 
 const NO_BREAK_SPACE = '\u00A0';
 
-// The text of a money field after the mask: only digits are kept and the last two become the
-// cents, so typing 1, 2, 3, 4, 5, 6 shows 0,1 - 0,12 - 1,23 - 12,34 - 123,45 - 1.234,56.
-export function maskCurrencyText(text) {
-  const digits = String(text ?? '').replace(/\D/g, '');
-  if (digits === '') return '';
-  let masked = digits.length === 1 ? `,${digits}` : `${digits.slice(0, -2)},${digits.slice(-2)}`;
-  // A "." after each digit followed by a multiple of three digits up to the comma.
-  masked = masked.replace(/(\d)(?=(?:\d{3})+(?!\d))/g, '$1.');
-  if (masked.length > 3 && masked.startsWith('0')) masked = masked.slice(1);
-  if (masked.startsWith(',')) masked = `0${masked}`;
-  return masked;
+// ---------------------------------------------------------------------------------------------
+// Amounts typed into money fields
+
+// What a money field takes, Brazilian style: "150" is 150,00; "89,9" is 89,90; "1.234,56" and
+// "1234,56" are 1.234,56; "0,5" and ",5" are 0,50; "5," is 5,00; a pasted "R$ 1.234,56" (the
+// app's own currency text, with or without its no-break space) is 1.234,56. The comma is the
+// decimal mark, with at most two digits after it; a dot only groups thousands, so it must be
+// followed by exactly three digits, with one to three digits (not starting with 0) before the
+// first one: "1.234" is 1.234,00 and "1.234.567" is 1.234.567,00, while "12.5", "1234.56" and
+// "0.500" are refused rather than guessed (they read as decimals elsewhere in the world). A
+// leading minus (before or after "R$") is read; whether a field takes it is the field's
+// business (moneyTextProblem). Anything else (letters, spaces inside the number, two commas, a
+// dot after the comma) is refused. Nothing is ever dropped or read as another amount.
+const MONEY_TEXT = /^([+-]?)\s*(?:R\$\s*)?([+-]?)\s*(.*)$/is;
+
+/**
+ * The amount of a typed money text: { empty } for a blank text; { amount } (a number of reais,
+ * signed) when it reads, with problem "limit" too when it is beyond MAX_MONEY_AMOUNT; else
+ * { problem } naming what is wrong: "characters", "commas", "decimals" or "dots".
+ */
+export function readMoneyText(text) {
+  const trimmed = String(text ?? '').trim();
+  if (trimmed === '') return { empty: true, amount: null, problem: null };
+  const [, firstSign, secondSign, body] = MONEY_TEXT.exec(trimmed);
+  const refused = (problem) => ({ empty: false, amount: null, problem });
+  if ((firstSign && secondSign) || !/^[\d.,]+$/.test(body) || !/\d/.test(body)) return refused('characters');
+  const parts = body.split(',');
+  if (parts.length > 2) return refused('commas');
+  const [whole, fraction = ''] = parts;
+  if (fraction.includes('.')) return refused('dots');
+  if (fraction.length > 2) return refused('decimals');
+  if (whole.includes('.') && !/^[1-9]\d{0,2}(?:\.\d{3})+$/.test(whole)) return refused('dots');
+  const sign = firstSign || secondSign;
+  const magnitude = Number(`${whole.replace(/\./g, '') || '0'}.${fraction || '0'}`);
+  const amount = sign === '-' && magnitude !== 0 ? -magnitude : magnitude;
+  const beyond = !(Math.abs(amount) <= MAX_MONEY_AMOUNT);
+  return { empty: false, amount, problem: beyond ? 'limit' : null };
 }
 
-// The same for a field where a minus sign must stay visible so that it can be refused (a
-// budget): "-123" shows -1,23 instead of silently becoming 1,23.
-export function maskSignedCurrencyText(text) {
-  const raw = String(text ?? '');
-  return /^\s*-/.test(raw) ? `-${maskCurrencyText(raw)}` : maskCurrencyText(raw);
+// How each refused text is to be typed instead; every message names the field when it can.
+const MONEY_TEXT_ADVICE = {
+  characters: 'use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).',
+  commas: 'use uma vírgula só, antes dos centavos (ex.: 1.234,56).',
+  decimals: 'use no máximo dois algarismos depois da vírgula (ex.: 89,90).',
+  dots: 'o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).',
+  sign: 'digite o valor sem o sinal de menos (ex.: 150,00).',
+};
+
+/**
+ * The message of a money field's text, or "" when the field may hold it (blank, or an amount
+ * within the limit, negative only where `signed`). `fieldName` is the field's label.
+ */
+export function moneyTextProblem(text, { fieldName = '', signed = false } = {}) {
+  const { amount, problem } = readMoneyText(text);
+  if (problem === 'limit') return MONEY_LIMIT_MESSAGE;
+  const kind = problem ?? (!signed && amount < 0 ? 'sign' : null);
+  if (!kind) return '';
+  const name = String(fieldName ?? '').trim();
+  return `${name ? `Valor inválido em "${name}"` : 'Valor inválido'}: ${MONEY_TEXT_ADVICE[kind]}`;
 }
 
-// 1.234,56 -> 1234.56; an empty text is 0; a text that does not start with a number is NaN.
-export function maskedValueToFloat(maskedValue) {
-  const text = String(maskedValue ?? '');
-  if (text === '') return 0;
-  const number = Number.parseFloat(text.replace(/\./g, '').replace(',', '.'));
-  // parseFloat also reads "Infinity", which is no amount.
-  return Number.isFinite(number) ? number : Number.NaN;
+/**
+ * The number of reais in a money field's text (readMoneyText): a blank text is 0, a text that
+ * is no amount is NaN (never another number), an amount beyond the limit is given as it is,
+ * for the callers' limit check. Reads the fields' texts and formatFloatForMaskedInput's.
+ */
+export function maskedValueToFloat(text) {
+  const { empty, amount, problem } = readMoneyText(text);
+  if (empty) return 0;
+  return problem === null || problem === 'limit' ? amount : Number.NaN;
 }
 
-// A number typed in a plain (not masked) field, such as a rate or a percentage, the Brazilian
+// A number typed in a field that holds no money, such as a rate or a percentage, the Brazilian
 // way or the other: "2,5", "2.5", "-0,75", "1.234,56", "1,234.56". With both separators the
 // last one is the decimal one; with one kind only, a single separator is decimal and repeated
 // ones group thousands ("1.234.567"). Anything else (letters, two signs, "1,2,3,4" groups that
@@ -68,8 +112,9 @@ export function parseDecimalText(text) {
 export const DECIMAL_FORMAT_MESSAGE = 'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).';
 
 // The largest amount the app takes, typed, pasted or restored: R$ 999.999.999.999,99. Beyond it
-// sums in floating point lose cents and report texts lose digits. Every form that reads money
-// (maskedValueToFloat) and the backup check refuse larger amounts with MONEY_LIMIT_MESSAGE.
+// sums in floating point lose cents and report texts lose digits. Every money field
+// (moneyTextProblem), every form that reads money (maskedValueToFloat) and the backup check
+// refuse larger amounts with MONEY_LIMIT_MESSAGE.
 export const MAX_MONEY_AMOUNT = 999_999_999_999.99;
 export const MONEY_LIMIT_MESSAGE = 'Valor acima do limite permitido (R$ 999.999.999.999,99).';
 

@@ -10,7 +10,7 @@ import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
-import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal } from '../core/money.js';
+import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, moneyTextProblem } from '../core/money.js';
 import {
   showStatus, openConfirmationModal, setHidden,
 } from '../ui/utils.js';
@@ -57,6 +57,7 @@ export function buildAccountRecord(form, now = Date.now()) {
   const name = String(form.name ?? '').trim();
   if (name === '') return { refusal: ACCOUNT_MESSAGES.nameRequired };
   const balance = maskedValueToFloat(form.balanceText);
+  if (Number.isNaN(balance)) return { refusal: moneyTextProblem(form.balanceText, { signed: true }) };
   const beyondLimit = moneyLimitRefusal(balance);
   if (beyondLimit) return { refusal: beyondLimit };
   const type = form.type || DEFAULT_ACCOUNT_TYPE;

@@ -13,11 +13,12 @@ import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
-import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, maskSignedCurrencyText, moneyLimitRefusal } from '../core/money.js';
+import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal, moneyTextProblem } from '../core/money.js';
 import {
   closeModal, showStatus,
 } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
+import { installMoneyField } from '../ui/moneyField.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 
 export const MESSAGES = Object.freeze({
@@ -60,10 +61,11 @@ export function budgetCategoriesOffered(expenseCategories) {
 }
 
 /**
- * The month's map after a save: `fields` are [category, masked text] pairs of the window. An
- * amount above 0 is set, anything else removes the category. Categories the window did not
- * show keep their entries; kept entries keep their place and new ones come last. The stored
- * map is not changed (a new one is returned).
+ * The month's map after a save: `fields` are [category, typed text] pairs of the window, read
+ * by the money fields' reader (budgetFieldsRefusal has refused the texts that are no amount).
+ * An amount above 0 is set, an empty field or 0 removes the category. Categories the window
+ * did not show keep their entries; kept entries keep their place and new ones come last. The
+ * stored map is not changed (a new one is returned).
  */
 export function monthBudgetAfterSave(previous, fields) {
   const next = isRecord(previous) ? { ...previous } : {};
@@ -87,13 +89,15 @@ function budgetCategoriesNotOffered(monthBudget, expenseCategories) {
 }
 
 /**
- * Why the window's fields cannot be saved, or null: a negative amount (naming its category)
- * or an amount beyond the app's ceiling. Empty, zero and unreadable texts remove a budget.
+ * Why the window's fields cannot be saved, or null: a negative amount (naming its category),
+ * a text that is no amount (naming its category and how to type it, as the field itself says)
+ * or an amount beyond the app's ceiling. Empty and zero texts remove a budget.
  */
 function budgetFieldsRefusal(fields) {
   for (const [category, text] of fields) {
     const amount = maskedValueToFloat(text);
     if (amount < 0 || /^\s*-/.test(String(text ?? ''))) return negativeBudgetMessage(category);
+    if (Number.isNaN(amount)) return moneyTextProblem(text, { fieldName: category, signed: true });
     const beyond = moneyLimitRefusal(amount);
     if (beyond) return beyond;
   }
@@ -165,11 +169,10 @@ function budgetRow(category, amount, { deleted = false } = {}) {
   const fieldId = `budget-${category}`;
   const input = h('input', {
     type: 'text', id: fieldId, name: category, className: 'form-input text-right', placeholder: '0,00',
-    inputmode: 'numeric', autocomplete: 'off',
+    inputmode: 'decimal', autocomplete: 'off',
   });
-  input.value = isBudgetAmount(amount) ? formatFloatForMaskedInput(amount) : '0,00';
-  // The minus stays visible, so that a negative budget is refused rather than read as positive.
-  input.addEventListener('input', () => { input.value = maskSignedCurrencyText(input.value); });
+  // A money field like every other; it reads a minus, so that a negative budget is refused in
+  // the budget's own words rather than read as positive. A category without a budget is empty.
   const label = h('label', { for: fieldId, className: 'min-w-0 flex-1 truncate text-sm font-medium', title: category, text: category });
   if (deleted) {
     const kind = category === INSTALLMENT_SYSTEM_CATEGORY ? MESSAGES.systemCategory : MESSAGES.deletedCategory;
@@ -185,12 +188,16 @@ function budgetRow(category, amount, { deleted = false } = {}) {
     input.value = '';
     input.closest('.budget-row')?.classList.add('opacity-50');
   });
-  return h('div', { className: 'budget-row flex items-center gap-3', dataset: deleted ? { deletedCategory: 'true' } : {} },
+  const row = h('div', { className: 'budget-row flex items-center gap-3', dataset: deleted ? { deletedCategory: 'true' } : {} },
     label,
     h('div', { className: 'flex w-48 shrink-0 items-center gap-2' },
       h('span', { className: 'text-sm text-gray-500 dark:text-gray-400', text: 'R$' }),
       input),
     remove);
+  // Named by its label: installed once the label is beside it.
+  installMoneyField(input, { signed: true });
+  input.value = isBudgetAmount(amount) ? formatFloatForMaskedInput(amount) : '';
+  return row;
 }
 
 // A second submit while a save is running is ignored, so the window saves once.

@@ -176,6 +176,9 @@ export async function handleConfirmAmortization() {
 async function registerAmortization() {
   const debt = findDebt(currentAmortizationDebtId);
   if (!debt) return;
+  // The window has no form: its money field refuses a text that is no amount itself, in the
+  // words of the page's other forms.
+  if (ui.amortizationAmount && !ui.amortizationAmount.reportValidity()) return;
   const amount = maskedValueToFloat(ui.amortizationAmount?.value ?? '');
   const accountId = ui.amortizationAccount?.value ?? '';
   const beyondLimit = moneyLimitRefusal(amount);

@@ -90,8 +90,9 @@ export function dateFieldProblem(text, fieldName) {
 // The input element
 
 // The name a message gives the field: its label's own text, without the notes the page shows
-// beside it (e.g. the original due date next to the transaction's date).
-function fieldName(input) {
+// beside it (e.g. the original due date next to the transaction's date). Money fields name
+// themselves the same way.
+export function fieldName(input) {
   const label = input.labels?.[0];
   if (!label) return input.getAttribute('aria-label') ?? '';
   const own = label.querySelector('[data-field-name]');

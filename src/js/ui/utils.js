@@ -1,11 +1,10 @@
 // Small services used by every screen of the main page: the status bar, windows and the
-// confirmation window, accordions, the currency mask of money fields, identifiers and
-// debouncing. Money and date texts live in core/money.js and core/dates.js and are offered
-// here as well, so that a screen finds all it needs in one place.
+// confirmation window, accordions, identifiers and debouncing. Money and date texts live in
+// core/money.js and core/dates.js and are offered here as well, so that a screen finds all it
+// needs in one place.
 
 import { ui } from './uiElements.js';
 import { setCurrentConfirmAction } from '../data/state.js';
-import { maskCurrencyText } from '../core/money.js';
 
 const MODAL_CLOSE_CALLBACK_DELAY = 150;
 
@@ -143,15 +142,10 @@ export function setValue(element, value) {
 // ---------------------------------------------------------------------------------------------
 // Money fields, money and dates
 
-// Input handler of every money field.
-export function applySimpleCurrencyMask(event) {
-  const field = event?.target;
-  if (!field || typeof field.value !== 'string') return;
-  field.value = maskCurrencyText(field.value);
-}
-
+// Money fields themselves (their reading while typed, the check, the format once left) are
+// ui/moneyField.js.
 export {
-  maskCurrencyText, maskSignedCurrencyText, maskedValueToFloat, parseDecimalText,
+  readMoneyText, moneyTextProblem, maskedValueToFloat, parseDecimalText,
   DECIMAL_FORMAT_MESSAGE, MAX_MONEY_AMOUNT, MONEY_LIMIT_MESSAGE, isWithinMoneyLimit, moneyLimitRefusal,
   formatFloatForMaskedInput, formatCurrency, formatCurrencyCompact,
 } from '../core/money.js';

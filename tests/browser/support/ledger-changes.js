@@ -114,9 +114,10 @@ export const waitClosed = (page, id) =>
 export const openWindows = (page) => page.locator('.modal').evaluateAll((modals) =>
   modals.filter((modal) => modal.style.display === 'flex').map((modal) => modal.id));
 
-export async function typeMoney(page, selector, digits) {
+// Types an amount key by key into an emptied money field, as a person types it ("45,90", "3000").
+export async function typeMoney(page, selector, text) {
   await page.locator(selector).fill('');
-  await page.locator(selector).pressSequentially(digits);
+  await page.locator(selector).pressSequentially(text);
 }
 
 export async function expandOnce(page, triggerId, contentId) {
@@ -263,7 +264,7 @@ export const STEPS = [
     changes: ['2025.Novembro.expenses'],
     async run(page) {
       await page.locator('button[title="Nova despesa"]').click();
-      await saveTransactionForm(page, { description: 'Farmácia', amount: '4590', category: 'Saúde', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(page, { description: 'Farmácia', amount: '45,90', category: 'Saúde', account: BANK.id }, 'Transação adicionada!');
     },
   },
   {
@@ -271,7 +272,7 @@ export const STEPS = [
     changes: ['2026.Janeiro.income'],
     async run(page) {
       await page.locator('button[title="Nova receita"]').click();
-      await saveTransactionForm(page, { description: 'Bônus anual', amount: '250000', date: '2026-01-15', category: 'Salário', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(page, { description: 'Bônus anual', amount: '2.500,00', date: '2026-01-15', category: 'Salário', account: BANK.id }, 'Transação adicionada!');
     },
   },
   {
@@ -321,7 +322,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageAccountsButton').click();
       await accountButton(page, 'Banco', 'Ajustar Saldo').click();
-      await typeMoney(page, '#newAccountBalance', '300000');
+      await typeMoney(page, '#newAccountBalance', '3000');
       await page.locator('#confirmAdjustmentButton').click();
       await page.waitForFunction(() => document.getElementById('statusBar').textContent.startsWith('Saldo ajustado com sucesso'));
     },
@@ -332,7 +333,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageAccountsButton').click();
       await page.locator('#accountName').fill('Poupança');
-      await typeMoney(page, '#accountBalance', '100000');
+      await typeMoney(page, '#accountBalance', '1.000');
       await page.locator('#accountType').selectOption('savings');
       await page.locator('#yieldsEnabled').check();
       await page.locator('#saveAccountButton').click();
@@ -357,7 +358,7 @@ export const STEPS = [
       await page.locator('#newMovementButton').click();
       await page.locator('#sourceAccount').selectOption(BANK.id);
       await page.locator('#destinationAccount').selectOption(await accountIdNamed(page, 'Poupança'));
-      await typeMoney(page, '#movementAmount', '40000');
+      await typeMoney(page, '#movementAmount', '400');
       await page.locator('#movementDate').fill('2025-11-21');
       await page.locator('#movementDescription').fill('Reserva');
       await page.locator('#movementForm button[type="submit"]').click();
@@ -473,7 +474,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageRecurringExpensesButton').click();
       await page.locator('#recurringExpenseDescription').fill('Academia mensal');
-      await typeMoney(page, '#recurringExpenseAmount', '9990');
+      await typeMoney(page, '#recurringExpenseAmount', '99,9');
       await page.locator('#recurringExpenseDueDay').fill('5');
       await page.locator('#recurringExpenseCategory').selectOption('Lazer');
       await page.locator('#recurringExpenseStartDate').fill('2025-12-01');
@@ -488,7 +489,7 @@ export const STEPS = [
       await expandOnce(page, 'recurring-expenses-accordion-trigger', 'recurringExpenseListContainer');
       await page.locator('#recurringExpenseListContainer .recurring-expense-item', { hasText: 'Internet Fibra' })
         .locator('button[title="Editar"]').click();
-      await typeMoney(page, '#recurringExpenseAmount', '14990');
+      await typeMoney(page, '#recurringExpenseAmount', '149,90');
       await page.locator('#recurringExpenseForm button[type="submit"]').click();
       await waitForStatus(page, 'Conta recorrente atualizada!');
     },
@@ -515,7 +516,7 @@ export const STEPS = [
       await page.locator('#creditCardName').fill('Inter Gold');
       await page.locator('#creditCardBank').fill('Inter');
       await page.locator('#creditCardLastFour').fill('5678');
-      await typeMoney(page, '#creditCardLimit', '500000');
+      await typeMoney(page, '#creditCardLimit', '5000');
       await page.locator('#creditCardClosingDay').fill('25');
       await page.locator('#creditCardDueDay').fill('5');
       await page.locator('#saveCreditCardButton').click();
@@ -530,7 +531,7 @@ export const STEPS = [
       await page.locator('#manageCreditCardsButton').click();
       await page.locator('#tabCardsList').click();
       await page.locator('#creditCardsListContainer button[title="Editar"]').nth(1).click();
-      await typeMoney(page, '#creditCardLimit', '750000');
+      await typeMoney(page, '#creditCardLimit', '7.500');
       await page.locator('#saveCreditCardButton').click();
       await page.waitForFunction(() => document.getElementById('creditCardFormTitle').textContent === 'Adicionar Novo Cartão');
     },
@@ -541,7 +542,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageDebtsButton').click();
       await page.locator('#debtDescription').fill('Notebook');
-      await typeMoney(page, '#debtTotalAmount', '300000');
+      await typeMoney(page, '#debtTotalAmount', '3.000,00');
       await page.locator('#debtTotalInstallments').fill('6');
       await page.locator('#debtPaymentType').selectOption('credit-card');
       await page.locator('#debtCreditCardSelect').selectOption(CARD.id);
@@ -555,7 +556,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageDebtsButton').click();
       await page.locator('#debtDescription').fill('Curso de inglês');
-      await typeMoney(page, '#debtTotalAmount', '120000');
+      await typeMoney(page, '#debtTotalAmount', '1200');
       await page.locator('#debtTotalInstallments').fill('4');
       await page.locator('#debtCategory').selectOption('Educação');
       await page.locator('#debtPaymentType').selectOption('boleto');
@@ -628,7 +629,7 @@ export const STEPS = [
     async run(page) {
       await expandOnce(page, 'debts-accordion-trigger', 'debtListContainer');
       await debtItem(page, 'Curso de inglês').locator('button', { hasText: 'Amortizar' }).click();
-      await typeMoney(page, '#amortizationAmount', '20000');
+      await typeMoney(page, '#amortizationAmount', '200');
       await page.locator('#amortizationAccount').selectOption(BANK.id);
       await page.locator('#confirmAmortizationButton').click();
       await waitForStatus(page, 'Amortização registrada e parcelas recalculadas!');
@@ -668,8 +669,8 @@ export const STEPS = [
     async run(page) {
       await page.locator('#manageBudgetButton').click();
       const leisure = page.locator('#budgetCategoryList input[name="Lazer"]');
-      await leisure.fill('');
-      await leisure.pressSequentially('50000');
+      await leisure.click();
+      await leisure.pressSequentially('500');
       await page.locator('#saveBudgetButton').click();
       await waitForStatus(page, 'Orçamento salvo com sucesso!');
     },
@@ -692,7 +693,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('#launchYieldsButton').click();
       await page.locator('#yieldAccount').selectOption(CDB.id);
-      await typeMoney(page, '#yieldAmount', '12345');
+      await typeMoney(page, '#yieldAmount', '123,45');
       await page.locator('#saveYieldButton').click();
       await waitForStatus(page, 'Rendimento lançado com sucesso!');
     },
@@ -715,7 +716,7 @@ export const STEPS = [
     async run(page) {
       await page.locator('button[title="Nova despesa"]').click();
       await page.locator('#description').fill('Padaria');
-      await typeMoney(page, '#amount', '1850');
+      await typeMoney(page, '#amount', '18,5');
       await page.locator('#category').selectOption('Supermercado');
       await page.evaluate(() => {
         document.getElementById('transactionForm').requestSubmit();
@@ -756,7 +757,7 @@ export const STEPS = [
     changes: ['2025.Novembro.expenses'],
     async run(page) {
       await page.locator('button[title="Nova despesa"]').click();
-      await saveTransactionForm(page, { description: 'Depois da restauração', amount: '999', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(page, { description: 'Depois da restauração', amount: '9,99', account: BANK.id }, 'Transação adicionada!');
     },
   },
 ];

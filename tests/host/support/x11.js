@@ -127,8 +127,9 @@ export async function pressKeys(display, ...keys) {
   await x(display, 'xdotool', ['key', ...keys]);
 }
 
+// Types `text` as key presses; "--" keeps a text that starts with a minus from being read as an option.
 export async function typeText(display, text) {
-  await x(display, 'xdotool', ['type', '--delay', '15', text]);
+  await x(display, 'xdotool', ['type', '--delay', '15', '--', text]);
 }
 
 // The text on the display's clipboard ("" when no one offers text there).
