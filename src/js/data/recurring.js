@@ -14,6 +14,7 @@ import {
   showStatus, closeModal, openConfirmationModal, generateId, setValue,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
+import { suggestCategoryWhileTyping } from './categories.js';
 
 export const MESSAGES = {
   invalidFields: 'Preencha todos os campos obrigatórios corretamente.',
@@ -215,6 +216,8 @@ export function openRecurringExpenseModal(id) {
   } else {
     setValue(ui.recurringExpenseStartDate, getTodayLocalISOString());
   }
+  // A bill's description gets the category an expense with that description would get.
+  suggestCategoryWhileTyping(ui.recurringExpenseDescription, ui.recurringExpenseCategory, () => 'expense');
   if (ui.recurringExpenseModalEl) ui.recurringExpenseModalEl.style.display = 'flex';
   ui.recurringExpenseDescription?.focus();
 }

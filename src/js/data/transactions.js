@@ -13,7 +13,7 @@ import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
-import { suggestCategory } from './categories.js';
+import { suggestCategoryWhileTyping } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from './trash.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
@@ -21,7 +21,7 @@ import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
+  showStatus, closeModal, openConfirmationModal, generateId, setHidden, setValue,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
@@ -284,7 +284,6 @@ export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }
 // ---------------------------------------------------------------------------------------------
 // The transaction form
 
-const CATEGORY_SUGGESTION_DELAY = 400;
 const wiredElements = new WeakSet();
 
 // The receipt of a receivable: the date control holds the payment date (today at first) while
@@ -295,14 +294,7 @@ let receipt = null;
 // Listeners the form needs once per element: the suggestion while typing a description and
 // the date label that follows the income status.
 function wireFormOnce() {
-  const description = ui.descriptionInputEl;
-  if (description && !wiredElements.has(description)) {
-    wiredElements.add(description);
-    const suggest = debounce(() => {
-      suggestCategory(ui.descriptionInputEl?.value ?? '', ui.categorySelectEl, ui.transactionTypeInternal?.value);
-    }, CATEGORY_SUGGESTION_DELAY);
-    description.addEventListener('input', suggest);
-  }
+  suggestCategoryWhileTyping(ui.descriptionInputEl, ui.categorySelectEl, () => ui.transactionTypeInternal?.value);
   const incomeStatus = ui.incomeStatus;
   if (incomeStatus && !wiredElements.has(incomeStatus)) {
     wiredElements.add(incomeStatus);
