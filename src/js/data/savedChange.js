@@ -28,6 +28,7 @@ let lastTurn = Promise.resolve();
 
 const history = createChangeHistory();
 const recordListeners = [];
+const replayListeners = [];
 
 /**
  * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
@@ -191,8 +192,17 @@ async function replay(entry, direction, inverse, settle) {
     throw error;
   }
   settle();
+  for (const listener of [...replayListeners]) listener(entry);
   notifySubscribers();
   return entry;
+}
+
+/**
+ * Calls `listener(entry)` after every undo and redo that was saved, before the redraw: for
+ * what the page keeps apart from the history (the viewed year's months).
+ */
+export function onChangeReplayed(listener) {
+  if (!replayListeners.includes(listener)) replayListeners.push(listener);
 }
 
 /** Whether there is a change to undo / to redo now (turns under way not counted). */
