@@ -33,7 +33,7 @@ const ledgerOf = (state) => {
   return copy;
 };
 
-const UNDONE = /^(Alteração desfeita\.|Desfeito: .+\.)$/;
+const UNDONE = /^(Alteração desfeita\.|Desfeito: .+\.|Exclusão desfeita: .+ voltou\.)$/;
 const REDONE = /^(Alteração refeita\.|Refeito: .+\.)$/;
 const UNDO_FAILED = 'Não foi possível desfazer: a alteração não pôde ser salva.';
 
@@ -292,6 +292,43 @@ describe('moving to another year', () => {
 
     await replay(page, 'redo', 'Control+y');
     assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), true, 'redone');
+    assert.deepEqual(watcher.problems, []);
+  });
+});
+
+describe('the undo of a deletion', () => {
+  test('names what came back; deleting an account says so and its "Desfazer" works in the accounts window', async (t) => {
+    const state = ledgerState();
+    state.settings.hasSeenWelcome = true;
+    const { page, watcher } = await openApp(t, state);
+    const before = await memory(page);
+
+    await page.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[title="Excluir"]').click();
+    await page.locator('#confirmActionButton').click();
+    await waitForStatus(page, 'Transação excluída.');
+    await statusButton(page, 'Desfazer').click();
+    await waitForStatus(page, 'Exclusão desfeita: a despesa “Aluguel” voltou.');
+    await expectStoredLedger(page, before, 'the expense deletion undone');
+    await statusButton(page, 'Refazer').click();
+    await waitForStatus(page, 'Refeito: exclusão da despesa “Aluguel”.');
+    await replay(page, 'undo', 'Control+z');
+    await expectStoredLedger(page, before, 'the expense deletion undone again');
+
+    await page.locator('#manageAccountsButton').click();
+    const walletRow = page.locator('#accountsListContainer .account-list-item', { hasText: 'Carteira' });
+    await walletRow.locator('button[title="Excluir Conta"]').click();
+    await page.locator('#confirmActionButton').click();
+    await waitForStatus(page, 'Conta “Carteira” excluída; suas transações ficaram sem conta.');
+    await walletRow.waitFor({ state: 'detached' });
+    assert.equal((await stored(page)).settings.accounts.some((account) => account.name === 'Carteira'), false);
+    await saveScreenshot(page, 'undo-account-deleted');
+
+    // The window stays open; its "Desfazer" brings the account back into the list there.
+    await statusButton(page, 'Desfazer').click();
+    await waitForStatus(page, 'Exclusão desfeita: a conta “Carteira” voltou.');
+    await walletRow.waitFor();
+    assert.equal(await page.locator('#manageAccountsModal').evaluate((el) => el.style.display), 'flex');
+    await expectStoredLedger(page, before, 'the account deletion undone');
     assert.deepEqual(watcher.problems, []);
   });
 });

@@ -5,6 +5,7 @@
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
 import { applyAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, debounce } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
@@ -206,7 +207,7 @@ async function removeCategory(type, name) {
     const index = list.indexOf(name);
     if (index !== -1) list.splice(index, 1);
     if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
-  }, { redraw: false });
+  }, { redraw: false, ...deletionNaming('a', 'categoria', name) });
   renderCategoryList(type);
   showStatus(`Categoria "${name}" removida.`, 1500);
 }

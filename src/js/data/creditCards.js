@@ -7,6 +7,7 @@
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { cardTrashItem, putInTrash } from './trash.js';
 import { bestPurchaseDay } from './cardCycle.js';
 import { ui } from '../ui/uiElements.js';
@@ -329,7 +330,7 @@ export function deleteCreditCardHandler(cardId) {
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
 async function deleteCreditCard(cardId) {
-  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log));
+  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log), deletionNaming('o', 'cartão', findCard(cardId)?.name));
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();

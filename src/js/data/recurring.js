@@ -7,6 +7,7 @@ import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
 import { applyAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
@@ -285,6 +286,6 @@ async function deleteRecurringExpense(id) {
   await applyAndSave(templateChangeTouches(), () => {
     list.splice(index, 1);
     updateRecurringInstances();
-  });
+  }, deletionNaming('a', 'conta recorrente', list[index]?.description));
   showStatus(MESSAGES.deleted, 2500);
 }

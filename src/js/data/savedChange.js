@@ -89,11 +89,12 @@ function moveContents(container, from, to) {
  * A saved change enters the change history (undo puts back what `touched` held before it, redo
  * what it held after), unless `{ undoable: false }` is given (a display preference);
  * `onRestored` runs after each undo and redo, for what follows the data outside it (the
- * viewed year); `label` names the change in the undo and redo messages.
+ * viewed year); `label` names the change in the undo and redo messages, and `undoMessage`, when
+ * given, is the whole message of its undo (a deletion's says what came back).
  * With `{ redraw: false }` the subscribers are not told (the caller draws what it changed).
  * Returns what `change` returns.
  */
-export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label } = {}) {
+export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label, undoMessage } = {}) {
   return inChangeTurn(async () => {
     const containers = (typeof touched === 'function' ? touched() : touched)
       .filter((container) => container !== null && typeof container === 'object');
@@ -116,7 +117,7 @@ export function applyAndSave(touched, change, { redraw = true, undoable = true, 
         noteStateChanged(containers);
         onRestored?.();
       };
-      recordChange({ label, undo: () => move(after, before), redo: () => move(before, after) });
+      recordChange({ label, undoMessage, undo: () => move(after, before), redo: () => move(before, after) });
     }
     if (redraw) notifySubscribers();
     return result;
@@ -131,9 +132,10 @@ export function applyAndSave(touched, change, { redraw = true, undoable = true, 
  * redraws nothing; a saved one enters the change history (undo and redo replay its log) and
  * tells the subscribers, unless `{ redraw: false }` is given. `{ undoable: false }` keeps it
  * out of the history (housekeeping the user did not ask for, such as the trash's purge).
- * `label` names it in the undo and redo messages. Returns what `change` returns.
+ * `label` names it in the undo and redo messages (`undoMessage`, as in applyAndSave). Returns
+ * what `change` returns.
  */
-export function applyLoggedAndSave(change, { redraw = true, undoable = true, label } = {}) {
+export function applyLoggedAndSave(change, { redraw = true, undoable = true, label, undoMessage } = {}) {
   return inChangeTurn(async () => {
     const log = createChangeLog();
     let result;
@@ -145,7 +147,7 @@ export function applyLoggedAndSave(change, { redraw = true, undoable = true, lab
       log.undo();
       throw error;
     }
-    if (undoable) recordChange({ label, undo: () => log.undo(), redo: () => log.redo() });
+    if (undoable) recordChange({ label, undoMessage, undo: () => log.undo(), redo: () => log.redo() });
     if (redraw) notifySubscribers();
     return result;
   });
@@ -153,8 +155,8 @@ export function applyLoggedAndSave(change, { redraw = true, undoable = true, lab
 
 /**
  * Adds a saved change to the history: `entry` has `undo()` and `redo()`, which alter memory
- * only (the undo and redo commands save), and maybe a `label`. For changes that do not go
- * through the two roads above (a backup replacing the whole state). Call it in the change's
+ * only (the undo and redo commands save), and maybe a `label` and an `undoMessage`. For changes
+ * that do not go through the two roads above (a backup replacing the whole state). Call it in the change's
  * turn, once its save has succeeded.
  */
 export function recordChange(entry) {

@@ -16,6 +16,7 @@ import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from './trash.js';
+import { deletionNaming } from './changeLabels.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
@@ -601,14 +602,17 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
     showStatus(MESSAGES.deleteRefused, 5000, true);
     return;
   }
-  openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id));
+  const naming = isAmortizationEntry(transaction, type)
+    ? deletionNaming('a', 'amortização', transaction.description)
+    : deletionNaming('a', type === INCOME ? 'receita' : 'despesa', transaction.description);
+  openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id, naming));
 }
 
 /**
  * The confirmed deletion: reverses an amortization when it is one, makes the installments an
  * early payment settled pending again when it is one, removes, saves, redraws.
  */
-async function deleteTransaction(type, id) {
+async function deleteTransaction(type, id, naming) {
   // Looked up in the change's turn: the entry may have changed or gone while the question was
   // open. A gone entry changes nothing, not even its debt.
   const outcome = await applyLoggedAndSave((log) => {
@@ -631,7 +635,7 @@ async function deleteTransaction(type, id) {
     if (reversal === 'none') moveEntryToTrash(appData, { ...location, list: LIST_OF_TYPE[type], id }, log);
     else log.removeAt(list, list.findIndex((entry) => entry?.id === id));
     return { transaction, reversal };
-  });
+  }, naming);
   if (!outcome) return;
   if (outcome.refusal) {
     showStatus(outcome.refusal, 5000, true);
