@@ -15,7 +15,7 @@ import {
 } from '../../src/js/data/stateLayout.js';
 import {
   appBoot, initApp, runDataMigration, processAndPrepareData,
-  LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS,
+  LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS, welcomeAccountsText,
 } from '../../src/js/core/main.js';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
@@ -388,4 +388,15 @@ test('monthPickerCards marks the current calendar month only in the calendar yea
   assert.deepEqual(cards.filter((card) => card.isCurrentCalendarMonth).map((card) => card.name), ['Maio']);
   assert.deepEqual(cards.filter((card) => card.isSelected).map((card) => card.name), ['Agosto']);
   assert.deepEqual(renderer.monthPickerCards(2024, 'Maio', today).filter((card) => card.isCurrentCalendarMonth), []);
+});
+
+test('the welcome names the accounts the ledger has', () => {
+  const CASES = [
+    [[{ name: 'Carteira (Dinheiro)' }, { name: 'Conta Corrente Principal' }], 'as contas “Carteira (Dinheiro)” e “Conta Corrente Principal”'],
+    [[{ name: 'Nubank' }, { name: 'Itaú' }, { name: 'Cofre' }], 'as contas “Nubank”, “Itaú” e “Cofre”'],
+    [[{ name: ' Banco ' }], 'a conta “Banco”'],
+    [[], 'nenhuma conta ainda'],
+    [undefined, 'nenhuma conta ainda'],
+  ];
+  for (const [accounts, expected] of CASES) assert.equal(welcomeAccountsText(accounts), expected);
 });

@@ -178,7 +178,21 @@ export async function initApp() {
   trashWindow.purgeExpiredTrash();
   bootHooks.fetchDIRate();
   renderer.initializeRenderer();
-  if (!appData.settings.hasSeenWelcome) openModal(ui.welcomeModalEl);
+  if (!appData.settings.hasSeenWelcome) openWelcome();
+}
+
+/** "as contas “A” e “B”", "a conta “A”" or "nenhuma conta ainda": the accounts the welcome names. */
+export function welcomeAccountsText(accounts) {
+  const names = (Array.isArray(accounts) ? accounts : []).map((account) => `“${String(account?.name ?? '').trim()}”`);
+  if (names.length === 0) return 'nenhuma conta ainda';
+  if (names.length === 1) return `a conta ${names[0]}`;
+  return `as contas ${names.slice(0, -1).join(', ')} e ${names.at(-1)}`;
+}
+
+// The welcome window, naming the accounts the ledger already has.
+function openWelcome() {
+  if (ui.welcomeAccountNames) ui.welcomeAccountNames.textContent = welcomeAccountsText(appData.settings.accounts);
+  openModal(ui.welcomeModalEl);
 }
 
 // The parts of the page the first picture draws into (ids), put back as they were when the
