@@ -6,7 +6,7 @@
 // marked data-undo-while-open (the accounts window, the trash) are the exception: they redraw
 // what they show after every saved change and their forms check again what they edit, so the
 // "Desfazer" of a deletion made in them works there. In a text field the keys stay the field's
-// own undo and redo.
+// own undo and redo of the typing.
 
 import { onChangeRecorded, undoLastChange, redoLastChange, canUndo, canRedo } from '../data/savedChange.js';
 import { offerStatusAction, showStatus } from './utils.js';
@@ -85,7 +85,18 @@ export function undoKeyCommand(event) {
 
 function onKeyDown(event) {
   const command = undoKeyCommand(event);
-  if (!command || isTextField(event.target) || windowIsOpen()) return;
+  if (!command) return;
+  if (isTextField(event.target)) {
+    // The field's own undo of its typing. WebKitGTK binds no key to it (its editor keeps the
+    // typing to undo, but Ctrl+Z there does nothing), so the keys run the editing command
+    // themselves, the same in every web view.
+    if (typeof document.execCommand === 'function') {
+      event.preventDefault();
+      document.execCommand(command);
+    }
+    return;
+  }
+  if (windowIsOpen()) return;
   event.preventDefault();
   replayFromUser(command === 'undo' ? UNDO : REDO);
 }
