@@ -238,3 +238,15 @@ recoveryKeyInput.addEventListener('keyup', (event) => {
 
 verifyButton.addEventListener('click', handleVerification);
 forgotPinLink.addEventListener('click', toggleRecoveryMode);
+
+// The gate opens ready for the PIN: the first box has the focus, so that digits typed at once
+// land in it. Should the window come to the front later with nothing focused (another window
+// had the keyboard), the field of the mode shown takes it again.
+function focusEntryField() {
+  if (document.activeElement && document.activeElement !== document.body) return;
+  if (isRecoveryMode) recoveryKeyInput.focus();
+  else pinInputs[0].focus();
+}
+
+focusEntryField();
+window.addEventListener('focus', focusEntryField);

@@ -123,6 +123,13 @@ describe('first start', () => {
     assert.equal(data.settings.currentYear, 2025);
     assert.equal(data.settings.hasSeenWelcome, false);
     assert.deepEqual(data.settings.accounts.map((account) => account.name), ['Carteira (Dinheiro)', 'Conta Corrente Principal']);
+    // The welcome names the accounts that are there and the button that is there.
+    const welcome = await text(page, '#welcomeModal');
+    assert.match(welcome, /O Veyra já traz as contas “Carteira \(Dinheiro\)” e “Conta Corrente Principal”, que representam onde seu dinheiro está\./);
+    assert.match(welcome, /No botão Contas \(em Configurações\), o lápis de cada uma muda o nome e o saldo inicial, e Adicionar Nova Conta cadastra outras/);
+    assert.doesNotMatch(welcome, /Gerenciar Contas|Cadastre suas Contas/);
+    assert.equal((await text(page, '#manageAccountsButton')).trim(), 'Contas');
+    assert.equal(await page.locator('#accountFormTitle').textContent(), 'Adicionar Nova Conta');
     assert.equal(await page.evaluate(() => document.body.classList.contains('dark-mode')), false);
 
     assert.deepEqual(await stored(page), { found: false }, 'nothing is saved until a change');

@@ -106,6 +106,27 @@ describe('categories', () => {
     assert.equal(await page.locator('#category').inputValue(), 'Lazer', 'two characters suggest nothing');
     assert.deepEqual(watcher.problems, []);
   });
+  test('a recurring bill\'s description gets the same category as an expense with that description', async (t) => {
+    const { page, watcher } = await openApp(t, storedState());
+    const DESCRIPTIONS = [['Internet Vivo Fibra', 'Internet'], ['Cedae agosto', 'Água'], ['Gás de cozinha', 'Gás']];
+    const suggested = async (open, descriptionId, categoryId) => {
+      const found = [];
+      for (const [description] of DESCRIPTIONS) {
+        await open();
+        assert.equal(await page.locator(`#${categoryId}`).inputValue(), 'Moradia', 'the form opens on the first category');
+        await page.locator(`#${descriptionId}`).pressSequentially(description);
+        await page.waitForFunction((id) => document.getElementById(id).value !== 'Moradia', categoryId, { timeout: 5000 }).catch(() => {});
+        found.push([description, await page.locator(`#${categoryId}`).inputValue()]);
+        await page.keyboard.press('Escape');
+      }
+      return found;
+    };
+    const asExpense = await suggested(() => page.locator('button[title="Nova despesa"]').click(), 'description', 'category');
+    const asBill = await suggested(() => page.locator('#manageRecurringExpensesButton').click(), 'recurringExpenseDescription', 'recurringExpenseCategory');
+    assert.deepEqual(asExpense, DESCRIPTIONS);
+    assert.deepEqual(asBill, DESCRIPTIONS);
+    assert.deepEqual(watcher.problems, []);
+  });
 });
 
 describe('recurring expenses', () => {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { openApp } from './support/open-app.js';
 import { readStoredState } from './support/stored-state.js';
-import { bankSlip, pix, factorOf } from '../unit/support/payment-code-makers.js';
+import { bankSlip, pix, factorOf, utilitySlip } from '../unit/support/payment-code-makers.js';
 
 const CLOCK_START = new Date('2026-12-14T10:00:00');
 const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
@@ -85,5 +85,26 @@ test('a Pix code fills the payee and the amount; a broken code fills nothing and
   await paste(page, pix({ name: 'Padaria Pão Quente', amount: '37.50' }));
   assert.deepEqual(await formFields(page), { ...before, description: 'Padaria Pão Quente', amount: '37,50' });
   assert.equal(await statusText(page), 'Código Pix lido: valor R$\u00a037,50. Confira e salve.');
+  assert.deepEqual(watcher.problems, []);
+});
+
+test('a pasted utility slip suggests the category its segment names; a segment that names none leaves the usual one', async (t) => {
+  const { page, watcher } = await openExpenseForm(t);
+  const category = () => page.locator('#category').inputValue();
+  assert.equal(await category(), 'Moradia', 'the form opens on the first category');
+
+  // Segment 3: electricity and gas.
+  await paste(page, utilitySlip({ segment: '3', kind: '6', valueCents: 21_437, free: `20261228${'1'.repeat(17)}` }).line);
+  assert.equal((await formFields(page)).description, 'Conta de consumo ou tributo');
+  assert.equal(await category(), 'Luz');
+  // The choice stays once the typing pause of the usual suggestion is over.
+  await page.waitForTimeout(600);
+  assert.equal(await category(), 'Luz');
+
+  // Segment 2 (sanitation) names "Água", which this ledger does not have: the choice is left alone.
+  await page.selectOption('#category', 'Alimentação');
+  await paste(page, utilitySlip({ segment: '2', kind: '6', valueCents: 8_950, free: `20261228${'1'.repeat(17)}` }).line);
+  await page.waitForTimeout(600);
+  assert.equal(await category(), 'Alimentação');
   assert.deepEqual(watcher.problems, []);
 });

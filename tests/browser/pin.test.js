@@ -71,7 +71,7 @@ async function enterRecoveryMode(page) {
 }
 
 describe('PIN entry', () => {
-  test('the gate opens locked and idle, with nothing focused and every resource loaded', async (t) => {
+  test('the gate opens locked and idle, with the first box focused and every resource loaded', async (t) => {
     const { page, watcher } = await openGate(t);
 
     assert.equal(await page.title(), 'Bloqueado - Veyra');
@@ -84,7 +84,7 @@ describe('PIN entry', () => {
     assert.equal(await isDisabled(page, 'verify-pin-button'), true);
     assert.equal(await isHidden(page, 'loading-spinner'), true);
     assert.equal(await isHidden(page, 'recovery-panel'), true);
-    assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+    assert.equal(await focusedBox(page), 0, 'digits typed at once land in the first box');
     assert.deepEqual(await boxes(page).evaluateAll((inputs) => inputs.map((input) =>
       [input.type, input.maxLength, input.inputMode, input.value])),
     Array(4).fill(['password', 1, 'numeric', '']));
@@ -470,7 +470,8 @@ describe('appearance', () => {
       }
       assert.equal(layout.boxes.length, 4);
       for (const box of layout.boxes) assert.ok(box.width >= 48 && box.height >= 56, 'large boxes');
-      assert.ok(new Set(layout.boxes.map((box) => box.y)).size === 1, 'the boxes stand in one row');
+      // (By their centres: the focused first box is drawn larger around its centre.)
+      assert.ok(new Set(layout.boxes.map((box) => Math.round(box.y + box.height / 2))).size === 1, 'the boxes stand in one row');
 
       await typePin(page, '12');
       assert.deepEqual(await boxes(page).nth(2).evaluate((input) => {

@@ -218,6 +218,46 @@ describe('the trash', () => {
     assert.deepEqual((await storedState(broken.page)).trash, { itens: [] }, 'kept as it was');
   });
 
+  test('an entry whose account was deleted since comes back on the account picked in its row', async (t) => {
+    for (const theme of ['light', 'dark']) {
+      const stored = fixture();
+      stored.settings.theme = theme;
+      const { page, watcher } = await openRecordedApp(t, harness, { stored });
+      await expenseRow(page, 'Luz').locator('button[title="Excluir"]').click();
+      await confirm(page);
+      await waitForStatus(page, 'Transação excluída.');
+      await page.locator('#manageAccountsButton').click();
+      await page.locator('#accountsListContainer .account-list-item', { hasText: 'Banco' }).locator('button[title="Excluir Conta"]').click();
+      await confirm(page);
+      await waitForStatus(page, 'Conta “Banco” excluída; suas transações ficaram sem conta.');
+      await page.locator('#closeAccountsModal').click();
+
+      await openTrash(page);
+      const choice = page.locator('#trashList .trash-row', { hasText: 'Luz' }).locator('select');
+      assert.equal(await page.locator('#trashList .trash-account-choice span').textContent(), 'A conta deste item foi excluída. Restaurar em:');
+      assert.deepEqual(await choice.locator('option').allTextContents(), ['Escolha a conta…', 'Carteira']);
+      for (const width of [940, 1920]) {
+        await page.setViewportSize({ width, height: 800 });
+        await animationsDone(page);
+        assert.equal(await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth), 0, `${theme} ${width}`);
+        await saveScreenshot(page, `trash-account-choice-${theme}-${width}`);
+      }
+
+      // Without a choice the restore says what to do; with one, the entry comes back on that account.
+      await page.locator('#trashList button', { hasText: 'Restaurar' }).click();
+      await waitForStatus(page, 'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).');
+      assert.equal((await storedState(page)).trash.length, 1);
+      await choice.selectOption('acc-2');
+      await page.locator('#trashList button', { hasText: 'Restaurar' }).click();
+      await waitForStatus(page, 'Lançamento restaurado.');
+      const { trash, 2025: year } = await storedState(page);
+      assert.deepEqual(trash, []);
+      assert.deepEqual(year.Maio.expenses.find((entry) => entry.id === 'e-2'),
+        { ...fixture()[2025].Maio.expenses.find((entry) => entry.id === 'e-2'), accountId: 'acc-2' });
+      assert.deepEqual(watcher.problems, []);
+    }
+  });
+
   test('the window from 940 to 1920 px wide in both themes, with eight-digit amounts', async (t) => {
     for (const theme of ['light', 'dark']) {
       const stored = fixture();

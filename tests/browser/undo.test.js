@@ -33,7 +33,7 @@ const ledgerOf = (state) => {
   return copy;
 };
 
-const UNDONE = /^(Alteração desfeita\.|Desfeito: .+\.)$/;
+const UNDONE = /^(Alteração desfeita\.|Desfeito: .+\.|Exclusão desfeita: .+ voltou\.)$/;
 const REDONE = /^(Alteração refeita\.|Refeito: .+\.)$/;
 const UNDO_FAILED = 'Não foi possível desfazer: a alteração não pôde ser salva.';
 
@@ -131,7 +131,8 @@ describe('undo and redo', () => {
       }
       await expectStoredAsInMemory(page, `after "${step.name}"`);
       const afterChange = await stored(page);
-      if (step.changes.every(isPreference)) continue;
+      // Display preferences and moves to another year are not changes of the ledger: no undo.
+      if (step.navigation || step.changes.every(isPreference)) continue;
 
       // A change that says it was saved offers its undo in that message.
       const announced = (await statusText(page)) !== '';
@@ -256,6 +257,78 @@ describe('undo and redo', () => {
     await page.evaluate(() => document.activeElement?.blur());
     await replay(page, 'undo', 'Control+z');
     assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), false);
+    assert.deepEqual(watcher.problems, []);
+  });
+});
+
+describe('moving to another year', () => {
+  test('is navigation: "Desfazer" after it takes back the change before it, and the year it created stays stored', async (t) => {
+    const state = ledgerState();
+    state.settings.hasSeenWelcome = true;
+    const { page, watcher } = await openApp(t, state);
+    const before = await memory(page);
+    await addExpense(page);
+
+    await page.locator('#nextYearButton').click();
+    await page.waitForFunction(() => document.getElementById('currentYearDisplay').textContent === '2026');
+    const afterMove = await stored(page);
+    assert.equal(afterMove.settings.currentYear, 2026, 'the viewed year is stored');
+    assert.equal(afterMove['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'), true,
+      'the year never stored is stored with its months and recurring bills');
+
+    // The message of the expense still offers its undo: it takes back the expense, not the move.
+    await statusButton(page, 'Desfazer').click();
+    await waitForStatusMatching(page, UNDONE);
+    assert.equal(await page.locator('#currentYearDisplay').textContent(), '2026', 'the page stays on the year moved to');
+    await expectStoredLedger(page, { ...before, settings: { ...before.settings, currentYear: 2026 }, 2026: afterMove['2026'] },
+      'the expense undone after the move');
+
+    // Nothing else is in the history: the move itself is not undone.
+    await clearStatus(page);
+    await page.keyboard.press('Control+z');
+    await waitForStatus(page, 'Não há alteração para desfazer.');
+    assert.equal(await page.locator('#currentYearDisplay').textContent(), '2026');
+    assert.equal((await stored(page))['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'), true);
+
+    await replay(page, 'redo', 'Control+y');
+    assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), true, 'redone');
+    assert.deepEqual(watcher.problems, []);
+  });
+});
+
+describe('the undo of a deletion', () => {
+  test('names what came back; deleting an account says so and its "Desfazer" works in the accounts window', async (t) => {
+    const state = ledgerState();
+    state.settings.hasSeenWelcome = true;
+    const { page, watcher } = await openApp(t, state);
+    const before = await memory(page);
+
+    await page.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[title="Excluir"]').click();
+    await page.locator('#confirmActionButton').click();
+    await waitForStatus(page, 'Transação excluída.');
+    await statusButton(page, 'Desfazer').click();
+    await waitForStatus(page, 'Exclusão desfeita: a despesa “Aluguel” voltou.');
+    await expectStoredLedger(page, before, 'the expense deletion undone');
+    await statusButton(page, 'Refazer').click();
+    await waitForStatus(page, 'Refeito: exclusão da despesa “Aluguel”.');
+    await replay(page, 'undo', 'Control+z');
+    await expectStoredLedger(page, before, 'the expense deletion undone again');
+
+    await page.locator('#manageAccountsButton').click();
+    const walletRow = page.locator('#accountsListContainer .account-list-item', { hasText: 'Carteira' });
+    await walletRow.locator('button[title="Excluir Conta"]').click();
+    await page.locator('#confirmActionButton').click();
+    await waitForStatus(page, 'Conta “Carteira” excluída; suas transações ficaram sem conta.');
+    await walletRow.waitFor({ state: 'detached' });
+    assert.equal((await stored(page)).settings.accounts.some((account) => account.name === 'Carteira'), false);
+    await saveScreenshot(page, 'undo-account-deleted');
+
+    // The window stays open; its "Desfazer" brings the account back into the list there.
+    await statusButton(page, 'Desfazer').click();
+    await waitForStatus(page, 'Exclusão desfeita: a conta “Carteira” voltou.');
+    await walletRow.waitFor();
+    assert.equal(await page.locator('#manageAccountsModal').evaluate((el) => el.style.display), 'flex');
+    await expectStoredLedger(page, before, 'the account deletion undone');
     assert.deepEqual(watcher.problems, []);
   });
 });

@@ -4,14 +4,15 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { gunzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { createProfile, launchShipped } from './support/app.js';
 import { cleanupFor } from './support/cleanup.js';
 import { startDisplay } from './support/display.js';
-import { shippedExecutable } from './support/paths.js';
+import { repoRoot, shippedExecutable } from './support/paths.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
 import { screenshot, waitForWindow, x } from './support/x11.js';
@@ -63,6 +64,24 @@ test('the package holds the executable, the desktop entry, the icons and the met
   for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1', 'libcrypt1', 'libc6']) {
     assert.match(depends, new RegExp(`(^|, )${library} \\(>=`), depends);
   }
+});
+
+test('no maintainer given: the package says so plainly; every dated file carries the release date set beside the version', async () => {
+  const field = async (name) => (await run('dpkg-deb', ['-f', deb, name])).stdout.trim();
+  // The test builds use the default: no maintainer.
+  assert.equal(await field('Maintainer'), 'No maintainer given - local build <no-maintainer@veyra.invalid>');
+
+  const cmakeLists = readFileSync(join(repoRoot, 'CMakeLists.txt'), 'utf8');
+  const [, releaseDate] = /^set\(VEYRA_RELEASE_DATE (\d{4}-\d{2}-\d{2})\)$/m.exec(cmakeLists);
+  const metainfo = readFileSync(join(root, 'usr/share/metainfo/br.com.veyra.metainfo.xml'), 'utf8');
+  assert.match(metainfo, new RegExp(`<release version="4\\.6\\.2" date="${releaseDate}"/>`));
+  const manual = gunzipSync(readFileSync(join(root, 'usr/share/man/man1/veyra.1.gz'))).toString();
+  assert.match(manual, new RegExp(`^\\.TH VEYRA 1 "${releaseDate}" "Veyra 4\\.6\\.2"`, 'm'));
+  const changelog = gunzipSync(readFileSync(join(root, 'usr/share/doc/veyra/changelog.gz'))).toString();
+  const released = new Date(`${releaseDate}T12:00:00Z`);
+  const rfc2822 = released.toUTCString().replace(/^(\w+), (\d+) (\w+) (\d+) (\S+) GMT$/, '$1, $2 $3 $4 $5 +0000');
+  assert.match(changelog, /^veyra \(4\.6\.2\) unstable; urgency=medium$/m);
+  assert.ok(changelog.includes(` -- No maintainer given - local build <no-maintainer@veyra.invalid>  ${rfc2822}\n`), changelog);
 });
 
 test('desktop-file-validate and appstreamcli accept the installed files, lintian finds no error', async () => {

@@ -10,7 +10,7 @@ import { LOCKED_SETTINGS, PIN, RECOVERY_KEY, attemptsText, settingsText } from '
 import { clickInGate, gateState, typePin } from './support/gate.js';
 import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
-import { pressKeys, screenshot, typeText, visibleWindows, waitForNoWindow, waitForWindow } from './support/x11.js';
+import { pressKeys, screenshot, typeText, visibleWindows, waitForNoWindow, waitForWindow, x } from './support/x11.js';
 
 let display;
 before(async () => { display = await startDisplay({ windowManager: true }); });
@@ -40,6 +40,26 @@ test('the right PIN and Enter show the main window and close the gate; the app k
   await assertStaysAlive(app);
   assert.equal(await app.run('main', () => document.visibilityState), 'visible');
   assert.equal(profile.readSettings().toString(), LOCKED_SETTINGS, 'unlocking writes nothing');
+});
+
+test('the gate takes the PIN typed without a click: the first box has the focus when it opens', async (t) => {
+  const defer = cleanupFor(t);
+  const { app, gate } = await startLocked(defer);
+  // The window manager gives the new window the keyboard; nothing is clicked.
+  await waitFor('the gate window to have the keyboard focus',
+    async () => Number((await x(display, 'xdotool', ['getwindowfocus'])).trim()) === gate);
+  await waitFor('the first box to have the focus', async () => (await gateState(app)).focusedBox === 0);
+  for (const [index, digit] of [...PIN].entries()) {
+    await pressKeys(display, digit);
+    const expectedFocus = Math.min(index + 1, PIN.length - 1);
+    await waitFor(`digit ${index + 1} to land and the focus to move`, async () => {
+      const state = await gateState(app);
+      return state.boxes[index] === digit && state.focusedBox === expectedFocus;
+    });
+  }
+  await pressKeys(display, 'Return');
+  await waitForWindow(display, MAIN_TITLE);
+  await waitForNoWindow(display, GATE_TITLE);
 });
 
 test('a wrong PIN keeps the gate, says so and empties the boxes with the focus in the first', async (t) => {

@@ -70,7 +70,7 @@ describe('rules', () => {
   });
 
   test('best purchase day, search by name, bank or final digits', () => {
-    assert.deepEqual([31, 5, '28', 1, 0, 32, '', 'x'].map(bestPurchaseDay), [1, 6, 29, 2, null, null, null, null]);
+    assert.deepEqual([31, 5, '28', 1, 0, 32, '', 'x'].map(bestPurchaseDay), [31, 5, 28, 1, null, null, null, null]);
     const SEARCHES = [['', true], ['roxo', true], ['NUBANK', true], ['234', true], ['itaú', false], ['nu roxo', false]];
     for (const [query, matches] of SEARCHES) assert.equal(cardMatchesSearch(NUBANK, query), matches, query);
     assert.equal(cardMatchesSearch({ name: 'Crédito Fácil', bank: 'Itaú', lastFour: '0001' }, 'credito'), true, 'accents do not matter');
@@ -143,7 +143,7 @@ describe('the card window', () => {
     assert.equal(ui.creditCardFormTitle.textContent, 'Adicionar Novo Cartão');
     fill({ creditCardClosingDay: '31' });
     assert.equal(ui.bestPurchaseDayInfo.classList.contains('hidden'), false);
-    assert.equal(ui.bestPurchaseDayText.textContent, '1');
+    assert.equal(ui.bestPurchaseDayText.textContent, '31');
     fill({ creditCardClosingDay: '' });
     assert.equal(ui.bestPurchaseDayInfo.classList.contains('hidden'), true);
 
@@ -170,7 +170,7 @@ describe('the card window', () => {
     click(ui.creditCardsListContainer.querySelector('button[data-action="edit"][data-id="cc-2"]'));
     assert.deepEqual(activeTab(), ['add-card', ['tab-content-add-card']]);
     assert.deepEqual([ui.creditCardFormTitle.textContent, ui.saveCreditCardButton.textContent, ui.creditCardLimit.value, ui.bestPurchaseDayText.textContent],
-      ['Editar Cartão', 'Atualizar Cartão', '500,00', '29']);
+      ['Editar Cartão', 'Atualizar Cartão', '500,00', '28']);
     assert.equal(ui.cancelEditCreditCardButton.classList.contains('hidden'), false);
 
     // Three digits are refused; nothing changes.

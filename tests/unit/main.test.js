@@ -9,13 +9,15 @@ import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { loadAppData, saveAppData, readStateForBoot, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
 import { closeModal } from '../../src/js/ui/utils.js';
+import { applyLoggedAndSave, canUndo, clearChangeHistory, undoLastChange } from '../../src/js/data/savedChange.js';
+import { restoreFromTrash } from '../../src/js/data/trash.js';
 import {
   buildDefaultState, findUnreadablePart, collectAllExpenses,
   DEFAULT_INCOME_CATEGORIES, DEFAULT_EXPENSE_CATEGORIES,
 } from '../../src/js/data/stateLayout.js';
 import {
   appBoot, initApp, runDataMigration, processAndPrepareData,
-  LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS,
+  LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS, welcomeAccountsText, changeYear,
 } from '../../src/js/core/main.js';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
@@ -388,4 +390,44 @@ test('monthPickerCards marks the current calendar month only in the calendar yea
   assert.deepEqual(cards.filter((card) => card.isCurrentCalendarMonth).map((card) => card.name), ['Maio']);
   assert.deepEqual(cards.filter((card) => card.isSelected).map((card) => card.name), ['Agosto']);
   assert.deepEqual(renderer.monthPickerCards(2024, 'Maio', today).filter((card) => card.isCurrentCalendarMonth), []);
+});
+
+test('the welcome names the accounts the ledger has', () => {
+  const CASES = [
+    [[{ name: 'Carteira (Dinheiro)' }, { name: 'Conta Corrente Principal' }], 'as contas “Carteira (Dinheiro)” e “Conta Corrente Principal”'],
+    [[{ name: 'Nubank' }, { name: 'Itaú' }, { name: 'Cofre' }], 'as contas “Nubank”, “Itaú” e “Cofre”'],
+    [[{ name: ' Banco ' }], 'a conta “Banco”'],
+    [[], 'nenhuma conta ainda'],
+    [undefined, 'nenhuma conta ainda'],
+  ];
+  for (const [accounts, expected] of CASES) assert.equal(welcomeAccountsText(accounts), expected);
+});
+
+test('a year change is out of the history; an undo that takes away the viewed year\'s months prepares them again', async (t) => {
+  t.mock.method(console, 'log', () => {});
+  clearChangeHistory();
+  const entry = { id: 'e-1', type: 'expense', description: 'Seguro', amount: 90, date: '2026-03-05', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' };
+  state.setAppData({
+    settings: { currentYear: 2025, accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 0 }], recurringExpenses: [] },
+    2025: Object.fromEntries(months.map((name) => [name, emptyMonth()])),
+    trash: [{ id: 't-1', kind: 'entry', deletedAt: new Date().toISOString(), list: 'expenses', yearKey: '2026', monthName: 'Março', index: 0, entry }],
+  });
+  state.setCurrentYear(2025);
+  await saveAppData(state.appData);
+
+  // The restore brings its year back (2026 was not stored); then the user goes to that year.
+  await applyLoggedAndSave((log) => restoreFromTrash(state.appData, 't-1', log));
+  await changeYear(1);
+  assert.equal(state.currentYear, 2026);
+  assert.equal((await loadAppData()).settings.currentYear, 2026, 'the viewed year is saved');
+
+  // Undo takes back the restore, not the move, and with it the year the restore had created.
+  assert.ok(await undoLastChange());
+  assert.equal(canUndo(), false, 'the year change is not in the history');
+  assert.equal(state.currentYear, 2026, 'the page stays on the year');
+  assert.deepEqual(Object.keys(state.appData['2026']), months, 'the viewed year has its twelve months again');
+  assert.equal(state.appData['2026'].Março.expenses.length, 0);
+  const stored = await loadAppData();
+  assert.equal(stored.settings.currentYear, 2026);
+  assert.equal((stored['2026']?.Março?.expenses ?? []).length, 0, 'the restored entry is gone from the store too');
 });

@@ -2,7 +2,7 @@
 // the app; then every check digit broken in turn.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readPaymentCode, looksLikePaymentCode, PAYMENT_CODE_MESSAGES } from '../../src/js/data/paymentCodes.js';
+import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory, PAYMENT_CODE_MESSAGES } from '../../src/js/data/paymentCodes.js';
 import { bankSlip, utilitySlip, pix, factorOf } from './support/payment-code-makers.js';
 
 // Replaces the digit at `index` (of the digits only) by another one.
@@ -71,6 +71,31 @@ describe('utility and tax slips', () => {
       }
     });
   }
+
+  test('the segment digit suggests the default category of what the slip pays, when the form offers it', () => {
+    const DEFAULTS = ['Moradia', 'Transporte', 'Água', 'Luz', 'Gás', 'Internet', 'Celular', 'Impostos', 'Outras Despesas'];
+    const CASES = [
+      // [segment, offered categories, expected]
+      ['1', DEFAULTS, 'Impostos'],
+      ['2', DEFAULTS, 'Água'],
+      ['3', DEFAULTS, 'Luz'],
+      ['3', ['Moradia', 'Gás'], 'Gás'],
+      ['4', DEFAULTS, 'Internet'],
+      ['4', ['Moradia', 'Celular'], 'Celular'],
+      ['5', DEFAULTS, 'Impostos'],
+      ['7', DEFAULTS, 'Transporte'],
+      ['6', DEFAULTS, null],
+      ['9', DEFAULTS, null],
+      ['2', ['Moradia', 'Luz'], null],
+    ];
+    for (const [segment, offered, expected] of CASES) {
+      const code = readPaymentCode(utilitySlip({ segment, kind: '6', valueCents: 9_990, company: segment === '6' ? '12345678' : '0048', free: '1'.repeat(segment === '6' ? 21 : 25) }).line);
+      assert.equal(code.ok, true, segment);
+      assert.equal(utilitySlipCategory(code, offered), expected, `segment ${segment} among ${offered.join(', ')}`);
+    }
+    const boleto = readPaymentCode(bankSlip({ factor: factorOf('2026-12-20'), amountCents: 100 }).line);
+    assert.equal(utilitySlipCategory(boleto, DEFAULTS), null, 'a bank slip says nothing of its kind');
+  });
 
   test('each block\'s check digit, the general one and the value kind are checked', () => {
     for (const kind of ['6', '8']) {

@@ -119,7 +119,7 @@ describe('the viewer', () => {
     renderStatementDetails('cc-1');
     const text = details(); // used: the pending installments of d1 and d2; the entry of a gone debt is not linked to the card
     assert.match(text, /^Resumo do Limite.*DisponívelR\$ 700,00UtilizadoR\$ 300,00TotalR\$ 1\.000,00/);
-    assert.match(text, /Dica Estratégica: Para este cartão, o melhor dia para compras é todo dia 4\./);
+    assert.match(text, /Dica Estratégica: Para este cartão, o melhor dia para compras é todo dia 3\./);
     assert.match(text, /Fatura Atual \(Vencimento\) 10\/03\/2025Fecha em: 03\/03\/2025Total: R\$ 150,00/);
     assert.match(text, /Próxima Fatura \(Vencimento\) 10\/04\/2025Total: R\$ 150,00/);
     assert.doesNotMatch(text, /2026/, 'later statements are not shown');
@@ -129,7 +129,7 @@ describe('the viewer', () => {
 
     renderStatementDetails('cc-2');
     assert.match(details(), /^O limite total deste cartão ainda não foi cadastrado\.Cadastrar Limite/);
-    assert.match(details(), /todo dia 1\./);
+    assert.match(details(), /todo dia 31\./);
 
     renderStatementDetails('');
     assert.equal(details(), 'Selecione um cartão para visualizar as faturas.');

@@ -14,7 +14,7 @@ import { findUnreadablePart } from '../../src/js/data/stateLayout.js';
 import { findBackupProblem } from '../../src/js/features/io.js';
 import {
   TRASH_MESSAGES, describeTrashItem, emptyTrash, isExpiredTrashItem, moveEntryToTrash, moveMovementToTrash, purgeTrash,
-  putInTrash, restoreFromTrash, trashItems,
+  putInTrash, restoreFromTrash, trashItems, goneAccountsOf,
 } from '../../src/js/data/trash.js';
 
 const NOW = new Date('2025-06-15T12:00:00Z');
@@ -173,6 +173,48 @@ describe('restores when the state changed since the deletion', () => {
       assert.deepEqual(data, unchanged);
     });
   }
+
+  test('an item whose account was deleted comes back on the account the user picks instead', () => {
+    const CASES = [
+      // [deletion, gone account, what the restore is asked, where the item comes back, its accounts then]
+      [1, 'acc-2', { 'acc-2': 'acc-1' }, (data) => data[2025].Março.expenses.find((entry) => entry.id === 'exp-2'), (entry) => [entry.accountId]],
+      [2, 'acc-2', { 'acc-2': 'acc-3' }, (data) => data[2025].Março.movements.find((entry) => entry.id === 'mov-1'), (movement) => [movement.sourceAccountId, movement.destinationAccountId]],
+      [3, 'acc-1', { 'acc-1': 'acc-3' }, (data) => byId(data, 'i3'), (entry) => [entry.accountId]],
+    ];
+    for (const [deletion, goneId, replacements, restoredOf, accountsOf] of CASES) {
+      const { data, trashId } = deleted(DELETIONS[deletion][1]);
+      data.settings.accounts = data.settings.accounts.filter((account) => account.id !== goneId);
+      data.settings.accounts.push({ id: 'acc-3', name: 'Nova', type: 'checking', balance: 0 });
+      const [item] = data.trash;
+      assert.deepEqual(goneAccountsOf(data, item).map((account) => account.id), [goneId], DELETIONS[deletion][0]);
+      const kept = structuredClone(item);
+      const { item: restored } = restoreFromTrash(data, trashId, createChangeLog(), replacements);
+      assert.ok(restored, DELETIONS[deletion][0]);
+      assert.equal(accountsOf(restoredOf(data)).includes(goneId), false, `${DELETIONS[deletion][0]}: no longer on the deleted account`);
+      assert.equal(accountsOf(restoredOf(data)).includes(replacements[goneId]), true, `${DELETIONS[deletion][0]}: on the one picked`);
+      assert.deepEqual(kept, structuredClone(item), 'the trash item itself was not changed before it left');
+    }
+  });
+
+  test('a replacement is refused when it names no account, would make a transfer from an account to itself, or replaces one still there', () => {
+    const { data, trashId } = deleted(DELETIONS[2][1]);
+    data.settings.accounts.splice(1, 1); // acc-2, the destination, is gone
+    const unchanged = structuredClone(data);
+    const CASES = [
+      [{}, TRASH_MESSAGES.accountGone],
+      [{ 'acc-2': '' }, TRASH_MESSAGES.accountGone],
+      [{ 'acc-2': 'acc-9' }, TRASH_MESSAGES.accountGone],
+      [{ 'acc-2': 'acc-1' }, TRASH_MESSAGES.sameAccounts],
+      [{ 'acc-1': 'acc-9' }, TRASH_MESSAGES.accountGone],
+    ];
+    for (const [replacements, message] of CASES) {
+      const log = createChangeLog();
+      assert.deepEqual(restoreFromTrash(data, trashId, log, replacements), { refusal: message }, JSON.stringify(replacements));
+      assert.ok(log.isEmpty());
+      assert.deepEqual(data, unchanged);
+    }
+    assert.deepEqual(goneAccountsOf(data, data.trash[0]), [{ id: 'acc-2', role: 'destination' }]);
+  });
 
   test('an item no longer in the trash is refused', () => {
     assert.deepEqual(restoreFromTrash(fixture(), 'trash-1-0', createChangeLog()), { refusal: TRASH_MESSAGES.gone });

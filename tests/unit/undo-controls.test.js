@@ -48,11 +48,19 @@ test('Ctrl+Z undoes the last change only outside text fields and while no window
     await inChangeTurn(() => {});
     return handled;
   };
+  // In a field the key runs the field's own editing command (web views such as WebKitGTK bind
+  // no key to it), never the ledger's undo.
+  const commands = [];
+  const realExecCommand = document.execCommand;
+  document.execCommand = (command) => { commands.push(command); return true; };
   assert.equal(await pressAndSettle(document.body), false, 'a window is open');
   modal.style.display = 'none';
-  assert.equal(await pressAndSettle(field), false, 'in a text field');
-  assert.equal(await pressAndSettle(editable), false, 'in an editable element');
+  assert.equal(await pressAndSettle(field), true, 'in a text field');
+  assert.equal(await pressAndSettle(editable), true, 'in an editable element');
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Z', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
+  assert.deepEqual(commands, ['undo', 'undo', 'redo'], 'the field\'s own undo and redo');
   assert.deepEqual(expenses.map((entry) => entry.id), ['a', 'b', 'c']);
+  document.execCommand = realExecCommand;
 
   assert.equal(await pressAndSettle(document.body), true);
   assert.deepEqual(expenses.map((entry) => entry.id), ['a', 'b']);

@@ -9,8 +9,47 @@ set(VEYRA_ICON_DIR ${CMAKE_SOURCE_DIR}/host/config/icons)
 # Build-time settings of the package. A screenshot in the metainfo needs a web address;
 # it is left out while none is given, so no address is ever made up.
 set(VEYRA_SCREENSHOT_URL "" CACHE STRING "Web address of the main window's screenshot for the AppStream metainfo")
-set(VEYRA_PACKAGE_MAINTAINER "Equipe Veyra <equipe@veyra.example.org>" CACHE STRING "Maintainer field of the Debian package")
-string(TIMESTAMP VEYRA_RELEASE_DATE "%Y-%m-%d" UTC)
+set(VEYRA_PACKAGE_MAINTAINER "" CACHE STRING "Maintainer field of the Debian package (\"Name <mail>\"); empty for a local build")
+# Build folders configured before keep the made-up address an earlier default put in their cache.
+if(VEYRA_PACKAGE_MAINTAINER STREQUAL "Equipe Veyra <equipe@veyra.example.org>")
+  set(VEYRA_PACKAGE_MAINTAINER "" CACHE STRING "Maintainer field of the Debian package (\"Name <mail>\"); empty for a local build" FORCE)
+endif()
+# A package must name a maintainer; without one given, it says so plainly instead of making
+# one up (the .invalid domain can never be a real address).
+set(VEYRA_NO_MAINTAINER "No maintainer given - local build <no-maintainer@veyra.invalid>")
+if(VEYRA_PACKAGE_MAINTAINER STREQUAL "")
+  set(VEYRA_PACKAGE_MAINTAINER_FIELD "${VEYRA_NO_MAINTAINER}")
+  message(STATUS "Debian package: no maintainer given, it says \"${VEYRA_NO_MAINTAINER}\"; "
+                 "for a package to distribute, configure with -DVEYRA_PACKAGE_MAINTAINER=\"Name <mail>\"")
+else()
+  set(VEYRA_PACKAGE_MAINTAINER_FIELD "${VEYRA_PACKAGE_MAINTAINER}")
+endif()
+
+# The release date (set beside the version in CMakeLists.txt), also as the changelog writes it
+# (RFC 2822, at noon UTC): the weekday by Sakamoto's rule.
+if(NOT VEYRA_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  message(FATAL_ERROR "VEYRA_RELEASE_DATE must read YYYY-MM-DD, not \"${VEYRA_RELEASE_DATE}\"")
+endif()
+math(EXPR VEYRA_RELEASE_YEAR "${CMAKE_MATCH_1}")
+math(EXPR VEYRA_RELEASE_MONTH "1${CMAKE_MATCH_2} - 100")
+math(EXPR VEYRA_RELEASE_DAY "1${CMAKE_MATCH_3} - 100")
+set(VEYRA_RELEASE_DAY_2 "${CMAKE_MATCH_3}")
+if(VEYRA_RELEASE_MONTH LESS 1 OR VEYRA_RELEASE_MONTH GREATER 12 OR VEYRA_RELEASE_DAY LESS 1 OR VEYRA_RELEASE_DAY GREATER 31)
+  message(FATAL_ERROR "VEYRA_RELEASE_DATE is no calendar date: ${VEYRA_RELEASE_DATE}")
+endif()
+set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR month_index "${VEYRA_RELEASE_MONTH} - 1")
+list(GET month_offsets ${month_index} month_offset)
+set(weekday_year ${VEYRA_RELEASE_YEAR})
+if(VEYRA_RELEASE_MONTH LESS 3)
+  math(EXPR weekday_year "${weekday_year} - 1")
+endif()
+math(EXPR weekday "(${weekday_year} + ${weekday_year} / 4 - ${weekday_year} / 100 + ${weekday_year} / 400 + ${month_offset} + ${VEYRA_RELEASE_DAY}) % 7")
+set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+list(GET weekday_names ${weekday} weekday_name)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET month_names ${month_index} month_name)
+set(VEYRA_RELEASE_DATE_RFC2822 "${weekday_name}, ${VEYRA_RELEASE_DAY_2} ${month_name} ${VEYRA_RELEASE_YEAR} 12:00:00 +0000")
 
 set(VEYRA_METAINFO_SCREENSHOTS "")
 if(VEYRA_SCREENSHOT_URL)
@@ -31,7 +70,7 @@ configure_file(${VEYRA_PACKAGING_DIR}/br.com.veyra.metainfo.xml.in
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/changelog
   "veyra (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
   "  * Release ${PROJECT_VERSION}.\n\n"
-  " -- ${VEYRA_PACKAGE_MAINTAINER}  Mon, 14 Dec 2026 12:00:00 +0000\n")
+  " -- ${VEYRA_PACKAGE_MAINTAINER_FIELD}  ${VEYRA_RELEASE_DATE_RFC2822}\n")
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 configure_file(${VEYRA_PACKAGING_DIR}/veyra.1.in ${CMAKE_BINARY_DIR}/packaging/veyra.1 @ONLY)
 add_custom_command(
@@ -60,7 +99,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veyra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Veyra)
-set(CPACK_PACKAGE_CONTACT "${VEYRA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${VEYRA_PACKAGE_MAINTAINER_FIELD}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal finance control for Brazilian users")
 # The synopsis line is the summary above; this is the long description below it.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION

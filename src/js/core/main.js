@@ -6,6 +6,7 @@
 // could save, leaves the page undrawn and says so in the status bar.
 
 import '../services/earlyStateRead.js';  // first: the state is read while the rest loads
+import { months } from './config.js';
 import { ui, initializeUiElements } from '../ui/uiElements.js';
 import {
   appData, setAppData, currentConfirmAction, setCurrentConfirmAction, currentYear, setCurrentYear,
@@ -16,7 +17,7 @@ import {
   storedYear, collectAllExpenses, isRecord,
 } from '../data/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
-import { applyAndSave } from '../data/savedChange.js';
+import { applyAndSave, onChangeReplayed } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';
 import { showStatus, closeModal, setupAccordion } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
@@ -179,7 +180,21 @@ export async function initApp() {
   trashWindow.purgeExpiredTrash();
   bootHooks.fetchDIRate();
   renderer.initializeRenderer();
-  if (!appData.settings.hasSeenWelcome) openModal(ui.welcomeModalEl);
+  if (!appData.settings.hasSeenWelcome) openWelcome();
+}
+
+/** "as contas “A” e “B”", "a conta “A”" or "nenhuma conta ainda": the accounts the welcome names. */
+export function welcomeAccountsText(accounts) {
+  const names = (Array.isArray(accounts) ? accounts : []).map((account) => `“${String(account?.name ?? '').trim()}”`);
+  if (names.length === 0) return 'nenhuma conta ainda';
+  if (names.length === 1) return `a conta ${names[0]}`;
+  return `as contas ${names.slice(0, -1).join(', ')} e ${names.at(-1)}`;
+}
+
+// The welcome window, naming the accounts the ledger already has.
+function openWelcome() {
+  if (ui.welcomeAccountNames) ui.welcomeAccountNames.textContent = welcomeAccountsText(appData.settings.accounts);
+  openModal(ui.welcomeModalEl);
 }
 
 // The parts of the page the first picture draws into (ids), put back as they were when the
@@ -261,25 +276,48 @@ export function processAndPrepareData(loaded) {
 // ---------------------------------------------------------------------------------------------
 // Year navigation
 
-/** Moves the viewed year by `direction` (-1 or +1), prepares its months, saves and redraws. */
+/**
+ * Moves the viewed year by `direction` (-1 or +1), prepares its months, saves and redraws.
+ *
+ * Moving to another year is navigation, not a change of the user's data: it stays out of the
+ * undo history, so that "Desfazer" takes back the user's last change, not the view. What it
+ * stores is saved all the same: the viewed year (the next start opens on it) and, for a year
+ * never stored, its months with the recurring bills due in them, as any visit to the year
+ * makes them.
+ */
 export async function changeYear(direction) {
   let fromYear = currentYear;
   try {
     // The year is read in the change's turn, so that two quick clicks move two years; it is
     // the viewed year before the save ends, so that the save's redraw shows it.
-    // The state's own record is touched too: preparing a year may add its bucket. Undo and
-    // redo take the viewed year along with the stored one.
+    // The state's own record is touched too: preparing a year may add its bucket.
     await applyAndSave(() => [appData, appData.settings], () => {
       fromYear = currentYear;
       const nextYear = fromYear + direction;
       initializeAllMonthsForYear(nextYear);
       appData.settings.currentYear = nextYear;
       setCurrentYear(nextYear);
-    }, { onRestored: () => setCurrentYear(appData.settings.currentYear) });
+    }, { undoable: false });
   } catch (error) {
     // Not saved: the page stays on the year that memory and the database still hold.
     setCurrentYear(fromYear);
     console.error('A troca de ano não foi salva:', error);
+  }
+}
+
+/**
+ * Makes sure the viewed year has its months (and their recurring bills) after an undo or a
+ * redo: one may take away a year that a change had created while the page shows it. As at the
+ * boot, this is not saved by itself; the next change saves it.
+ */
+export function prepareViewedYear() {
+  const yearKey = String(currentYear);
+  const bucket = appData[yearKey];
+  if (isRecord(bucket) && months.every((monthName) => isRecord(bucket[monthName]))) return;
+  try {
+    initializeAllMonthsForYear(currentYear);
+  } catch (error) {
+    console.error('Os meses do ano exibido não puderam ser preparados:', error);
   }
 }
 
@@ -439,6 +477,7 @@ export function setupEventListeners() {
   setupPaymentCodePaste();
   setupStatementImportListeners();
   setupUndoControls();
+  onChangeReplayed(prepareViewedYear);
   trashWindow.setupTrashWindow();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);

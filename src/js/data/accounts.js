@@ -5,10 +5,11 @@
 // The rules (the record the form saves, the delete rule) are plain functions over the data,
 // apart from the window code below them.
 
-import { appData } from './state.js';
+import { appData, subscribe } from './state.js';
 import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
+import { deletionNaming, quotedName } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, moneyTextProblem } from '../core/money.js';
 import {
@@ -38,6 +39,7 @@ export const ACCOUNT_MESSAGES = Object.freeze({
   accountNotFound: 'Erro: Conta não encontrada.',
   updated: 'Conta atualizada com sucesso!',
   saved: 'Conta salva com sucesso!',
+  deleted: (name) => `Conta ${quotedName(name) || 'sem nome'} excluída; suas transações ficaram sem conta.`,
 });
 
 const DEFAULT_ACCOUNT_TYPE = 'checking';
@@ -241,11 +243,23 @@ export function deleteAccountHandler(accountId) {
 
 /** The confirmed deletion: unlinks, removes, saves and redraws. */
 export async function deleteAccount(accountId) {
+  const name = findAccount(accountId)?.name;
   const touched = [appData.settings?.accounts, ...recordsLinkedToAccount(appData, accountId)];
-  await applyAndSave(touched, () => deleteAccountFromData(appData, accountId));
+  await applyAndSave(touched, () => deleteAccountFromData(appData, accountId), deletionNaming('a', 'conta', name));
   // The form must not keep editing an account that is gone.
   if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
   renderAccountsList();
+  showStatus(ACCOUNT_MESSAGES.deleted(name), 3000);
+}
+
+// While the window is open, its list follows every saved change, an undo or a redo of one
+// included (the window lets them run: see undoControls.js), and the form leaves an account
+// that is gone.
+function redrawWhenOpen() {
+  if (ui.manageAccountsModalEl?.style.display !== 'flex') return;
+  renderAccountsList();
+  const editedId = ui.accountId?.value ?? '';
+  if (editedId !== '' && !findAccount(editedId)) resetAccountForm();
 }
 
 /** The list's "Ajustar Saldo": fills and opens the balance adjustment window for the account. */
@@ -274,6 +288,7 @@ const wiredElements = new WeakSet();
 
 /** Wires the type's yields rule and the list's buttons; once per element, at boot. */
 export function setupAccountModalListeners() {
+  subscribe(redrawWhenOpen);
   const typeSelect = ui.accountType;
   if (typeSelect && !wiredElements.has(typeSelect)) {
     wiredElements.add(typeSelect);

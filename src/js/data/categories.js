@@ -5,8 +5,9 @@
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
 import { applyAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
-import { showStatus, openConfirmationModal } from '../ui/utils.js';
+import { showStatus, openConfirmationModal, debounce } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { aiEngine } from '../ai/ai_engine.js';
 
@@ -71,10 +72,28 @@ export function suggestedCategoryFor(description, offeredCategories, entryType, 
 
 /** Sets the form's category choice to the category suggested for the description, if any. */
 export function suggestCategory(descriptionText, categorySelectEl, entryType) {
-  if (!categorySelectEl) return;
+  if (!categorySelectEl || categorySelectEl.disabled) return;
   const offered = [...categorySelectEl.options].map((option) => option.value);
   const category = suggestedCategoryFor(descriptionText, offered, entryType);
   if (category !== null) categorySelectEl.value = category;
+}
+
+// The pause after the last keystroke before the category is suggested.
+export const CATEGORY_SUGGESTION_DELAY = 400;
+const suggestingFields = new WeakSet();
+
+/**
+ * Suggests the category of `categorySelectEl` from what is typed in `descriptionEl`, after each
+ * pause in the typing, for the entry type `entryTypeOf()` gives. Every form with an expense
+ * description uses it (the transaction form, the recurring bill's), so that a description
+ * gets the same category wherever it is typed. Once per field.
+ */
+export function suggestCategoryWhileTyping(descriptionEl, categorySelectEl, entryTypeOf) {
+  if (!descriptionEl || suggestingFields.has(descriptionEl)) return;
+  suggestingFields.add(descriptionEl);
+  descriptionEl.addEventListener('input', debounce(() => {
+    suggestCategory(descriptionEl.value, categorySelectEl, entryTypeOf());
+  }, CATEGORY_SUGGESTION_DELAY));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,7 +207,7 @@ async function removeCategory(type, name) {
     const index = list.indexOf(name);
     if (index !== -1) list.splice(index, 1);
     if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
-  }, { redraw: false });
+  }, { redraw: false, ...deletionNaming('a', 'categoria', name) });
   renderCategoryList(type);
   showStatus(`Categoria "${name}" removida.`, 1500);
 }

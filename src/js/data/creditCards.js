@@ -7,7 +7,9 @@
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense, isReceivableIncome } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { cardTrashItem, putInTrash } from './trash.js';
+import { bestPurchaseDay } from './cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import {
@@ -61,12 +63,9 @@ function isDayOfMonth(text) {
   return Number.isInteger(number) && number >= 1 && number <= 31;
 }
 
-/** The day after the closing day (1 after a closing on the 31st); null for anything but a day 1 to 31. */
-export function bestPurchaseDay(closingDay) {
-  const day = Number.parseInt(closingDay, 10);
-  if (!(day >= 1 && day <= 31)) return null;
-  return day === 31 ? 1 : day + 1;
-}
+// The best day to buy comes from the card's statement cycle, the rule that also places each
+// purchase in its statement.
+export { bestPurchaseDay };
 
 // Lower case without accents, so that "credito" finds "Crédito".
 function searchable(text) {
@@ -368,7 +367,7 @@ export function deleteCreditCardHandler(cardId) {
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
 async function deleteCreditCard(cardId) {
-  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log));
+  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log), deletionNaming('o', 'cartão', findCard(cardId)?.name));
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();

@@ -24,6 +24,7 @@ import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { debtTrashItem, putInTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
@@ -426,7 +427,8 @@ function deleteDebtQuestion(debt, fates) {
 export function handleDeleteDebt(debtId) {
   const debt = findDebt(debtId);
   if (!debt) return;
-  openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () => deleteDebt(debtId));
+  const naming = deletionNaming('o', 'parcelamento', debt.description);
+  openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () => deleteDebt(debtId, naming));
 }
 
 /**
@@ -444,12 +446,12 @@ export function deleteDebtFromData(data, debtId, log) {
 }
 
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */
-export async function deleteDebt(debtId) {
+export async function deleteDebt(debtId, naming = deletionNaming('o', 'parcelamento', findDebt(debtId)?.description)) {
   const deleted = await applyLoggedAndSave((log) => {
     const fates = debtEntriesByFate(appData, debtId);
     if (!deleteDebtFromData(appData, debtId, log)) return false;
     return { kept: fates.paid.length + fates.amortizations.length };
-  });
+  }, naming);
   if (!deleted) return;
   refreshInstallmentManager();
   showStatus(deleted.kept > 0 ? 'Parcelamento excluído; o que já foi pago continua nas despesas.' : 'Parcelamento e suas despesas foram excluídos.', 2500);

@@ -11,6 +11,7 @@ import { forEachMonthRecord, PENDING } from './ledger.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
 import { formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE } from '../core/money.js';
 import { dateInMonthClamped, daysInMonth } from '../core/dates.js';
+import { statementMonthOffset } from './cardCycle.js';
 
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
@@ -100,17 +101,16 @@ export function sumAmounts(entries) {
 }
 
 /**
- * Due dates of a card purchase. The first statement closes in the purchase month when the
- * purchase is before the closing day (on the closing day it goes to the next statement; a
- * closing day the month lacks closes on its last day); it is due in the closing month when
+ * Due dates of a card purchase. The first statement is the one the purchase goes to by the
+ * card's cycle (cardCycle.js: before the closing day, the statement closing that month; from
+ * the closing day on, the next one); it is due in the closing month when
  * the due day is on or after the closing day, else in the month after. Installment i is due
  * i - 1 months after that.
  */
 export function cardDueDates(purchaseDate, closingDay, dueDay, count) {
   const purchase = parseIsoDate(purchaseDate);
   if (!purchase) return [];
-  const closingInPurchaseMonth = Math.min(closingDay, daysInMonth(purchase.year, purchase.monthIndex));
-  const closingOffset = purchase.day < closingInPurchaseMonth ? 0 : 1;
+  const closingOffset = statementMonthOffset(purchase.day, closingDay, purchase.year, purchase.monthIndex);
   const dueOffset = closingOffset + (dueDay >= closingDay ? 0 : 1);
   return Array.from({ length: count }, (_, i) => clampedDateAfter(purchase.year, purchase.monthIndex, dueOffset + i, dueDay));
 }

@@ -12,6 +12,7 @@ import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { moveMovementToTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
@@ -229,15 +230,16 @@ export function confirmDeleteMovementHandler(movementId) {
   }
   const question = document.createElement('div');
   question.textContent = `Tem certeza que deseja excluir a transferência de ${formatCurrency(movement.amount)}? Ela ficará na Lixeira por 30 dias.`;
-  openConfirmationModal('Confirmar Exclusão', question, () => deleteMovement(movementId));
+  const naming = deletionNaming('a', `transferência de ${formatCurrency(movement.amount)}`, movement.description);
+  openConfirmationModal('Confirmar Exclusão', question, () => deleteMovement(movementId, naming));
 }
 
 /** The confirmed deletion: looked up again in its turn, moved to the trash, saved and redrawn. */
-async function deleteMovement(movementId) {
+async function deleteMovement(movementId, naming) {
   const deleted = await applyLoggedAndSave((log) => {
     const { movement, yearKey, monthName } = findMovementById(movementId);
     return movement !== null && moveMovementToTrash(appData, { yearKey, monthName, id: movementId }, log) !== null;
-  });
+  }, naming);
   if (!deleted) {
     showStatus(MOVEMENT_MESSAGES.goneBeforeDelete, 3000, true);
     return;

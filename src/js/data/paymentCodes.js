@@ -161,6 +161,29 @@ function readSlip(digits, today) {
   return { ok: false, message: PAYMENT_CODE_MESSAGES.digitCount(digits.length) };
 }
 
+// What a utility or tax slip pays, from its segment (the bar code's second digit): the default
+// expense categories that fit, in order of preference. Segments 6 (other billers, by CNPJ) and
+// 9 (billers' own use) say nothing of the kind of bill.
+export const UTILITY_SEGMENT_CATEGORIES = Object.freeze({
+  1: Object.freeze(['Impostos']),               // city halls: IPTU, ISS, municipal fees
+  2: Object.freeze(['Água']),                   // sanitation
+  3: Object.freeze(['Luz', 'Gás']),             // electricity and gas
+  4: Object.freeze(['Internet', 'Celular']),    // telecommunications
+  5: Object.freeze(['Impostos']),               // government bodies
+  7: Object.freeze(['Transporte']),             // traffic fines
+});
+
+/**
+ * The category a utility or tax slip's segment suggests among the offered ones (the first of
+ * the segment's categories that is offered), or null: another kind of code, a segment that
+ * says nothing, or no fitting category offered.
+ */
+export function utilitySlipCategory(code, offeredCategories) {
+  if (code?.kind !== 'arrecadacao' || typeof code.barCode !== 'string') return null;
+  const fitting = UTILITY_SEGMENT_CATEGORIES[code.barCode[1]] ?? [];
+  return fitting.find((category) => offeredCategories.includes(category)) ?? null;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pix (BR Code: EMV fields as two-digit id, two-digit length, value)
 

@@ -7,6 +7,7 @@ import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
 import { applyAndSave } from './savedChange.js';
+import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
@@ -14,6 +15,7 @@ import {
   showStatus, closeModal, openConfirmationModal, generateId, setValue,
 } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
+import { suggestCategoryWhileTyping } from './categories.js';
 
 export const MESSAGES = {
   invalidFields: 'Preencha todos os campos obrigatórios corretamente.',
@@ -215,6 +217,8 @@ export function openRecurringExpenseModal(id) {
   } else {
     setValue(ui.recurringExpenseStartDate, getTodayLocalISOString());
   }
+  // A bill's description gets the category an expense with that description would get.
+  suggestCategoryWhileTyping(ui.recurringExpenseDescription, ui.recurringExpenseCategory, () => 'expense');
   if (ui.recurringExpenseModalEl) ui.recurringExpenseModalEl.style.display = 'flex';
   ui.recurringExpenseDescription?.focus();
 }
@@ -282,6 +286,6 @@ async function deleteRecurringExpense(id) {
   await applyAndSave(templateChangeTouches(), () => {
     list.splice(index, 1);
     updateRecurringInstances();
-  });
+  }, deletionNaming('a', 'conta recorrente', list[index]?.description));
   showStatus(MESSAGES.deleted, 2500);
 }

@@ -28,6 +28,7 @@ let lastTurn = Promise.resolve();
 
 const history = createChangeHistory();
 const recordListeners = [];
+const replayListeners = [];
 
 /**
  * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
@@ -88,11 +89,12 @@ function moveContents(container, from, to) {
  * A saved change enters the change history (undo puts back what `touched` held before it, redo
  * what it held after), unless `{ undoable: false }` is given (a display preference);
  * `onRestored` runs after each undo and redo, for what follows the data outside it (the
- * viewed year); `label` names the change in the undo and redo messages.
+ * viewed year); `label` names the change in the undo and redo messages, and `undoMessage`, when
+ * given, is the whole message of its undo (a deletion's says what came back).
  * With `{ redraw: false }` the subscribers are not told (the caller draws what it changed).
  * Returns what `change` returns.
  */
-export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label } = {}) {
+export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label, undoMessage } = {}) {
   return inChangeTurn(async () => {
     const containers = (typeof touched === 'function' ? touched() : touched)
       .filter((container) => container !== null && typeof container === 'object');
@@ -115,7 +117,7 @@ export function applyAndSave(touched, change, { redraw = true, undoable = true, 
         noteStateChanged(containers);
         onRestored?.();
       };
-      recordChange({ label, undo: () => move(after, before), redo: () => move(before, after) });
+      recordChange({ label, undoMessage, undo: () => move(after, before), redo: () => move(before, after) });
     }
     if (redraw) notifySubscribers();
     return result;
@@ -130,9 +132,10 @@ export function applyAndSave(touched, change, { redraw = true, undoable = true, 
  * redraws nothing; a saved one enters the change history (undo and redo replay its log) and
  * tells the subscribers, unless `{ redraw: false }` is given. `{ undoable: false }` keeps it
  * out of the history (housekeeping the user did not ask for, such as the trash's purge).
- * `label` names it in the undo and redo messages. Returns what `change` returns.
+ * `label` names it in the undo and redo messages (`undoMessage`, as in applyAndSave). Returns
+ * what `change` returns.
  */
-export function applyLoggedAndSave(change, { redraw = true, undoable = true, label } = {}) {
+export function applyLoggedAndSave(change, { redraw = true, undoable = true, label, undoMessage } = {}) {
   return inChangeTurn(async () => {
     const log = createChangeLog();
     let result;
@@ -144,7 +147,7 @@ export function applyLoggedAndSave(change, { redraw = true, undoable = true, lab
       log.undo();
       throw error;
     }
-    if (undoable) recordChange({ label, undo: () => log.undo(), redo: () => log.redo() });
+    if (undoable) recordChange({ label, undoMessage, undo: () => log.undo(), redo: () => log.redo() });
     if (redraw) notifySubscribers();
     return result;
   });
@@ -152,8 +155,8 @@ export function applyLoggedAndSave(change, { redraw = true, undoable = true, lab
 
 /**
  * Adds a saved change to the history: `entry` has `undo()` and `redo()`, which alter memory
- * only (the undo and redo commands save), and maybe a `label`. For changes that do not go
- * through the two roads above (a backup replacing the whole state). Call it in the change's
+ * only (the undo and redo commands save), and maybe a `label` and an `undoMessage`. For changes
+ * that do not go through the two roads above (a backup replacing the whole state). Call it in the change's
  * turn, once its save has succeeded.
  */
 export function recordChange(entry) {
@@ -191,8 +194,17 @@ async function replay(entry, direction, inverse, settle) {
     throw error;
   }
   settle();
+  for (const listener of [...replayListeners]) listener(entry);
   notifySubscribers();
   return entry;
+}
+
+/**
+ * Calls `listener(entry)` after every undo and redo that was saved, before the redraw: for
+ * what the page keeps apart from the history (the viewed year's months).
+ */
+export function onChangeReplayed(listener) {
+  if (!replayListeners.includes(listener)) replayListeners.push(listener);
 }
 
 /** Whether there is a change to undo / to redo now (turns under way not counted). */

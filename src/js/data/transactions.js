@@ -13,15 +13,16 @@ import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
-import { suggestCategory } from './categories.js';
+import { suggestCategoryWhileTyping } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from './trash.js';
+import { deletionNaming } from './changeLabels.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
+  showStatus, closeModal, openConfirmationModal, generateId, setHidden, setValue,
 } from '../ui/utils.js';
 
 export const INCOME = 'income';
@@ -284,7 +285,6 @@ export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }
 // ---------------------------------------------------------------------------------------------
 // The transaction form
 
-const CATEGORY_SUGGESTION_DELAY = 400;
 const wiredElements = new WeakSet();
 
 // The receipt of a receivable: the date control holds the payment date (today at first) while
@@ -295,14 +295,7 @@ let receipt = null;
 // Listeners the form needs once per element: the suggestion while typing a description and
 // the date label that follows the income status.
 function wireFormOnce() {
-  const description = ui.descriptionInputEl;
-  if (description && !wiredElements.has(description)) {
-    wiredElements.add(description);
-    const suggest = debounce(() => {
-      suggestCategory(ui.descriptionInputEl?.value ?? '', ui.categorySelectEl, ui.transactionTypeInternal?.value);
-    }, CATEGORY_SUGGESTION_DELAY);
-    description.addEventListener('input', suggest);
-  }
+  suggestCategoryWhileTyping(ui.descriptionInputEl, ui.categorySelectEl, () => ui.transactionTypeInternal?.value);
   const incomeStatus = ui.incomeStatus;
   if (incomeStatus && !wiredElements.has(incomeStatus)) {
     wiredElements.add(incomeStatus);
@@ -609,14 +602,17 @@ export function confirmDeleteTransactionHandler(type, month, year, id) {
     showStatus(MESSAGES.deleteRefused, 5000, true);
     return;
   }
-  openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id));
+  const naming = isAmortizationEntry(transaction, type)
+    ? deletionNaming('a', 'amortização', transaction.description)
+    : deletionNaming('a', type === INCOME ? 'receita' : 'despesa', transaction.description);
+  openConfirmationModal('Confirmar Exclusão', deletionQuestion(transaction, type), () => deleteTransaction(type, id, naming));
 }
 
 /**
  * The confirmed deletion: reverses an amortization when it is one, makes the installments an
  * early payment settled pending again when it is one, removes, saves, redraws.
  */
-async function deleteTransaction(type, id) {
+async function deleteTransaction(type, id, naming) {
   // Looked up in the change's turn: the entry may have changed or gone while the question was
   // open. A gone entry changes nothing, not even its debt.
   const outcome = await applyLoggedAndSave((log) => {
@@ -639,7 +635,7 @@ async function deleteTransaction(type, id) {
     if (reversal === 'none') moveEntryToTrash(appData, { ...location, list: LIST_OF_TYPE[type], id }, log);
     else log.removeAt(list, list.findIndex((entry) => entry?.id === id));
     return { transaction, reversal };
-  });
+  }, naming);
   if (!outcome) return;
   if (outcome.refusal) {
     showStatus(outcome.refusal, 5000, true);

@@ -38,7 +38,8 @@ export const TRASH_MESSAGES = Object.freeze({
   cardExists: 'Já existe um cartão com o mesmo código: ele não foi restaurado.',
   keptEntryInTrash: 'Uma parcela já paga deste parcelamento também está na lixeira: restaure-a primeiro, para que ela volte ao parcelamento.',
   keptEntryChanged: 'Uma parcela já paga deste parcelamento teve o valor alterado depois da exclusão: restaurado, ele somaria outro valor. Volte a parcela ao valor que tinha para restaurá-lo.',
-  accountGone: 'A conta usada por este item foi excluída: cadastre-a de novo ou lance o item em outra conta.',
+  accountGone: 'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).',
+  sameAccounts: 'A transferência ficaria com a mesma conta de origem e de destino: escolha outra conta.',
   beyondLimit: `Não pode ser restaurado: ${MONEY_LIMIT_MESSAGE}`,
 });
 
@@ -345,18 +346,76 @@ const PUT_BACK = {
   },
 };
 
+// ---------------------------------------------------------------------------------------------
+// Accounts deleted since the item was
+
+const isSet = (id) => id !== undefined && id !== null && id !== '';
+
+// The account ids an item names: { holder, key } for each place one is kept.
+function accountPlaces(item) {
+  switch (item.kind) {
+    case 'entry':
+      return [{ holder: 'entry', key: 'accountId' }];
+    case 'movement':
+      return [{ holder: 'movement', key: 'sourceAccountId' }, { holder: 'movement', key: 'destinationAccountId' }];
+    case 'debt':
+      return [{ holder: 'debt', key: 'accountId' }, ...item.removed.map((part, index) => ({ holder: 'removed', index, key: 'accountId' }))];
+    default:
+      return [];
+  }
+}
+
+const recordAt = (item, place) => (place.holder === 'removed' ? item.removed[place.index].entry : item[place.holder]);
+
+/**
+ * The accounts an item of the trash names that are no longer in the state, each once, in the
+ * order the item names them: { id, role } with role 'source' or 'destination' for the sides of
+ * a transfer, 'account' otherwise. A restore needs another account for each (see
+ * restoreFromTrash). Empty for an unreadable item.
+ */
+export function goneAccountsOf(data, item) {
+  if (!isReadableTrashItem(item)) return [];
+  const gone = [];
+  for (const place of accountPlaces(item)) {
+    const id = recordAt(item, place)?.[place.key];
+    if (!isSet(id) || accountExists(data, id) || gone.some((account) => account.id === id)) continue;
+    const role = place.key === 'sourceAccountId' ? 'source' : place.key === 'destinationAccountId' ? 'destination' : 'account';
+    gone.push({ id, role });
+  }
+  return gone;
+}
+
+// The item with the accounts of `replacements` ({ goneId: accountId }) where it names the gone
+// ones (an account still there is never replaced), as a copy; the item itself is left as it is.
+function withAccountsReplaced(data, item, replacements) {
+  const map = new Map(Object.entries(replacements ?? {}).filter(([goneId, id]) => isSet(id) && !accountExists(data, goneId)));
+  if (map.size === 0 || !isReadableTrashItem(item)) return item;
+  const copy = { ...item };
+  if (item.kind === 'debt') copy.removed = item.removed.map((part) => ({ ...part, entry: { ...part.entry } }));
+  if (item.kind !== 'card') copy[item.kind] = { ...item[item.kind] };
+  for (const place of accountPlaces(item)) {
+    const record = recordAt(copy, place);
+    if (map.has(record[place.key])) record[place.key] = map.get(record[place.key]);
+  }
+  return copy;
+}
+
 /**
  * Puts the trash item `trashId` back where it was and takes it out of the trash, through
- * `log`. Gives { item } when restored, or { refusal } (a Portuguese message) when it cannot
- * be restored as it was; a refusal changes nothing.
+ * `log`. `replacements` ({ goneId: accountId }) names the account each account deleted since
+ * (goneAccountsOf) is to be replaced by. Gives { item } when restored, or { refusal } (a
+ * Portuguese message) when it cannot be restored so; a refusal changes nothing.
  */
-export function restoreFromTrash(data, trashId, log) {
+export function restoreFromTrash(data, trashId, log, replacements = {}) {
   const trash = Array.isArray(data.trash) ? data.trash : [];
   const position = trash.findIndex((item) => item?.id === trashId);
   if (position < 0) return { refusal: TRASH_MESSAGES.gone };
-  const item = trash[position];
+  const item = withAccountsReplaced(data, trash[position], replacements);
   const refusal = restoreRefusal(data, item);
   if (refusal) return { refusal };
+  if (item !== trash[position] && item.kind === 'movement' && item.movement.sourceAccountId === item.movement.destinationAccountId) {
+    return { refusal: TRASH_MESSAGES.sameAccounts };
+  }
   PUT_BACK[item.kind](data, item, log);
   log.removeAt(trash, position);
   return { item };

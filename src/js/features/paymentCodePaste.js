@@ -1,10 +1,11 @@
 // A boleto or Pix code pasted into the expense form's description fills the expense: the
 // amount, the due date (boleto, then kept pending so it shows among the month's reminders) or
-// the payee as description (Pix), and the category through the usual suggestion. The user
-// checks and saves as always. A code that fails a check fills nothing and says what is wrong.
+// the payee as description (Pix), and the category: from the segment of a utility or tax slip,
+// else through the usual suggestion. The user checks and saves as always. A code that fails a
+// check fills nothing and says what is wrong.
 
 import { ui } from '../ui/uiElements.js';
-import { readPaymentCode, looksLikePaymentCode } from '../data/paymentCodes.js';
+import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory } from '../data/paymentCodes.js';
 import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { formatDateForDisplay } from '../core/dates.js';
 import { showStatus } from '../ui/utils.js';
@@ -45,8 +46,13 @@ function fillFrom(code) {
   setField(ui.dateInputEl, fill.date);
   if (fill.pending && ui.paymentStatus && !ui.paymentStatus.disabled) ui.paymentStatus.value = 'Pendente';
   setField(ui.descriptionInputEl, fill.description);
-  // The description's own listener suggests the category.
-  ui.descriptionInputEl?.dispatchEvent(new Event('input', { bubbles: true }));
+  // A utility or tax slip says what it pays (water, power, a fine...); any other code leaves the
+  // category to the description's own listener, which suggests it as for a typed description.
+  const select = ui.categorySelectEl;
+  const offered = select ? [...select.options].map((option) => option.value) : [];
+  const category = select && !select.disabled ? utilitySlipCategory(code, offered) : null;
+  if (category !== null) select.value = category;
+  else ui.descriptionInputEl?.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
 function onPaste(event) {

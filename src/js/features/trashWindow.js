@@ -4,7 +4,7 @@
 
 import { appData, subscribe } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
-import { describeTrashItem, emptyTrash, purgeTrash, restoreFromTrash, trashItems } from '../data/trash.js';
+import { describeTrashItem, emptyTrash, goneAccountsOf, purgeTrash, restoreFromTrash, trashItems } from '../data/trash.js';
 import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
@@ -38,6 +38,32 @@ export async function purgeExpiredTrash(now = new Date()) {
   }
 }
 
+// What the choice of another account says, by the part the deleted account played.
+const ACCOUNT_CHOICE_LABELS = {
+  account: 'A conta deste item foi excluída. Restaurar em:',
+  source: 'A conta de origem foi excluída. Sair de:',
+  destination: 'A conta de destino foi excluída. Entrar em:',
+};
+
+// For an item whose account was deleted since: a choice of another account for each one gone
+// (or, without any account, what to do first).
+function accountChoices(item) {
+  const gone = goneAccountsOf(appData, item);
+  if (gone.length === 0) return null;
+  const accounts = appData.settings?.accounts ?? [];
+  if (accounts.length === 0) {
+    return h('p', { className: 'trash-accounts', text: 'A conta deste item foi excluída: cadastre uma conta para restaurá-lo.' });
+  }
+  return h('div', { className: 'trash-accounts' }, ...gone.map(({ id, role }) => {
+    const selectId = `trash-account-${item.id}-${role}`;
+    return h('label', { className: 'trash-account-choice', for: selectId },
+      h('span', { text: ACCOUNT_CHOICE_LABELS[role] }),
+      h('select', { id: selectId, className: 'form-input trash-account-select', dataset: { goneAccount: id } },
+        h('option', { value: '', text: 'Escolha a conta…' }),
+        ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' }))));
+  }));
+}
+
 function trashRow(item) {
   const { kind, description, amount } = describeTrashItem(item);
   return h('div', { className: 'trash-row', dataset: { trashId: item.id } },
@@ -45,7 +71,15 @@ function trashRow(item) {
     h('span', { className: 'trash-kind', text: kind }),
     h('span', { className: 'trash-description', text: description || '—', title: description }),
     h('span', { className: 'trash-amount', text: amount === null ? '—' : formatCurrency(amount) }),
-    h('button', { type: 'button', className: 'btn btn-outline btn-sm trash-restore', dataset: { action: 'restore', id: item.id }, text: 'Restaurar' }));
+    h('button', { type: 'button', className: 'btn btn-outline btn-sm trash-restore', dataset: { action: 'restore', id: item.id }, text: 'Restaurar' }),
+    accountChoices(item));
+}
+
+// The accounts chosen in a row for the accounts deleted since: { goneId: accountId }.
+function chosenAccounts(row) {
+  const choices = {};
+  for (const select of row?.querySelectorAll('select[data-gone-account]') ?? []) choices[select.dataset.goneAccount] = select.value;
+  return choices;
 }
 
 /** Draws the list of the trash and enables "Esvaziar Lixeira" only when there is something. */
@@ -71,10 +105,10 @@ export async function openTrashWindow() {
   if (ui.trashModalEl) ui.trashModalEl.style.display = 'flex';
 }
 
-async function restoreItem(trashId) {
+async function restoreItem(trashId, replacements = {}) {
   let outcome;
   try {
-    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log), { label: 'restauração da lixeira' });
+    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log, replacements), { label: 'restauração da lixeira' });
   } catch (error) {
     console.error('A restauração não foi salva:', error);
     return;
@@ -114,7 +148,7 @@ export function setupTrashWindow() {
     wired.add(ui.trashList);
     ui.trashList.addEventListener('click', (event) => {
       const button = event.target?.closest?.('button[data-action="restore"]');
-      if (button) restoreItem(button.dataset.id);
+      if (button) restoreItem(button.dataset.id, chosenAccounts(button.closest('.trash-row')));
     });
   }
   if (ui.emptyTrashButton && !wired.has(ui.emptyTrashButton)) {

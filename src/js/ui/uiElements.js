@@ -291,6 +291,7 @@ const BINDING_NAMES = [
 
   // Window welcomeModal
   'closeWelcomeModal',
+  'welcomeAccountNames',
 
   // Window securityModal
   'closeSecurityModal',

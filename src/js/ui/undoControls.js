@@ -2,8 +2,11 @@
 // offers after each change, Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y to redo.
 //
 // Both act only while no window is open: a window's form was filled against the state as it
-// is, and taking a change back under it would leave the form showing what is gone. In a text
-// field the keys stay the field's own undo and redo.
+// is, and taking a change back under it would leave the form showing what is gone. The windows
+// marked data-undo-while-open (the accounts window, the trash) are the exception: they redraw
+// what they show after every saved change and their forms check again what they edit, so the
+// "Desfazer" of a deletion made in them works there. In a text field the keys stay the field's
+// own undo and redo of the typing.
 
 import { onChangeRecorded, undoLastChange, redoLastChange, canUndo, canRedo } from '../data/savedChange.js';
 import { offerStatusAction, showStatus } from './utils.js';
@@ -16,7 +19,7 @@ const UNDO = {
   can: canUndo,
   run: undoLastChange,
   nothing: 'Não há alteração para desfazer.',
-  done: (label) => (label ? `Desfeito: ${label}.` : 'Alteração desfeita.'),
+  done: ({ label, undoMessage }) => undoMessage ?? (label ? `Desfeito: ${label}.` : 'Alteração desfeita.'),
   failed: 'Não foi possível desfazer: a alteração não pôde ser salva.',
 };
 
@@ -24,7 +27,7 @@ const REDO = {
   can: canRedo,
   run: redoLastChange,
   nothing: 'Não há alteração para refazer.',
-  done: (label) => (label ? `Refeito: ${label}.` : 'Alteração refeita.'),
+  done: ({ label }) => (label ? `Refeito: ${label}.` : 'Alteração refeita.'),
   failed: 'Não foi possível refazer: a alteração não pôde ser salva.',
 };
 
@@ -34,7 +37,7 @@ const undoOffer = { label: UNDO_LABEL, run: () => replayFromUser(UNDO) };
 const redoOffer = { label: REDO_LABEL, run: () => replayFromUser(REDO) };
 
 function windowIsOpen() {
-  return [...document.querySelectorAll('.modal')]
+  return [...document.querySelectorAll('.modal:not([data-undo-while-open])')]
     .some((modalEl) => modalEl.style.display !== '' && modalEl.style.display !== 'none');
 }
 
@@ -60,7 +63,7 @@ async function replayFromUser(kind) {
   }
   if (!entry) return;
   offerStatusAction(kind === UNDO ? redoOffer : undoOffer);
-  showStatus(kind.done(entry.label));
+  showStatus(kind.done(entry));
 }
 
 // A field counts while it is shown: one left focused in a closed window is not being typed in.
@@ -82,7 +85,18 @@ export function undoKeyCommand(event) {
 
 function onKeyDown(event) {
   const command = undoKeyCommand(event);
-  if (!command || isTextField(event.target) || windowIsOpen()) return;
+  if (!command) return;
+  if (isTextField(event.target)) {
+    // The field's own undo of its typing. WebKitGTK binds no key to it (its editor keeps the
+    // typing to undo, but Ctrl+Z there does nothing), so the keys run the editing command
+    // themselves, the same in every web view.
+    if (typeof document.execCommand === 'function') {
+      event.preventDefault();
+      document.execCommand(command);
+    }
+    return;
+  }
+  if (windowIsOpen()) return;
   event.preventDefault();
   replayFromUser(command === 'undo' ? UNDO : REDO);
 }

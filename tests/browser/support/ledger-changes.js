@@ -378,6 +378,8 @@ export const STEPS = [
   },
   {
     name: 'next year (2026) viewed',
+    // Navigation: saved, but out of the undo history.
+    navigation: true,
     changes: ['settings.currentYear'],
     async run(page) {
       await page.locator('#nextYearButton').click();
@@ -405,6 +407,8 @@ export const STEPS = [
   },
   {
     name: 'a year never stored (2027) viewed',
+    // Navigation: saved, but out of the undo history.
+    navigation: true,
     changes: ['settings.currentYear', '2027'],
     async run(page) {
       await page.locator('#nextYearButton').click();
@@ -413,6 +417,8 @@ export const STEPS = [
   },
   {
     name: 'previous year (2026) viewed',
+    // Navigation: saved, but out of the undo history.
+    navigation: true,
     changes: ['settings.currentYear'],
     async run(page) {
       await page.locator('#prevYearButton').click();
@@ -421,6 +427,8 @@ export const STEPS = [
   },
   {
     name: 'previous year (2025) viewed again',
+    // Navigation: saved, but out of the undo history.
+    navigation: true,
     changes: ['settings.currentYear'],
     async run(page) {
       await page.locator('#prevYearButton').click();

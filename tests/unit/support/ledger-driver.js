@@ -578,6 +578,14 @@ const expectedHistory = {
 };
 onChangeRecorded(() => expectedHistory.recorded());
 
+// `state` with the viewed year of `viewed`.
+function withViewedYear(state, viewed) {
+  const settings = { ...state.settings };
+  if (viewed.settings && Object.hasOwn(viewed.settings, 'currentYear')) settings.currentYear = viewed.settings.currentYear;
+  else delete settings.currentYear;
+  return { ...state, settings };
+}
+
 /**
  * Undoes every change the history still holds (Ctrl+Z until nothing is left), which must give
  * back the state from before the oldest of them, in memory and stored; then redoes as many,
@@ -595,7 +603,8 @@ async function undoAndRedoEverything(stepCount) {
   }
   const problems = [];
   if (undone !== expectedUndos) problems.push(`${undone} mudanças desfeitas de ${expectedUndos}`);
-  if (start) problems.push(...sameData('desfeito / antes', start, state.appData));
+  // The year changes are navigation, out of the history: the viewed year stays where it is.
+  if (start) problems.push(...sameData('desfeito / antes', withViewedYear(start, state.appData), state.appData));
   problems.push(...sameData('desfeito: salvo / memória', await loadAppData(), state.appData));
   // Changes undone by the sequence's own steps stay undone: only the ones just undone come back.
   for (let redone = 0; redone < undone && canRedo(); redone += 1) await redoLastChange();
