@@ -1,11 +1,11 @@
-// The figures the page's charts draw, computed from the ledger without touching the page:
-// the month's expenses by category, its income and expense totals, its fixed and variable
-// expenses, and the net worth at the end of each month of a year.
+// The figures the page's month charts draw, computed from the ledger without touching the
+// page: the month's expenses by category, its income and expense totals, its fixed and
+// variable expenses. (The net worth through the year is data/netWorthSeries.js.)
 //
 // Only amounts that are finite numbers are added up; an entry with an unreadable amount (a
 // text, a missing value) counts as nothing rather than turning a whole sum into garbage.
 
-import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
+import { isCountableAmount } from '../data/ledger.js';
 
 const amountOf = (entry) => (isCountableAmount(entry?.amount) ? entry.amount : 0);
 
@@ -51,53 +51,4 @@ export function fixedVariableTotals(expenses, categoryTypes = {}) {
     else variable += amountOf(expense);
   }
   return { fixed, variable };
-}
-
-/**
- * Net worth at the end of each month of `year` (12 values, January first): assets minus
- * liabilities at the last moment of the month.
- * - Assets: the opening balances plus received income minus paid expenses dated in that
- *   month or before (`cashFlows` of the ledger index: { openingBalances, flowByMonth }).
- * - Liabilities: every installment of every debt dated after that month, paid or not.
- * `installmentsOf(debtId)` gives a debt's installments. Installments with an unreadable date
- * or amount are left out.
- */
-export function netWorthSeries(year, cashFlows, debts, installmentsOf) {
-  const firstMonth = year * 12;
-  const lastMonth = firstMonth + 11;
-
-  let before = cashFlows.openingBalances;
-  const flowInMonth = new Array(12).fill(0);
-  for (const [month, flow] of cashFlows.flowByMonth) {
-    if (month < firstMonth) before += flow;
-    else if (month <= lastMonth) flowInMonth[month - firstMonth] += flow;
-  }
-
-  let dueAfterYear = 0;
-  const dueInMonth = new Array(12).fill(0);
-  for (const debt of debts ?? []) {
-    for (const installment of installmentsOf(debt?.id)) {
-      if (!isCountableAmount(installment.amount)) continue;
-      const month = dateMonthOrdinal(installment.date);
-      if (Number.isNaN(month) || month < firstMonth) continue;
-      if (month > lastMonth) dueAfterYear += installment.amount;
-      else dueInMonth[month - firstMonth] += installment.amount;
-    }
-  }
-
-  // Liabilities at the end of month m: what falls due after it.
-  const liabilities = new Array(12);
-  let dueLater = dueAfterYear;
-  for (let m = 11; m >= 0; m -= 1) {
-    liabilities[m] = dueLater;
-    dueLater += dueInMonth[m];
-  }
-
-  const series = new Array(12);
-  let assets = before;
-  for (let m = 0; m < 12; m += 1) {
-    assets += flowInMonth[m];
-    series[m] = assets - liabilities[m];
-  }
-  return series;
 }

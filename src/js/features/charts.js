@@ -19,7 +19,8 @@ import { formatCurrency, formatCurrencyCompact } from '../core/money.js';
 import {
   barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSliceColors, pieSlicePath, sliceAngles,
 } from './chartGeometry.js';
-import { expensesByCategory, fixedVariableTotals, incomeExpenseTotals, netWorthSeries } from './chartSeries.js';
+import { expensesByCategory, fixedVariableTotals, incomeExpenseTotals } from './chartSeries.js';
+import { netWorthSeries } from '../data/netWorthSeries.js';
 
 const COLOR = {
   green: 'var(--accent-green)',
@@ -78,7 +79,7 @@ export function renderNetWorthEvolutionChart(year, index = null, settings = appD
   container.replaceChildren();
   const ledger = index ?? buildLedgerIndex(appData);
   const debts = Array.isArray(settings?.debts) ? settings.debts : [];
-  const values = netWorthSeries(Number(year), ledger.cashFlows(), debts, ledger.installmentsForDebt);
+  const values = netWorthSeries(Number(year), ledger.cashFlows(), debts, ledger.debtOwings);
   const scale = lineScale(values);
   if (!scale) {
     container.append(noData('Dados insuficientes para exibir o gráfico.'));
