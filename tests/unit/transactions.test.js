@@ -138,7 +138,7 @@ describe('the record the form saves', () => {
     }, 'id-novo');
     assert.deepEqual(expense, {
       id: 'id-novo', isFromInstallment: false, isRecurring: false, date: '2025-05-05', paymentStatus: 'Pago', type: 'expense',
-      description: '  Aluguel ', amount: 1234.56, category: 'Moradia', accountId: 'acc-1', tags: ['casa', 'fixo'],
+      description: '  Aluguel ', amount: 1234.56, category: 'Moradia', accountId: 'acc-1', tags: ['casa', 'fixo'], paidDate: '2025-05-05',
     });
     const income = buildTransactionRecord(null, incomeForm({ incomeStatus: 'A Receber' }), 'id-r');
     assert.equal(income.status, 'A Receber');
@@ -193,13 +193,17 @@ describe('the record the form saves', () => {
     };
     const form = {
       type: 'expense', description: 'Internet', amountText: '1,00', date: '2025-06-02', category: 'Lazer', accountId: 'acc-2',
-      tagsText: 'casa', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true,
+      tagsText: 'casa', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, today: '2025-06-20',
     };
     const paid = buildTransactionRecord(instance, { ...form, dateLocked: false }, 'unused');
     assert.deepEqual(paid, {
       ...instance, type: 'expense', date: '2025-06-02', recurringDueDate: '2025-05-10', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
+      paidDate: '2025-06-02',
     });
-    assert.equal(buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused').date, '2025-05-10');
+    const locked = buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused');
+    assert.deepEqual([locked.date, locked.paidDate], ['2025-05-10', '2025-06-20'], 'a locked date stays; it was paid today');
+    const unpaid = buildTransactionRecord(paid, { ...form, paymentStatus: 'Pendente' }, 'unused');
+    assert.equal('paidDate' in unpaid, false, 'pending again: no paid date');
   });
 
   test('an amortization keeps its amount and cannot become pending again; its other fields follow the form', () => {

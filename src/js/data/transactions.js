@@ -11,6 +11,7 @@ import { publish } from '../core/eventBus.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
+import { PAID_DATE, paidDateOnSave } from './paidDate.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
@@ -107,7 +108,8 @@ export function isGeneratedEntry(entry) {
  * `newId`); `form` holds what the form says: type, description, amountText, date, category,
  * accountId, tagsText, incomeStatus, paymentStatus, and which controls were locked
  * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept;
- * `dateIsPaymentDate` says that the date control holds the payment date of a receivable.
+ * `dateIsPaymentDate` says that the date control holds the payment date of a receivable;
+ * `today` is the day an expense paid with a locked date was paid on.
  */
 export function buildTransactionRecord(stored, form, newId) {
   const record = stored ? { ...stored } : { id: newId, isFromInstallment: false, isRecurring: false };
@@ -129,6 +131,9 @@ export function buildTransactionRecord(stored, form, newId) {
       record.recurringDueDate = stored.date;
     }
     record.paymentStatus = form.paymentStatus;
+    const paidDate = paidDateOnSave(stored, record, { dateLocked: Boolean(stored && form.dateLocked), today: form.today });
+    if (paidDate) record[PAID_DATE] = paidDate;
+    else delete record[PAID_DATE];
   }
   record.type = form.type;
   record.description = form.description;
@@ -241,6 +246,7 @@ export function reverseAmortization(expense, log = DIRECT) {
     if (settled.has(id) && installment.settledByAmortization === expense.id) {
       log.set(installment, 'paymentStatus', PENDING);
       log.remove(installment, 'settledByAmortization');
+      log.remove(installment, PAID_DATE);
     }
   }
   return 'reversed';
@@ -464,6 +470,7 @@ function readTransactionForm() {
     incomeStatus: ui.incomeStatus?.value,
     dateIsPaymentDate: receipt !== null && !receipt.dueDateShown,
     paymentStatus: ui.paymentStatus?.value,
+    today: getTodayLocalISOString(),
   };
 }
 
@@ -631,6 +638,7 @@ async function deleteTransaction(type, id) {
     for (const installment of anticipatedInstallmentsOf(transaction, type)) {
       log.set(installment, 'paymentStatus', PENDING);
       log.remove(installment, 'settledByAnticipation');
+      log.remove(installment, PAID_DATE);
       reversal = 'anticipation';
     }
     const list = listOf(location, LIST_OF_TYPE[type]);

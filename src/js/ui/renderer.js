@@ -595,7 +595,7 @@ function debtItem(debt, figures, cardsById) {
         detail('Parcela:', formatCurrency(debt.installmentAmount)),
         detail('Pagas:', `${figures.paid}/${debt.totalInstallments}`),
         detail('Próximo Venc.:', figures.nextDueDate ? formatDateForDisplay(figures.nextDueDate) : 'Quitada!'),
-        detail('Data Quitação:', figures.finalDueDate ? formatDateForDisplay(figures.finalDueDate) : 'N/A')),
+        detail('Data Quitação:', figures.settlementDate ? formatDateForDisplay(figures.settlementDate) : 'N/A')),
       h('div', { className: 'debt-progress-bar-container' }, bar),
       h('p', { className: 'item-details' },
         h('span', { className: 'font-medium', text: 'Saldo Devedor:' }), ' ',
