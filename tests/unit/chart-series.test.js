@@ -3,9 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dateMonthOrdinal } from '../../src/js/data/ledger.js';
-import {
-  expensesByCategory, fixedVariableTotals, incomeExpenseTotals,
-} from '../../src/js/features/chartSeries.js';
+import { expensesByCategory, fixedVariableTotals } from '../../src/js/features/chartSeries.js';
 
 const expense = (amount, category, extra = {}) => ({ amount, category, paymentStatus: 'Pago', date: '2025-05-10', ...extra });
 
@@ -35,16 +33,6 @@ test('expenses by category: largest first, ties in order of first appearance, on
   assert.equal(total, 670);
   assert.deepEqual(expensesByCategory([expense(0, 'A'), expense(0, 'B')]), { slices: [], total: 0 });
   assert.deepEqual(expensesByCategory([expense(10, '<b>x</b>')]).slices, [{ category: '<b>x</b>', total: 10 }]);
-});
-
-test('income against expenses sums every entry whatever its status, skipping unreadable amounts', () => {
-  const record = {
-    income: [{ amount: 5000, status: 'Recebido' }, { amount: 1200, status: 'A Receber' }, { amount: '99' }],
-    expenses: [expense(3000), expense(200, 'X', { paymentStatus: 'Pendente' }), expense(NaN)],
-  };
-  assert.deepEqual(incomeExpenseTotals(record), { income: 6200, expenses: 3200 });
-  assert.deepEqual(incomeExpenseTotals({}), { income: 0, expenses: 0 });
-  assert.deepEqual(incomeExpenseTotals(null), { income: 0, expenses: 0 });
 });
 
 test('fixed against variable: fixed only when the category is typed "fixed"', () => {

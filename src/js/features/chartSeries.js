@@ -1,6 +1,7 @@
 // The figures the page's month charts draw, computed from the ledger without touching the
-// page: the month's expenses by category, its income and expense totals, its fixed and
-// variable expenses. (The net worth through the year is data/netWorthSeries.js.)
+// page: the month's expenses by category and its fixed and variable expenses. (The month's
+// income and expense totals are data/monthStatusTotals.js, the net worth through the year
+// data/netWorthSeries.js.)
 //
 // Only amounts that are finite numbers are added up; an entry with an unreadable amount (a
 // text, a missing value) counts as nothing rather than turning a whole sum into garbage.
@@ -32,12 +33,6 @@ export function expensesByCategory(expenses) {
     .sort((a, b) => b.total - a.total);
   const total = slices.reduce((sum, slice) => sum + slice.total, 0);
   return { slices, total };
-}
-
-/** Income and expense totals of a month, whatever their status. */
-export function incomeExpenseTotals(monthRecord) {
-  const sum = (entries) => (entries ?? []).reduce((total, entry) => total + amountOf(entry), 0);
-  return { income: sum(monthRecord?.income), expenses: sum(monthRecord?.expenses) };
 }
 
 /** Fixed and variable expenses: fixed when its category is typed "fixed", variable otherwise. */
