@@ -13,7 +13,7 @@ import {
   findTransactionById, monthOfDate, splitTags, buildTransactionRecord, validateTransactionRecord,
   placeTransaction, reverseAmortization, amortizationDeletionRefusalOf, balanceAdjustmentFor, buildAdjustmentEntry, isGeneratedEntry,
   openTransactionModalHandler, handleSaveTransaction, handleSaveBalanceAdjustment, handleCopyTransaction,
-  handleQuickPay, confirmDeleteTransactionHandler, MESSAGES,
+  handleQuickPay, confirmDeleteTransactionHandler, MESSAGES, OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -41,6 +41,9 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData({ settings: settings() });
+  // The page shows today's month, as after a boot.
+  state.setCurrentYear(2025);
+  state.setCurrentMonth('Maio');
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
@@ -382,6 +385,30 @@ describe('form handlers', () => {
     });
     assert.deepEqual(statusBar(), { text: MESSAGES.added, error: false });
     assert.equal(isShown(ui.transactionModalEl), false);
+  });
+
+  test('an entry saved into another month says where it went, and its button opens that month', async () => {
+    state.setCurrentMonth('Janeiro');
+    state.setCurrentYear(2026);
+    openTransactionModalHandler('expense', 'Janeiro', 2026);
+    fillForm({ date: '2025-12-10' });
+    await submit();
+    assert.equal((await loadAppData())['2025'].Dezembro.expenses.length, 1, 'stored in its own month');
+    assert.deepEqual(statusBar(), { text: 'Despesa lançada em dezembro de 2025.', error: false });
+    assert.deepEqual([state.currentYear, state.currentMonth], [2026, 'Janeiro'], 'the view stays until asked');
+    const buttons = [...ui.statusBar.shadowRoot.querySelectorAll('button')].map((button) => button.textContent);
+    assert.deepEqual(buttons, [OPEN_MONTH_LABEL, 'Desfazer'], 'both buttons: the month and the undo');
+    ui.statusBar.shadowRoot.querySelector('button').click();
+    // The year's preference is saved in the background; wait for it, within bounds.
+    for (let i = 0; i < 200 && (await loadAppData()).settings.currentYear !== 2025; i += 1) await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual([state.currentYear, state.currentMonth], [2025, 'Dezembro']);
+    assert.equal((await loadAppData()).settings.currentYear, 2025, 'the year shown is the one the page reopens on');
+
+    // An income into another month of the year on screen.
+    openTransactionModalHandler('income', 'Dezembro', 2025);
+    fillForm({ description: 'Bônus', date: '2025-03-02' });
+    await submit();
+    assert.deepEqual(statusBar(), { text: 'Receita lançada em março de 2025.', error: false });
   });
 
   test('refusals leave the data and the window as they were', async () => {

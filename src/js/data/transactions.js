@@ -12,6 +12,7 @@ import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
 import { PAID_DATE, paidDateOnSave } from './paidDate.js';
+import { otherMonthNotice } from './otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategory } from './categories.js';
@@ -19,6 +20,8 @@ import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from './trash.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
+import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
+import { openMonth } from '../ui/openMonth.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
@@ -524,9 +527,18 @@ async function saveTransactionFromForm() {
     () => placeTransaction(record, form.type, previousLocation),
     { label: record.description ? `lançamento “${record.description}”` : undefined },
   );
-  showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
   closeModal(ui.transactionModalEl);
+  // Saved into a month other than the one on screen: say where it went, with a way there.
+  const year = Number(target.yearKey);
+  const elsewhere = otherMonthNotice(form.type, { year, monthName: target.monthName }, { year: viewedYear(), monthName: viewedMonthName() });
+  if (elsewhere) {
+    showStatus(`${elsewhere}.`, 6000, false, { actions: [{ label: OPEN_MONTH_LABEL, run: () => openMonth(year, target.monthName) }] });
+    return;
+  }
+  showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
 }
+
+export const OPEN_MONTH_LABEL = 'Abrir o mês';
 
 // ---------------------------------------------------------------------------------------------
 // Quick pay, receiving, copy
