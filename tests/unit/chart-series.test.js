@@ -41,4 +41,12 @@ test('fixed against variable: fixed only when the category is typed "fixed"', ()
     expense(7, 'constructor'), expense(5, undefined)];
   assert.deepEqual(fixedVariableTotals(expenses, types), { fixed: 1100, variable: 362 });
   assert.deepEqual(fixedVariableTotals(expenses, undefined), { fixed: 0, variable: 1462 });
+  // A bill from a recurring template is fixed whatever its category's type (rent typed by hand
+  // under a variable category is not; the template's instance is).
+  const recurring = [
+    expense(1200, 'Outras Despesas', { isRecurring: true, recurringExpenseId: 'tpl-1' }),
+    expense(80, 'Lazer', { recurringExpenseId: 'tpl-2' }),
+    expense(1200, 'Outras Despesas'),
+  ];
+  assert.deepEqual(fixedVariableTotals(recurring, types), { fixed: 1280, variable: 1200 });
 });

@@ -216,7 +216,7 @@ test('a restored backup gets the settings it lacks, and keeps the ones it has', 
   assert.deepEqual(settings.debts, []);
   assert.deepEqual(settings.recurringExpenses, []);
   assert.deepEqual(settings.creditCards, []);
-  assert.deepEqual(settings.categoryTypes, {});
+  assert.deepEqual(settings.categoryTypes, { Moradia: 'fixed' }, 'a category fixed by nature with no type chosen is typed fixed');
   assert.equal(settings.accounts, accounts, 'present values are kept as they are');
   assert.deepEqual(settings.categories, { income: ['Salário'], expense: ['Moradia'] });
 

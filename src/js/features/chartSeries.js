@@ -35,15 +35,22 @@ export function expensesByCategory(expenses) {
   return { slices, total };
 }
 
-/** Fixed and variable expenses: fixed when its category is typed "fixed", variable otherwise. */
+/**
+ * Fixed and variable expenses: an expense is fixed when it comes from a recurring bill or its
+ * category is typed "fixed", variable otherwise.
+ */
 export function fixedVariableTotals(expenses, categoryTypes = {}) {
   let fixed = 0;
   let variable = 0;
   for (const expense of expenses) {
-    const category = expense?.category;
-    const isFixed = typeof category === 'string' && Object.hasOwn(categoryTypes ?? {}, category) && categoryTypes[category] === 'fixed';
-    if (isFixed) fixed += amountOf(expense);
+    if (isFixedExpense(expense, categoryTypes)) fixed += amountOf(expense);
     else variable += amountOf(expense);
   }
   return { fixed, variable };
+}
+
+function isFixedExpense(expense, categoryTypes) {
+  if (expense?.isRecurring === true || (expense?.recurringExpenseId !== undefined && expense?.recurringExpenseId !== null)) return true;
+  const category = expense?.category;
+  return typeof category === 'string' && Object.hasOwn(categoryTypes ?? {}, category) && categoryTypes[category] === 'fixed';
 }
