@@ -528,9 +528,14 @@ async function saveTransactionFromForm() {
     { label: record.description ? `lançamento “${record.description}”` : undefined },
   );
   closeModal(ui.transactionModalEl);
-  // Saved into a month other than the one on screen: say where it went, with a way there.
+  // A new entry, or one moved by its date, that went into a month other than the one on
+  // screen: say where it went, with a way there. (An entry saved where it already lay was
+  // opened from there and is not looked for.)
   const year = Number(target.yearKey);
-  const elsewhere = otherMonthNotice(form.type, { year, monthName: target.monthName }, { year: viewedYear(), monthName: viewedMonthName() });
+  const moved = !previousLocation || previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName;
+  const elsewhere = moved
+    ? otherMonthNotice(form.type, { year, monthName: target.monthName }, { year: viewedYear(), monthName: viewedMonthName() })
+    : null;
   if (elsewhere) {
     showStatus(`${elsewhere}.`, 6000, false, { actions: [{ label: OPEN_MONTH_LABEL, run: () => openMonth(year, target.monthName) }] });
     return;
