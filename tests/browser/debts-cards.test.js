@@ -223,6 +223,31 @@ describe('paying ahead', () => {
     assert.equal(entry.amount, Math.round(final * 100) / 100);
     assert.equal(entry.accountId, BANK.id);
     assert.equal(await bankBalance(page), `R$ ${(2000 - Math.round(final * 100) / 100).toFixed(2).replace('.', ',').replace(/^(\d)(\d{3})/, '$1.$2')}`);
+
+    // Each settled installment records the day it was paid: today, the early payment's date.
+    const today = entry.date;
+    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paidDate), [undefined, undefined, undefined, today, today, today]);
+    // "Data Quitação": the third installment's due date while it and the two before are pending.
+    const settlement = async () => (await debtCard(page)).match(/Data Quitação:\s*(\S+)/)[1];
+    assert.equal(await settlement(), '10/07/2025');
+
+    // The last three settled early too: the debt was settled today, not on 10/10/2025.
+    await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
+    await page.locator('#anticipateInstallmentsBtn').click();
+    await page.locator('#anticipateNumInstallments').selectOption('3');
+    await page.locator('#anticipateDiscountRate').fill('1');
+    await page.locator('#calculateAnticipationButton').click();
+    await page.locator('#confirmAnticipationButton').click();
+    await waitForStatus(page, 'Antecipação registrada com sucesso!');
+    const dayShown = today.split('-').reverse().join('/');
+    assert.equal(await settlement(), dayShown);
+
+    // Undone, the three are pending again without a paid date, and the settlement day is July's again.
+    await page.locator('#statusBar').getByRole('button', { name: 'Desfazer' }).click();
+    await page.waitForFunction(() => /Data Quitação:\s*10\/07\/2025/.test(document.getElementById('debtListContainer').innerText));
+    const undone = await storedState(page);
+    assert.deepEqual(MONTHS.slice(4, 7).map((name) => [undone['2025'][name].expenses[0].paymentStatus, 'paidDate' in undone['2025'][name].expenses[0]]),
+      [['Pendente', false], ['Pendente', false], ['Pendente', false]]);
     assert.deepEqual(watcher.problems, []);
   });
 });
