@@ -39,6 +39,9 @@ const RECEIVED = 'Recebido';
 const RECEIVABLE = 'A Receber';
 const RECONCILED = 'Conciliado';
 
+// The button of the message after an entry is saved into another month than the one on screen.
+export const OPEN_MONTH_LABEL = 'Abrir o mês';
+
 export const MESSAGES = Object.freeze({
   originalNotFound: 'Erro: Transação original não encontrada.',
   noAccount: 'Por favor, selecione uma conta.',
@@ -542,8 +545,6 @@ async function saveTransactionFromForm() {
   }
   showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
 }
-
-export const OPEN_MONTH_LABEL = 'Abrir o mês';
 
 // ---------------------------------------------------------------------------------------------
 // Quick pay, receiving, copy
