@@ -38,7 +38,7 @@ const transfer = (id, date, amount) =>
 function settings(overrides = {}) {
   return {
     currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-    categories: { income: ['Salário'], expense: ['Moradia'] }, categoryTypes: {},
+    categories: { income: ['Salário'], expense: ['Moradia'] }, categoryTypes: { Moradia: 'fixed' },
     debts: [], recurringExpenses: [], budgets: {}, creditCards: [], investmentParameters: [],
     accounts: [
       { id: 'acc-1', name: 'Conta Corrente', type: 'checking', balance: 100 },
@@ -222,7 +222,7 @@ describe('backup and restore', () => {
 
     const data = await appData(page);
     for (const key of ['debts', 'recurringExpenses', 'accounts', 'creditCards']) assert.deepEqual(data.settings[key], [], key);
-    assert.deepEqual(data.settings.categoryTypes, {});
+    assert.deepEqual(data.settings.categoryTypes, { Moradia: 'fixed' }, 'a category fixed by nature, no type chosen: fixed');
     assert.equal(data.settings.currentYear, undefined, 'the year shown is not written into the settings');
     assert.equal(await yearShown(page), '2025');
     assert.deepEqual(Object.keys(data).sort(), ['2022', '2025', 'settings']);
@@ -281,17 +281,80 @@ describe('the month report', () => {
     assert.deepEqual(await saveDialogCalls(page), [{
       defaultFilename: 'relatorio_maio_2025.csv',
       data: '\uFEFF' + [
-        'Data;Descrição;Categoria;Receita;Despesa',
-        '05/05/2025;Salário;Salário;"987,50";',
-        '10/05/2025;"Aluguel; ""centro"", maio";Moradia;;"1037,50"',
+        'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
+        '05/05/2025;Salário;Salário;"987,50";;Recebido;Conta Corrente',
+        '10/05/2025;"Aluguel; ""centro"", maio";Moradia;;"1037,50";Pago;Conta Corrente',
         '',
         ';;Total Receitas:;"987,50"',
         ';;Total Despesas:;;"1037,50"',
+        ';;Total Recebido:;"987,50"',
+        ';;Total a Receber:;"0,00"',
+        ';;Total Pago:;;"1037,50"',
+        ';;Total a Pagar:;;"0,00"',
         ';;Saldo do Mês:;"-50,00"',
+        ';;Saldo Previsto:;"-50,00"',
       ].join('\n'),
       filterName: 'Arquivo CSV',
       filterExtensions: ['csv'],
     }]);
+  });
+
+  test('chart, month summary and report agree on what was received and paid and on what is pending', async (t) => {
+    // A first month as a new user has it: salary received, a receivable, bills paid and bills
+    // still to pay (one of them an installment). Counted as if all were done the balance
+    // would be 5.480,17 − 5.370,00 = 110,17; what happened gives 3.750,07 − 4.370,00 = −619,93.
+    const pending = (entry, status) => ({ ...entry, ...status, accountId: undefined });
+    const month = {
+      income: [income('i-1', '2025-05-05', 'Salário', 3750.07), pending(income('i-2', '2025-05-20', 'Freela', 1730.1), { status: 'A Receber' })],
+      expenses: [
+        expense('e-1', '2025-05-10', 'Aluguel', 2800),
+        { ...expense('e-2', '2025-05-12', 'Mercado', 1570), category: 'Supermercado' },
+        pending({ ...expense('e-3', '2025-05-25', 'Luz', 300), category: 'Luz' }, { paymentStatus: 'Pendente' }),
+        pending({ ...expense('e-4', '2025-05-15', 'Celular (1/10)', 700), category: 'Compras Parceladas', debtId: 'd', isFromInstallment: true },
+          { paymentStatus: 'Pendente' }),
+      ],
+      movements: [],
+    };
+    const { page } = await openApp(t, { settings: settings(), 2025: fullYear({ Maio: month }) });
+    await answerCommand(page, 'save_file_dialog', true);
+    const shown = await page.evaluate(() => ({
+      summary: [...document.querySelectorAll('#monthSummary .summary-card')].map((card) => [...card.children].map((el) => el.textContent)),
+      bars: [...document.querySelectorAll('#incomeExpenseBarChartContainer rect')].map((rect) => rect.querySelector('title')?.textContent),
+      balance: [...document.querySelectorAll('#incomeExpenseBarChartContainer text')].map((text) => text.textContent).find((text) => text.startsWith('Saldo')),
+      legend: [...document.getElementById('incomeExpenseBarChartLegend').children].map((el) => el.textContent),
+    }));
+    const money = (text) => text.replace(/\u00a0/g, ' ');
+    assert.deepEqual(shown.summary.map((card) => card.map(money)), [
+      ['Total Recebido', 'R$ 3.750,07', 'A receber: R$ 1.730,10'],
+      ['Gastos Pagos', 'R$ 4.370,00', 'A pagar: R$ 300,00'],
+      ['Dívidas Pagas', 'R$ 0,00', 'A pagar: R$ 700,00'],
+      ['Saldo do Mês', '-R$ 619,93', 'Previsto, com os pendentes: R$ 110,17'],
+    ]);
+    assert.deepEqual(shown.bars.map(money), [
+      'Receitas (recebido): R$ 3.750,07', 'Receitas (a receber): R$ 1.730,10', 'Despesas (pago): R$ 4.370,00', 'Despesas (a pagar): R$ 1.000,00']);
+    assert.equal(money(shown.balance), 'Saldo: -R$ 619,93');
+    assert.deepEqual(shown.legend.map(money), ['Recebido / pago', 'A receber: R$ 1.730,10', 'A pagar: R$ 1.000,00',
+      'Saldo previsto, com os pendentes: R$ 110,17']);
+
+    await page.locator('#exportCsvCardBtn').click();
+    await waitForStatus(page, 'Relatório do mês exportado para .csv!');
+    const [{ data }] = await saveDialogCalls(page);
+    assert.deepEqual(data.split('\n').slice(0, 4), [
+      '\uFEFFData;Descrição;Categoria;Receita;Despesa;Status;Conta',
+      '05/05/2025;Salário;Salário;"3750,07";;Recebido;Conta Corrente',
+      '20/05/2025;Freela;Salário;"1730,10";;A Receber;',
+      '10/05/2025;Aluguel;Moradia;;"2800,00";Pago;Conta Corrente',
+    ]);
+    assert.deepEqual(data.split('\n').slice(-8), [
+      ';;Total Receitas:;"5480,17"',
+      ';;Total Despesas:;;"5370,00"',
+      ';;Total Recebido:;"3750,07"',
+      ';;Total a Receber:;"1730,10"',
+      ';;Total Pago:;;"4370,00"',
+      ';;Total a Pagar:;;"1000,00"',
+      ';;Saldo do Mês:;"-619,93"',
+      ';;Saldo Previsto:;"110,17"',
+    ]);
   });
 
   test('a month with only transfers gives the notice and no file', async (t) => {

@@ -134,13 +134,19 @@ describe('charts of a realistic month', () => {
     assert.equal(pie.legend[0], `Moradia (${((1800 / mayTotal) * 100).toFixed(1).replace('.', ',')}%)`);
     assert.equal(pie.legend.length, 7);
 
-    // Bars: income 6500 + 1850 against expenses; interval 2000, top 10000, labels in full.
+    // Bars: income 6500 + 1850, all received, against expenses paid (2.180,36) with those still
+    // to pay stacked on them (rent 1800, the fair 186,40, the installment 300); the scale takes
+    // the whole of each; the balance is the realised one, as in the month summary.
     const bars = await readChart(page, 'incomeExpenseBarChartContainer');
-    assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Receitas: R$ 8.350,00', 'Despesas: R$ 4.466,76']);
-    assert.deepEqual(bars.shapes.map((shape) => shape.fill), [await cssColor(page, '--accent-green'), await cssColor(page, '--accent-red')]);
+    assert.deepEqual(bars.shapes.map((shape) => shape.title),
+      ['Receitas (recebido): R$ 8.350,00', 'Despesas (pago): R$ 2.180,36', 'Despesas (a pagar): R$ 2.286,40']);
+    const [green, red] = [await cssColor(page, '--accent-green'), await cssColor(page, '--accent-red')];
+    assert.deepEqual(bars.shapes.map((shape) => shape.fill), [green, red, red]);
     assert.deepEqual(bars.texts.slice(0, 6), ['R$ 0', 'R$ 2 mil', 'R$ 4 mil', 'R$ 6 mil', 'R$ 8 mil', 'R$ 10 mil']);
-    assert.ok(bars.texts.includes('R$ 8,3 mil') && bars.texts.includes('R$ 4,5 mil'));
-    assert.equal(bars.texts.at(-1), 'Saldo: R$ 3.883,24');
+    assert.ok(bars.texts.includes('R$ 8,3 mil') && bars.texts.includes('R$ 2,2 mil'), bars.texts.join(' | '));
+    assert.equal(bars.texts.at(-1), 'Saldo: R$ 6.169,64');
+    assert.deepEqual(await page.locator('#incomeExpenseBarChartLegend').evaluate((legend) => [...legend.children].map((el) => el.textContent.replace(/\u00a0/g, ' '))), [
+      'Recebido / pago', 'A receber: R$ 0,00', 'A pagar: R$ 2.286,40', 'Saldo previsto, com os pendentes: R$ 3.883,24']);
     const balanceStyle = bars.textStyles.at(-1);
     assert.deepEqual([balanceStyle.size, balanceStyle.weight, balanceStyle.fill], ['12px', '700', await cssColor(page, '--accent-green')]);
     const axisStyle = bars.textStyles[0];
@@ -157,8 +163,8 @@ describe('charts of a realistic month', () => {
     const line = await readChart(page, 'netWorthEvolutionChartContainer');
     const circles = line.shapes.filter((shape) => shape.tag === 'circle').map((shape) => shape.title);
     assert.equal(circles.length, 12);
-    assert.equal(circles[0], 'Janeiro: R$ 8.100,00'); // 6400 + 4700 − 3000 still owed
-    assert.equal(circles[1], 'Fevereiro: R$ 12.800,00');
+    assert.equal(circles[0], 'Janeiro: R$ 11.100,00'); // 6400 + 4700; the phone is bought in February
+    assert.equal(circles[1], 'Fevereiro: R$ 12.800,00'); // + 4700, and now the 3000 it owes
     assert.equal(circles[2], 'Março: R$ 16.394,70'); // + 6500 − 1800 − 1105,30 − 300 paid, 2700 owed
     assert.equal(line.texts.slice(-12).join(''), 'JFMAMJJASOND');
     assert.deepEqual(line.box, { width: 450, height: 200 });
@@ -233,7 +239,7 @@ describe('charts on faulty or empty data', () => {
           assert.deepEqual(donut.legend, ['Fixas (100,0%)']);
           // Expenses only: one red bar, "Receitas" under an empty slot, a negative balance in red.
           const bars = await readChart(page, 'incomeExpenseBarChartContainer');
-          assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Despesas: R$ 2.400,00']);
+          assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Despesas (pago): R$ 2.400,00']);
           assert.ok(bars.texts.includes('Receitas') && bars.texts.includes('Despesas'));
           assert.equal(bars.texts.at(-1), 'Saldo: -R$ 2.400,00');
           assert.equal(bars.textStyles.at(-1).fill, await cssColor(page, '--accent-red'));
@@ -280,7 +286,7 @@ describe('charts on faulty or empty data', () => {
           assert.equal(pie.legend[1], `${MARKUP} (30,0%)`);
           assert.equal(await page.evaluate(() => [window.__injected, document.querySelectorAll('#chartsSectionCard img').length]).then(String), ',0');
           const bars = await readChart(page, 'incomeExpenseBarChartContainer');
-          assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Receitas: R$ 100,00', 'Despesas: R$ 1.000,00']);
+          assert.deepEqual(bars.shapes.map((shape) => shape.title), ['Receitas (recebido): R$ 100,00', 'Despesas (pago): R$ 1.000,00']);
           const line = await readChart(page, 'netWorthEvolutionChartContainer');
           assert.equal(line.shapes.filter((shape) => shape.tag === 'circle').length, 12);
         },

@@ -164,7 +164,17 @@ describe('a card purchase', () => {
     assert.equal(await bankBalance(page), 'R$ 1.700,00');
     const stored = await storedState(page);
     assert.deepEqual(['Maio', 'Junho', 'Julho', 'Agosto'].map((name) => stored['2025'][name].expenses[0].paymentStatus), ['Pendente', 'Pago', 'Pago', 'Pago']);
+    // Paid today, ahead of their due dates, and the day is recorded: the three carry the same one.
+    const paidDays = ['Maio', 'Junho', 'Julho', 'Agosto'].map((name) => stored['2025'][name].expenses[0].paidDate);
+    assert.equal(paidDays[0], undefined);
+    assert.match(paidDays[1], /^2025-05-\d{2}$/);
+    assert.deepEqual(paidDays.slice(2), [paidDays[1], paidDays[1]]);
     assert.deepEqual(await page.locator('#installmentListContainer .installment-item.paid').count(), 3);
+    // Undone from the manager, one goes back to pending and loses its paid day.
+    await page.locator('#installmentListContainer .installment-item.paid button', { hasText: 'Desfazer' }).first().click();
+    await waitForStatus(page, 'Pagamento desfeito.');
+    const unpaid = (await storedState(page))['2025'].Junho.expenses[0];
+    assert.deepEqual([unpaid.paymentStatus, 'paidDate' in unpaid], ['Pendente', false]);
     assert.deepEqual(watcher.problems, []);
   });
 });
@@ -224,6 +234,32 @@ describe('paying ahead', () => {
     assert.equal(entry.amount, Math.round(final * 100) / 100);
     assert.equal(entry.accountId, BANK.id);
     assert.equal(await bankBalance(page), `R$ ${(2000 - Math.round(final * 100) / 100).toFixed(2).replace('.', ',').replace(/^(\d)(\d{3})/, '$1.$2')}`);
+
+    // Each settled installment records the day it was paid: today, the early payment's date.
+    const today = entry.date;
+    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paidDate), [undefined, undefined, undefined, today, today, today]);
+    // "Data Quitação": the third installment's due date while it and the two before are pending.
+    // The debt list is drawn again when the page is idle: wait for the day it should show.
+    const settlementShows = (day) => page.waitForFunction((text) => document.getElementById('debtListContainer').innerText
+      .replace(/\s+/g, ' ').includes(`Data Quitação: ${text}`), day);
+    await settlementShows('10/07/2025');
+
+    // The last three settled early too: the debt was settled today, not on 10/10/2025.
+    await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
+    await page.locator('#anticipateInstallmentsBtn').click();
+    await page.locator('#anticipateNumInstallments').selectOption('3');
+    await page.locator('#anticipateDiscountRate').fill('1');
+    await page.locator('#calculateAnticipationButton').click();
+    await page.locator('#confirmAnticipationButton').click();
+    await waitForStatus(page, 'Antecipação registrada com sucesso!');
+    await settlementShows(today.split('-').reverse().join('/'));
+
+    // Undone, the three are pending again without a paid date, and the settlement day is July's again.
+    await page.locator('#statusBar').getByRole('button', { name: 'Desfazer' }).click();
+    await settlementShows('10/07/2025');
+    const undone = await storedState(page);
+    assert.deepEqual(MONTHS.slice(4, 7).map((name) => [undone['2025'][name].expenses[0].paymentStatus, 'paidDate' in undone['2025'][name].expenses[0]]),
+      [['Pendente', false], ['Pendente', false], ['Pendente', false]]);
     assert.deepEqual(watcher.problems, []);
   });
 });

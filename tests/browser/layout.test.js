@@ -166,6 +166,16 @@ const WINDOWS = [
     await click('#accountsListContainer [data-action="adjust-balance"]')(page);
     await page.evaluate(() => { document.getElementById('manageAccountsModal').style.display = 'none'; });
   }],
+  // The status message of an entry saved into another month, with its two buttons.
+  ['entry saved into another month', '#statusBar', async (page) => {
+    await callPage('openTransactionModalHandler', 'expense', 'Dezembro', 2025)(page);
+    await page.locator('#description').fill('Seguro do carro');
+    await page.locator('#amount').fill('12.345.678,90');
+    await page.locator('#amount').blur();
+    await page.locator('#date').fill('2026-01-05');
+    await page.locator('#saveTransactionButton').click();
+    await page.locator('#statusBar').getByRole('button', { name: 'Abrir o mês' }).waitFor();
+  }],
   ['accounts', '#manageAccountsModal', click('#manageAccountsButton')],
   ['transfer', '#movementModal', click('#newMovementButton')],
   ['categories', '#manageCategoriesModal', click('#manageCategoriesButton')],

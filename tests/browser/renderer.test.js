@@ -227,9 +227,11 @@ describe('a filled month', () => {
       'expense-row', 'expense-row status-due-soon', 'expense-row status-due-soon', 'expense-row status-overdue',
       'expense-row status-reconciled', 'expense-row status-paid']);
 
-    // Month summary: the paid installment of May is none (it is overdue), so "Dívidas Pagas" is 0.
+    // Month summary: the paid installment of May is none (it is overdue), so "Dívidas Pagas" is 0;
+    // what is still to receive and to pay is named under each figure.
     assert.deepEqual((await texts(page, '#monthSummary .summary-card')).map(money), [
-      'Total RecebidoR$ 5.080,50', 'Gastos PagosR$ 2.250,30', 'Dívidas PagasR$ 0,00', 'Saldo do MêsR$ 2.830,20']);
+      'Total RecebidoR$ 5.080,50A receber: R$ 1.200,00', 'Gastos PagosR$ 2.250,30A pagar: R$ 430,35',
+      'Dívidas PagasR$ 0,00A pagar: R$ 250,00', 'Saldo do MêsR$ 2.830,20Previsto, com os pendentes: R$ 3.349,85']);
 
     // Reminders: due in 0 to 15 days this month and next, soonest first; three shown, then "+ Ver mais".
     assert.equal(await page.locator('#fixedExpensesAlertPanel').isVisible(), true);

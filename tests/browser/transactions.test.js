@@ -137,7 +137,7 @@ describe('adding and editing', () => {
     await page.locator('#transactionAccount').selectOption(BANK.id);
     await page.locator('#paymentStatus').selectOption('Pago');
     await page.locator('#tags').fill(' mercado , , casa ');
-    await save(page, 'Transação adicionada!');
+    await save(page, 'Despesa lançada em maio de 2025.');
 
     const data = await stored(page);
     assert.deepEqual(data['2025'].Março.expenses, [], 'not in the viewed month');
@@ -145,11 +145,16 @@ describe('adding and editing', () => {
     assert.match(saved.id, /^id-\d+-[a-z0-9]+$/);
     assert.deepEqual(saved, expense({
       id: saved.id, description: 'Compras do mês', amount: 45.9, date: TODAY, category: 'Supermercado', tags: ['mercado', 'casa'],
+      paidDate: TODAY, // saved paid: the day it was paid is its date
     }));
     assert.equal(await page.locator('#triggerTitle').textContent(), 'Março de 2025', 'the viewed month stays');
     assert.equal(await shownBalance(page, 'Banco'), 'R$ 954,10');
 
-    await viewMonth(page, 'Maio');
+    // The message's button opens the month the entry went to; "Desfazer" stands beside it.
+    const buttons = page.locator('#statusBar').getByRole('button');
+    assert.deepEqual(await buttons.allTextContents(), ['Abrir o mês', 'Desfazer']);
+    await page.locator('#statusBar').getByRole('button', { name: 'Abrir o mês' }).click();
+    await page.waitForFunction(() => document.getElementById('triggerTitle').textContent === 'Maio de 2025');
     const added = row(page, 'expensesTable', 'Compras do mês');
     assert.deepEqual(await added.locator('.tag-pill').allTextContents(), ['#mercado', '#casa']);
     assert.deepEqual(watcher.problems, []);
@@ -167,10 +172,11 @@ describe('adding and editing', () => {
       dateLabel: 'Data', category: 'Moradia', account: BANK.id, tags: '', status: 'Pago', locked: [], notice: false, dueDateInfo: null,
     });
     await page.locator('#date').fill('2025-02-01');
-    await save(page, 'Transação atualizada!');
+    await save(page, 'Despesa lançada em fevereiro de 2025.');
     let data = await stored(page);
     assert.deepEqual(data['2025'].Janeiro.expenses, []);
-    assert.deepEqual(data['2025'].Fevereiro.expenses, [{ ...january, date: '2025-02-01' }]);
+    // Paid, and its date changed: the day it was paid follows the date.
+    assert.deepEqual(data['2025'].Fevereiro.expenses, [{ ...january, date: '2025-02-01', paidDate: '2025-02-01' }]);
     assert.equal(await page.locator('#expensesTable').count(), 0, 'Janeiro is empty now');
     assert.equal(await shownBalance(page, 'Banco'), '-R$ 2.100,00', 'the amount counts once');
 
@@ -178,10 +184,10 @@ describe('adding and editing', () => {
     await row(page, 'expensesTable', 'Aluguel dezembro').locator('button[title="Editar"]').click();
     assert.equal((await form(page)).tags, 'casa');
     await page.locator('#date').fill('2026-01-01');
-    await save(page, 'Transação atualizada!');
+    await save(page, 'Despesa lançada em janeiro de 2026.');
     data = await stored(page);
     assert.deepEqual(data['2025'].Dezembro.expenses, []);
-    assert.deepEqual(data['2026'].Janeiro, { income: [], expenses: [{ ...december, date: '2026-01-01' }], movements: [] });
+    assert.deepEqual(data['2026'].Janeiro, { income: [], expenses: [{ ...december, date: '2026-01-01', paidDate: '2026-01-01' }], movements: [] });
 
     await page.locator('#nextYearButton').click();
     await page.waitForFunction(() => document.getElementById('triggerTitle').textContent === 'Dezembro de 2026');
@@ -212,7 +218,7 @@ describe('adding and editing', () => {
     await page.locator('#incomeStatus').selectOption('Recebido');
     assert.equal((await form(page)).date, TODAY);
     await page.locator('#date').fill('2025-04-15');
-    await save(page, 'Transação atualizada!');
+    await save(page, 'Receita lançada em abril de 2025.');
 
     const data = await stored(page);
     assert.deepEqual(data['2025'].Março.income, []);
@@ -251,7 +257,7 @@ describe('generated entries', () => {
     await page.locator('#date').fill('2025-05-22');
     await save(page, 'Transação atualizada!');
 
-    const paid = { ...instance, date: '2025-05-22', paymentStatus: 'Pago', type: 'expense', accountId: BANK.id, tags: ['casa'] };
+    const paid = { ...instance, date: '2025-05-22', paymentStatus: 'Pago', type: 'expense', accountId: BANK.id, tags: ['casa'], paidDate: '2025-05-22' };
     assert.deepEqual((await stored(page))['2025'].Maio.expenses, [paid]);
     assert.equal(await shownBalance(page, 'Banco'), 'R$ 880,00');
     assert.deepEqual(await instanceRow.locator('td:last-child button').evaluateAll((buttons) => buttons.map((b) => b.title)),
@@ -271,7 +277,7 @@ describe('generated entries', () => {
     await page.locator('#transactionAccount').selectOption(BANK.id);
     await page.locator('#paymentStatus').selectOption('Pago');
     await page.locator('#date').fill('2025-06-03');
-    await save(page, 'Transação atualizada!');
+    await save(page, 'Despesa lançada em junho de 2025.');
 
     await page.reload();
     await bootFinished(page);
@@ -325,7 +331,7 @@ describe('copy and delete', () => {
       category: 'Moradia', account: BANK.id, tags: 'casa, fixo', status: 'Pendente', locked: [], notice: false, dueDateInfo: null,
     });
     assert.equal((await stored(page))['2025'].Maio.expenses.length, 0, 'nothing stored before the save');
-    await save(page, 'Transação adicionada!');
+    await save(page, 'Despesa lançada em maio de 2025.');
     const data = await stored(page);
     assert.deepEqual(data['2025'].Março.expenses, [rent], 'the original stays');
     const [copy] = data['2025'].Maio.expenses;

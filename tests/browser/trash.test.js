@@ -49,7 +49,7 @@ function fixture() {
   return {
     settings: {
       currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] }, categoryTypes: {},
+      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] }, categoryTypes: { Moradia: 'fixed' },
       debts: [DEBT], recurringExpenses: [], budgets: {}, creditCards: [CARD], investmentParameters: [],
       accounts: [
         { id: 'acc-1', name: 'Banco', type: 'checking', balance: 20000000 },

@@ -177,14 +177,20 @@ describe('exports through the real save dialog', () => {
 
     const reportPath = join(folder, 'relatorio.csv');
     await exportTo(app, mainWindow, '#exportCsvCardBtn', reportPath, 'Relatório do mês exportado para .csv!');
+    // Each row with its status and account (none here), and the totals split as the month summary.
     const report = [
-      'Data;Descrição;Categoria;Receita;Despesa',
-      `${month.day};Salário;Salário;"987,50";`,
-      `${month.day};"Café, pão";Alimentação;;"1037,50"`,
+      'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
+      `${month.day};Salário;Salário;"987,50";;Recebido;`,
+      `${month.day};"Café, pão";Alimentação;;"1037,50";Pago;`,
       '',
       ';;Total Receitas:;"987,50"',
       ';;Total Despesas:;;"1037,50"',
+      ';;Total Recebido:;"987,50"',
+      ';;Total a Receber:;"0,00"',
+      ';;Total Pago:;;"1037,50"',
+      ';;Total a Pagar:;;"0,00"',
       ';;Saldo do Mês:;"-50,00"',
+      ';;Saldo Previsto:;"-50,00"',
     ].join('\n');
     assert.deepEqual(readFileSync(reportPath), Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(report, 'utf8')]));
   });

@@ -51,34 +51,45 @@ test('CSV amounts: two decimals rounded half away from zero, decimal comma, no g
   for (const [value, text] of cases) assert.equal(formatCsvAmount(value), text, String(value));
 });
 
-test('the month report: BOM, header, income then expense lines, an empty line and the totals', () => {
+test('the month report: BOM, header, income then expense lines with status and account, an empty line and the totals', () => {
   const month = {
     income: [
-      { date: '2025-03-05', description: 'Salário', category: 'Salário', amount: 987.5 },
-      { date: '2025-03-20', description: 'Venda "usada"; bicicleta', amount: 100.005 },
+      { date: '2025-03-05', description: 'Salário', category: 'Salário', amount: 987.5, status: 'Recebido', accountId: 'acc-1' },
+      { date: '2025-03-20', description: 'Venda "usada"; bicicleta', amount: 100.005, status: 'A Receber', accountId: 'acc-gone' },
     ],
     expenses: [
-      { date: '2025-03-10', description: 'Aluguel, março', category: 'Moradia', amount: 1137.505 },
+      { date: '2025-03-10', description: 'Aluguel, março', category: 'Moradia', amount: 1137.505, paymentStatus: 'Pago', accountId: 'acc-2' },
+      { date: '2025-03-15', description: 'Celular (2/10)', category: 'Compras Parceladas', amount: 200, paymentStatus: 'Pendente' },
+      { date: '2025-03-16', description: 'Luz', category: 'Luz', amount: 80, paymentStatus: 'Conciliado', accountId: 'acc-1' },
     ],
     movements: [{ amount: 500, date: '2025-03-11', description: 'não entra' }],
   };
+  const accounts = [{ id: 'acc-1', name: 'Carteira (Dinheiro)' }, { id: 'acc-2', name: 'Conta; Principal' }];
   const expected = BOM + [
-    'Data;Descrição;Categoria;Receita;Despesa',
-    '05/03/2025;Salário;Salário;"987,50";',
-    '20/03/2025;"Venda ""usada""; bicicleta";;"100,01";',
-    '10/03/2025;"Aluguel, março";Moradia;;"1137,51"',
+    'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
+    '05/03/2025;Salário;Salário;"987,50";;Recebido;Carteira (Dinheiro)',
+    '20/03/2025;"Venda ""usada""; bicicleta";;"100,01";;A Receber;Conta Excluída',
+    '10/03/2025;"Aluguel, março";Moradia;;"1137,51";Pago;"Conta; Principal"',
+    '15/03/2025;Celular (2/10);Compras Parceladas;;"200,00";Pendente;',
+    '16/03/2025;Luz;Luz;;"80,00";Conciliado;Carteira (Dinheiro)',
     '',
+    // The columns' sums, then apart what happened and what is pending, as in the month summary.
     ';;Total Receitas:;"1087,51"',
-    ';;Total Despesas:;;"1137,51"',
-    ';;Saldo do Mês:;"-50,00"',
+    ';;Total Despesas:;;"1417,51"',
+    ';;Total Recebido:;"987,50"',
+    ';;Total a Receber:;"100,01"',
+    ';;Total Pago:;;"1217,51"',
+    ';;Total a Pagar:;;"200,00"',
+    ';;Saldo do Mês:;"-230,01"',
+    ';;Saldo Previsto:;"-330,00"',
   ].join('\n');
-  const csv = buildMonthCsv(month);
+  const csv = buildMonthCsv(month, accounts);
   assert.equal(csv, expected);
 
   assert.equal(csv.includes('\r'), false, 'single line feeds only');
   assert.deepEqual(Buffer.from(csv, 'utf8').subarray(0, 3), Buffer.from([0xef, 0xbb, 0xbf]));
-  const totals = csv.split('\n').slice(-3).map((line) => line.split(';').length);
-  assert.deepEqual(totals, [4, 5, 4]);
+  const totals = csv.split('\n').slice(-8).map((line) => line.split(';').length);
+  assert.deepEqual(totals, [4, 5, 4, 4, 5, 5, 4, 4]);
 });
 
 test('the month report: text a spreadsheet would run as a formula gets an apostrophe; amounts stay numbers', () => {
@@ -98,12 +109,12 @@ test('the month report: text a spreadsheet would run as a formula gets an apostr
 
   const csv = buildMonthCsv({
     income: [],
-    expenses: [{ date: '2025-03-10', description: '=1+1', category: '@Moradia', amount: 50 }],
-  });
-  const [line, , , expenseTotal, balance] = csv.split('\n').slice(1);
-  assert.equal(line, "10/03/2025;'=1+1;'@Moradia;;\"50,00\"");
-  assert.equal(expenseTotal, ';;Total Despesas:;;"50,00"');
-  assert.equal(balance, ';;Saldo do Mês:;"-50,00"', 'a negative amount is written as a number');
+    expenses: [{ date: '2025-03-10', description: '=1+1', category: '@Moradia', amount: 50, paymentStatus: 'Pago', accountId: 'a' }],
+  }, [{ id: 'a', name: '=conta' }]);
+  const lines = csv.split('\n');
+  assert.equal(lines[1], "10/03/2025;'=1+1;'@Moradia;;\"50,00\";Pago;'=conta");
+  assert.equal(lines.find((line) => line.includes('Total Despesas:')), ';;Total Despesas:;;"50,00"');
+  assert.equal(lines.find((line) => line.includes('Saldo do Mês:')), ';;Saldo do Mês:;"-50,00"', 'a negative amount is written as a number');
 });
 
 test('the nesting check: the app\'s own depth passes, a far deeper file does not, without recursion', () => {
@@ -123,8 +134,8 @@ test('the nesting check: the app\'s own depth passes, a far deeper file does not
 test('the month report: an entry without a numeric amount gets an empty field and stays out of the totals', () => {
   const csv = buildMonthCsv({ expenses: [{ date: '2025-01-02', description: 'x', amount: 10 }, { description: 'sem valor' }] });
   const lines = csv.slice(1).split('\n');
-  assert.equal(lines[2], 'N/A;sem valor;;;');
-  assert.equal(lines.at(-2), ';;Total Despesas:;;"10,00"');
+  assert.equal(lines[2], 'N/A;sem valor;;;;;');
+  assert.equal(lines.find((line) => line.includes('Total Despesas:')), ';;Total Despesas:;;"10,00"');
 });
 
 test('a month has something to report only with income or expenses; transfers do not count', () => {
@@ -205,7 +216,7 @@ test('a restored backup gets the settings it lacks, and keeps the ones it has', 
   assert.deepEqual(settings.debts, []);
   assert.deepEqual(settings.recurringExpenses, []);
   assert.deepEqual(settings.creditCards, []);
-  assert.deepEqual(settings.categoryTypes, {});
+  assert.deepEqual(settings.categoryTypes, { Moradia: 'fixed' }, 'a category fixed by nature with no type chosen is typed fixed');
   assert.equal(settings.accounts, accounts, 'present values are kept as they are');
   assert.deepEqual(settings.categories, { income: ['Salário'], expense: ['Moradia'] });
 

@@ -230,17 +230,17 @@ function debtLedger(paidCount, total = 10, amount = 100) {
   };
 }
 
-test('a debt of 10 installments with 3 paid: 3/10, 30 %, 7 installments remaining, next and final due dates', () => {
+test('a debt of 10 installments with 3 paid: 3/10, 30 %, 7 installments remaining, next due date and settlement day', () => {
   const { debt, data } = debtLedger(3);
   state.setAppData(data);
   const installments = getAllInstallmentsForDebt('D');
   assert.deepEqual(installments.map((installment) => installment.installmentNumber), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
   assert.deepEqual(summarizeDebt(debt, installments), {
-    paid: 3, remaining: 7, remainingAmount: 700, progressPercent: 30, nextDueDate: '2025-04-10', finalDueDate: '2025-10-10',
+    paid: 3, remaining: 7, remainingAmount: 700, progressPercent: 30, nextDueDate: '2025-04-10', settlementDate: '2025-10-10',
   });
   // What remains is what the stored pending installments add up to: none stored, nothing owed.
   assert.deepEqual(summarizeDebt(debt, []), {
-    paid: 0, remaining: 10, remainingAmount: 0, progressPercent: 0, nextDueDate: null, finalDueDate: null,
+    paid: 0, remaining: 10, remainingAmount: 0, progressPercent: 0, nextDueDate: null, settlementDate: null,
   });
 });
 

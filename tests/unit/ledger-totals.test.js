@@ -10,7 +10,7 @@ import {
   totalsKey, TOTALS_VERSION,
 } from '../../src/js/data/ledgerTotals.js';
 import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
-import { netWorthSeries } from '../../src/js/features/chartSeries.js';
+import { netWorthSeries } from '../../src/js/data/netWorthSeries.js';
 import { monthPendingInfo } from '../../src/js/ui/pageFigures.js';
 import { classifyReceivables } from '../../src/js/features/receivables.js';
 import { createYearTracker } from '../../src/js/services/stateStore.js';
@@ -34,8 +34,8 @@ describe('figures from the totals', () => {
       assert.deepEqual([...flowByMonth.keys()].sort(), [...index.cashFlows().flowByMonth.keys()].sort());
       for (const [month, flow] of index.cashFlows().flowByMonth) close(flowByMonth.get(month), flow, `seed ${seed}, flow of ${month}`);
       for (const year of [2020, 2021, 2022, 2023, 2024]) {
-        const expected = netWorthSeries(year, index.cashFlows(), data.settings.debts, index.installmentsForDebt);
-        const actual = netWorthSeries(year, figures.cashFlows(), data.settings.debts, figures.installmentsForDebt);
+        const expected = netWorthSeries(year, index.cashFlows(), data.settings.debts, index.debtOwings);
+        const actual = netWorthSeries(year, figures.cashFlows(), data.settings.debts, figures.debtOwings);
         expected.forEach((value, m) => close(actual[m], value, `seed ${seed}, net worth ${year}-${m + 1}`));
       }
     }
@@ -76,14 +76,15 @@ describe('figures from the totals', () => {
         { amount: 30, paymentStatus: 'Pago', accountId: 'b', date: '2025-04-30' },
         { amount: 5, paymentStatus: 'Pendente', accountId: 'b', date: '2025-05-09' },
         { amount: 12.5, paymentStatus: 'Pendente', isFromInstallment: true, debtId: 'd', date: '2025-05-10' },
+        { amount: 20, paymentStatus: 'Pago', isFromInstallment: true, debtId: 'd', date: '2025-05-10', paidDate: '2025-03-01', accountId: 'a' },
       ],
-      movements: [{ amount: 40, sourceAccountId: 'a', destinationAccountId: 'b' }],
+      movements: [{ amount: 40, sourceAccountId: 'a', destinationAccountId: 'b', date: '2025-05-20' }],
     });
     assert.deepEqual(totals, {
-      accounts: [['a', 60], ['b', 10]],
-      flows: [[2025 * 12 + 4, 100], [2025 * 12 + 3, -30]],
+      accounts: [['a', 40], ['b', 10]],
+      flows: [[`a|${2025 * 12 + 4}`, 40], [`b|${2025 * 12 + 3}`, -30], [`b|${2025 * 12 + 4}`, 40]],
       debts: [['d', 12.5]],
-      dues: [[`d|${2025 * 12 + 4}`, 12.5]],
+      owings: [['d|', 12.5], [`d|${2025 * 12 + 2}`, 20]],
       pending: [['2025-05-09', 1], ['2025-05-10', 1]],
       receivables: [[undefined, 7]],
       receivableCounts: [[undefined, 1]],

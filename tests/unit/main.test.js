@@ -22,10 +22,13 @@ import {
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
+// The default expense categories fixed by nature, typed "fixed" in a new or prepared ledger.
+const FIXED_BY_NATURE_TYPES = Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map((name) => [name, 'fixed']));
 
 // Importing the module boots it once on the still blank document; let that finish first.
 before(() => appBoot);
@@ -109,7 +112,7 @@ test('nothing loaded: the default state, the calendar year shown with its twelve
     theme: 'light',
     dataVersion: 2,
     categories: { income: [...DEFAULT_INCOME_CATEGORIES], expense: [...DEFAULT_EXPENSE_CATEGORIES] },
-    categoryTypes: {},
+    categoryTypes: FIXED_BY_NATURE_TYPES,
     debts: [],
     recurringExpenses: [],
     budgets: {},
@@ -153,7 +156,7 @@ test('a stored state gets its missing settings keys and months filled, keeps eve
     currentYear: 2023, theme: 'dark', dataVersion: 2, accounts,
     categories: { income: ['Bolsa'], expense: [...DEFAULT_EXPENSE_CATEGORIES] },
     hasSeenWelcome: true, isYearSummaryVisible: false,
-    budgets: {}, creditCards: [], investmentParameters: [], debts: [], recurringExpenses: [], categoryTypes: {},
+    budgets: {}, creditCards: [], investmentParameters: [], debts: [], recurringExpenses: [], categoryTypes: FIXED_BY_NATURE_TYPES,
   });
   assert.deepEqual(Object.keys(state.appData).sort(), ['2021', '2023', 'notes', 'settings'], 'no bucket for the calendar year');
   assert.equal(state.appData.notes, 'kept as it is');

@@ -65,7 +65,12 @@ test('month summary: received income, paid expenses apart from paid installments
   assert.equal(summary.paidExpenses, 200 + 0.2);
   assert.equal(summary.paidDebts, 150);
   assert.equal(summary.balance, (3000 + 0.1) - ((200 + 0.2) + 150));
-  assert.deepEqual(summarizeMonth(undefined), { received: 0, paidExpenses: 0, paidDebts: 0, balance: 0 });
+  // What is still pending is named apart, and the projected balance adds it.
+  assert.deepEqual([summary.toReceive, summary.expensesToPay, summary.debtsToPay], [500, 90, 60]);
+  assert.equal(summary.projectedBalance, summary.balance + 500 - (90 + 60));
+  assert.deepEqual(summarizeMonth(undefined), {
+    received: 0, toReceive: 0, paidExpenses: 0, paidDebts: 0, expensesToPay: 0, debtsToPay: 0, paid: 0, toPay: 0, balance: 0, projectedBalance: 0,
+  });
   assert.equal(summarizeMonth({ expenses: [{ amount: 5, paymentStatus: 'Pago', category: 'X' }] }).balance, -5);
 });
 

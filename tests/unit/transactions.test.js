@@ -13,7 +13,7 @@ import {
   findTransactionById, monthOfDate, splitTags, buildTransactionRecord, validateTransactionRecord,
   placeTransaction, reverseAmortization, amortizationDeletionRefusalOf, balanceAdjustmentFor, buildAdjustmentEntry, isGeneratedEntry,
   openTransactionModalHandler, handleSaveTransaction, handleSaveBalanceAdjustment, handleCopyTransaction,
-  handleQuickPay, confirmDeleteTransactionHandler, MESSAGES,
+  handleQuickPay, confirmDeleteTransactionHandler, MESSAGES, OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -41,6 +41,9 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData({ settings: settings() });
+  // The page shows today's month, as after a boot.
+  state.setCurrentYear(2025);
+  state.setCurrentMonth('Maio');
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
@@ -138,7 +141,7 @@ describe('the record the form saves', () => {
     }, 'id-novo');
     assert.deepEqual(expense, {
       id: 'id-novo', isFromInstallment: false, isRecurring: false, date: '2025-05-05', paymentStatus: 'Pago', type: 'expense',
-      description: '  Aluguel ', amount: 1234.56, category: 'Moradia', accountId: 'acc-1', tags: ['casa', 'fixo'],
+      description: '  Aluguel ', amount: 1234.56, category: 'Moradia', accountId: 'acc-1', tags: ['casa', 'fixo'], paidDate: '2025-05-05',
     });
     const income = buildTransactionRecord(null, incomeForm({ incomeStatus: 'A Receber' }), 'id-r');
     assert.equal(income.status, 'A Receber');
@@ -193,13 +196,17 @@ describe('the record the form saves', () => {
     };
     const form = {
       type: 'expense', description: 'Internet', amountText: '1,00', date: '2025-06-02', category: 'Lazer', accountId: 'acc-2',
-      tagsText: 'casa', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true,
+      tagsText: 'casa', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, today: '2025-06-20',
     };
     const paid = buildTransactionRecord(instance, { ...form, dateLocked: false }, 'unused');
     assert.deepEqual(paid, {
       ...instance, type: 'expense', date: '2025-06-02', recurringDueDate: '2025-05-10', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
+      paidDate: '2025-06-02',
     });
-    assert.equal(buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused').date, '2025-05-10');
+    const locked = buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused');
+    assert.deepEqual([locked.date, locked.paidDate], ['2025-05-10', '2025-06-20'], 'a locked date stays; it was paid today');
+    const unpaid = buildTransactionRecord(paid, { ...form, paymentStatus: 'Pendente' }, 'unused');
+    assert.equal('paidDate' in unpaid, false, 'pending again: no paid date');
   });
 
   test('an amortization keeps its amount and cannot become pending again; its other fields follow the form', () => {
@@ -378,6 +385,30 @@ describe('form handlers', () => {
     });
     assert.deepEqual(statusBar(), { text: MESSAGES.added, error: false });
     assert.equal(isShown(ui.transactionModalEl), false);
+  });
+
+  test('an entry saved into another month says where it went, and its button opens that month', async () => {
+    state.setCurrentMonth('Janeiro');
+    state.setCurrentYear(2026);
+    openTransactionModalHandler('expense', 'Janeiro', 2026);
+    fillForm({ date: '2025-12-10' });
+    await submit();
+    assert.equal((await loadAppData())['2025'].Dezembro.expenses.length, 1, 'stored in its own month');
+    assert.deepEqual(statusBar(), { text: 'Despesa lançada em dezembro de 2025.', error: false });
+    assert.deepEqual([state.currentYear, state.currentMonth], [2026, 'Janeiro'], 'the view stays until asked');
+    const buttons = [...ui.statusBar.shadowRoot.querySelectorAll('button')].map((button) => button.textContent);
+    assert.deepEqual(buttons, [OPEN_MONTH_LABEL, 'Desfazer'], 'both buttons: the month and the undo');
+    ui.statusBar.shadowRoot.querySelector('button').click();
+    // The year's preference is saved in the background; wait for it, within bounds.
+    for (let i = 0; i < 200 && (await loadAppData()).settings.currentYear !== 2025; i += 1) await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual([state.currentYear, state.currentMonth], [2025, 'Dezembro']);
+    assert.equal((await loadAppData()).settings.currentYear, 2025, 'the year shown is the one the page reopens on');
+
+    // An income into another month of the year on screen.
+    openTransactionModalHandler('income', 'Dezembro', 2025);
+    fillForm({ description: 'Bônus', date: '2025-03-02' });
+    await submit();
+    assert.deepEqual(statusBar(), { text: 'Receita lançada em março de 2025.', error: false });
   });
 
   test('refusals leave the data and the window as they were', async () => {

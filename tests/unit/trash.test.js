@@ -46,8 +46,9 @@ function fixture() {
   const year = data[2025];
   year.Março.income.push({ id: 'inc-1', description: 'Salário', amount: 3000, date: '2025-03-05', category: 'Salário', accountId: 'acc-1', status: 'Recebido' });
   year.Março.expenses.push(
-    { id: 'exp-1', description: 'Aluguel', amount: 1200, date: '2025-03-10', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' },
-    installment('i1', 1, '2025-03-10', 'Pago'),
+    // Paid entries carry the day they were paid, which comes back with them.
+    { id: 'exp-1', description: 'Aluguel', amount: 1200, date: '2025-03-10', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago', paidDate: '2025-03-09' },
+    installment('i1', 1, '2025-03-10', 'Pago', { paidDate: '2025-03-08' }),
     { id: 'exp-2', description: 'Luz', amount: 80.5, date: '2025-03-12', category: 'Moradia', accountId: 'acc-2', paymentStatus: 'Pendente' },
   );
   year.Março.movements.push(

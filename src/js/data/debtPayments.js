@@ -15,6 +15,7 @@ import {
   anticipationFigures, defaultPayingAccountId, lastPendingInstallments, pendingInstallments, remainingBalance,
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
+import { PAID_DATE } from './paidDate.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, maskedValueToFloat, parseDecimalText, DECIMAL_FORMAT_MESSAGE, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -111,11 +112,12 @@ export async function confirmAndRegisterAnticipation() {
     // Settled installments are paid without an account: the money leaves the account once, as
     // the discounted entry below. Each names that entry, so deleting it makes them pending again.
     const entryId = generateId();
+    const today = getTodayLocalISOString();
     for (const installment of settled) {
       log.set(installment, 'paymentStatus', 'Pago');
+      log.set(installment, PAID_DATE, today);
       log.set(installment, 'settledByAnticipation', entryId);
     }
-    const today = getTodayLocalISOString();
     const { yearKey, monthName } = monthOfDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: entryId, count, debt, amount: final, accountId, today }));
@@ -206,6 +208,7 @@ async function registerAmortization() {
       // Brought to 0: nothing is left to pay on it, so the amortization settles it.
       if (plan.newAmounts[index] === 0) {
         log.set(installment, 'paymentStatus', 'Pago');
+        log.set(installment, PAID_DATE, today);
         log.set(installment, 'settledByAmortization', entry.id);
       }
     });

@@ -6,6 +6,7 @@
 import { appData } from './state.js';
 import { forEachMonthRecord, PENDING } from './ledger.js';
 import { roundToCents, toCents } from './debtSchedule.js';
+import { debtSettlementDate } from './debtSettlementDate.js';
 
 /** The debt record of settings.debts with this id, or null. */
 export const findDebt = (debtId) => (appData.settings?.debts ?? []).find((debt) => debt?.id === debtId) ?? null;
@@ -65,8 +66,8 @@ export function calculateTotalLiabilities() {
 
 /**
  * What the debt list shows of one debt, from its installments (ordered by number): paid and
- * remaining counts, remaining amount, progress in percent, next and final due dates (null when
- * there is none).
+ * remaining counts, remaining amount, progress in percent, the next due date and the day the
+ * debt is or was settled (null when there is none).
  */
 export function summarizeDebt(debt, installments) {
   const paid = countPaidInstallments(installments);
@@ -78,6 +79,6 @@ export function summarizeDebt(debt, installments) {
     remainingAmount: pendingAmount(installments),
     progressPercent: debt.totalInstallments > 0 ? (paid / debt.totalInstallments) * 100 : 0,
     nextDueDate: firstPending ? firstPending.date : null,
-    finalDueDate: installments.length > 0 ? installments[installments.length - 1].date : null,
+    settlementDate: debtSettlementDate(installments),
   };
 }

@@ -5,13 +5,14 @@
 import { appData } from './state.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import { PENDING } from './ledger.js';
+import { PAID_DATE } from './paidDate.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
-import { formatDateForDisplay, getDaysUntil } from '../core/dates.js';
+import { formatDateForDisplay, getDaysUntil, getTodayLocalISOString } from '../core/dates.js';
 import {
   showStatus, closeModal, openConfirmationModal,
 } from '../ui/utils.js';
@@ -167,6 +168,7 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
     if (transaction.settledByAmortization) return MANAGER_MESSAGES.settledByAmortization;
     if (transaction.settledByAnticipation) return MANAGER_MESSAGES.settledByAnticipation;
     log.set(transaction, 'paymentStatus', PENDING);
+    log.remove(transaction, PAID_DATE);
     log.remove(transaction, 'accountId');
     log.remove(transaction, 'tags');
     return null;
@@ -188,12 +190,14 @@ export async function toggleInstallmentPayment(expenseId, debtId, actionType = '
  * were paid.
  */
 function payInstallments(expenseIds, accountId, log) {
+  const today = getTodayLocalISOString();
   let paid = 0;
   for (const id of expenseIds) {
     const { transaction } = findTransactionById(id, 'expense');
     if (!transaction || transaction.isFromInstallment !== true || transaction.paymentStatus !== PENDING) continue;
     log.set(transaction, 'type', 'expense');
     log.set(transaction, 'paymentStatus', PAID);
+    log.set(transaction, PAID_DATE, today);
     log.set(transaction, 'accountId', accountId);
     log.set(transaction, 'tags', []);
     paid += 1;

@@ -11,6 +11,7 @@
 
 import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome } from './ledger.js';
 import { byInstallmentNumber, sumLiabilities } from './debts.js';
+import { debtOwing } from './netWorthSeries.js';
 
 export function buildLedgerIndex(data) {
   const accounts = data?.settings?.accounts ?? [];
@@ -28,8 +29,8 @@ export function buildLedgerIndex(data) {
   const installmentsByDebt = new Map();
   const receivables = [];
 
-  // Received income minus paid expenses by the month of their own date (whatever the account),
-  // for entries with a readable date and amount. Entries of one month record nearly always
+  // What the listed accounts gained by the month of the entries' and transfers' own dates
+  // (received income, paid expenses, transfers), for entries with a readable date and amount. Entries of one month record nearly always
   // share its month, so the running month is kept aside and written to the map on a change.
   const flowByMonth = new Map();
   let flowMonth = NaN;
@@ -46,12 +47,16 @@ export function buildLedgerIndex(data) {
     flowSum += sign * amount;
   };
 
+  const owingsByDebt = new Map();
+
   forEachMonthRecord(data ?? {}, (monthRecord) => {
     for (const income of monthRecord.income ?? []) {
       if (isReceivedIncome(income)) {
         const slot = slotOf.get(income.accountId);
-        if (slot !== undefined) balances[slot] += income.amount;
-        addFlow(income.date, income.amount, 1);
+        if (slot !== undefined) {
+          balances[slot] += income.amount;
+          addFlow(income.date, income.amount, 1);
+        }
       } else if (isReceivableIncome(income)) {
         receivables.push(income);
       }
@@ -59,8 +64,16 @@ export function buildLedgerIndex(data) {
     for (const expense of monthRecord.expenses ?? []) {
       if (isPaidExpense(expense)) {
         const slot = slotOf.get(expense.accountId);
-        if (slot !== undefined) balances[slot] -= expense.amount;
-        addFlow(expense.date, expense.amount, -1);
+        if (slot !== undefined) {
+          balances[slot] -= expense.amount;
+          addFlow(expense.date, expense.amount, -1);
+        }
+      }
+      const owing = debtOwing(expense);
+      if (owing) {
+        const list = owingsByDebt.get(owing.debtId);
+        if (list) list.push(owing);
+        else owingsByDebt.set(owing.debtId, [owing]);
       }
       if (expense.isFromInstallment === true) {
         const list = installmentsByDebt.get(expense.debtId);
@@ -70,9 +83,15 @@ export function buildLedgerIndex(data) {
     }
     for (const movement of monthRecord.movements ?? []) {
       const source = slotOf.get(movement.sourceAccountId);
-      if (source !== undefined) balances[source] -= movement.amount;
+      if (source !== undefined) {
+        balances[source] -= movement.amount;
+        addFlow(movement.date, movement.amount, -1);
+      }
       const destination = slotOf.get(movement.destinationAccountId);
-      if (destination !== undefined) balances[destination] += movement.amount;
+      if (destination !== undefined) {
+        balances[destination] += movement.amount;
+        addFlow(movement.date, movement.amount, 1);
+      }
     }
   });
 
@@ -93,9 +112,11 @@ export function buildLedgerIndex(data) {
     installmentsForDebt,
     /**
      * Money flows for the net worth through time: the sum of the opening balances and, by
-     * month (year × 12 + month index), received income minus paid expenses dated in it.
+     * month (year × 12 + month index), what the listed accounts gained in it.
      */
     cashFlows: () => ({ openingBalances, flowByMonth }),
+    /** When a debt owed what (debtOwing of its installments and amortizations, in ledger order). */
+    debtOwings: (debtId) => owingsByDebt.get(debtId) ?? [],
     /** Income entries still "A Receber", in ledger order (the stored entries; do not reorder the list). */
     receivables: () => receivables,
     /** Total of liabilities over all debts. */

@@ -17,9 +17,11 @@ import {
 } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { toCents } from './debtSchedule.js';
+import { debtOwing } from './netWorthSeries.js';
 
 // Bumped when what a month's totals hold changes: totals of another version are not used.
-export const TOTALS_VERSION = 1;
+// 2: flows by account and month, and debts' owings by the month they were settled.
+export const TOTALS_VERSION = 2;
 
 /** The key of a month's totals: its year bucket key and month name, as in its record's key. */
 export const totalsKey = (yearKey, monthName) => `${yearKey}:${monthName}`;
@@ -41,23 +43,24 @@ function sums() {
 }
 
 // The kinds of figures a month's totals hold, each a list of [key, sum] pairs.
-const KINDS = ['accounts', 'flows', 'debts', 'dues', 'pending', 'receivables', 'receivableCounts'];
+const KINDS = ['accounts', 'flows', 'debts', 'owings', 'pending', 'receivables', 'receivableCounts'];
 
 /**
  * The totals of one month record, each a list of [key, sum] pairs in the order the keys first
  * appear: `accounts` [accountId, change] (received income minus paid expenses, minus transfers
- * out, plus transfers in), `flows` [month ordinal, received minus paid dated in it], `debts`
- * [debtId, pending installment amounts], `dues` ["debtId|month ordinal", installment amounts,
- * paid or not, by the month of their date], `pending` [date, number of pending expenses],
+ * out, plus transfers in), `flows` ["accountId|month ordinal", the same change by the month of
+ * the entries' own dates], `debts` [debtId, pending installment amounts], `owings`
+ * ["debtId|month ordinal", amounts of installments and amortizations by the month they were
+ * settled (debtOwing; no month while pending)], `pending` [date, number of pending expenses],
  * `receivables` [date, amounts of income still to receive] and `receivableCounts` [date,
  * number of those entries].
  */
 export function monthTotals(monthRecord) {
-  const [accounts, flows, debts, dues, pending, receivables, receivableCounts] = KINDS.map(sums);
-  const addFlow = (date, amount, sign) => {
-    if (!isCountableAmount(amount)) return;
+  const [accounts, flows, debts, owings, pending, receivables, receivableCounts] = KINDS.map(sums);
+  const addFlow = (accountId, date, amount, sign) => {
+    if (accountId === undefined || accountId === null || !isCountableAmount(amount)) return;
     const month = dateMonthOrdinal(date);
-    if (!Number.isNaN(month)) flows.add(month, sign * amount);
+    if (!Number.isNaN(month)) flows.add(flowKey(accountId, month), sign * amount);
   };
   for (const income of monthRecord?.income ?? []) {
     if (isReceivableIncome(income)) {
@@ -66,32 +69,42 @@ export function monthTotals(monthRecord) {
     }
     if (!isReceivedIncome(income)) continue;
     accounts.add(income.accountId, income.amount);
-    addFlow(income.date, income.amount, 1);
+    addFlow(income.accountId, income.date, income.amount, 1);
   }
   for (const expense of monthRecord?.expenses ?? []) {
     if (isPaidExpense(expense)) {
       accounts.add(expense.accountId, -expense.amount);
-      addFlow(expense.date, expense.amount, -1);
+      addFlow(expense.accountId, expense.date, expense.amount, -1);
     }
     if (expense.paymentStatus === PENDING) pending.add(expense.date, 1);
+    const owing = debtOwing(expense);
+    if (owing) owings.add(owingKey(owing), owing.amount);
     if (expense.isFromInstallment !== true) continue;
     if (expense.paymentStatus === PENDING) debts.add(expense.debtId, Number(expense.amount) || 0);
-    const dueMonth = dateMonthOrdinal(expense.date);
-    if (isCountableAmount(expense.amount) && !Number.isNaN(dueMonth)) dues.add(dueKey(expense.debtId, dueMonth), expense.amount);
   }
   for (const movement of monthRecord?.movements ?? []) {
     accounts.add(movement.sourceAccountId, -movement.amount);
     accounts.add(movement.destinationAccountId, movement.amount);
+    addFlow(movement.sourceAccountId, movement.date, movement.amount, -1);
+    addFlow(movement.destinationAccountId, movement.date, movement.amount, 1);
   }
   return {
-    accounts: accounts.pairs, flows: flows.pairs, debts: debts.pairs, dues: dues.pairs, pending: pending.pairs,
+    accounts: accounts.pairs, flows: flows.pairs, debts: debts.pairs, owings: owings.pairs, pending: pending.pairs,
     receivables: receivables.pairs, receivableCounts: receivableCounts.pairs,
   };
 }
 
-// Installments are added up per debt and month; the key keeps the debt's id as a text, which
-// is how figuresFromTotals finds them again (a debt's id is its text or a number).
-const dueKey = (debtId, month) => `${String(debtId)}|${month}`;
+// Keys of the flows and owings: the account's or debt's id as a text (which is how
+// figuresFromTotals finds them again), a bar, and the month ordinal (none while still owed).
+const flowKey = (accountId, month) => `${String(accountId)}|${month}`;
+const owingKey = ({ debtId, settledMonth }) => `${String(debtId)}|${settledMonth === Infinity ? '' : settledMonth}`;
+
+// [id text, month ordinal or Infinity] of such a key.
+function splitKey(key) {
+  const separator = key.lastIndexOf('|');
+  const month = key.slice(separator + 1);
+  return [key.slice(0, separator), month === '' ? Infinity : Number(month)];
+}
 
 /** The month records a totals map covers: the twelve calendar months of every year bucket. */
 function forEachCountedMonth(state, visit) {
@@ -180,9 +193,9 @@ function keysInLedgerOrder(totals) {
  * The figures of the year summary and the account balances from the settings and the totals,
  * in the shape of the ledger index: `accountBalance(id)` (opening balance of the first account
  * with that id plus its changes), `totalLiabilities()` (pending installments of the listed
- * debts, to the cent), `cashFlows()` (opening balances and flows by month) and
- * `installmentsForDebt(id)` (one installment per month of its dates, holding their sum, which
- * is all the net-worth line reads of them) and `receivables()` (one entry per income still to
+ * debts, to the cent), `cashFlows()` (opening balances and the listed accounts' flows by month),
+ * `debtOwings(id)` (one owing per month of settlement, holding their sum, which is all the
+ * net-worth line reads of them) and `receivables()` (one entry per income still to
  * receive, the first of each date holding the date's total: what the receivables cards add up).
  */
 export function figuresFromTotals(settings, totals) {
@@ -190,30 +203,31 @@ export function figuresFromTotals(settings, totals) {
   const debts = settings?.debts ?? [];
   const balances = new Map();
   for (const account of accounts) if (!balances.has(account.id)) balances.set(account.id, account.balance);
+  const listedAccounts = new Set(accounts.map((account) => String(account.id)));
   const pendingByDebt = new Map();
   const flowByMonth = new Map();
-  const dueByKey = new Map();
+  const owedByKey = new Map();
   const receivables = [];
   for (const key of keysInLedgerOrder(totals)) {
     const figures = totals.get(key);
     for (const [accountId, change] of figures.accounts) {
       if (balances.has(accountId)) balances.set(accountId, balances.get(accountId) + change);
     }
-    for (const [month, flow] of figures.flows) flowByMonth.set(month, (flowByMonth.get(month) ?? 0) + flow);
+    for (const [key, flow] of figures.flows) {
+      const [accountKey, month] = splitKey(key);
+      if (listedAccounts.has(accountKey)) flowByMonth.set(month, (flowByMonth.get(month) ?? 0) + flow);
+    }
     for (const [debtId, pending] of figures.debts) pendingByDebt.set(debtId, (pendingByDebt.get(debtId) ?? 0) + pending);
-    for (const [key, amount] of figures.dues) dueByKey.set(key, (dueByKey.get(key) ?? 0) + amount);
+    for (const [key, amount] of figures.owings) owedByKey.set(key, (owedByKey.get(key) ?? 0) + amount);
     figures.receivableCounts.forEach(([date, count], index) => {
       for (let i = 0; i < count; i += 1) receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
     });
   }
-  const installmentsByDebt = new Map();
-  for (const [key, amount] of dueByKey) {
-    const separator = key.lastIndexOf('|');
-    const month = Number(key.slice(separator + 1));
-    const date = `${String(Math.floor(month / 12)).padStart(4, '0')}-${String((month % 12) + 1).padStart(2, '0')}-01`;
-    const debtKey = key.slice(0, separator);
-    if (!installmentsByDebt.has(debtKey)) installmentsByDebt.set(debtKey, []);
-    installmentsByDebt.get(debtKey).push({ amount, date });
+  const owingsByDebt = new Map();
+  for (const [key, amount] of owedByKey) {
+    const [debtKey, settledMonth] = splitKey(key);
+    if (!owingsByDebt.has(debtKey)) owingsByDebt.set(debtKey, []);
+    owingsByDebt.get(debtKey).push({ amount, settledMonth });
   }
   let openingBalances = 0;
   for (const account of accounts) if (isCountableAmount(account.balance)) openingBalances += account.balance;
@@ -223,7 +237,7 @@ export function figuresFromTotals(settings, totals) {
     accountBalance: (accountId) => (balances.has(accountId) ? balances.get(accountId) : 0),
     totalLiabilities: () => liabilityCents / 100,
     cashFlows: () => ({ openingBalances, flowByMonth }),
-    installmentsForDebt: (debtId) => installmentsByDebt.get(String(debtId)) ?? [],
+    debtOwings: (debtId) => owingsByDebt.get(String(debtId)) ?? [],
     receivables: () => receivables,
   };
 }

@@ -3,6 +3,7 @@
 // state can be read at all. Plain functions, no page and no database.
 
 import { months } from '../core/config.js';
+import { FIXED_BY_NATURE_CATEGORIES, untypedFixedByNature } from './fixedByNature.js';
 
 // Version stamp of the layout this code writes (settings.dataVersion).
 export const CURRENT_DATA_VERSION = 2;
@@ -49,7 +50,7 @@ export function buildDefaultState(now = new Date()) {
       theme: 'light',
       dataVersion: CURRENT_DATA_VERSION,
       categories: { income: [...DEFAULT_INCOME_CATEGORIES], expense: [...DEFAULT_EXPENSE_CATEGORIES] },
-      categoryTypes: {},
+      categoryTypes: Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map((name) => [name, 'fixed'])),
       debts: [],
       recurringExpenses: [],
       budgets: {},
@@ -69,8 +70,10 @@ export function buildDefaultState(now = new Date()) {
 
 /**
  * Fills, in place, the settings keys a stored state may lack: the collections become empty,
- * missing category lists get the defaults, and the two flags get their defaults. Values that
- * are present are never replaced. Call only on settings that passed findUnreadablePart.
+ * missing category lists get the defaults, the default categories fixed by nature that have no
+ * type chosen get "fixed" (a ledger kept before they started so), and the two flags get their
+ * defaults. Values that are present are never replaced. Call only on settings that passed
+ * findUnreadablePart.
  */
 export function fillMissingSettings(settings) {
   for (const key of SETTINGS_LISTS) {
@@ -82,6 +85,9 @@ export function fillMissingSettings(settings) {
   if (isAbsent(settings.categories)) settings.categories = {};
   if (isAbsent(settings.categories.income)) settings.categories.income = [...DEFAULT_INCOME_CATEGORIES];
   if (isAbsent(settings.categories.expense)) settings.categories.expense = [...DEFAULT_EXPENSE_CATEGORIES];
+  if (isRecord(settings.categoryTypes)) {
+    for (const name of untypedFixedByNature(settings.categories.expense, settings.categoryTypes)) settings.categoryTypes[name] = 'fixed';
+  }
   if (settings.hasSeenWelcome === undefined) settings.hasSeenWelcome = false;
   if (settings.isYearSummaryVisible === undefined) settings.isYearSummaryVisible = true;
   return settings;

@@ -11,6 +11,8 @@ import { publish } from '../core/eventBus.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
+import { PAID_DATE, paidDateOnSave } from './paidDate.js';
+import { otherMonthNotice } from './otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
@@ -19,6 +21,8 @@ import { moveEntryToTrash } from './trash.js';
 import { deletionNaming } from './changeLabels.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
+import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
+import { openMonth } from '../ui/openMonth.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import {
@@ -35,6 +39,9 @@ const MODE_PAYMENT = 'reconcile';
 const RECEIVED = 'Recebido';
 const RECEIVABLE = 'A Receber';
 const RECONCILED = 'Conciliado';
+
+// The button of the message after an entry is saved into another month than the one on screen.
+export const OPEN_MONTH_LABEL = 'Abrir o mês';
 
 export const MESSAGES = Object.freeze({
   originalNotFound: 'Erro: Transação original não encontrada.',
@@ -108,7 +115,8 @@ export function isGeneratedEntry(entry) {
  * `newId`); `form` holds what the form says: type, description, amountText, date, category,
  * accountId, tagsText, incomeStatus, paymentStatus, and which controls were locked
  * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept;
- * `dateIsPaymentDate` says that the date control holds the payment date of a receivable.
+ * `dateIsPaymentDate` says that the date control holds the payment date of a receivable;
+ * `today` is the day an expense paid with a locked date was paid on.
  */
 export function buildTransactionRecord(stored, form, newId) {
   const record = stored ? { ...stored } : { id: newId, isFromInstallment: false, isRecurring: false };
@@ -130,6 +138,9 @@ export function buildTransactionRecord(stored, form, newId) {
       record.recurringDueDate = stored.date;
     }
     record.paymentStatus = form.paymentStatus;
+    const paidDate = paidDateOnSave(stored, record, { dateLocked: Boolean(stored && form.dateLocked), today: form.today });
+    if (paidDate) record[PAID_DATE] = paidDate;
+    else delete record[PAID_DATE];
   }
   record.type = form.type;
   record.description = form.description;
@@ -242,6 +253,7 @@ export function reverseAmortization(expense, log = DIRECT) {
     if (settled.has(id) && installment.settledByAmortization === expense.id) {
       log.set(installment, 'paymentStatus', PENDING);
       log.remove(installment, 'settledByAmortization');
+      log.remove(installment, PAID_DATE);
     }
   }
   return 'reversed';
@@ -457,6 +469,7 @@ function readTransactionForm() {
     incomeStatus: ui.incomeStatus?.value,
     dateIsPaymentDate: receipt !== null && !receipt.dueDateShown,
     paymentStatus: ui.paymentStatus?.value,
+    today: getTodayLocalISOString(),
   };
 }
 
@@ -510,8 +523,20 @@ async function saveTransactionFromForm() {
     () => placeTransaction(record, form.type, previousLocation),
     { label: record.description ? `lançamento “${record.description}”` : undefined },
   );
-  showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
   closeModal(ui.transactionModalEl);
+  // A new entry, or one moved by its date, that went into a month other than the one on
+  // screen: say where it went, with a way there. (An entry saved where it already lay was
+  // opened from there and is not looked for.)
+  const year = Number(target.yearKey);
+  const moved = !previousLocation || previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName;
+  const elsewhere = moved
+    ? otherMonthNotice(form.type, { year, monthName: target.monthName }, { year: viewedYear(), monthName: viewedMonthName() })
+    : null;
+  if (elsewhere) {
+    showStatus(`${elsewhere}.`, 6000, false, { actions: [{ label: OPEN_MONTH_LABEL, run: () => openMonth(year, target.monthName) }] });
+    return;
+  }
+  showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -627,6 +652,7 @@ async function deleteTransaction(type, id, naming) {
     for (const installment of anticipatedInstallmentsOf(transaction, type)) {
       log.set(installment, 'paymentStatus', PENDING);
       log.remove(installment, 'settledByAnticipation');
+      log.remove(installment, PAID_DATE);
       reversal = 'anticipation';
     }
     const list = listOf(location, LIST_OF_TYPE[type]);

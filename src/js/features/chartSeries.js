@@ -1,11 +1,12 @@
-// The figures the page's charts draw, computed from the ledger without touching the page:
-// the month's expenses by category, its income and expense totals, its fixed and variable
-// expenses, and the net worth at the end of each month of a year.
+// The figures the page's month charts draw, computed from the ledger without touching the
+// page: the month's expenses by category and its fixed and variable expenses. (The month's
+// income and expense totals are data/monthStatusTotals.js, the net worth through the year
+// data/netWorthSeries.js.)
 //
 // Only amounts that are finite numbers are added up; an entry with an unreadable amount (a
 // text, a missing value) counts as nothing rather than turning a whole sum into garbage.
 
-import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
+import { isCountableAmount } from '../data/ledger.js';
 
 const amountOf = (entry) => (isCountableAmount(entry?.amount) ? entry.amount : 0);
 
@@ -34,70 +35,22 @@ export function expensesByCategory(expenses) {
   return { slices, total };
 }
 
-/** Income and expense totals of a month, whatever their status. */
-export function incomeExpenseTotals(monthRecord) {
-  const sum = (entries) => (entries ?? []).reduce((total, entry) => total + amountOf(entry), 0);
-  return { income: sum(monthRecord?.income), expenses: sum(monthRecord?.expenses) };
-}
-
-/** Fixed and variable expenses: fixed when its category is typed "fixed", variable otherwise. */
+/**
+ * Fixed and variable expenses: an expense is fixed when it comes from a recurring bill or its
+ * category is typed "fixed", variable otherwise.
+ */
 export function fixedVariableTotals(expenses, categoryTypes = {}) {
   let fixed = 0;
   let variable = 0;
   for (const expense of expenses) {
-    const category = expense?.category;
-    const isFixed = typeof category === 'string' && Object.hasOwn(categoryTypes ?? {}, category) && categoryTypes[category] === 'fixed';
-    if (isFixed) fixed += amountOf(expense);
+    if (isFixedExpense(expense, categoryTypes)) fixed += amountOf(expense);
     else variable += amountOf(expense);
   }
   return { fixed, variable };
 }
 
-/**
- * Net worth at the end of each month of `year` (12 values, January first): assets minus
- * liabilities at the last moment of the month.
- * - Assets: the opening balances plus received income minus paid expenses dated in that
- *   month or before (`cashFlows` of the ledger index: { openingBalances, flowByMonth }).
- * - Liabilities: every installment of every debt dated after that month, paid or not.
- * `installmentsOf(debtId)` gives a debt's installments. Installments with an unreadable date
- * or amount are left out.
- */
-export function netWorthSeries(year, cashFlows, debts, installmentsOf) {
-  const firstMonth = year * 12;
-  const lastMonth = firstMonth + 11;
-
-  let before = cashFlows.openingBalances;
-  const flowInMonth = new Array(12).fill(0);
-  for (const [month, flow] of cashFlows.flowByMonth) {
-    if (month < firstMonth) before += flow;
-    else if (month <= lastMonth) flowInMonth[month - firstMonth] += flow;
-  }
-
-  let dueAfterYear = 0;
-  const dueInMonth = new Array(12).fill(0);
-  for (const debt of debts ?? []) {
-    for (const installment of installmentsOf(debt?.id)) {
-      if (!isCountableAmount(installment.amount)) continue;
-      const month = dateMonthOrdinal(installment.date);
-      if (Number.isNaN(month) || month < firstMonth) continue;
-      if (month > lastMonth) dueAfterYear += installment.amount;
-      else dueInMonth[month - firstMonth] += installment.amount;
-    }
-  }
-
-  // Liabilities at the end of month m: what falls due after it.
-  const liabilities = new Array(12);
-  let dueLater = dueAfterYear;
-  for (let m = 11; m >= 0; m -= 1) {
-    liabilities[m] = dueLater;
-    dueLater += dueInMonth[m];
-  }
-
-  const series = new Array(12);
-  let assets = before;
-  for (let m = 0; m < 12; m += 1) {
-    assets += flowInMonth[m];
-    series[m] = assets - liabilities[m];
-  }
-  return series;
+function isFixedExpense(expense, categoryTypes) {
+  if (expense?.isRecurring === true || (expense?.recurringExpenseId !== undefined && expense?.recurringExpenseId !== null)) return true;
+  const category = expense?.category;
+  return typeof category === 'string' && Object.hasOwn(categoryTypes ?? {}, category) && categoryTypes[category] === 'fixed';
 }

@@ -19,7 +19,9 @@ import { formatCurrency, formatCurrencyCompact } from '../core/money.js';
 import {
   barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSliceColors, pieSlicePath, sliceAngles,
 } from './chartGeometry.js';
-import { expensesByCategory, fixedVariableTotals, incomeExpenseTotals, netWorthSeries } from './chartSeries.js';
+import { expensesByCategory, fixedVariableTotals } from './chartSeries.js';
+import { monthStatusTotals } from '../data/monthStatusTotals.js';
+import { netWorthSeries } from '../data/netWorthSeries.js';
 
 const COLOR = {
   green: 'var(--accent-green)',
@@ -78,7 +80,7 @@ export function renderNetWorthEvolutionChart(year, index = null, settings = appD
   container.replaceChildren();
   const ledger = index ?? buildLedgerIndex(appData);
   const debts = Array.isArray(settings?.debts) ? settings.debts : [];
-  const values = netWorthSeries(Number(year), ledger.cashFlows(), debts, ledger.installmentsForDebt);
+  const values = netWorthSeries(Number(year), ledger.cashFlows(), debts, ledger.debtOwings);
   const scale = lineScale(values);
   if (!scale) {
     container.append(noData('Dados insuficientes para exibir o gráfico.'));
@@ -134,17 +136,27 @@ function renderExpensePieChart(expenses) {
 const BARS = { width: 280, height: 200, left: 75, top: 20, baseline: 170, plotHeight: 150, right: 270, barWidth: 55 };
 const BAR_LABEL_INSIDE_MIN_HEIGHT = 25;
 
+// Each bar stands for what was received or paid, with what is still to receive or to pay
+// stacked on it in a pale band of the same colour; the balance at the top is the realised one,
+// as in the month summary, and the legend under the chart names the pending part and the
+// balance with it.
+const PENDING_OPACITY = 0.3;
+
 function renderIncomeExpenseBarChart(monthRecord) {
   const container = ui.incomeExpenseBarChartContainer;
+  const legend = ui.incomeExpenseBarChartLegend;
   if (!container) return;
   container.replaceChildren();
-  const totals = incomeExpenseTotals(monthRecord);
-  if (totals.income === 0 && totals.expenses === 0) {
+  legend?.replaceChildren();
+  const totals = monthStatusTotals(monthRecord);
+  const incomeTotal = totals.received + totals.toReceive;
+  const expenseTotal = totals.paid + totals.toPay;
+  if (incomeTotal === 0 && expenseTotal === 0) {
     container.append(noData('Sem dados para exibir.'));
     return;
   }
   const { width, height, left, top, baseline, plotHeight, right, barWidth } = BARS;
-  const scale = barScale(Math.max(totals.income, totals.expenses));
+  const scale = barScale(Math.max(incomeTotal, expenseTotal));
   // Axis labels in the short form (R$ 1,2 mil), smaller type when one would not fit left of the axis.
   const axisLabels = distinctAxisLabels(scale.ticks);
   const chart = svgChart(width, height, `0 0 ${width} ${height}`);
@@ -158,30 +170,55 @@ function renderIncomeExpenseBarChart(monthRecord) {
   });
 
   const bars = [
-    { x: 95, total: totals.income, color: COLOR.green, name: 'Receitas' },
-    { x: 170, total: totals.expenses, color: COLOR.red, name: 'Despesas' },
+    { x: 95, done: totals.received, pending: totals.toReceive, color: COLOR.green, name: 'Receitas', doneWord: 'recebido', pendingWord: 'a receber' },
+    { x: 170, done: totals.paid, pending: totals.toPay, color: COLOR.red, name: 'Despesas', doneWord: 'pago', pendingWord: 'a pagar' },
   ];
+  const heightOf = (amount) => (amount / scale.top) * plotHeight;
   for (const bar of bars) {
     const centre = bar.x + barWidth / 2;
-    if (bar.total > 0) {
-      const barHeight = (bar.total / scale.top) * plotHeight;
-      const barTop = baseline - barHeight;
+    const doneHeight = bar.done > 0 ? heightOf(bar.done) : 0;
+    const doneTop = baseline - doneHeight;
+    if (bar.done > 0) {
       chart.append(s('rect', {
-        x: bar.x, y: barTop, width: barWidth, height: barHeight, fill: bar.color, className: 'animated-bar',
-        title: `${bar.name}: ${formatCurrency(bar.total)}`,
+        x: bar.x, y: doneTop, width: barWidth, height: doneHeight, fill: bar.color, className: 'animated-bar realised-bar',
+        title: `${bar.name} (${bar.doneWord}): ${formatCurrency(bar.done)}`,
       }));
-      const inside = barHeight >= BAR_LABEL_INSIDE_MIN_HEIGHT;
-      const text = formatCurrencyCompact(bar.total);
-      chart.append(label(centre, inside ? barTop + 15 : barTop - 5, text,
+    }
+    if (bar.pending > 0) {
+      const pendingHeight = heightOf(bar.pending);
+      chart.append(s('rect', {
+        x: bar.x, y: doneTop - pendingHeight, width: barWidth, height: pendingHeight, fill: bar.color, 'fill-opacity': PENDING_OPACITY,
+        stroke: bar.color, 'stroke-width': 1, 'stroke-dasharray': '3 2', className: 'animated-bar pending-bar',
+        title: `${bar.name} (${bar.pendingWord}): ${formatCurrency(bar.pending)}`,
+      }));
+    }
+    if (bar.done > 0) {
+      const inside = doneHeight >= BAR_LABEL_INSIDE_MIN_HEIGHT;
+      const text = formatCurrencyCompact(bar.done);
+      const aboveStack = doneTop - (bar.pending > 0 ? heightOf(bar.pending) : 0);
+      chart.append(label(centre, inside ? doneTop + 15 : aboveStack - 5, text,
         { size: fittingFontSize(text, barWidth - 4, 11, 8) ?? 8, weight: 'bold', fill: inside ? '#ffffff' : COLOR.muted }));
     }
     chart.append(label(centre, 190, bar.name));
   }
 
-  const balance = totals.income - totals.expenses;
+  const balance = totals.balance;
   chart.append(label(width / 2, 10, `Saldo: ${formatCurrency(balance)}`,
     { weight: 'bold', fill: balance >= 0 ? COLOR.green : COLOR.red }));
   container.append(chart);
+  legend?.append(...barChartLegend(totals));
+}
+
+// Under the bars: what the pale part is, and the balance once it is settled.
+function barChartLegend(totals) {
+  const swatch = (className) => h('span', { className: `legend-color-box ${className}` });
+  const item = (className, text) => h('div', { className: 'legend-item', title: text }, swatch(className), h('span', { className: 'legend-text', text }));
+  return [
+    item('legend-realised', 'Recebido / pago'),
+    item('legend-pending', `A receber: ${formatCurrency(totals.toReceive)}`),
+    item('legend-pending', `A pagar: ${formatCurrency(totals.toPay)}`),
+    h('p', { className: 'bar-chart-projected', text: `Saldo previsto, com os pendentes: ${formatCurrency(totals.projectedBalance)}` }),
+  ];
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@ import { months } from '../core/config.js';
 import { saveFileWithDialog } from '../core/host_bridge.js';
 import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
+import { monthStatusTotals } from '../data/monthStatusTotals.js';
 import {
   fillMissingSettings, findUnreadablePart, isRecord, MONTH_LISTS, nestsDeeperThan, storedYear, yearBucketKeys,
 } from '../data/stateLayout.js';
@@ -161,26 +162,47 @@ export function hasIncomeOrExpenses(monthRecord) {
 const amountCell = (entry) => (isAmount(entry?.amount) ? formatCsvAmount(entry.amount) : '');
 const sumOfAmounts = (entries) => entries.reduce((total, entry) => (isAmount(entry?.amount) ? total + entry.amount : total), 0);
 
+// The account column: the account's name; "Conta Excluída" for an account that is gone; empty
+// for an entry that belongs to no account (an installment not paid yet).
+function accountCell(entry, accountsById) {
+  const accountId = entry?.accountId;
+  if (accountId === undefined || accountId === null || accountId === '') return '';
+  const account = accountsById.get(accountId);
+  return account ? String(account.name ?? '') : 'Conta Excluída';
+}
+
 /**
  * The month report: a byte-order mark, then header, income lines, expense lines, an empty
- * line and the three total lines, fields joined by ";" and lines by a single line feed.
+ * line and the total lines, fields joined by ";" and lines by a single line feed. Each entry
+ * line ends with its status and its account (columns added after the first five, so that a
+ * reader of the older report still finds its columns where they were). The totals are those
+ * of the month summary (monthStatusTotals): the columns' sums, then what was received and paid
+ * and what is still to receive and to pay, the month's balance (received minus paid) and the
+ * balance once the pending entries are settled.
  */
-export function buildMonthCsv(monthRecord) {
+export function buildMonthCsv(monthRecord, accounts = []) {
   const income = listOf(monthRecord, 'income');
   const expenses = listOf(monthRecord, 'expenses');
-  const totalIncome = sumOfAmounts(income);
-  const totalExpenses = sumOfAmounts(expenses);
+  const totals = monthStatusTotals(monthRecord);
+  const accountsById = new Map();
+  for (const account of accounts ?? []) if (account && !accountsById.has(account.id)) accountsById.set(account.id, account);
   const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category]
     .map(neutralizeFormula);
+  const trailingFields = (entry, status) => [status, accountCell(entry, accountsById)].map(neutralizeFormula);
 
   const rows = [
-    ['Data', 'Descrição', 'Categoria', 'Receita', 'Despesa'],
-    ...income.map((entry) => [...entryFields(entry), amountCell(entry), '']),
-    ...expenses.map((entry) => [...entryFields(entry), '', amountCell(entry)]),
+    ['Data', 'Descrição', 'Categoria', 'Receita', 'Despesa', 'Status', 'Conta'],
+    ...income.map((entry) => [...entryFields(entry), amountCell(entry), '', ...trailingFields(entry, entry?.status)]),
+    ...expenses.map((entry) => [...entryFields(entry), '', amountCell(entry), ...trailingFields(entry, entry?.paymentStatus)]),
     [],
-    ['', '', 'Total Receitas:', formatCsvAmount(totalIncome)],
-    ['', '', 'Total Despesas:', '', formatCsvAmount(totalExpenses)],
-    ['', '', 'Saldo do Mês:', formatCsvAmount(totalIncome - totalExpenses)],
+    ['', '', 'Total Receitas:', formatCsvAmount(sumOfAmounts(income))],
+    ['', '', 'Total Despesas:', '', formatCsvAmount(sumOfAmounts(expenses))],
+    ['', '', 'Total Recebido:', formatCsvAmount(totals.received)],
+    ['', '', 'Total a Receber:', formatCsvAmount(totals.toReceive)],
+    ['', '', 'Total Pago:', '', formatCsvAmount(totals.paid)],
+    ['', '', 'Total a Pagar:', '', formatCsvAmount(totals.toPay)],
+    ['', '', 'Saldo do Mês:', formatCsvAmount(totals.balance)],
+    ['', '', 'Saldo Previsto:', formatCsvAmount(totals.projectedBalance)],
   ];
   return BYTE_ORDER_MARK + rows.map((fields) => fields.map(escapeCsvCell).join(';')).join('\n');
 }
@@ -221,7 +243,7 @@ export async function exportMonthToCSV() {
       return;
     }
     const saved = await saveFileWithDialog(
-      monthReportFileName(monthName, year), buildMonthCsv(monthRecord), 'Arquivo CSV', ['csv']);
+      monthReportFileName(monthName, year), buildMonthCsv(monthRecord, appData.settings?.accounts), 'Arquivo CSV', ['csv']);
     if (saved === true) showStatus('Relatório do mês exportado para .csv!', 4000);
   } catch (error) {
     console.error('Erro ao exportar CSV:', error);

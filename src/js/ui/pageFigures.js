@@ -4,9 +4,10 @@
 // here touches the page. Days to a date come from `daysUntil` (getDaysUntil in the page) so
 // that tests can fix "today".
 
-import { INSTALLMENT_SYSTEM_CATEGORY, INITIAL_VISIBLE_ROWS, months } from '../core/config.js';
+import { INITIAL_VISIBLE_ROWS, months } from '../core/config.js';
 import { daysInMonth, pad2 } from '../core/dates.js';
-import { isPaidExpense, isPendingExpense, isReceivedIncome, monthRecordOf } from '../data/ledger.js';
+import { isPendingExpense, monthRecordOf } from '../data/ledger.js';
+import { monthStatusTotals } from '../data/monthStatusTotals.js';
 
 const DUE_SOON_DAYS = 7;
 const REMINDER_DAYS = 15;
@@ -67,22 +68,13 @@ export function yearSummaryFigures(accounts, balanceOf, liabilities) {
 // Month summary
 
 /**
- * "Total Recebido", "Gastos Pagos" (paid expenses outside the installment category), "Dívidas
- * Pagas" (paid expenses of the installment category) and "Saldo do Mês" of one month record.
+ * The month summary of one month record: "Total Recebido" (`received`), "Gastos Pagos"
+ * (`paidExpenses`, paid expenses outside the installment category), "Dívidas Pagas"
+ * (`paidDebts`) and "Saldo do Mês" (`balance`), with what is still pending beside each
+ * (`toReceive`, `expensesToPay`, `debtsToPay`, `projectedBalance`): monthStatusTotals.
  */
 export function summarizeMonth(monthRecord) {
-  let received = 0;
-  let paidExpenses = 0;
-  let paidDebts = 0;
-  for (const income of monthRecord?.income ?? []) {
-    if (isReceivedIncome(income)) received += income.amount;
-  }
-  for (const expense of monthRecord?.expenses ?? []) {
-    if (!isPaidExpense(expense)) continue;
-    if (expense.category === INSTALLMENT_SYSTEM_CATEGORY) paidDebts += expense.amount;
-    else paidExpenses += expense.amount;
-  }
-  return { received, paidExpenses, paidDebts, balance: received - (paidExpenses + paidDebts) };
+  return monthStatusTotals(monthRecord);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -451,18 +451,22 @@ function movementRow(movement, accountsById) {
 function renderMonthSummary(record) {
   if (!ui.monthSummary) return;
   const summary = summarizeMonth(record);
+  // Each realised figure names beside it what is still pending, so the month's balance is never
+  // read as if every bill were paid and every income received.
   ui.monthSummary.replaceChildren(
-    summaryCard('Total Recebido', summary.received, 'text-green-600 dark:text-green-400'),
-    summaryCard('Gastos Pagos', summary.paidExpenses, 'text-red-600 dark:text-red-400'),
-    summaryCard('Dívidas Pagas', summary.paidDebts, 'text-amber-500 dark:text-amber-400'),
+    summaryCard('Total Recebido', summary.received, 'text-green-600 dark:text-green-400', `A receber: ${formatCurrency(summary.toReceive)}`),
+    summaryCard('Gastos Pagos', summary.paidExpenses, 'text-red-600 dark:text-red-400', `A pagar: ${formatCurrency(summary.expensesToPay)}`),
+    summaryCard('Dívidas Pagas', summary.paidDebts, 'text-amber-500 dark:text-amber-400', `A pagar: ${formatCurrency(summary.debtsToPay)}`),
     summaryCard('Saldo do Mês', summary.balance,
-      summary.balance >= 0 ? 'text-blue-600 dark:text-blue-400' : 'text-red-600 dark:text-red-400'));
+      summary.balance >= 0 ? 'text-blue-600 dark:text-blue-400' : 'text-red-600 dark:text-red-400',
+      `Previsto, com os pendentes: ${formatCurrency(summary.projectedBalance)}`));
 }
 
-function summaryCard(label, value, colorClass) {
+function summaryCard(label, value, colorClass, pendingNote) {
   return h('div', { className: 'summary-card figure-box' },
     h('p', { className: 'text-sm font-medium text-gray-500 dark:text-gray-400', text: label }),
-    h('p', { className: `figure mt-1 ${colorClass}`, text: formatCurrency(value) }));
+    h('p', { className: `figure mt-1 font-bold ${colorClass}`, text: formatCurrency(value) }),
+    h('div', { className: 'summary-pending mt-1 text-xs text-gray-500 dark:text-gray-400', text: pendingNote }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -595,7 +599,7 @@ function debtItem(debt, figures, cardsById) {
         detail('Parcela:', formatCurrency(debt.installmentAmount)),
         detail('Pagas:', `${figures.paid}/${debt.totalInstallments}`),
         detail('Próximo Venc.:', figures.nextDueDate ? formatDateForDisplay(figures.nextDueDate) : 'Quitada!'),
-        detail('Data Quitação:', figures.finalDueDate ? formatDateForDisplay(figures.finalDueDate) : 'N/A')),
+        detail('Data Quitação:', figures.settlementDate ? formatDateForDisplay(figures.settlementDate) : 'N/A')),
       h('div', { className: 'debt-progress-bar-container' }, bar),
       h('p', { className: 'item-details' },
         h('span', { className: 'font-medium', text: 'Saldo Devedor:' }), ' ',

@@ -76,6 +76,7 @@ const BINDING_NAMES = [
   'expensePieChartContainer',
   'expensePieChartLegend',
   'incomeExpenseBarChartContainer',
+  'incomeExpenseBarChartLegend',
   'fixedVariableDonutChartContainer',
   'fixedVariableDonutChartLegend',
   'recurringExpenseListContainer',

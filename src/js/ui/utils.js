@@ -24,26 +24,29 @@ export function offerStatusAction(action) {
 }
 
 // Shows one message at a time: a new message replaces the current one at once and gets its
-// own full duration.
-export function showStatus(message, duration = 3000, isError = false) {
+// own full duration. `actions` are buttons ({ label, run }) of this message alone (e.g. "Abrir
+// o mês" after an entry saved into another month); they come before the offered one
+// ("Desfazer"). An error message carries no button.
+export function showStatus(message, duration = 3000, isError = false, { actions = [] } = {}) {
   const bar = ui.statusBar;
   if (!bar) return;
   clearTimeout(statusHideTimer);
   bar.textContent = message;
-  const action = isError ? null : statusAction;
-  showStatusAction(bar, action);
+  const offered = isError ? null : statusAction;
+  const buttons = [...(isError ? [] : actions.filter(Boolean)), ...(offered ? [offered] : [])];
+  showStatusActions(bar, buttons);
   bar.classList.remove('status-error', 'status-success');
   bar.classList.add(isError ? 'status-error' : 'status-success');
   bar.classList.add('visible');
   statusHideTimer = setTimeout(() => {
     bar.classList.remove('visible');
     statusHideTimer = null;
-    if (statusAction === action) statusAction = null;
-  }, action ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration);
+    if (offered && statusAction === offered) statusAction = null;
+  }, buttons.length > 0 ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration);
 }
 
-// The button lives in the bar's shadow tree, after its text: the bar's own text stays the
-// message alone, and setting it does not remove the button.
+// The buttons live in the bar's shadow tree, after its text: the bar's own text stays the
+// message alone, and setting it does not remove them.
 const STATUS_ACTION_STYLE = `
   button {
     margin-left: 12px;
@@ -54,32 +57,38 @@ const STATUS_ACTION_STYLE = `
     color: inherit;
     font: inherit;
     font-weight: 600;
+    white-space: nowrap;
     cursor: pointer;
   }
+  button + button { margin-left: 8px; }
   button:hover, button:focus-visible { background-color: rgba(255, 255, 255, 0.15); }
-  button[hidden] { display: none; }
+  span { display: inline-flex; flex-wrap: wrap; gap: 6px 0; vertical-align: middle; }
 `;
 
-function showStatusAction(bar, action) {
+function showStatusActions(bar, actions) {
   if (!bar.shadowRoot) {
     const root = bar.attachShadow({ mode: 'open' });
     // A constructed style sheet, not a <style> element: the pages' security policy refuses
-    // inline style elements, and the button would then show unstyled in the app.
+    // inline style elements, and the buttons would then show unstyled in the app.
     if ('adoptedStyleSheets' in root) {
       const sheet = new CSSStyleSheet();
       sheet.replaceSync(STATUS_ACTION_STYLE);
       root.adoptedStyleSheets = [sheet];
     }
+    root.append(document.createElement('slot'), document.createElement('span'));
+  }
+  const holder = bar.shadowRoot.querySelector('span');
+  holder.replaceChildren(...actions.map((action) => {
     const button = document.createElement('button');
     button.type = 'button';
-    button.hidden = true;
-    root.append(document.createElement('slot'), button);
-  }
-  const button = bar.shadowRoot.querySelector('button');
-  button.hidden = !action;
-  button.textContent = action ? action.label : '';
-  // One click runs the action once: the button goes until a message offers it again.
-  button.onclick = action ? () => { button.hidden = true; action.run(); } : null;
+    button.textContent = action.label;
+    // One click runs the action once: the button goes until a message offers it again.
+    button.addEventListener('click', () => {
+      button.remove();
+      action.run();
+    }, { once: true });
+    return button;
+  }));
 }
 
 // ---------------------------------------------------------------------------------------------

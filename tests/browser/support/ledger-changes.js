@@ -272,7 +272,7 @@ export const STEPS = [
     changes: ['2026.Janeiro.income'],
     async run(page) {
       await page.locator('button[title="Nova receita"]').click();
-      await saveTransactionForm(page, { description: 'Bônus anual', amount: '2.500,00', date: '2026-01-15', category: 'Salário', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(page, { description: 'Bônus anual', amount: '2.500,00', date: '2026-01-15', category: 'Salário', account: BANK.id }, 'Receita lançada em janeiro de 2026.');
     },
   },
   {
@@ -280,7 +280,7 @@ export const STEPS = [
     changes: ['2025.Novembro.expenses', '2026.Fevereiro.expenses'],
     async run(page) {
       await tableRow(page, 'expensesTable', 'Aluguel').locator('button[title="Editar"]').click();
-      await saveTransactionForm(page, { date: '2026-02-05' }, 'Transação atualizada!');
+      await saveTransactionForm(page, { date: '2026-02-05' }, 'Despesa lançada em fevereiro de 2026.');
     },
   },
   {
@@ -402,7 +402,7 @@ export const STEPS = [
     async run(page) {
       await viewMonth(page, 'Janeiro');
       await tableRow(page, 'expensesTable', 'IPVA').locator('button[title="Editar"]').click();
-      await saveTransactionForm(page, { date: '2025-12-28' }, 'Transação atualizada!');
+      await saveTransactionForm(page, { date: '2025-12-28' }, 'Despesa lançada em dezembro de 2025.');
     },
   },
   {
