@@ -14,6 +14,7 @@ import { findCard } from '../data/creditCards.js';
 import {
   CSV_ROLES, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
 } from '../data/statementCsv.js';
+import { readStatementFile } from './statementReading.js';
 import { h } from '../ui/dom.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, closeModal, formatCurrency, formatDateForDisplay, generateId } from '../ui/utils.js';
@@ -28,6 +29,8 @@ export const STATEMENT_MESSAGES = Object.freeze({
   charset: 'A codificação de caracteres do arquivo não confere com a que ele declara: os acentos sairiam errados. Nada foi importado.',
   no_entries: 'O extrato não tem nenhum lançamento. Nada foi importado.',
   unknown_type: 'Escolha um arquivo de extrato .ofx, .qfx ou .csv.',
+  too_complex: 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.',
+  reader_failed: 'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.',
   csvNoColumns: 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.',
   chooseColumns: 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).',
   hostFailed: 'Não foi possível abrir o extrato.',
@@ -53,6 +56,7 @@ const STATUS_LABELS = { new: 'Nova', imported: 'Já importada', duplicate: 'Prov
 const PROBLEM_LABELS = {
   date: 'Não importável: data ilegível',
   amount: 'Não importável: valor ilegível',
+  text: 'Não importável: texto danificado no arquivo',
   credit: 'Não importável: crédito na fatura (pagamento ou estorno)',
 };
 // What the rows go to: the accounts, or the cards for a credit-card statement.
@@ -73,7 +77,7 @@ const show = (id, visible) => el(id)?.classList.toggle('hidden', !visible);
 export async function openStatementImport() {
   let answer;
   try {
-    answer = await window.hostBridge.invoke('open_statement_file', null);
+    answer = await readStatementFile();
   } catch (error) {
     console.error('Erro ao invocar o comando open_statement_file:', error);
     showStatus(STATEMENT_MESSAGES.hostFailed, 4000, true);
