@@ -56,7 +56,7 @@ const theDialog = () => focusedDialog(display, app.pid, [mainWindow], 'the open 
 
 // Types `file` into the dialog's location field and confirms it, again while the dialog stays
 // open; a screenshot of each try that left it open is kept for diagnosis.
-async function chooseInDialog(dialog, file) {
+async function chooseInDialog(dialog, file, target = app) {
   let tries = 0;
   await waitFor('the open dialog to take the file', async () => {
     tries += 1;
@@ -64,7 +64,7 @@ async function chooseInDialog(dialog, file) {
     await pressKeys(display, 'Return');
     try {
       return await waitFor('the open dialog to close', async () =>
-        !(await visibleWindowsOfProcess(display, app.pid)).includes(dialog), { timeout: 15000 });
+        !(await visibleWindowsOfProcess(display, target.pid)).includes(dialog), { timeout: 15000 });
     } catch (error) {
       await screenshot(display, 'root', `statement-dialog-still-open-${tries}`);
       throw error;
@@ -193,20 +193,16 @@ describe('a reader that crashes', () => {
     const file = join(folder, 'extrato.ofx');
     writeFileSync(file, latin1Ofx([['20250305', '-1.00', 'A1', 'Padaria']]));
 
+    // Only its windows on the display, so the dialog is found and typed into as above.
+    await app.stop();
     const crashProfile = createProfile();
     defer(() => crashProfile.remove());
     const crashing = await launchDriver({ display, profile: crashProfile, env: { VEYRA_STATEMENT_READER: reader } });
     defer(() => crashing.stop());
-    const crashingMain = await waitFor('its main window', async () => {
-      const ids = await visibleWindowsOfProcess(display, crashing.pid);
-      return ids.length === 1 ? ids[0] : undefined;
-    });
+    const crashingMain = await waitForWindow(display, MAIN_TITLE);
     await mainBooted(crashing);
     await crashing.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
-    const dialog = await focusedDialog(display, crashing.pid, [crashingMain], 'the open dialog');
-    await typeIntoFileChooser(display, file);
-    await pressKeys(display, 'Return');
-    await waitFor('the dialog to close', async () => !(await visibleWindowsOfProcess(display, crashing.pid)).includes(dialog));
+    await chooseInDialog(await focusedDialog(display, crashing.pid, [crashingMain], 'the open dialog'), file, crashing);
     await waitFor('the refusal', async () => (await statusBarText(crashing))
       === 'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.');
     assert.ok(crashing.isRunning());
