@@ -69,6 +69,15 @@ std::string xml_card_ofx(const std::vector<Row>& rows, const std::string& encodi
   return text;
 }
 
+// A savings account's statement, to add to a file before its </BANKMSGSRSV1>: `entries` are
+// its <STMTTRN> elements, `ledger` its <LEDGERBAL> (or nothing).
+std::string savings_statement(const std::string& account, const std::string& entries, const std::string& ledger) {
+  return "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
+         "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>" + account + "<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
+         "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n" + entries + "</BANKTRANLIST>" + ledger +
+         "</STMTRS></STMTTRNRS>";
+}
+
 json read(const std::string& bytes, const std::string& name = "extrato.ofx") {
   TempDir dir;
   write_file(dir / name, bytes);
@@ -120,12 +129,10 @@ TEST(StatementFileTest, ReadsAnOfx2CreditCardStatementInUtf8) {
 TEST(StatementFileTest, ReadsEveryAccountOfAFileWithSeveral) {
   std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
   text.insert(text.find("</BANKMSGSRSV1>"),
-              "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
-              "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>11111-1<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
-              "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n"
-              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
-              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n"
-              "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>");
+              savings_statement("11111-1",
+                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
+                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n",
+                                "<LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL>"));
   const json result = read(text);
   ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
   ASSERT_EQ(result["statements"].size(), 2u) << result.dump();
@@ -205,16 +212,11 @@ TEST(StatementFileTest, GivesEachStatementsClosingBalanceFromItsLedgerBalance) {
   // Each account of a file with its own balance, and one without.
   std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
   text.insert(text.find("</BANKMSGSRSV1>"),
-              "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
-              "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>11111-1<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
-              "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n"
-              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
-              "</BANKTRANLIST><LEDGERBAL><BALAMT>1040.00<DTASOF>20250330</LEDGERBAL></STMTRS></STMTTRNRS>"
-              "<STMTTRNRS><TRNUID>3<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
-              "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>22222-2<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
-              "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n"
-              "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>5.00<FITID>S2<NAME>Juros</STMTTRN>\r\n"
-              "</BANKTRANLIST></STMTRS></STMTTRNRS>");
+              savings_statement("11111-1",
+                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>",
+                                "<LEDGERBAL><BALAMT>1040.00<DTASOF>20250330</LEDGERBAL>") +
+                  savings_statement("22222-2",
+                                    "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>5.00<FITID>S2<NAME>Juros</STMTTRN>", ""));
   const json several = read(text);
   ASSERT_EQ(several["statements"].size(), 3u) << several.dump();
   EXPECT_EQ(several["statements"][0]["closingBalance"], (json{{"amount", 0.0}, {"date", "2025-03-31"}}));

@@ -84,6 +84,17 @@ async function runningReaders(pid) {
   return `${stdout ?? ''}`.split('\n').filter((line) => line.includes('veyra-statement-reader') || line.includes('reader-crash'));
 }
 
+// "Importar Extrato" with the nested file chosen in the dialog.
+async function chooseNestedFile(t) {
+  const defer = cleanupFor(t);
+  const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
+  defer(() => rmSync(folder, { recursive: true, force: true }));
+  const file = join(folder, 'aninhado.ofx');
+  writeFileSync(file, nestedOfx());
+  await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+  await chooseInDialog(await theDialog(), file);
+}
+
 const statusBarText = (target) => target.run('main', () => document.getElementById('statusBar').textContent);
 const readingWindowShown = (target) => target.run('main', () =>
   document.getElementById('statementReadingModal')?.style.display === 'flex');
@@ -145,14 +156,7 @@ describe('the statement open dialog', () => {
   });
 
   test('while a file is read the window stays usable, and "Cancelar" stops the reader', async (t) => {
-    const defer = cleanupFor(t);
-    const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
-    defer(() => rmSync(folder, { recursive: true, force: true }));
-    const file = join(folder, 'aninhado.ofx');
-    writeFileSync(file, nestedOfx());
-
-    await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
-    await chooseInDialog(await theDialog(), file);
+    await chooseNestedFile(t);
     await waitFor('the progress window', () => readingWindowShown(app));
     assert.equal((await runningReaders(app.pid)).length, 1);
     // The host answers its page meanwhile: its loop is not held by the read.
@@ -167,14 +171,7 @@ describe('the statement open dialog', () => {
   });
 
   test('a file that cannot be read within the time limit is refused with its message', async (t) => {
-    const defer = cleanupFor(t);
-    const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
-    defer(() => rmSync(folder, { recursive: true, force: true }));
-    const file = join(folder, 'aninhado.ofx');
-    writeFileSync(file, nestedOfx());
-
-    await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
-    await chooseInDialog(await theDialog(), file);
+    await chooseNestedFile(t);
     await waitFor('the refusal', async () => (await statusBarText(app))
       === 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.', { timeout: 120000 });
     assert.equal(await readingWindowShown(app), false);
