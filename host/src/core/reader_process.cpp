@@ -7,10 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <set>
-#include <system_error>
 #include <utility>
 
 extern char** environ;
