@@ -1,11 +1,13 @@
-// Speed of reading a large OFX statement in the host: read_statement_file (the checks,
-// libofx's SGML parse through OpenSP, the JSON for the page) on a generated OFX 1.02 file in
-// windows-1252, plus the JSON text the page is sent.
+// Speed of reading a large OFX statement: read_statement_file (the checks, libofx's SGML parse
+// through OpenSP, the JSON for the page) on a generated OFX 1.02 file in windows-1252, plus the
+// JSON text the page is sent; then the same file read as the host reads it, in the reader
+// process (start, read, answer on the pipe, the host's parse and check of the answer).
 //
 //   cmake --build build --target veyra-bench-statement && build/veyra-bench-statement [entries] [runs]
 //
 // Prints median, min and max over the runs, of the elapsed time and of the process's CPU time
-// (which other work on a loaded machine disturbs less). Run by hand, never as a test.
+// (which other work on a loaded machine disturbs less; for the child read, the child's CPU time
+// is counted too). Run by hand, never as a test.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -16,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "poll_loop.h"
+#include "statement_answer.h"
 #include "statement_file.h"
 
 namespace {
@@ -39,6 +45,22 @@ std::string statement(int entries) {
   text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
           "</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return text;
+}
+
+double cpu_ms(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
+         usage.ru_stime.tv_usec / 1000.0;
+}
+
+void print(const char* what, std::vector<double> times, std::vector<double> cpu_times) {
+  std::sort(times.begin(), times.end());
+  std::sort(cpu_times.begin(), cpu_times.end());
+  std::printf("%s\n", what);
+  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(), times.back());
+  std::printf("  CPU time: median %.0f ms (min %.0f, max %.0f)\n", cpu_times[cpu_times.size() / 2], cpu_times.front(),
+              cpu_times.back());
 }
 
 }  // namespace
@@ -65,12 +87,34 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::filesystem::remove(file);
-  std::sort(times.begin(), times.end());
-  std::sort(cpu_times.begin(), cpu_times.end());
   std::printf("%d entries, %zu KB of OFX, %zu KB of JSON, %d runs\n", entries, bytes.size() / 1024, json_size / 1024, runs);
-  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(), times.back());
-  std::printf("  CPU time: median %.0f ms (min %.0f, max %.0f)\n", cpu_times[cpu_times.size() / 2], cpu_times.front(),
-              cpu_times.back());
+  print("in this process:", times, cpu_times);
+
+  // As the host reads it: in the reader process, watched on a loop.
+  veyra::StatementReaderSetup setup;
+  setup.executable = VEYRA_STATEMENT_READER_PATH;
+  times.clear();
+  cpu_times.clear();
+  for (int run = 0; run < runs; ++run) {
+    veyra::PollLoop loop;
+    nlohmann::json answer;
+    bool answered = false;
+    const double cpu_start = cpu_ms(RUSAGE_SELF) + cpu_ms(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    auto read = veyra::start_statement_read(loop, setup, file, [&](nlohmann::json result) {
+      answer = std::move(result);
+      answered = true;
+    });
+    loop.run_until([&] { return answered; }, std::chrono::seconds(60));
+    (void)answer.dump();  // the text the bridge sends
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu_times.push_back(cpu_ms(RUSAGE_SELF) + cpu_ms(RUSAGE_CHILDREN) - cpu_start);
+    if (!answer.contains("statements") || answer["statements"][0]["entries"].size() != static_cast<size_t>(entries)) {
+      std::fprintf(stderr, "unexpected answer: %s\n", answer.dump().substr(0, 200).c_str());
+      return 1;
+    }
+  }
+  std::filesystem::remove(file);
+  print("in the reader process, as the host reads it:", times, cpu_times);
   return 0;
 }

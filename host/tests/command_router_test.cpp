@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "password_hasher.h"
+#include "poll_loop.h"
 #include "test_support.h"
 
 namespace veyra {
@@ -32,7 +33,9 @@ class CommandRouterTest : public ::testing::Test {
   void start_with(SecurityConfig record) {
     save_security_config(settings_file, record);
     lock.emplace(settings_file, std::move(record), PinThrottle(attempts_file, [this] { return now; }));
-    router.emplace(*lock, windows, kToken);
+    StatementReaderSetup reader;
+    reader.executable = VEYRA_STATEMENT_READER_PATH;
+    router.emplace(*lock, windows, kToken, &loop, reader);
   }
   void start_locked() { start_with({hash_secret(kPin), hash_secret(kRecoveryKey)}); }
 
@@ -56,6 +59,7 @@ class CommandRouterTest : public ::testing::Test {
   std::filesystem::path attempts_file = settings_file.parent_path() / kPinAttemptsFileName;
   std::chrono::system_clock::time_point now = std::chrono::sys_days{std::chrono::year{2025} / 3 / 10};
   FakeWindowHost windows;
+  PollLoop loop;
   std::optional<AccessLock> lock;
   std::optional<CommandRouter> router;
 };
@@ -533,6 +537,8 @@ TEST_F(CommandRouterTest, OpenStatementFileIsRefusedBeforeUnlockAndReadsTheChose
       return result;
     }
     windows.open_done(std::move(chosen));
+    // The file is read in a child process, watched on the loop.
+    loop.run_until([&] { return replies > 0; }, std::chrono::seconds(60));
     EXPECT_EQ(replies, 1);
     return result;
   };
@@ -551,6 +557,42 @@ TEST_F(CommandRouterTest, OpenStatementFileIsRefusedBeforeUnlockAndReadsTheChose
   ASSERT_TRUE(refused.ok);
   EXPECT_EQ(refused.value["error"], "unreadable");
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"open dialog", "open dialog", "open dialog"}));
+}
+
+// While a file is read the page shows its progress (statement_file_status) and may stop it
+// (cancel_statement_file): the pending open_statement_file then answers null, as a cancel in
+// the dialog does. One read at a time.
+TEST_F(CommandRouterTest, AStatementBeingReadCanBeFollowedAndCancelled) {
+  start_with({});
+  std::string nested = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS>";
+  for (int i = 0; i < 10000; ++i) nested += "<STMTRS>";
+  write_file(dir / "aninhado.ofx", nested + "</OFX>");
+  expect_value(run("statement_file_status", nullptr, "main"), "idle");
+  expect_value(run("cancel_statement_file", nullptr, "main"), false);
+
+  int replies = 0;
+  CommandResult result;
+  router->dispatch("main", "open_statement_file", nullptr, [&](const CommandResult& r) {
+    ++replies;
+    result = r;
+  });
+  ASSERT_TRUE(windows.open_done);
+  expect_value(run("statement_file_status", nullptr, "main"), "idle");  // the dialog shows itself
+  windows.open_done(dir / "aninhado.ofx");
+  expect_value(run("statement_file_status", nullptr, "main"), "reading");
+  loop.run_until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(replies, 0);
+  // Another file is not read meanwhile.
+  windows.open_done = nullptr;
+  expect_failure(run("open_statement_file", nullptr, "main"));
+  EXPECT_FALSE(windows.open_done);
+
+  expect_value(run("cancel_statement_file", nullptr, "main"), true);
+  loop.run_until([&] { return replies > 0; }, std::chrono::seconds(30));
+  EXPECT_EQ(replies, 1);
+  expect_value(result, nullptr);
+  expect_value(run("statement_file_status", nullptr, "main"), "idle");
+  expect_value(run("cancel_statement_file", nullptr, "main"), false);
 }
 
 TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWithAClearText) {

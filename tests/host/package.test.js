@@ -37,6 +37,8 @@ after(() => { if (work) rmSync(work, { recursive: true, force: true }); });
 
 const FILES = [
   'usr/bin/veyra',
+  // Started by the executable for each statement file, found from its own folder.
+  'usr/libexec/veyra/veyra-statement-reader',
   'usr/share/applications/br.com.veyra.desktop',
   'usr/share/metainfo/br.com.veyra.metainfo.xml',
   'usr/share/icons/hicolor/32x32/apps/br.com.veyra.png',
@@ -51,6 +53,7 @@ const FILES = [
 test('the package holds the executable, the desktop entry, the icons and the metainfo', async () => {
   for (const file of FILES) assert.ok(existsSync(join(root, file)), file);
   assert.equal(statSync(join(root, 'usr/bin/veyra')).mode & 0o777, 0o755);
+  assert.equal(statSync(join(root, 'usr/libexec/veyra/veyra-statement-reader')).mode & 0o777, 0o755);
   for (const [file, size] of [['32x32', 32], ['128x128', 128], ['256x256', 256]]) {
     const { stdout } = await run('file', [join(root, `usr/share/icons/hicolor/${file}/apps/br.com.veyra.png`)]);
     assert.match(stdout, new RegExp(`PNG image data, ${size} x ${size}`));
@@ -61,7 +64,7 @@ test('the package holds the executable, the desktop entry, the icons and the met
   assert.equal(await field('Version'), '4.6.2');
   // Found from what the executable links, not written by hand.
   const depends = await field('Depends');
-  for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1', 'libcrypt1', 'libc6']) {
+  for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1', 'libcrypt1', 'libofx7', 'libc6']) {
     assert.match(depends, new RegExp(`(^|, )${library} \\(>=`), depends);
   }
 });

@@ -1,11 +1,15 @@
 // open_statement_file with the real GTK open dialog and libofx, driven by key events: an
 // OFX 1.02 statement in windows-1252 chosen through "Importar Extrato" reaches the review
-// window with its accents, and a cancel answers null.
+// window with its accents, and a cancel answers null. The file is read by the reader process:
+// while it reads, the window stays usable with a progress window whose "Cancelar" stops it; a
+// file that takes too long is refused with its message, and so is one that crashes the reader.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
@@ -52,7 +56,7 @@ const theDialog = () => focusedDialog(display, app.pid, [mainWindow], 'the open 
 
 // Types `file` into the dialog's location field and confirms it, again while the dialog stays
 // open; a screenshot of each try that left it open is kept for diagnosis.
-async function chooseInDialog(dialog, file) {
+async function chooseInDialog(dialog, file, target = app) {
   let tries = 0;
   await waitFor('the open dialog to take the file', async () => {
     tries += 1;
@@ -60,13 +64,40 @@ async function chooseInDialog(dialog, file) {
     await pressKeys(display, 'Return');
     try {
       return await waitFor('the open dialog to close', async () =>
-        !(await visibleWindowsOfProcess(display, app.pid)).includes(dialog), { timeout: 15000 });
+        !(await visibleWindowsOfProcess(display, target.pid)).includes(dialog), { timeout: 15000 });
     } catch (error) {
       await screenshot(display, 'root', `statement-dialog-still-open-${tries}`);
       throw error;
     }
   }, { timeout: 180000, interval: 500 });
 }
+
+// 10,000 statements opened and never closed (80 KB): libofx would take about 20 s over it.
+function nestedOfx() {
+  return Buffer.from('OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n'
+    + `<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1${'<STMTRS>'.repeat(10000)}</OFX>\r\n`, 'latin1');
+}
+
+// The reader processes the application has running now.
+async function runningReaders(pid) {
+  const { stdout } = await promisify(execFile)('ps', ['-o', 'args=', '--ppid', String(pid)]).catch((error) => error);
+  return `${stdout ?? ''}`.split('\n').filter((line) => line.includes('veyra-statement-reader') || line.includes('reader-crash'));
+}
+
+// "Importar Extrato" with the nested file chosen in the dialog.
+async function chooseNestedFile(t) {
+  const defer = cleanupFor(t);
+  const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
+  defer(() => rmSync(folder, { recursive: true, force: true }));
+  const file = join(folder, 'aninhado.ofx');
+  writeFileSync(file, nestedOfx());
+  await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+  await chooseInDialog(await theDialog(), file);
+}
+
+const statusBarText = (target) => target.run('main', () => document.getElementById('statusBar').textContent);
+const readingWindowShown = (target) => target.run('main', () =>
+  document.getElementById('statementReadingModal')?.style.display === 'flex');
 
 describe('the statement open dialog', () => {
   test('"Importar Extrato" reads the chosen OFX through libofx into the review window', async (t) => {
@@ -79,6 +110,8 @@ describe('the statement open dialog', () => {
       ['20250305120000[-3:BRT]', '-123.45', 'A1', 'Padaria São João'],
       ['20250306', '2500.00', 'A2', 'Salário'],
       ['20250307', '1.234,56', 'A3', 'Valor em formato errado'],
+      // libofx would cut the text at the NUL byte: the row is refused, not shortened.
+      ['20250308', '-9.90', 'A4', 'PADA\0RIA'],
     ]));
 
     await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
@@ -103,6 +136,7 @@ describe('the statement open dialog', () => {
         ['05/03/2025', 'Padaria São João', 'Nova'],
         ['06/03/2025', 'Salário', 'Nova'],
         ['07/03/2025', 'Valor em formato errado', 'Não importável: valor ilegível'],
+        ['08/03/2025', 'PADA', 'Não importável: texto danificado no arquivo'],
       ],
     });
     await app.run('main', () => { document.getElementById('cancelStatementImportModal').click(); return true; });
@@ -119,5 +153,56 @@ describe('the statement open dialog', () => {
     await pressKeys(display, 'Escape');
     const outcome = await waitFor('open_statement_file to complete', () => app.run('main', () => window.__openOutcome ?? null));
     assert.deepEqual(outcome, { result: null });
+  });
+
+  test('while a file is read the window stays usable, and "Cancelar" stops the reader', async (t) => {
+    await chooseNestedFile(t);
+    await waitFor('the progress window', () => readingWindowShown(app));
+    assert.equal((await runningReaders(app.pid)).length, 1);
+    // The host answers its page meanwhile: its loop is not held by the read.
+    assert.equal(await app.run('main', () => window.hostBridge.invoke('statement_file_status', null)), 'reading');
+    assert.equal(await app.run('main', () => document.getElementById('statementReadingTitle').textContent), 'Lendo o extrato…');
+
+    await app.run('main', () => { document.getElementById('cancelStatementReadingButton').click(); return true; });
+    await waitFor('the progress window to close', async () => !(await readingWindowShown(app)));
+    await waitFor('the reader to be gone', async () => (await runningReaders(app.pid)).length === 0);
+    assert.equal(await app.run('main', () => document.getElementById('statementImportModal').style.display), 'none');
+    assert.equal(await app.run('main', () => window.hostBridge.invoke('statement_file_status', null)), 'idle');
+  });
+
+  test('a file that cannot be read within the time limit is refused with its message', async (t) => {
+    await chooseNestedFile(t);
+    await waitFor('the refusal', async () => (await statusBarText(app))
+      === 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.', { timeout: 120000 });
+    assert.equal(await readingWindowShown(app), false);
+    assert.deepEqual(await runningReaders(app.pid), []);
+  });
+});
+
+describe('a reader that crashes', () => {
+  test('is a refused file, and the application goes on', async (t) => {
+    const defer = cleanupFor(t);
+    const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-ofx-'));
+    defer(() => rmSync(folder, { recursive: true, force: true }));
+    const reader = join(folder, 'reader-crash.sh');
+    writeFileSync(reader, '#!/bin/sh\nkill -SEGV $$\n');
+    chmodSync(reader, 0o755);
+    const file = join(folder, 'extrato.ofx');
+    writeFileSync(file, latin1Ofx([['20250305', '-1.00', 'A1', 'Padaria']]));
+
+    // Only its windows on the display, so the dialog is found and typed into as above.
+    await app.stop();
+    const crashProfile = createProfile();
+    defer(() => crashProfile.remove());
+    const crashing = await launchDriver({ display, profile: crashProfile, env: { VEYRA_STATEMENT_READER: reader } });
+    defer(() => crashing.stop());
+    const crashingMain = await waitForWindow(display, MAIN_TITLE);
+    await mainBooted(crashing);
+    await crashing.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+    await chooseInDialog(await focusedDialog(display, crashing.pid, [crashingMain], 'the open dialog'), file, crashing);
+    await waitFor('the refusal', async () => (await statusBarText(crashing))
+      === 'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.');
+    assert.ok(crashing.isRunning());
+    assert.equal(await crashing.run('main', () => window.hostBridge.invoke('statement_file_status', null)), 'idle');
   });
 });

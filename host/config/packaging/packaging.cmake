@@ -1,5 +1,5 @@
 # Installation layout and the Debian package (cpack -G DEB, or the "package" target):
-# the executable, the desktop entry, the icons in the hicolor theme and the AppStream
+# the executable and its statement reader, the desktop entry, the icons in the hicolor theme and the AppStream
 # metainfo, with dependencies found from the libraries the executable links.
 include(GNUInstallDirs)
 
@@ -81,6 +81,9 @@ add_custom_command(
 add_custom_target(package_files ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/veyra.1.gz)
 
 install(TARGETS veyra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The statement reader, which the executable starts for each statement file (found from its own
+# folder: ../libexec/veyra/); no command of the user's, so not on the PATH.
+install(TARGETS veyra-statement-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/veyra)
 install(FILES ${VEYRA_PACKAGING_DIR}/br.com.veyra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/br.com.veyra.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(icon IN ITEMS "32x32.png:32x32" "128x128.png:128x128" "128x128@2x.png:256x256")
@@ -117,7 +120,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Shipped stripped: the debugging symbols of RelWithDebInfo stay in the build folder.
-set(CPACK_STRIP_FILES bin/veyra)
+set(CPACK_STRIP_FILES bin/veyra ${CMAKE_INSTALL_LIBEXECDIR}/veyra/veyra-statement-reader)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY veyra)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

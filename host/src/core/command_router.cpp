@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app_config.h"
-#include "statement_file.h"
 #include "text_file.h"
 
 namespace veyra {
@@ -78,8 +77,13 @@ static bool same_secret(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token)
-    : lock_(lock), windows_(windows), bridge_token_(std::move(bridge_token)) {}
+CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token, MainLoop* loop,
+                             StatementReaderSetup statement_reader)
+    : lock_(lock),
+      windows_(windows),
+      bridge_token_(std::move(bridge_token)),
+      loop_(loop),
+      statement_reader_(std::move(statement_reader)) {}
 
 std::string new_bridge_token() {
   unsigned char bytes[16];
@@ -166,6 +170,15 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
       // The user's accounts and entries are shown to the page only behind the lock.
       if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
       open_statement_file(reply);
+    } else if (command == "statement_file_status") {
+      // What the page shows while open_statement_file is pending: its progress state while the
+      // file is read (the dialog, modal, shows itself).
+      reply(CommandResult::success(reading_statement() ? "reading" : "idle"));
+    } else if (command == "cancel_statement_file") {
+      // Stops the read: the pending open_statement_file then answers null, as a cancel does.
+      const bool reading = reading_statement();
+      if (reading) statement_read_->cancel();
+      reply(CommandResult::success(reading));
     } else {
       reply(CommandResult::failure("Comando desconhecido: " + std::string(command)));
     }
@@ -212,18 +225,28 @@ void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply
       });
 }
 
-// The result is null when the user cancels; otherwise what read_statement_file gives, a
-// refused file included (as {"error": code}), so the page can say what was wrong with it.
+// The result is null when the user cancels (in the dialog, or while the file is read);
+// otherwise the page's answer of statement_answer.h, a refused file included (as
+// {"error": code}), so the page can say what was wrong with it.
 void CommandRouter::open_statement_file(const CommandReply& reply) {
+  if (!loop_) throw std::runtime_error("A leitura de extratos não está disponível.");
+  if (reading_statement()) throw std::runtime_error("Um extrato ainda está sendo lido.");
   windows_.choose_open_path({"Extratos bancários (OFX, QFX, CSV)", {"ofx", "qfx", "csv", "OFX", "QFX", "CSV"}},
-                            [reply](std::optional<std::filesystem::path> path) {
+                            [this, reply](std::optional<std::filesystem::path> path) {
                               if (!path) return reply(CommandResult::success());
-                              try {
-                                reply(CommandResult::success(read_statement_file(*path)));
-                              } catch (const std::exception& error) {
-                                reply(CommandResult::failure(error.what()));
-                              }
+                              read_statement(*path, reply);
                             });
+}
+
+void CommandRouter::read_statement(const std::filesystem::path& file, const CommandReply& reply) {
+  // Another dialog's file being read meanwhile: one read at a time.
+  if (reading_statement()) return reply(CommandResult::failure("Um extrato ainda está sendo lido."));
+  try {
+    statement_read_ = start_statement_read(*loop_, statement_reader_, file,
+                                           [reply](nlohmann::json answer) { reply(CommandResult::success(std::move(answer))); });
+  } catch (const std::exception& error) {
+    reply(CommandResult::failure(error_text(error)));
+  }
 }
 
 }  // namespace veyra

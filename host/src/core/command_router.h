@@ -2,11 +2,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "access_lock.h"
+#include "main_loop.h"
+#include "reader_process.h"
+#include "statement_answer.h"
 #include "window_host.h"
 
 namespace veyra {
@@ -26,11 +30,15 @@ class CommandRouter {
  public:
   // `bridge_token` is the secret that only the bridge placed in each view's top frame
   // holds; a message without it comes from elsewhere (another frame) and is refused.
-  CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token);
+  // Statement files are read in a child process (statement_answer.h) watched on `loop`; with
+  // no loop, open_statement_file fails.
+  CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token, MainLoop* loop = nullptr,
+                StatementReaderSetup statement_reader = {});
 
   // `caller` is the label of the window whose page sent the command. The reply runs
   // exactly once: at once for every command but save_file_dialog and open_statement_file,
-  // which reply when their dialog has closed.
+  // which reply when their dialog has closed (open_statement_file: once the file chosen has
+  // been read, or the read cancelled by cancel_statement_file).
   void dispatch(std::string_view caller, std::string_view command, const nlohmann::json& args,
                 const CommandReply& reply);
 
@@ -43,11 +51,17 @@ class CommandRouter {
   CommandResult show_main_window(std::string_view caller);
   void save_file_dialog(const nlohmann::json& args, const CommandReply& reply);
   void open_statement_file(const CommandReply& reply);
+  void read_statement(const std::filesystem::path& file, const CommandReply& reply);
+  bool reading_statement() const { return statement_read_ && statement_read_->running(); }
   void close_caller(std::string_view caller);
 
   AccessLock& lock_;
   WindowHost& windows_;
   const std::string bridge_token_;
+  MainLoop* loop_;
+  const StatementReaderSetup statement_reader_;
+  // The read of a statement file, once one has started: one at a time.
+  std::unique_ptr<ReaderProcess> statement_read_;
 };
 
 // A fresh secret for the bridge: 32 hexadecimal digits from the system's random source.

@@ -111,12 +111,16 @@ SmallFile read_small_file(const std::filesystem::path& file, std::size_t limit) 
   if (fd < 0) return {errno == ENOENT ? SmallFile::Status::Missing : SmallFile::Status::Refused, {}};
   SmallFile result{SmallFile::Status::Refused, {}};
   if (static_cast<std::uintmax_t>(info.st_size) <= limit) {
-    // One byte more than allowed is asked for: a file that grew past the limit since it was
-    // looked at shows itself so.
-    std::string text(limit + 1, '\0');
+    // Room for what the file holds, plus one byte: a file that grew since it was looked at
+    // shows itself so, and only then is more room made, never past one byte over the limit.
+    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t total = 0;
     bool failed = false;
-    while (total < text.size()) {
+    for (;;) {
+      if (total == text.size()) {
+        if (text.size() > limit) break;  // limit + 1 bytes read: too large
+        text.resize(std::min(limit + 1, std::max(text.size() * 2, std::size_t{4096})));
+      }
       const ssize_t n = read(fd, text.data() + total, text.size() - total);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {

@@ -28,7 +28,8 @@ struct SmallFile {
 // Reads a regular file of at most `limit` bytes (symbolic links are followed). Whatever
 // else lies at the path is Refused without waiting or reading on: a folder, a FIFO, a
 // device, a socket, a larger file, a file that cannot be opened or read. Only a regular
-// file is ever opened, never blocks on open, and at most `limit` + 1 bytes are read.
+// file is ever opened, never blocks on open, and at most `limit` + 1 bytes are read, into room
+// for the file's size plus one byte (more only while a file grows as it is read).
 SmallFile read_small_file(const std::filesystem::path& file, std::size_t limit = kSmallFileLimit);
 
 // Gives a folder mode 0700 and a regular file mode 0600 when they have another. What is

@@ -39,6 +39,15 @@ OwnedObjectList window_icons() {
   return icons;
 }
 
+// The statement reader beside this executable (or where VEYRA_STATEMENT_READER says), with the
+// default limits.
+StatementReaderSetup statement_reader_setup() {
+  std::error_code ignored;
+  StatementReaderSetup setup;
+  setup.executable = statement_reader_path(process_environment(), std::filesystem::read_symlink("/proc/self/exe", ignored));
+  return setup;
+}
+
 }  // namespace
 
 Shell::Window::~Window() {
@@ -50,7 +59,7 @@ Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock&
       context_(context),
       lock_(lock),
       bridge_token_(new_bridge_token()),
-      router_(lock, *this, bridge_token_),
+      router_(lock, *this, bridge_token_, &loop_, statement_reader_setup()),
       options_(options) {}
 
 Shell::~Shell() {

@@ -16,6 +16,7 @@
 #include "access_lock.h"
 #include "asset_table.h"
 #include "command_router.h"
+#include "glib_loop.h"
 #include "owned.h"
 #include "window_host.h"
 
@@ -99,6 +100,7 @@ class Shell final : public WindowHost {
   WebKitWebContext* context_;
   AccessLock& lock_;
   const std::string bridge_token_;  // before router_, which is made with it
+  GlibMainLoop loop_;               // likewise: statement files are read by a child watched on it
   CommandRouter router_;
   const ShellOptions& options_;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;

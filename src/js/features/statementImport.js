@@ -16,6 +16,7 @@ import {
   CSV_ROLES, POSITIVE_MEANS, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
   findHeaderRow, guessPositiveMeans, csvClosingBalance,
 } from '../data/statementCsv.js';
+import { readStatementFile } from './statementReading.js';
 import { h } from '../ui/dom.js';
 import { createWindowedRows } from '../ui/windowedRows.js';
 import { ui } from '../ui/uiElements.js';
@@ -31,6 +32,8 @@ export const STATEMENT_MESSAGES = Object.freeze({
   charset: 'A codificação de caracteres do arquivo não confere com a que ele declara: os acentos sairiam errados. Nada foi importado.',
   no_entries: 'O extrato não tem nenhum lançamento. Nada foi importado.',
   unknown_type: 'Escolha um arquivo de extrato .ofx, .qfx ou .csv.',
+  too_complex: 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.',
+  reader_failed: 'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.',
   csvNoColumns: 'Não encontramos colunas de data, descrição e valor neste CSV. Nada foi importado.',
   noTarget: 'Cadastre uma conta ou um cartão antes de importar um extrato.',
   chooseColumns: 'Escolha as colunas de data, descrição e valor (ou de débito e crédito).',
@@ -60,6 +63,7 @@ const PROBLEM_LABELS = {
   balance: 'Não importável: linha de saldo',
   total: 'Não importável: linha de total',
   payment: 'Não importável: pagamento da fatura',
+  text: 'Não importável: texto danificado no arquivo',
 };
 // Why a row is left out, shown when the pointer rests on its status.
 const PROBLEM_HINTS = {
@@ -95,7 +99,7 @@ const show = (id, visible) => el(id)?.classList.toggle('hidden', !visible);
 export async function openStatementImport() {
   let answer;
   try {
-    answer = await window.hostBridge.invoke('open_statement_file', null);
+    answer = await readStatementFile();
   } catch (error) {
     console.error('Erro ao invocar o comando open_statement_file:', error);
     showStatus(STATEMENT_MESSAGES.hostFailed, 4000, true);
