@@ -123,7 +123,7 @@ TEST_F(CommandRouterTest, AStoredPinThatIsNoBcryptHashVerifiesNothing) {
   start_with({"1234", std::nullopt});
   expect_value(run("get_pin_status"), true);
   expect_value(run("verify_pin", {{"pin", "1234"}}), false);
-  expect_value(run("verify_pin_internal", {{"pin", "1234"}}), false);
+  expect_failure(run("verify_pin_internal", {{"pin", "1234"}}));  // locked: not checked at all
   EXPECT_TRUE(windows.calls.empty());
 }
 
@@ -146,15 +146,70 @@ TEST_F(CommandRouterTest, VerifyPinFailsWithTheErrorTextWhenTheCallerCannotBeClo
   EXPECT_EQ(windows.calls, std::vector<std::string>{"show main"});
 }
 
-TEST_F(CommandRouterTest, VerifyPinInternalAnswersWithoutAnyEffect) {
+TEST_F(CommandRouterTest, VerifyPinInternalIsRefusedBeforeUnlockWithoutCheckingOrCounting) {
   start_locked();
-  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), true);
-  expect_value(run("verify_pin_internal", {{"pin", "0000"}}, "main"), false);
+  for (const char* caller : {"pin", "main"}) {
+    SCOPED_TRACE(caller);
+    for (const std::string& pin : {kPin, std::string("0000")}) {
+      const CommandResult result = run("verify_pin_internal", {{"pin", pin}}, caller);
+      EXPECT_FALSE(result.ok);
+      EXPECT_NE(result.error.find("Acesso negado"), std::string::npos) << result.error;
+    }
+  }
   EXPECT_TRUE(windows.calls.empty());
   EXPECT_FALSE(lock->unlocked());
-  const std::string before = file_text();
-  expect_failure(run("set_pin", {{"newPin", "9999"}}, "main"));
-  EXPECT_EQ(file_text(), before);
+  EXPECT_FALSE(std::filesystem::exists(attempts_file));  // nothing was counted
+  // Six refused calls later the gate still has its four free attempts.
+  for (int i = 0; i < 4; ++i) expect_value(run("verify_pin", {{"pin", "0000"}}), false);
+  expect_value(run("verify_pin", {{"pin", "0000"}}), {{"waitSeconds", 30}});
+}
+
+TEST_F(CommandRouterTest, VerifyPinInternalAfterUnlockCountsAndWaitsWithTheGatesAttempts) {
+  using std::chrono::seconds;
+  start_locked();
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  windows.calls.clear();
+  const json wrong = {{"pin", "0000"}};
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), true);
+  for (int i = 0; i < 3; ++i) expect_value(run("verify_pin_internal", wrong, "main"), false);
+  // A wrong recovery key is one more wrong answer in the same row: the fifth starts the wait.
+  expect_value(run("verify_recovery_key", {{"recoveryKey", "wrong"}}, "main"), false);
+  expect_value(run("verify_pin_internal", wrong, "main"), {{"waitSeconds", 30}});
+  EXPECT_EQ(parse_attempt_record(read_file(attempts_file))->failures, 5u);
+
+  // While it runs not even the right PIN is checked, from any command.
+  now += seconds(10);
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), {{"waitSeconds", 20}});
+  expect_value(run("verify_pin", {{"pin", kPin}}, "main"), {{"waitSeconds", 20}});
+  now += seconds(20);
+  expect_value(run("verify_pin_internal", wrong, "main"), {{"waitSeconds", 60}});
+
+  // A restart keeps the count for the gate too.
+  start_locked();
+  now += seconds(59);
+  expect_value(run("verify_pin", {{"pin", kPin}}), {{"waitSeconds", 1}});
+  now += seconds(1);
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  EXPECT_EQ(parse_attempt_record(read_file(attempts_file)), AttemptRecord{});
+  expect_value(run("verify_pin_internal", {{"pin", kPin}}, "main"), true);
+  EXPECT_TRUE(lock->unlocked());
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
+}
+
+TEST_F(CommandRouterTest, GetLockNoticeTellsWhyTheCountCannotBeKept) {
+  start_locked();
+  expect_value(run("get_lock_notice"), nullptr);
+
+  std::filesystem::create_directories(attempts_file / "inside");
+  start_locked();
+  const CommandResult notice = run("get_lock_notice");
+  ASSERT_TRUE(notice.ok);
+  EXPECT_EQ(notice.value, "Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em " +
+                              attempts_file.string() + ".");
+  // No wait at start for it, and the gate's wrong answers are still paced for the run.
+  for (int i = 0; i < 4; ++i) expect_value(run("verify_pin", {{"pin", "0000"}}), false);
+  expect_value(run("verify_pin", {{"pin", "0000"}}), {{"waitSeconds", 30}});
+  EXPECT_TRUE(std::filesystem::is_directory(attempts_file / "inside"));
 }
 
 TEST_F(CommandRouterTest, VerifyRecoveryKeyUnlocksOnlyOnAMatchAndResetsNothing) {
@@ -677,7 +732,7 @@ TEST_F(CommandRouterTest, DispatchMessageReadsTheBridgeMessage) {
   const std::string token = "\"token\": \"" + kToken + "\"";
   expect_value(send(R"({"command": "get_pin_status", )" + token + "}"), true);
   expect_value(send("{" + token + R"(, "command": "get_pin_status", "args": null})"), true);
-  expect_value(send("{" + token + R"(, "command": "verify_pin_internal", "args": {"pin": "0000"}})"), false);
+  expect_failure(send("{" + token + R"(, "command": "verify_pin_internal", "args": {"pin": "0000"}})"));  // locked
   expect_value(send(R"({"args": {"pin": "1234"}, "command": "verify_pin", )" + token + "}"), true);
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"show main", "close pin"}));
 

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "test_support.h"
+#include "text_file.h"
 
 namespace veyra {
 namespace {
@@ -87,11 +90,11 @@ TEST_F(PinThrottleTest, WhatLiesAtThePathDecidesTheStartingRecord) {
       {"an extra key", text("{\"failures\": 0, \"next_attempt\": 0, \"x\": 1}"), just_failed_fifth, seconds(30)},
       {"a time beyond any clock", text("{\"failures\": 0, \"next_attempt\": 18446744073709551615}"),
        just_failed_fifth, seconds(30)},
-      {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); }, just_failed_fifth,
-       seconds(30)},
-      {"a FIFO", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, just_failed_fifth, seconds(30)},
-      {"a link to /dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       just_failed_fifth, seconds(30)},
+      // Nothing can ever be kept at these: they never held a count, and cost no wait.
+      {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); }, nothing, seconds(0)},
+      {"a FIFO", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, nothing, seconds(0)},
+      {"a link to /dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }, nothing,
+       seconds(0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,14 +106,97 @@ TEST_F(PinThrottleTest, WhatLiesAtThePathDecidesTheStartingRecord) {
   }
 }
 
-TEST_F(PinThrottleTest, ARecordThatCannotBeSavedStillHoldsForTheRun) {
-  std::filesystem::create_directories(file / "inside");  // a folder is never replaced
+TEST_F(PinThrottleTest, ADamagedRecordIsReplacedAtOnceSoARestartDoesNotStartTheWaitAgain) {
+  write_file(file, "{\"failures\": 3,");
+  PinThrottle first = throttle();
+  EXPECT_EQ(first.wait(), seconds(30));
+  EXPECT_TRUE(first.unwritable().empty());
+  EXPECT_EQ(parse_attempt_record(read_file(file)), first.record());
+
+  now += seconds(20);
+  EXPECT_EQ(throttle().wait(), seconds(10));  // the same wait going on, not a new one
+  now += seconds(10);
+  PinThrottle after = throttle();
+  EXPECT_EQ(after.wait(), seconds(0));
+  after.succeeded();
+  EXPECT_EQ(throttle().record(), AttemptRecord{});
+}
+
+TEST_F(PinThrottleTest, AClockSetBackIsClampedInTheFileToo) {
+  const UnixSeconds start = std::chrono::floor<seconds>(now);
+  write_file(file, serialize_attempt_record({6, start + seconds(86400)}));
+  throttle();
+  EXPECT_EQ(parse_attempt_record(read_file(file)), (AttemptRecord{6, start + seconds(900)}));
+
+  // And while the application runs: the clock goes back a day during a wait.
+  PinThrottle running = throttle();
+  now -= std::chrono::hours(24);
+  EXPECT_EQ(running.wait(), seconds(900));
+  EXPECT_EQ(parse_attempt_record(read_file(file)), (AttemptRecord{6, start - std::chrono::hours(24) + seconds(900)}));
+  EXPECT_EQ(throttle().wait(), seconds(900));
+}
+
+TEST_F(PinThrottleTest, APathThatCanNeverBeWrittenCostsNoWaitAtAnyStartAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); },
+       "há uma pasta em " + file.string() + "."},
+      {"a FIFO", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       file.string() + " não é um arquivo comum."},
+      {"a link to /dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       file.string() + " não é um arquivo comum."},
+      {"a file over the limit",
+       [](const auto& path) {
+         write_file(path, "");
+         std::filesystem::resize_file(path, kSmallFileLimit + 1);
+       },
+       file.string() + " é grande demais."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    c.make(file);
+    for (int start = 0; start < 2; ++start) {
+      PinThrottle loaded = throttle();
+      EXPECT_EQ(loaded.wait(), seconds(0));
+      EXPECT_EQ(loaded.unwritable(), c.reason);
+    }
+    // The count is still kept for the run: four free wrong answers, then the waits.
+    PinThrottle held = throttle();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(held.failed(), seconds(0));
+    EXPECT_EQ(held.failed(), seconds(30));
+    EXPECT_EQ(held.wait(), seconds(30));
+    now += seconds(30);
+    EXPECT_EQ(held.failed(), seconds(60));
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{kPinAttemptsFileName});
+  }
+  std::filesystem::remove_all(file);
+  EXPECT_EQ(throttle().unwritable(), "");
+}
+
+TEST_F(PinThrottleTest, AFolderThatTakesNoFileIsToldAtStart) {
+  write_file(dir / "plain-file", "x");
+  const auto below_a_file = dir / "plain-file" / kPinAttemptsFileName;
+  PinThrottle held(below_a_file, [this] { return now; });
+  EXPECT_EQ(held.wait(), seconds(0));
+  EXPECT_EQ(held.unwritable(), std::strerror(ENOTDIR) + std::string(" (") + below_a_file.string() + ").");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(held.failed(), seconds(0));
+  EXPECT_EQ(held.failed(), seconds(30));
+  EXPECT_EQ(held.wait(), seconds(30));
+  EXPECT_EQ(read_file(dir / "plain-file"), "x");
+}
+
+TEST_F(PinThrottleTest, APathThatStopsTakingTheRecordIsToldAtTheFailedSave) {
   PinThrottle held = throttle();
-  now += seconds(30);
-  EXPECT_EQ(held.failed(), seconds(60));  // counted on from the damaged record's fifth
-  EXPECT_EQ(held.wait(), seconds(60));
-  EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
-  EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{kPinAttemptsFileName});
+  std::filesystem::create_directories(file / "inside");
+  EXPECT_EQ(held.unwritable(), "");
+  EXPECT_EQ(held.failed(), seconds(0));
+  EXPECT_EQ(held.unwritable(), "há uma pasta em " + file.string() + ".");
+  EXPECT_EQ(held.record().failures, 1u);  // still counted for the run
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 //
 // The development PIN checked by verify_pin_internal is DEFAULT_DEV_PIN unless a
 // four-digit PIN is set before this script runs, either in window.VEYRA_DEV_PIN or in
-// localStorage under "veyra.devPin".
+// localStorage under "veyra.devPin". As the host does, it answers true, false or, after five
+// wrong answers in a row, {waitSeconds: N} (30 s, doubling, at most 15 min), checking nothing
+// while a wait runs; the count lives only as long as the page.
 (function installHostMock() {
   'use strict';
 
@@ -30,6 +32,32 @@
     return DEFAULT_DEV_PIN;
   }
 
+  // The host's pacing of PIN checks (host/src/core/pin_throttle.h): four wrong answers in
+  // a row are free, the fifth waits 30 s, each further one twice as long, at most 15 min.
+  const FREE_ATTEMPTS = 4;
+  const FIRST_WAIT_SECONDS = 30;
+  const LONGEST_WAIT_SECONDS = 15 * 60;
+  const attempts = { failures: 0, nextAttemptMs: 0 };
+
+  function waitAfter(failures) {
+    if (failures <= FREE_ATTEMPTS) return 0;
+    return Math.min(FIRST_WAIT_SECONDS * 2 ** (failures - FREE_ATTEMPTS - 1), LONGEST_WAIT_SECONDS);
+  }
+
+  function checkPin(args) {
+    const leftMs = attempts.nextAttemptMs - Date.now();
+    if (leftMs > 0) return { waitSeconds: Math.ceil(leftMs / 1000) };
+    if (Boolean(args) && args.pin === developmentPin()) {
+      attempts.failures = 0;
+      attempts.nextAttemptMs = 0;
+      return true;
+    }
+    attempts.failures += 1;
+    const wait = waitAfter(attempts.failures);
+    attempts.nextAttemptMs = Date.now() + wait * 1000;
+    return wait > 0 ? { waitSeconds: wait } : false;
+  }
+
   function redactSecrets(args) {
     if (!args || typeof args !== 'object') return args;
     const shown = { ...args };
@@ -45,7 +73,9 @@
         // No PIN, so that the security panel can be tried out.
         return false;
       case 'verify_pin_internal':
-        return Boolean(args) && args.pin === developmentPin();
+        return checkPin(args);
+      case 'get_lock_notice':
+        return null;
       case 'set_pin':
         console.log('[MOCK] Um novo PIN seria definido.');
         window.alert('PIN salvo (simulação). Reinicie a aplicação dentro do host para ver o efeito real.');

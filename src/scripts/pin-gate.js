@@ -11,6 +11,7 @@ const verifyButton = document.getElementById('verify-pin-button');
 const buttonText = document.getElementById('button-text');
 const loadingSpinner = document.getElementById('loading-spinner');
 const forgotPinLink = document.getElementById('forgot-pin-link');
+const lockNotice = document.getElementById('lock-notice');
 
 const FOCUS_MOVE_DELAY_MS = 10;
 const SHAKE_DURATION_MS = 500;
@@ -69,6 +70,21 @@ function formatWait(totalSeconds) {
 function waitSecondsOf(answer) {
   const seconds = answer && typeof answer === 'object' ? answer.waitSeconds : undefined;
   return Number.isInteger(seconds) && seconds > 0 ? seconds : 0;
+}
+
+// What the host has to tell about the lock itself (that the count of wrong answers cannot be
+// kept in its file): one line under the form, asked for at start and again after a wrong
+// answer, whose count may just have failed to be saved.
+async function showLockNotice() {
+  let notice = null;
+  try {
+    notice = await invokeHost('get_lock_notice');
+  } catch {
+    return; // nothing to tell, or a host that does not know the command
+  }
+  if (typeof notice !== 'string' || notice === '') return;
+  lockNotice.textContent = notice;
+  lockNotice.classList.remove('hidden');
 }
 
 function startWait(seconds) {
@@ -160,6 +176,7 @@ async function handleVerifyPin() {
       const wait = waitSecondsOf(answer);
       if (wait > 0) startWait(wait);
       else showMessage('PIN Incorreto!');
+      showLockNotice();
     }
   } catch (error) {
     showMessage('Erro ao verificar. Tente novamente.');
@@ -196,6 +213,7 @@ async function handleVerifyRecoveryKey() {
     } else {
       showMessage('Chave de Recuperação Incorreta!');
     }
+    if (answer !== true) showLockNotice();
   } catch (error) {
     showMessage('Erro ao verificar a chave.');
     console.error('Erro ao verificar a chave de recuperação:', error);
@@ -250,3 +268,4 @@ function focusEntryField() {
 
 focusEntryField();
 window.addEventListener('focus', focusEntryField);
+showLockNotice();

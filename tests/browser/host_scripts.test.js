@@ -86,6 +86,26 @@ describe('scripts/host-mock.js', () => {
     assert.deepEqual(watcher.problems, []);
   });
 
+  test('paces verify_pin_internal as the host does: four free wrong answers, then waits that double', async (t) => {
+    const { page } = await openBlankPage(t);
+    await page.clock.install({ time: new Date('2025-03-10T09:00:00') });
+    await page.clock.pauseAt(new Date('2025-03-10T09:01:00'));
+    await loadHostMock(page);
+
+    for (let attempt = 1; attempt <= 4; attempt += 1) {
+      assert.equal(await invoke(page, 'verify_pin_internal', { pin: '0000' }), false, `attempt ${attempt}`);
+    }
+    assert.deepEqual(await invoke(page, 'verify_pin_internal', { pin: '0000' }), { waitSeconds: 30 });
+    await page.clock.runFor(29000);
+    assert.deepEqual(await invoke(page, 'verify_pin_internal', { pin: '1234' }), { waitSeconds: 1 }, 'nothing checked meanwhile');
+    await page.clock.runFor(1000);
+    assert.deepEqual(await invoke(page, 'verify_pin_internal', { pin: '0000' }), { waitSeconds: 60 });
+    await page.clock.runFor(60000);
+    assert.equal(await invoke(page, 'verify_pin_internal', { pin: '1234' }), true);
+    assert.equal(await invoke(page, 'verify_pin_internal', { pin: '0000' }), false, 'the right PIN cleared the count');
+    assert.equal(await invoke(page, 'get_lock_notice'), null);
+  });
+
   const overrides = [
     ['localStorage', (pin) => window.localStorage.setItem('veyra.devPin', pin)],
     ['a global set before the script', (pin) => { window.VEYRA_DEV_PIN = pin; }],

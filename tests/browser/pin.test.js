@@ -22,7 +22,10 @@ function installFakeBridge(answers) {
   window.__pendingHostCalls = [];
   window.hostBridge = {
     invoke(command, args) {
-      window.__hostCalls.push(args === undefined ? { command } : { command, args });
+      // The gate asks for the lock's notice at start and after each wrong answer: those calls
+      // are counted apart, so that the others read as the checks the user made.
+      if (command === 'get_lock_notice') window.__noticeCalls = (window.__noticeCalls ?? 0) + 1;
+      else window.__hostCalls.push(args === undefined ? { command } : { command, args });
       const answer = answers[command] ?? { result: null };
       if (answer.pending) {
         return new Promise((resolve, reject) => window.__pendingHostCalls.push({ resolve, reject }));
@@ -410,6 +413,52 @@ describe('a wait after too many wrong answers', () => {
     assert.equal(await isDisabled(page, 'verify-pin-button'), true);
     assert.equal(await text(page, 'button-text'), 'Verificar Chave e Resetar');
     assert.deepEqual((await hostCalls(page)).map((call) => call.command), ['verify_pin', 'verify_recovery_key']);
+    assert.deepEqual(watcher.problems, []);
+  });
+});
+
+describe('the lock\'s own notice', () => {
+  const NOTICE = 'Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em /home/ana/.config/br.com.veyra/pin-attempts.json.';
+
+  test('none from the host: the line stays hidden', async (t) => {
+    const { page, watcher } = await openGate(t);
+    await page.waitForFunction(() => window.__noticeCalls === 1);
+    assert.equal(await isHidden(page, 'lock-notice'), true);
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('the host\'s notice is shown once under the form, and stays through wrong answers', async (t) => {
+    const { page, watcher } = await openGate(t, {
+      answers: { get_lock_notice: { result: NOTICE }, verify_pin: { result: false } },
+    });
+    await page.locator('#lock-notice', { hasText: 'tentativas' }).waitFor();
+    assert.equal(await text(page, 'lock-notice'), NOTICE);
+    await typePin(page, '1111');
+    await page.keyboard.press('Enter');
+    await page.locator('#error-message', { hasText: 'Incorreto' }).waitFor();
+    await page.waitForFunction(() => window.__noticeCalls === 2);
+    assert.equal(await text(page, 'lock-notice'), NOTICE);
+    assert.equal(await page.locator('#lock-notice').count(), 1);
+    await saveScreenshot(page, 'gate-lock-notice');
+    assert.deepEqual(watcher.problems, []);
+  });
+
+  test('a notice that comes with a wrong answer (its count could not be saved) shows then', async (t) => {
+    const { page } = await openGate(t, { answers: { get_lock_notice: { pending: true }, verify_pin: { result: false } } });
+    await page.waitForFunction(() => window.__pendingHostCalls.length === 1);
+    await page.evaluate(() => window.__pendingHostCalls.shift().resolve(null));
+    assert.equal(await isHidden(page, 'lock-notice'), true);
+    await typePin(page, '1111');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__pendingHostCalls.length === 1);
+    await page.evaluate((notice) => window.__pendingHostCalls.shift().resolve(notice), NOTICE);
+    await page.locator('#lock-notice', { hasText: 'tentativas' }).waitFor();
+  });
+
+  test('a host that does not know the command: nothing shown, nothing broken', async (t) => {
+    const { page, watcher } = await openGate(t, { answers: { get_lock_notice: { error: 'Comando desconhecido: get_lock_notice' } } });
+    await page.waitForFunction(() => window.__noticeCalls === 1);
+    assert.equal(await isHidden(page, 'lock-notice'), true);
     assert.deepEqual(watcher.problems, []);
   });
 });

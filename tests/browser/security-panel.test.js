@@ -282,6 +282,49 @@ describe('with a PIN set', () => {
     assert.equal(await isOpen(page, 'securityModal'), false);
   });
 
+  test('the current PIN\'s wrong answers count like the gate\'s: after the fifth the panel tells the wait', async (t) => {
+    const { page } = await openWithPin(t);
+    // host-mock paces its checks as the host does: four wrong answers are free.
+    for (let attempt = 1; attempt <= 4; attempt += 1) {
+      await fillPins(page, { current: '9999', next: '4321' });
+      await clickSave(page);
+      await expectStatus(page, 'O PIN atual está incorreto.', true);
+    }
+    await fillPins(page, { current: '9999', next: '4321' });
+    await clickSave(page);
+    await expectStatus(page, 'Muitas tentativas. Tente novamente em 30 s.', true);
+
+    // While it runs not even the right PIN gets through, for a change or a removal.
+    await page.clock.runFor(10000);
+    await fillPins(page, { current: DEV_PIN, next: '4321' });
+    await clickSave(page);
+    await expectStatus(page, 'Muitas tentativas. Tente novamente em 20 s.', true);
+    await clearStatus(page);
+    await page.locator('#removePinButton').click();
+    await settle(page);
+    await expectStatus(page, 'Muitas tentativas. Tente novamente em 20 s.', true);
+    assert.equal(await isOpen(page, 'confirmationModal'), false);
+    assert.equal((await commandsSent(page)).includes('set_pin'), false);
+
+    // After it the right PIN changes it.
+    await page.clock.runFor(20000);
+    await fillPins(page, { current: DEV_PIN, next: '4321' });
+    await clickSave(page);
+    await expectStatus(page, 'PIN alterado com sucesso!', false);
+    assert.equal((await bridgeCalls(page)).filter((call) => call.command === 'verify_pin_internal').length, 8);
+  });
+
+  test('a long wait from the host is told in minutes', async (t) => {
+    const { page } = await openWithPin(t);
+    await answerCommand(page, 'verify_pin_internal', { waitSeconds: 150 });
+    await page.locator('#currentPinInput').fill(DEV_PIN);
+    await clearStatus(page);
+    await page.locator('#removePinButton').click();
+    await settle(page);
+    await expectStatus(page, 'Muitas tentativas. Tente novamente em 2 min 30 s.', true);
+    assert.equal(await isOpen(page, 'confirmationModal'), false);
+  });
+
   test('removing needs the right current PIN and a confirmation', async (t) => {
     const { page } = await openWithPin(t);
     for (const [current, message] of [['', 'Digite seu PIN atual para removê-lo.'], ['0000', 'O PIN atual está incorreto.']]) {

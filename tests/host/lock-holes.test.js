@@ -221,7 +221,11 @@ describe('the settings file', () => {
     await waitForWindow(display, GATE_TITLE);
     await app.waitForPage('pin', '/pin.html');
     assert.deepEqual(await visibleWindows(display, MAIN_TITLE), []);
-    assert.equal(await app.run('pin', () => window.hostBridge.invoke('verify_pin_internal', { pin: '1234' })), true);
+    assert.equal(await app.run('pin', () => window.hostBridge.invoke('get_pin_status')), true);
+    // The PIN is still the one that opens it (the gate's check: no page may check it otherwise
+    // before unlock).
+    assert.equal(await app.run('pin', () => window.hostBridge.invoke('verify_pin', { pin: '1234' })), true);
+    await waitForWindow(display, MAIN_TITLE);
   });
 
   test('hashes left by an interrupted save are removed at start, and the folder is the user\'s alone', async (t) => {

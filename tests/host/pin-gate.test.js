@@ -165,6 +165,23 @@ describe('wrong answers in a row: the wait the host keeps across restarts', () =
   }
 });
 
+test('a wait further ahead than the longest one (a clock set back) is brought to 15 min, in the file too', async (t) => {
+  const defer = cleanupFor(t);
+  const farAhead = new Date(Date.now() + 24 * 3600 * 1000);
+  const { profile, app, gate } = await startLocked(defer, {}, { failures: 8, nextAttempt: farAhead });
+  const record = JSON.parse(readFileSync(profile.attemptsFile, 'utf8'));
+  assert.equal(record.failures, 8);
+  const ahead = record.next_attempt - Date.now() / 1000;
+  assert.ok(ahead > 800 && ahead <= 900, `the file's wait is ${ahead} s`);
+  await typePin(display, app, gate, PIN);
+  await pressKeys(display, 'Return');
+  const state = await waitFor('the gate to show the wait', async () => {
+    const now = await gateState(app);
+    return now.message.startsWith('Muitas') ? now : undefined;
+  });
+  assert.match(state.message, /^Muitas tentativas\. Tente novamente em (15 min|14 min \d+ s|1[34] min( \d+ s)?)\.$/);
+});
+
 describe('screenshots of the gate', () => {
   const themes = [
     { name: 'light', env: {}, dark: false },

@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS, PIN, PIN_HASH, RECOVERY_KEY_HASH } from './support/fixtures.js';
+import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { waitForNoWindow, waitForWindow } from './support/x11.js';
 
@@ -157,6 +158,65 @@ describe('no small file at the settings path: the start goes on without a PIN an
       assert.deepEqual(describePath(profile.settingsFile), before);
     });
   }
+});
+
+// Nothing can ever be written at these, so no count of wrong answers can be kept there.
+const UNWRITABLE_ATTEMPTS = [
+  { name: 'a FIFO', make: (path) => execFileSync('mkfifo', [path]), reason: (path) => `${path} não é um arquivo comum.` },
+  { name: 'a folder', make: (path) => mkdirSync(join(path, 'inside'), { recursive: true }), reason: (path) => `há uma pasta em ${path}.` },
+  { name: 'a link to /dev/zero', make: (path) => symlinkSync('/dev/zero', path), reason: (path) => `${path} não é um arquivo comum.` },
+];
+
+describe('an attempts file that can never be written: told in the gate, and no wait at any start', () => {
+  for (const { name, make, reason } of UNWRITABLE_ATTEMPTS) {
+    test(name, async (t) => {
+      const defer = cleanupFor(t);
+      const profile = createProfile();
+      defer(() => profile.remove());
+      profile.writeSettings(LOCKED_SETTINGS);
+      make(profile.attemptsFile);
+      const before = describePath(profile.attemptsFile);
+      for (const start of [1, 2]) {
+        const app = await launchDriver({ display, profile });
+        defer(() => app.stop());
+        await waitForWindow(display, GATE_TITLE);
+        await app.waitForPage('pin', '/pin.html');
+        const notice = await waitFor('the gate\'s notice', () => app.run('pin', () => {
+          const line = document.getElementById('lock-notice');
+          return line.classList.contains('hidden') ? undefined : line.textContent;
+        }));
+        assert.equal(notice, `Aviso: o arquivo de tentativas não pode ser gravado: ${reason(profile.attemptsFile)}`, `start ${start}`);
+        // The right PIN opens at once, without the wait a damaged record costs.
+        assert.equal(await app.run('pin', (pin) => window.hostBridge.invoke('verify_pin', { pin }), PIN), true, `start ${start}`);
+        await waitForWindow(display, MAIN_TITLE);
+        await app.stop();
+        assert.deepEqual(describePath(profile.attemptsFile), before, 'the path is left as it was');
+      }
+    });
+  }
+
+  test('a damaged record costs one wait, written over it, not one at every start', async (t) => {
+    const defer = cleanupFor(t);
+    const profile = createProfile();
+    defer(() => profile.remove());
+    profile.writeSettings(LOCKED_SETTINGS);
+    writeFileSync(profile.attemptsFile, '{"failures": 3,');
+    const app = await launchDriver({ display, profile });
+    defer(() => app.stop());
+    await app.waitForPage('pin', '/pin.html');
+    const answer = await app.run('pin', (pin) => window.hostBridge.invoke('verify_pin', { pin }), PIN);
+    assert.ok(answer.waitSeconds > 0 && answer.waitSeconds <= 30, JSON.stringify(answer));
+    const record = JSON.parse(readFileSync(profile.attemptsFile, 'utf8'));
+    assert.equal(record.failures, 5);
+    assert.equal(await app.run('pin', () => document.getElementById('lock-notice').classList.contains('hidden')), true);
+    await app.stop();
+
+    // A restart finds the same record and the same moment, not a new wait from now.
+    const next = await launchDriver({ display, profile });
+    defer(() => next.stop());
+    await next.waitForPage('pin', '/pin.html');
+    assert.deepEqual(JSON.parse(readFileSync(profile.attemptsFile, 'utf8')), record);
+  });
 });
 
 test('a link to nothing at the settings path: set_pin puts the file in its place and the next start is locked', async (t) => {

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  generateRecoveryKey, normalizeTypedRecoveryKey, RECOVERY_KEY_ALPHABET,
+  formatWait, generateRecoveryKey, normalizeTypedRecoveryKey, RECOVERY_KEY_ALPHABET, waitSecondsOf,
 } from '../../src/js/features/security.js';
 
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
@@ -47,4 +47,13 @@ test('the default random source is the cryptographic one, drawing 16 unsigned 32
 test('a typed-back key is trimmed and upper-cased', () => {
   assert.equal(normalizeTypedRecoveryKey('  vyr-k7mp-2qrs-t8uv-wxyz \n'), 'VYR-K7MP-2QRS-T8UV-WXYZ');
   assert.equal(normalizeTypedRecoveryKey(undefined), '');
+});
+
+test('a wait from the host is read from {waitSeconds} and worded as the gate words it', () => {
+  assert.equal(waitSecondsOf({ waitSeconds: 90 }), 90);
+  for (const answer of [true, false, null, undefined, {}, { waitSeconds: 0 }, { waitSeconds: -5 }, { waitSeconds: 1.5 },
+    { waitSeconds: '30' }]) {
+    assert.equal(waitSecondsOf(answer), 0, JSON.stringify(answer));
+  }
+  assert.deepEqual([1, 30, 60, 90, 150, 900].map(formatWait), ['1 s', '30 s', '1 min', '1 min 30 s', '2 min 30 s', '15 min']);
 });

@@ -6,14 +6,6 @@
 #include "password_hasher.h"
 
 namespace veyra {
-namespace {
-
-bool matches(std::string_view secret, const std::optional<std::string>& stored) {
-  return stored && verify_secret(secret, *stored);
-}
-
-}  // namespace
-
 AccessLock::AccessLock(std::filesystem::path settings_file, SecurityConfig record, PinThrottle throttle)
     : settings_file_(std::move(settings_file)),
       record_(std::move(record)),
@@ -39,9 +31,15 @@ Attempt AccessLock::verify_pin(std::string_view pin, const std::function<void()>
   return result;
 }
 
-bool AccessLock::check_pin(std::string_view pin) const {
+Attempt AccessLock::check_pin(std::string_view pin) {
   std::lock_guard guard(mutex_);
-  return matches(pin, record_.pin_hash);
+  require_unlocked();
+  return attempt(pin, record_.pin_hash);
+}
+
+std::string AccessLock::attempts_unwritable() const {
+  std::lock_guard guard(mutex_);
+  return throttle_.unwritable();
 }
 
 Attempt AccessLock::verify_recovery_key(std::string_view key) {

@@ -29,12 +29,21 @@ class AccessLock {
   bool pin_set() const;
   bool unlocked() const;
 
+  // Every check of the PIN or of the recovery key goes through the throttle: one count of
+  // wrong answers in a row and one wait for all three. With nothing stored to match, an
+  // attempt is simply no match (and not counted).
+  //
   // On a match the lock is passed and `on_match` runs while the record's mutex is still
-  // held (verify_pin shows the main window there). Exceptions from it propagate. Both are
-  // paced by the throttle; with nothing stored to match they are simply no match.
+  // held (verify_pin shows the main window there). Exceptions from it propagate.
   Attempt verify_pin(std::string_view pin, const std::function<void()>& on_match = {});
-  bool check_pin(std::string_view pin) const;  // no effect at all
   Attempt verify_recovery_key(std::string_view key);
+  // The PIN checked again once the lock is passed (the security panel's "PIN atual"): it
+  // counts and waits as the gate's attempts do. Refused (std::runtime_error) before unlock,
+  // when only the gate's two checks may run.
+  Attempt check_pin(std::string_view pin);
+
+  // Empty while the count of wrong answers can be kept in its file; otherwise why not.
+  std::string attempts_unwritable() const;
 
   // Changes are refused (std::runtime_error) until the lock is passed. Each change is
   // saved at once; a failed save throws std::system_error and the change stays in memory.

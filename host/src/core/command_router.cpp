@@ -24,6 +24,7 @@ struct ArgSpec {
 };
 
 constexpr const char* kLockedText = "Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.";
+constexpr const char* kAttemptsUnwritableText = "Aviso: o arquivo de tentativas não pode ser gravado: ";
 
 // Thrown for a missing or wrongly typed argument; becomes the command's error text.
 struct ArgumentError : std::runtime_error {
@@ -133,8 +134,17 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
       check_args(command, args, {{"pin", ArgType::Text}});
       reply(verify_pin(caller, text("pin")));
     } else if (command == "verify_pin_internal") {
+      // The pages' check of the PIN once unlocked (the security panel's "PIN atual"): before
+      // unlock only the gate's two commands check anything, and after it this one counts and
+      // waits as they do, so that no page can guess the PIN faster than the gate allows.
+      if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
       check_args(command, args, {{"pin", ArgType::Text}});
-      reply(CommandResult::success(lock_.check_pin(text("pin"))));
+      reply(CommandResult::success(attempt_result(lock_.check_pin(text("pin")))));
+    } else if (command == "get_lock_notice") {
+      // What the gate must tell about the lock itself: null, or why the count of wrong
+      // answers cannot be kept across starts.
+      const std::string unwritable = lock_.attempts_unwritable();
+      reply(CommandResult::success(unwritable.empty() ? json(nullptr) : json(kAttemptsUnwritableText + unwritable)));
     } else if (command == "set_pin") {
       check_args(command, args, {{"newPin", ArgType::Text}});
       lock_.set_pin(text("newPin"));

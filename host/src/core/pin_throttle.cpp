@@ -1,6 +1,7 @@
 #include "pin_throttle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -50,6 +51,19 @@ std::string serialize_attempt_record(const AttemptRecord& record) {
          ",\n  \"next_attempt\": " + std::to_string(record.next_attempt.time_since_epoch().count()) + "\n}";
 }
 
+std::string unwritable_reason(int code, const std::filesystem::path& file) {
+  switch (code) {
+    case EISDIR:
+      return "há uma pasta em " + file.string() + ".";
+    case EEXIST:
+      return file.string() + " não é um arquivo comum.";
+    case EFBIG:
+      return file.string() + " é grande demais.";
+    default:
+      return std::generic_category().message(code) + " (" + file.string() + ").";
+  }
+}
+
 PinThrottle::PinThrottle(std::filesystem::path file, WallClock clock)
     : file_(std::move(file)), clock_(std::move(clock)) {
   remove_stale_temporary_files(file_);
@@ -58,19 +72,29 @@ PinThrottle::PinThrottle(std::filesystem::path file, WallClock clock)
   const auto record = read.status == SmallFile::Status::Read ? parse_attempt_record(read.text) : std::nullopt;
   if (record) {
     record_ = *record;
-  } else {
-    record_.failures = kFreeAttempts + 1;
-    record_.next_attempt = now() + delay_after(record_.failures);
+    if (clamp(now())) save();
+    return;
   }
+  record_.failures = kFreeAttempts + 1;
+  record_.next_attempt = now() + delay_after(record_.failures);
+  // Written at once: what could not be read is counted once, not again at every start. A
+  // path that takes no record could never have kept a count, so it costs nothing.
+  if (!save()) record_ = AttemptRecord{};
 }
 
 UnixSeconds PinThrottle::now() const { return std::chrono::floor<seconds>(clock_()); }
 
+bool PinThrottle::clamp(UnixSeconds now) {
+  // No wait is ever longer than the longest delay: a time further ahead comes from a clock
+  // that was set back (or from an edited file) and is brought to that bound.
+  if (record_.next_attempt - now <= kLongestDelay) return false;
+  record_.next_attempt = now + kLongestDelay;
+  return true;
+}
+
 seconds PinThrottle::wait() {
   const UnixSeconds now = this->now();
-  // No wait is ever longer than the longest delay: a time further ahead comes from a clock
-  // that was set back (or from an edited file) and is brought to that bound, once.
-  if (record_.next_attempt - now > kLongestDelay) record_.next_attempt = now + kLongestDelay;
+  if (clamp(now)) save();
   return record_.next_attempt > now ? record_.next_attempt - now : seconds{0};
 }
 
@@ -88,12 +112,15 @@ void PinThrottle::succeeded() {
   save();
 }
 
-void PinThrottle::save() const {
+bool PinThrottle::save() {
   try {
     replace_small_file(file_, serialize_attempt_record(record_));
-  } catch (const std::system_error&) {
+    return true;
+  } catch (const std::system_error& error) {
     // The count still holds in memory. Whoever can make this file unwritable can also
-    // delete it, so refusing to check attempts here would protect nothing.
+    // delete it, so refusing to check attempts here would protect nothing; the user is told.
+    if (unwritable_.empty()) unwritable_ = unwritable_reason(error.code().value(), file_);
+    return false;
   }
 }
 

@@ -42,8 +42,15 @@ class PinThrottle {
  public:
   // Reads the record from `file`. Nothing there: no wrong answers yet. A damaged record, or
   // anything at the path that cannot be read as one, counts as the fifth wrong answer given
-  // just now: losing the count must never buy unlimited attempts, nor lock the user out for
-  // long. A time further ahead than the longest wait (a clock set back) is brought to it.
+  // just now, and that record is written over it at once, so the next start reads it and
+  // does not start the wait again: losing the count must never buy unlimited attempts, nor
+  // lock the user out for long. A time further ahead than the longest wait (a clock set
+  // back) is brought to it, in the file too.
+  //
+  // A path where that record cannot be written (a folder, a FIFO, a device, a larger file, a
+  // folder that takes no files) could never keep a count across starts, so it costs no wait
+  // at all: the count is kept in memory for the run, and unwritable() says why the file
+  // cannot be written.
   explicit PinThrottle(std::filesystem::path file, WallClock clock = std::chrono::system_clock::now);
 
   // How long the next attempt must wait; zero when it may be checked now.
@@ -56,13 +63,25 @@ class PinThrottle {
 
   AttemptRecord record() const { return record_; }
 
+  // Empty while the record can be kept in its file. Otherwise why it cannot (see
+  // unwritable_reason), from the first failed write on: at start, or at a later save.
+  const std::string& unwritable() const { return unwritable_; }
+
  private:
   UnixSeconds now() const;
-  void save() const;
+  // Brings a time further ahead than the longest wait back to it; true when it did.
+  bool clamp(UnixSeconds now);
+  bool save();
 
   std::filesystem::path file_;
   WallClock clock_;
   AttemptRecord record_;
+  std::string unwritable_;
 };
+
+// Why the attempts file `file` cannot be written, for the user: the kind of thing that
+// stands there when it is no small file (`code` EISDIR, EEXIST, EFBIG as replace_small_file
+// gives them), otherwise the system's own message; with the path and a final full stop.
+std::string unwritable_reason(int code, const std::filesystem::path& file);
 
 }  // namespace veyra

@@ -23,6 +23,9 @@
 
 namespace {
 
+using veyra::gtk_shell::OwnedError;
+using veyra::gtk_shell::OwnedString;
+using veyra::gtk_shell::Ref;
 using veyra::gtk_shell::Shell;
 
 void reply(const std::string& line) {
@@ -42,17 +45,17 @@ void evaluate(Shell& shell, const std::string& label, const std::string& body) {
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        // The result's value lives in WebKit's shared script context: it is read here and
+        // dropped before this callback returns, so nothing of the engine outlives the call.
+        GError* failure = nullptr;
+        const auto value = Ref<JSCValue>::adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure));
         if (!value) {
-          reply("ERR " + one_line(error->message));
-          g_error_free(error);
-          return;
+          const OwnedError error(failure);
+          return reply("ERR " + one_line(error->message));
         }
-        char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-        reply(std::string("OK ") + (json ? json : "null"));
-        g_free(json);
-        g_object_unref(value);
+        const OwnedString json(jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0));
+        reply(std::string("OK ") + (json ? json.get() : "null"));
       },
       nullptr);
 }

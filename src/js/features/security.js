@@ -52,6 +52,36 @@ export function normalizeTypedRecoveryKey(text) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The current PIN, checked by the host with the same count of wrong answers and the same waits
+// as the gate: after five wrong answers in a row each further one waits, and meanwhile the
+// host checks nothing and answers {waitSeconds: N}.
+
+/** "30 s", "1 min", "1 min 30 s": a wait as the gate words it. */
+export function formatWait(totalSeconds) {
+  const minutes = Math.floor(totalSeconds / 60);
+  const seconds = totalSeconds % 60;
+  if (minutes === 0) return `${seconds} s`;
+  return seconds === 0 ? `${minutes} min` : `${minutes} min ${seconds} s`;
+}
+
+/** The wait in the host's answer to a PIN check, in whole seconds (0: none). */
+export function waitSecondsOf(answer) {
+  const seconds = answer && typeof answer === 'object' ? answer.waitSeconds : undefined;
+  return Number.isInteger(seconds) && seconds > 0 ? seconds : 0;
+}
+
+// True when the host says `pin` is the PIN; otherwise the status bar says why not. A failed
+// call is not caught: the handler that asked stops there.
+async function currentPinAccepted(pin) {
+  const answer = await invoke('verify_pin_internal', { pin });
+  if (answer === true) return true;
+  const wait = waitSecondsOf(answer);
+  if (wait > 0) showStatus(`Muitas tentativas. Tente novamente em ${formatWait(wait)}.`, 5000, true);
+  else showStatus('O PIN atual está incorreto.', 3000, true);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The panel's main button runs the action of the step shown; each step rebinds it.
 
 let savePinAction = null;
@@ -195,10 +225,7 @@ export async function handleSavePin() {
       showStatus('Digite seu PIN atual para alterar.', 3000, true);
       return;
     }
-    if ((await invoke('verify_pin_internal', { pin: currentPin })) !== true) {
-      showStatus('O PIN atual está incorreto.', 3000, true);
-      return;
-    }
+    if (!(await currentPinAccepted(currentPin))) return;
   }
 
   // Only the length is checked: any four characters make a PIN.
@@ -291,10 +318,7 @@ export async function handleRemovePin() {
     showStatus('Digite seu PIN atual para removê-lo.', 3000, true);
     return;
   }
-  if ((await invoke('verify_pin_internal', { pin: currentPin })) !== true) {
-    showStatus('O PIN atual está incorreto.', 3000, true);
-    return;
-  }
+  if (!(await currentPinAccepted(currentPin))) return;
   openConfirmationModal(
     'Remover Proteção por PIN',
     'Tem certeza que deseja desativar a proteção por PIN?',
