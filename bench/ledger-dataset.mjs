@@ -228,10 +228,6 @@ export function generateDataset(options = {}) {
     }
     return slot;
   };
-  const slotOfDate = (iso) => {
-    const [y, m] = iso.split('-').map(Number);
-    return monthSlot(y, m - 1);
-  };
 
   // A bill paid through the payment form gains the form's fields.
   const markPaid = (entry, conciliadoShare) => {

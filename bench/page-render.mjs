@@ -183,7 +183,6 @@ async function seedState({ datasetUrl, options, writeSource }) {
   const started = performance.now();
   const data = dataset.generateDataset(options);
   const generated = performance.now() - started;
-  // eslint-disable-next-line no-new-func
   const write = new Function(`return (${writeSource})`)();
   await write(data);
   return { counts: dataset.countDataset(data), fingerprint: dataset.fingerprint(data), generatedMs: generated };
