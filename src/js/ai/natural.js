@@ -20,6 +20,7 @@ const JOINING_PUNCTUATION = /[.,/#!$%^&*;:{}=\-_`~()]/g;
 const WHITE_SPACE = /\s+/;
 const MIN_TOKEN_LENGTH = 3;
 
+// eslint-disable-next-line no-control-regex -- the ASCII range starts at NUL
 const NON_ASCII = /[^\x00-\x7f]/;
 
 // Plain ASCII text has nothing to decompose: skipping the decomposition for it saves time when

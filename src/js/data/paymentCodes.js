@@ -237,7 +237,7 @@ function readPix(text) {
 
 // ---------------------------------------------------------------------------------------------
 
-const SLIP_SEPARATORS = /[\s.\-]/g;
+const SLIP_SEPARATORS = /[\s.-]/g;
 
 /** Whether a pasted text looks like a payment code at all (so that a description field may offer to read it). */
 export function looksLikePaymentCode(text) {

@@ -180,7 +180,7 @@ export function statementRowsFromCsv(records, mapping) {
   return records.slice(headerRow + 1).map((record) => {
     const date = parseStatementDate(record[mapping.date]);
     const description = String(record[mapping.description] ?? '').trim() || 'Lançamento importado';
-    let signed = null;
+    let signed;
     if (mapping.amount >= 0) {
       signed = parseStatementAmount(record[mapping.amount]);
       const direction = mapping.direction >= 0 ? readDirection(record[mapping.direction]) : null;
