@@ -7,7 +7,6 @@
 // amortization reversal) are plain functions over appData, apart from the form code below them.
 
 import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { publish } from '../core/eventBus.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
@@ -667,7 +666,6 @@ async function deleteTransaction(type, id, naming) {
     showStatus(outcome.refusal, 5000, true);
     return;
   }
-  publish('transaction:deleted', outcome.transaction);
   if (outcome.reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
   else if (outcome.reversal === 'anticipation') showStatus(MESSAGES.anticipationReversed, 3000);
   else showStatus(MESSAGES.deleted, 2000);
