@@ -39,12 +39,17 @@ export default [
   {
     files: ['src/js/ui/**/*.js'],
     rules: {
-      'no-restricted-imports': ['error', {
-        patterns: [{
-          group: ['**/features/*', ...FEATURES_UI_MAY_IMPORT.map((name) => `!**/features/${name}`)],
-          message: 'ui/ opens no window: a window module of features/ imports ui/, not the other way round.',
-        }],
-      }],
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/features/*', ...FEATURES_UI_MAY_IMPORT.map((name) => `!**/features/${name}`)],
+              message: 'ui/ opens no window: a window module of features/ imports ui/, not the other way round.',
+            },
+          ],
+        },
+      ],
     },
   },
   {

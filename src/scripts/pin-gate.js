@@ -130,7 +130,9 @@ function shakePinRow() {
 }
 
 function resetPinPad() {
-  pinInputs.forEach((input) => { input.value = ''; });
+  pinInputs.forEach((input) => {
+    input.value = '';
+  });
   pinInputs[0].focus();
   verifyButton.disabled = true;
 }

@@ -25,7 +25,7 @@ test('a ui module that imports or re-exports a window of features/ is refused', 
   assert.deepEqual(await restrictedImports(source, 'src/js/ui/probe.js'), [1, 2, 3]);
 });
 
-test("the panels the redraw draws and their figures may be imported by ui; a window may import ui", async () => {
+test('the panels the redraw draws and their figures may be imported by ui; a window may import ui', async () => {
   const panels = [
     "import { renderChartsSection } from '../features/charts.js';",
     "import { updateReceivables } from '../features/receivables.js';",
