@@ -80,7 +80,7 @@ async function prepareExpenses({ datasetUrl, entries, seed }) {
 // One training as the boot starts it, between two marks that the trace shows.
 async function timeTraining(run) {
   const { aiEngine } = await import('./js/ai/ai_engine.js');
-  aiEngine.trainedOn = null;  // as on the first start: the model in use was not trained on these
+  aiEngine.trainedOn = null; // as on the first start: the model in use was not trained on these
   performance.mark(`train-start-${run}`);
   const start = performance.now();
   await aiEngine.trainModel(window.__benchExpenses);
@@ -132,8 +132,22 @@ async function timePredictions(batches) {
   const { aiEngine } = await import('./js/ai/ai_engine.js');
   const log = console.log;
   console.log = () => {}; // the engine logs each prediction; the console is not what is measured
-  const words = ['mensalidade', 'clube', 'pilates', 'papelaria', 'presente', 'conserto', 'chaveiro', 'bicicleta', 'padrão', 'lavagem'];
-  const descriptions = Array.from({ length: 100 }, (_, i) => `${words[i % words.length]} ${words[(i * 7 + 3) % words.length]} ${i}`);
+  const words = [
+    'mensalidade',
+    'clube',
+    'pilates',
+    'papelaria',
+    'presente',
+    'conserto',
+    'chaveiro',
+    'bicicleta',
+    'padrão',
+    'lavagem',
+  ];
+  const descriptions = Array.from(
+    { length: 100 },
+    (_, i) => `${words[i % words.length]} ${words[(i * 7 + 3) % words.length]} ${i}`,
+  );
   const times = [];
   try {
     for (let batch = 0; batch < batches; batch++) {
@@ -154,9 +168,11 @@ async function timePredictions(batches) {
 
 function mainThreadTasks(trace, run) {
   const events = JSON.parse(trace.toString('utf8')).traceEvents ?? [];
-  const mainThreads = new Set(events
-    .filter((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain')
-    .map((event) => `${event.pid}:${event.tid}`));
+  const mainThreads = new Set(
+    events
+      .filter((event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain')
+      .map((event) => `${event.pid}:${event.tid}`),
+  );
   const mark = (name) => events.find((event) => event.name === name)?.ts;
   const from = mark(`train-start-${run}`);
   const to = mark(`train-end-${run}`);
@@ -175,14 +191,17 @@ async function benchmarkSize(harness, entries, options) {
   try {
     const datasetSource = readFileSync(join(benchDir, 'ledger-dataset.mjs'), 'utf8');
     await context.route(`${harness.baseUrl}${DATASET_URL_PATH}`, (route) =>
-      route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: datasetSource }));
+      route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: datasetSource }),
+    );
     const page = await context.newPage();
     const watcher = watchPage(page);
     await page.goto(`${harness.baseUrl}/index.html`);
     await page.evaluate(() => import('./js/core/main.js').then((main) => main.appBoot));
     const counts = await page.evaluate(prepareExpenses, { datasetUrl: DATASET_URL_PATH, entries, seed: options.seed });
-    console.log(`\n${entries.toLocaleString('en')} entries: ${counts.expenses.toLocaleString('en')} expenses, `
-      + `${counts.usable.toLocaleString('en')} usable (typed, with a category)`);
+    console.log(
+      `\n${entries.toLocaleString('en')} entries: ${counts.expenses.toLocaleString('en')} expenses, ` +
+        `${counts.usable.toLocaleString('en')} usable (typed, with a category)`,
+    );
 
     const runs = { total: [], busy: [], longest: [], longestThread: [], over50: [], tasks: [] };
     for (let run = 0; run < options.runs; run++) {
@@ -198,7 +217,11 @@ async function benchmarkSize(harness, entries, options) {
     const figures = {};
     figures.total = printStat('training, start -> model saved (wall)', runs.total);
     printStat('  page thread busy in that time (thread time)', runs.busy);
-    figures.longest = printStat('  longest page-thread task (wall)', runs.longest, entries === 30000 ? TARGETS.longestTask : null);
+    figures.longest = printStat(
+      '  longest page-thread task (wall)',
+      runs.longest,
+      entries === 30000 ? TARGETS.longestTask : null,
+    );
     printStat('  longest page-thread task (thread time)', runs.longestThread, entries === 30000 ? TARGETS.longestTask : null);
     printStat('  tasks over 50 ms (wall)', runs.over50, null, '  ');
     printStat('  tasks in all', runs.tasks, null, '  ');
@@ -209,9 +232,18 @@ async function benchmarkSize(harness, entries, options) {
 
     const alternatives = [];
     for (let run = 0; run < Math.min(options.runs, 3); run++) alternatives.push(await page.evaluate(timeAlternatives));
-    printStat('for comparison: training in one piece (one task)', alternatives.map((a) => a.onePiece));
-    printStat('for comparison: copying its input for a worker', alternatives.map((a) => a.workerInputCopy));
-    printStat('saved model: toJson()', alternatives.map((a) => a.toJson));
+    printStat(
+      'for comparison: training in one piece (one task)',
+      alternatives.map((a) => a.onePiece),
+    );
+    printStat(
+      'for comparison: copying its input for a worker',
+      alternatives.map((a) => a.workerInputCopy),
+    );
+    printStat(
+      'saved model: toJson()',
+      alternatives.map((a) => a.toJson),
+    );
     console.log(`  saved model size: ${(alternatives[0].modelBytes / 1024).toFixed(1)} KiB`);
 
     const predictions = await page.evaluate(timePredictions, 21);
@@ -230,8 +262,10 @@ async function benchmarkSize(harness, entries, options) {
 const options = readOptions(process.argv.slice(2));
 const harness = await startHarness();
 try {
-  console.log(`Classifier benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; `
-    + `${availableParallelism()} cores; load average ${loadAverage()}`);
+  console.log(
+    `Classifier benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; ` +
+      `${availableParallelism()} cores; load average ${loadAverage()}`,
+  );
   for (const entries of options.sizes) await benchmarkSize(harness, entries, options);
   console.log(`\nload average at the end: ${loadAverage()}`);
 } finally {

@@ -71,10 +71,10 @@ const driverPath = join(repo, 'build', 'veyra-test-driver');
 const exePath = join(repo, 'build', 'veyra');
 const MAIN_TITLE = 'Veyra';
 const BLANK_TITLE = 'Blank web view';
-const STATUS_BAND = 100;          // bottom pixel rows left out of the comparison (status message)
-const IDLE_WINDOW = 1000;         // ms without CPU growth that count as idle
-const IDLE_GROWTH = 0.02;         // s of CPU that may still be spent in that window
-const RUN_DEADLINE = 180000;      // ms
+const STATUS_BAND = 100; // bottom pixel rows left out of the comparison (status message)
+const IDLE_WINDOW = 1000; // ms without CPU growth that count as idle
+const IDLE_GROWTH = 0.02; // s of CPU that may still be spent in that window
+const RUN_DEADLINE = 180000; // ms
 const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -255,19 +255,27 @@ int main(int argc, char** argv) {
 
 function buildWatcher(dir) {
   writeFileSync(join(dir, 'watch-window.c'), WATCHER_SOURCE);
-  execFileSync('cc', ['-O2', '-o', join(dir, 'watch-window'), join(dir, 'watch-window.c'), '-lXext', '-lX11'], { stdio: 'inherit' });
+  execFileSync('cc', ['-O2', '-o', join(dir, 'watch-window'), join(dir, 'watch-window.c'), '-lXext', '-lX11'], {
+    stdio: 'inherit',
+  });
   return join(dir, 'watch-window');
 }
 
 function startWatcher(watcherPath, env, interval, title, framesDir = null) {
-  const child = spawn(watcherPath, [title, String(STATUS_BAND), String(interval), ...(framesDir ? [framesDir] : [])],
-    { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const child = spawn(watcherPath, [title, String(STATUS_BAND), String(interval), ...(framesDir ? [framesDir] : [])], {
+    env,
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
   const changes = [];
   let end = null;
   const ended = new Promise((resolve) => {
     createInterface({ input: child.stdout }).on('line', (line) => {
       const parts = line.split(' ');
-      if (parts[0] === 'END') { end = { at: Number(parts[1]), hash: parts[2], cpu: Number(parts[3]) }; resolve(); return; }
+      if (parts[0] === 'END') {
+        end = { at: Number(parts[1]), hash: parts[2], cpu: Number(parts[3]) };
+        resolve();
+        return;
+      }
       changes.push({ at: Number(parts[0]), hash: parts[1], width: Number(parts[2]), height: Number(parts[3]), window: parts[4] });
     });
     child.once('exit', resolve);
@@ -318,7 +326,8 @@ int main(int argc, char** argv) {
 function buildBlank(dir) {
   writeFileSync(join(dir, 'blank-view.c'), BLANK_SOURCE);
   const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' })
-    .trim().split(/\s+/);
+    .trim()
+    .split(/\s+/);
   execFileSync('cc', ['-O2', '-o', join(dir, 'blank-view'), join(dir, 'blank-view.c'), ...flags], { stdio: 'inherit' });
   return join(dir, 'blank-view');
 }
@@ -326,11 +335,15 @@ function buildBlank(dir) {
 // What is started and measured: the app (a build of veyra) or the blank web view.
 const appSubject = (executable) => ({
   name: executable.startsWith(repo + '/') ? relative(repo, executable) : executable,
-  command: [executable], title: MAIN_TITLE, app: true,
+  command: [executable],
+  title: MAIN_TITLE,
+  app: true,
 });
 const blankSubject = (blankPath, compositing) => ({
   name: `blank web view, compositing ${compositing === 'off' ? 'off' : 'on (default)'}`,
-  command: [blankPath, BLANK_TITLE, compositing], title: BLANK_TITLE, app: false,
+  command: [blankPath, BLANK_TITLE, compositing],
+  title: BLANK_TITLE,
+  app: false,
 });
 
 // ---------------------------------------------------------------------------------------------
@@ -358,7 +371,9 @@ function busiestThreads(pid, count) {
         const rest = fields.slice(fields.lastIndexOf(')') + 2).split(' ');
         threads.push({ name: `${processName}/${name}`, cpu: (Number(rest[11]) + Number(rest[12])) / TICKS });
       }
-    } catch { /* the process or thread has gone */ }
+    } catch {
+      /* the process or thread has gone */
+    }
   }
   return threads.sort((a, b) => b.cpu - a.cpu).slice(0, count);
 }
@@ -370,7 +385,9 @@ function cpuByProcess(pid) {
     try {
       const name = readFileSync(`/proc/${p}/comm`, 'utf8').trim();
       byName[name] = (byName[name] ?? 0) + processCpu(p);
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   return byName;
 }
@@ -381,7 +398,9 @@ function treePssMiB(pid) {
     try {
       const match = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
       if (match) kib += Number(match[1]);
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   return kib / 1024;
 }
@@ -408,12 +427,30 @@ async function waitForIdle(pid, started, watcher) {
 // Ends a process group started with detached: true, and whatever of its tree is left.
 async function stopTree(child, pids) {
   for (const signal of ['SIGTERM', 'SIGKILL']) {
-    try { process.kill(-child.pid, signal); } catch { /* gone */ }
+    try {
+      process.kill(-child.pid, signal);
+    } catch {
+      /* gone */
+    }
     for (const pid of pids) {
-      try { process.kill(pid, signal); } catch { /* gone */ }
+      try {
+        process.kill(pid, signal);
+      } catch {
+        /* gone */
+      }
     }
     const deadline = now() + 3000;
-    while (now() < deadline && pids.some((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } })) {
+    while (
+      now() < deadline &&
+      pids.some((pid) => {
+        try {
+          process.kill(pid, 0);
+          return true;
+        } catch {
+          return false;
+        }
+      })
+    ) {
       await sleep(50);
     }
   }
@@ -424,8 +461,9 @@ async function stopTree(child, pids) {
 
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
     xvfb.stdio[3].once('data', (d) => {
       const display = ':' + String(d).trim();
       // The pointer starts at the screen's centre, on a button of the centred window: its hover
@@ -443,9 +481,15 @@ function appEnv(display, home, extra = {}) {
   const env = { ...process.env };
   for (const name of ['WAYLAND_DISPLAY', 'GTK_THEME']) delete env[name];
   return {
-    ...env, ...extra, DISPLAY: display, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1',
+    ...env,
+    ...extra,
+    DISPLAY: display,
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
     DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/veyra-bench-no-session-bus',
-    XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
   };
 }
 
@@ -504,16 +548,23 @@ const datasetSource = () => readFileSync(join(repo, 'bench', 'ledger-dataset.mjs
 async function seedProfile(display, entries, seed) {
   const home = newHome(null);
   const options = { entries, seed, today: todayIso() };
-  const seeded = await withDriver(display, home, `
+  const seeded = await withDriver(
+    display,
+    home,
+    `
     const { appBoot } = await import('./js/core/main.js');
     await appBoot;
     ${datasetSource()}
     const data = generateDataset(${JSON.stringify(options)});
     const { saveAppData } = await import('./js/services/databaseService.js');
     await saveAppData(data);
-    return { counts: countDataset(data), fingerprint: fingerprint(data) };`);
+    return { counts: countDataset(data), fingerprint: fingerprint(data) };`,
+  );
   // Too few expenses were stored before for a model: the first one saved is this ledger's.
-  await withDriver(display, home, `
+  await withDriver(
+    display,
+    home,
+    `
     const { appBoot } = await import('./js/core/main.js');
     await appBoot;
     const { getAiModel } = await import('./js/services/databaseService.js');
@@ -522,11 +573,14 @@ async function seedProfile(display, entries, seed) {
       if (Date.now() > deadline) throw new Error('no classifier model was saved');
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    return true;`);
+    return true;`,
+  );
   const c = seeded.counts;
-  console.log(`\n${entries.toLocaleString('en')} entries stored through the page: ${c.income} income, ${c.expenses} expenses, `
-    + `${c.movements} transfers, ${c.yearBuckets} years; ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
-    + `fingerprint ${seeded.fingerprint.hash} (seed ${seed}, today ${options.today})`);
+  console.log(
+    `\n${entries.toLocaleString('en')} entries stored through the page: ${c.income} income, ${c.expenses} expenses, ` +
+      `${c.movements} transfers, ${c.yearBuckets} years; ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, ` +
+      `fingerprint ${seeded.fingerprint.hash} (seed ${seed}, today ${options.today})`,
+  );
   return { home, counts: c };
 }
 
@@ -545,7 +599,17 @@ async function withDriver(display, home, script) {
     const end = await Promise.race([driver.exited, sleep(30000).then(() => null)]);
     if (!end || end.code !== 0) throw new Error(`the driver did not end cleanly: ${JSON.stringify(end)}`);
     const deadline = now() + 30000;
-    while (now() < deadline && pids.some((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } })) {
+    while (
+      now() < deadline &&
+      pids.some((pid) => {
+        try {
+          process.kill(pid, 0);
+          return true;
+        } catch {
+          return false;
+        }
+      })
+    ) {
       await sleep(50);
     }
     return result;
@@ -581,8 +645,19 @@ async function runShipped(display, watcherPath, subject, template, options, fram
     const cpuPainted = atPainted?.cpu ?? NaN;
     const splitPainted = atPainted?.split ?? {};
     return {
-      mapped: pictures.firstAt - started, painted: pictures.finalAt - started, idleAt: idle.at - started, cpu: idle.cpu, cpuPainted, pss, load,
-      pictures: pictures.changes.length, watcherCpu: pictures.cpu, processes: pids.length, split: idle.split, splitPainted, threads,
+      mapped: pictures.firstAt - started,
+      painted: pictures.finalAt - started,
+      idleAt: idle.at - started,
+      cpu: idle.cpu,
+      cpuPainted,
+      pss,
+      load,
+      pictures: pictures.changes.length,
+      watcherCpu: pictures.cpu,
+      processes: pids.length,
+      split: idle.split,
+      splitPainted,
+      threads,
     };
   } finally {
     await watcher.finish().catch(() => {});
@@ -715,22 +790,34 @@ async function probeWithDriver(display, watcherPath, probePath, template, option
     const state = page.reads.find((read) => read.store === 'appDataStore');
     const others = page.reads.filter((read) => read !== state && read.requested < (page.rowsInserted ?? Infinity));
     console.log(`  test driver with a probe in the page, 1 run (load ${loadAverage()}), ms since the spawn:`);
-    console.log(`    main page: navigation ${ms(page.navigationStart)}, first script ${ms(page.documentStart)}, HTML parsed ${ms(page.htmlParsed)}, `
-      + `${page.scripts} scripts fetched by ${ms(page.scriptsFetched)}, modules run (DOMContentLoaded) ${ms(page.modulesRun)}`);
-    console.log(`    IndexedDB: ${page.opens.length} opens before idle, first asked ${ms(page.opens[0]?.requested)} and open ${ms(page.opens[0]?.opened)}; `
-      + others.map((read) => `${read.store} asked ${ms(read.requested)}, delivered ${ms(read.delivered)}`).join('; '));
-    console.log(`    state: asked ${ms(state?.requested)}, delivered ${ms(state?.delivered)}, deserialized ${ms(state?.deserialized)}`);
+    console.log(
+      `    main page: navigation ${ms(page.navigationStart)}, first script ${ms(page.documentStart)}, HTML parsed ${ms(page.htmlParsed)}, ` +
+        `${page.scripts} scripts fetched by ${ms(page.scriptsFetched)}, modules run (DOMContentLoaded) ${ms(page.modulesRun)}`,
+    );
+    console.log(
+      `    IndexedDB: ${page.opens.length} opens before idle, first asked ${ms(page.opens[0]?.requested)} and open ${ms(page.opens[0]?.opened)}; ` +
+        others.map((read) => `${read.store} asked ${ms(read.requested)}, delivered ${ms(read.delivered)}`).join('; '),
+    );
+    console.log(
+      `    state: asked ${ms(state?.requested)}, delivered ${ms(state?.delivered)}, deserialized ${ms(state?.deserialized)}`,
+    );
     const after = page.callbacks.filter((callback) => callback.begun >= (page.rowsInserted ?? 0));
     const busiest = [...after].sort((a, b) => b.took - a.took).slice(0, 3);
-    console.log(`    after the rows: ${after.length} timer and idle callbacks took ${after.reduce((sum, c) => sum + c.took, 0).toFixed(0)} ms `
-      + `of the page's thread (longest: ${busiest.map((c) => `${c.kind} at ${ms(c.begun)} ${c.took.toFixed(0)} ms`).join(', ')}); `
-      + `writes: ${page.writes.map((write) => `${write.store} at ${ms(write.at)}`).join(', ') || 'none'}; `
-      + `fetches: ${page.fetches.map((f) => `${new URL(f.url).host} at ${ms(f.at)}, ${f.answered ? `answered ${ms(f.answered)}` : `failed ${ms(f.failed)}`}`).join(', ') || 'none'}`);
+    console.log(
+      `    after the rows: ${after.length} timer and idle callbacks took ${after.reduce((sum, c) => sum + c.took, 0).toFixed(0)} ms ` +
+        `of the page's thread (longest: ${busiest.map((c) => `${c.kind} at ${ms(c.begun)} ${c.took.toFixed(0)} ms`).join(', ')}); ` +
+        `writes: ${page.writes.map((write) => `${write.store} at ${ms(write.at)}`).join(', ') || 'none'}; ` +
+        `fetches: ${page.fetches.map((f) => `${new URL(f.url).host} at ${ms(f.at)}, ${f.answered ? `answered ${ms(f.answered)}` : `failed ${ms(f.failed)}`}`).join(', ') || 'none'}`,
+    );
     const longest = [...page.busy].sort((a, b) => b.took - a.took).slice(0, 4);
-    console.log(`    page's thread busy after the rows (late ticks, 6 s): ${page.busy.length} stretches, ${page.busy.reduce((sum, b) => sum + b.took, 0).toFixed(0)} ms `
-      + `(longest: ${longest.map((b) => `from ${ms(b.from)} ${b.took.toFixed(0)} ms`).join(', ')})`);
-    console.log(`    rows inserted ${ms(page.rowsInserted)} (${page.rows} rows, "${page.title}"), next frame began ${ms(page.frame)}, `
-      + `drawn window first seen ${ms(pictures.finalAt)}, idle ${ms(idle.at)} (CPU ${idle.cpu.toFixed(2)} s)`);
+    console.log(
+      `    page's thread busy after the rows (late ticks, 6 s): ${page.busy.length} stretches, ${page.busy.reduce((sum, b) => sum + b.took, 0).toFixed(0)} ms ` +
+        `(longest: ${longest.map((b) => `from ${ms(b.from)} ${b.took.toFixed(0)} ms`).join(', ')})`,
+    );
+    console.log(
+      `    rows inserted ${ms(page.rowsInserted)} (${page.rows} rows, "${page.title}"), next frame began ${ms(page.frame)}, ` +
+        `drawn window first seen ${ms(pictures.finalAt)}, idle ${ms(idle.at)} (CPU ${idle.cpu.toFixed(2)} s)`,
+    );
   } finally {
     await watcher.finish().catch(() => {});
     await stopTree(driver.child, pids);
@@ -749,19 +836,55 @@ function stats(values) {
 function report(runs, subject) {
   const line = (label, values, unit, digits) => {
     const s = stats(values);
-    console.log(`  ${label.padEnd(44)} median ${s.median.toFixed(digits)} ${unit}, min ${s.min.toFixed(digits)}, max ${s.max.toFixed(digits)} (${values.length} runs)`);
+    console.log(
+      `  ${label.padEnd(44)} median ${s.median.toFixed(digits)} ${unit}, min ${s.min.toFixed(digits)}, max ${s.max.toFixed(digits)} (${values.length} runs)`,
+    );
   };
-  line('start -> window mapped', runs.map((r) => r.mapped), 'ms', 0);
-  line(subject.app ? 'start -> month\'s entry rows painted' : 'start -> page painted', runs.map((r) => r.painted), 'ms', 0);
-  line('start -> idle', runs.map((r) => r.idleAt), 'ms', 0);
-  line('CPU of all the processes, start -> idle', runs.map((r) => r.cpu), 's', 2);
-  line('  of which until the final picture', runs.map((r) => r.cpuPainted), 's', 2);
-  line('PSS of all the processes at idle', runs.map((r) => r.pss), 'MiB', 1);
+  line(
+    'start -> window mapped',
+    runs.map((r) => r.mapped),
+    'ms',
+    0,
+  );
+  line(
+    subject.app ? "start -> month's entry rows painted" : 'start -> page painted',
+    runs.map((r) => r.painted),
+    'ms',
+    0,
+  );
+  line(
+    'start -> idle',
+    runs.map((r) => r.idleAt),
+    'ms',
+    0,
+  );
+  line(
+    'CPU of all the processes, start -> idle',
+    runs.map((r) => r.cpu),
+    's',
+    2,
+  );
+  line(
+    '  of which until the final picture',
+    runs.map((r) => r.cpuPainted),
+    's',
+    2,
+  );
+  line(
+    'PSS of all the processes at idle',
+    runs.map((r) => r.pss),
+    'MiB',
+    1,
+  );
   for (const [i, r] of runs.entries()) {
-    const split = Object.entries(r.split).map(([name, cpu]) => `${name} ${(r.splitPainted[name] ?? 0).toFixed(2)}/${cpu.toFixed(2)}`).join(', ');
-    console.log(`    run ${i + 1}: mapped ${r.mapped.toFixed(0)} ms, painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, `
-      + `CPU ${r.cpuPainted.toFixed(2)} s painted/${r.cpu.toFixed(2)} s idle (${split}), `
-      + `PSS ${r.pss.toFixed(1)} MiB, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`);
+    const split = Object.entries(r.split)
+      .map(([name, cpu]) => `${name} ${(r.splitPainted[name] ?? 0).toFixed(2)}/${cpu.toFixed(2)}`)
+      .join(', ');
+    console.log(
+      `    run ${i + 1}: mapped ${r.mapped.toFixed(0)} ms, painted ${r.painted.toFixed(0)} ms, idle ${r.idleAt.toFixed(0)} ms, ` +
+        `CPU ${r.cpuPainted.toFixed(2)} s painted/${r.cpu.toFixed(2)} s idle (${split}), ` +
+        `PSS ${r.pss.toFixed(1)} MiB, ${r.pictures} pictures (watcher CPU ${r.watcherCpu.toFixed(2)} s), load ${r.load}`,
+    );
     console.log(`      busiest threads: ${r.threads.map((t) => `${t.name} ${t.cpu.toFixed(2)}`).join(', ')}`);
   }
 }
@@ -772,17 +895,22 @@ function reportAgainstBlank(results, entries) {
   if (!reference) return;
   const median = (runs, key) => stats(runs.map((r) => r[key])).median;
   const loads = results.flatMap(({ runs }) => runs.map((r) => Number(r.load.split(' ')[0])));
-  console.log(`against the ${reference.subject.name} on ${entries.toLocaleString('en')} entries `
-    + `(medians; load average ${Math.min(...loads).toFixed(2)}–${Math.max(...loads).toFixed(2)}):`);
+  console.log(
+    `against the ${reference.subject.name} on ${entries.toLocaleString('en')} entries ` +
+      `(medians; load average ${Math.min(...loads).toFixed(2)}–${Math.max(...loads).toFixed(2)}):`,
+  );
   for (const { subject, runs } of results) {
     if (subject === reference.subject) continue;
     const figure = (key, unit, digits) => {
-      const value = median(runs, key), blank = median(reference.runs, key);
+      const value = median(runs, key),
+        blank = median(reference.runs, key);
       return `${value.toFixed(digits)} ${unit} / ${blank.toFixed(digits)} = ${(value / blank).toFixed(2)}×`;
     };
     const pssOver = median(runs, 'pss') - median(reference.runs, 'pss');
-    console.log(`  ${subject.name}: mapped ${figure('mapped', 'ms', 0)}; final picture ${figure('painted', 'ms', 0)}; `
-      + `CPU to idle ${figure('cpu', 's', 2)}; PSS ${figure('pss', 'MiB', 1)} (${pssOver >= 0 ? '+' : ''}${pssOver.toFixed(1)} MiB)`);
+    console.log(
+      `  ${subject.name}: mapped ${figure('mapped', 'ms', 0)}; final picture ${figure('painted', 'ms', 0)}; ` +
+        `CPU to idle ${figure('cpu', 's', 2)}; PSS ${figure('pss', 'MiB', 1)} (${pssOver >= 0 ? '+' : ''}${pssOver.toFixed(1)} MiB)`,
+    );
   }
 }
 
@@ -797,8 +925,11 @@ try {
   const probePath = join(work, 'start-probe.js');
   writeFileSync(probePath, START_PROBE);
   console.log(`host-open-ledger: ${options.runs} runs per size, pictures every ${options.interval} ms; load ${loadAverage()}`);
-  const subjects = [appSubject(exePath), ...options.compare.map(appSubject),
-    ...(blankPath ? [blankSubject(blankPath, 'off'), blankSubject(blankPath, 'default')] : [])];
+  const subjects = [
+    appSubject(exePath),
+    ...options.compare.map(appSubject),
+    ...(blankPath ? [blankSubject(blankPath, 'off'), blankSubject(blankPath, 'default')] : []),
+  ];
   for (const entries of options.sizes) {
     // Nothing stored: the first start, on a fresh profile.
     const seeded = entries > 0 ? await seedProfile(display, entries, options.seed) : { home: null, counts: null };
@@ -809,9 +940,12 @@ try {
         for (const subject of subjects) await runShipped(display, watcherPath, subject, seeded.home, options); // warm-up
       }
       for (let i = 0; i < options.runs; i++) {
-        for (const subject of subjects) {  // in turn, so that all meet the same load
-          const frames = options.shots && i === options.runs - 1 && subject === subjects[0]
-            ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`) : null;
+        for (const subject of subjects) {
+          // in turn, so that all meet the same load
+          const frames =
+            options.shots && i === options.runs - 1 && subject === subjects[0]
+              ? join(repo, 'test-output', 'bench', `host-open-ledger-${entries}`)
+              : null;
           if (frames) {
             rmSync(frames, { recursive: true, force: true });
             mkdirSync(frames, { recursive: true });
@@ -824,7 +958,10 @@ try {
           console.log(`${subject.name} on ${entries.toLocaleString('en')} entries:`);
           report(figures, subject);
         }
-        reportAgainstBlank([...runs].map(([subject, figures]) => ({ subject, runs: figures })), entries);
+        reportAgainstBlank(
+          [...runs].map(([subject, figures]) => ({ subject, runs: figures })),
+          entries,
+        );
       }
       if (entries > 0) await probeWithDriver(display, watcherPath, probePath, seeded.home, options, seeded.counts);
     } finally {

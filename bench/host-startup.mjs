@@ -33,8 +33,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
     xvfb.stdio[3].once('data', (d) => resolve({ xvfb, display: ':' + String(d).trim() }));
     xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
   });
@@ -43,8 +44,13 @@ function startXvfb() {
 function freshEnv(display, home = mkdtempSync(join(tmpdir(), 'veyra-bench-'))) {
   return {
     home,
-    env: { ...process.env, DISPLAY: display, XDG_CONFIG_HOME: join(home, 'config'),
-      XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') },
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+    },
   };
 }
 
@@ -54,7 +60,13 @@ const removeHome = (home) => rmSync(home, { recursive: true, force: true, maxRet
 // Each run in its own process group, so a kill also ends its web-view processes.
 function start(path, env, stdio) {
   const child = spawn(path, [], { env, stdio, detached: true });
-  child.killGroup = () => { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } };
+  child.killGroup = () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      /* gone */
+    }
+  };
   return child;
 }
 
@@ -105,7 +117,9 @@ function descendants(pid) {
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push(Number(entry));
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   const all = [pid];
   for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
@@ -121,7 +135,9 @@ function cpuMs(pid) {
       const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   return ticks * tick;
 }
@@ -132,7 +148,9 @@ function pssMiB(pid) {
     try {
       const match = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
       if (match) kib += Number(match[1]);
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   return kib / 1024;
 }
@@ -143,7 +161,9 @@ async function waitForWindow(env, title) {
     try {
       execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { env, stdio: 'ignore' });
       return;
-    } catch { await sleep(50); } // not mapped yet, or a window vanished mid-search
+    } catch {
+      await sleep(50);
+    } // not mapped yet, or a window vanished mid-search
   }
   throw new Error(`window ${title} did not appear`);
 }
@@ -152,7 +172,9 @@ async function waitForNoWindow(env, title) {
   for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(50)) {
     try {
       execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { env, stdio: 'ignore' });
-    } catch { return; } // none left
+    } catch {
+      return;
+    } // none left
   }
 }
 
@@ -226,8 +248,12 @@ async function workUntilIdle(display, home) {
       const from = samples.findIndex((s) => s.at >= samples.at(-1).at - 1000);
       if (samples.at(-1).at - samples[0].at >= 1000 && samples.at(-1).cpu - samples[from].cpu <= 20) {
         const idle = samples[from];
-        return { toIdleMs: idle.at - shown, cpuAfterShownMs: idle.cpu - cpuAtShown, cpuTotalMs: idle.cpu,
-          shownMs: shown - started };
+        return {
+          toIdleMs: idle.at - shown,
+          cpuAfterShownMs: idle.cpu - cpuAtShown,
+          cpuTotalMs: idle.cpu,
+          shownMs: shown - started,
+        };
       }
       if (samples.at(-1).at - shown > 30000) throw new Error('never idle within 30 s');
     }
@@ -241,7 +267,9 @@ function summary(label, values, unit) {
   const sorted = [...values].sort((a, b) => a - b);
   const median = sorted[Math.floor(sorted.length / 2)];
   const fmt = (v) => v.toFixed(unit === 'ms' ? 0 : 1);
-  console.log(`${label}: median ${fmt(median)} ${unit}, min ${fmt(sorted[0])} ${unit}, max ${fmt(sorted.at(-1))} ${unit} (${values.length} runs)`);
+  console.log(
+    `${label}: median ${fmt(median)} ${unit}, min ${fmt(sorted[0])} ${unit}, max ${fmt(sorted.at(-1))} ${unit} (${values.length} runs)`,
+  );
 }
 
 const { xvfb, display } = await startXvfb();
@@ -249,12 +277,28 @@ try {
   await timeToFirstScript(display); // warm the file cache once
   const starts = [];
   for (let i = 0; i < runs; i++) starts.push(await timeToFirstScript(display));
-  summary('start to main page first script', starts.map((s) => s.ms), 'ms');
-  summary('CPU of host + web processes by then', starts.map((s) => s.cpuMs), 'ms');
+  summary(
+    'start to main page first script',
+    starts.map((s) => s.ms),
+    'ms',
+  );
+  summary(
+    'CPU of host + web processes by then',
+    starts.map((s) => s.cpuMs),
+    'ms',
+  );
   const memory = [];
   for (let i = 0; i < Math.min(runs, 5); i++) memory.push(await memoryAfterStart(display));
-  summary('start to main window on screen (shipped executable)', memory.map((m) => m.windowMs), 'ms');
-  summary('PSS of host + web processes', memory.map((m) => m.pss), 'MiB');
+  summary(
+    'start to main window on screen (shipped executable)',
+    memory.map((m) => m.windowMs),
+    'ms',
+  );
+  summary(
+    'PSS of host + web processes',
+    memory.map((m) => m.pss),
+    'MiB',
+  );
   if (ledgerEntries > 0) {
     const home = mkdtempSync(join(tmpdir(), 'veyra-bench-ledger-'));
     try {
@@ -263,10 +307,26 @@ try {
       const idle = [];
       for (let i = 0; i < runs; i++) idle.push(await workUntilIdle(display, home));
       const label = `at ${ledgerEntries} entries`;
-      summary(`${label}: start to data shown`, idle.map((r) => r.shownMs), 'ms');
-      summary(`${label}: data shown to idle`, idle.map((r) => r.toIdleMs), 'ms');
-      summary(`${label}: CPU after the data was shown`, idle.map((r) => r.cpuAfterShownMs), 'ms');
-      summary(`${label}: CPU from start to idle`, idle.map((r) => r.cpuTotalMs), 'ms');
+      summary(
+        `${label}: start to data shown`,
+        idle.map((r) => r.shownMs),
+        'ms',
+      );
+      summary(
+        `${label}: data shown to idle`,
+        idle.map((r) => r.toIdleMs),
+        'ms',
+      );
+      summary(
+        `${label}: CPU after the data was shown`,
+        idle.map((r) => r.cpuAfterShownMs),
+        'ms',
+      );
+      summary(
+        `${label}: CPU from start to idle`,
+        idle.map((r) => r.cpuTotalMs),
+        'ms',
+      );
     } finally {
       removeHome(home);
     }

@@ -23,20 +23,60 @@
 // nothing to add. The same options always give the same state (seeded random numbers, ids
 // built from a counter). Plain module: runs in node and in the page.
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
-const INCOME_CATEGORIES = ['Salário', 'Vendas', 'Serviços', 'Investimentos', 'Reembolsos', 'Rendimentos', 'Aluguéis',
-  'Benefícios', 'Doações'];
-const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Pets', 'Educação', 'Lazer', 'Supermercado',
-  'Água', 'Luz', 'Gás', 'Internet', 'Celular', 'Streaming', 'Impostos', 'Compras', 'Viagens', 'Cuidados Pessoais',
-  'Outras Despesas', 'Compras Parceladas'];
+const INCOME_CATEGORIES = [
+  'Salário',
+  'Vendas',
+  'Serviços',
+  'Investimentos',
+  'Reembolsos',
+  'Rendimentos',
+  'Aluguéis',
+  'Benefícios',
+  'Doações',
+];
+const EXPENSE_CATEGORIES = [
+  'Moradia',
+  'Alimentação',
+  'Transporte',
+  'Saúde',
+  'Pets',
+  'Educação',
+  'Lazer',
+  'Supermercado',
+  'Água',
+  'Luz',
+  'Gás',
+  'Internet',
+  'Celular',
+  'Streaming',
+  'Impostos',
+  'Compras',
+  'Viagens',
+  'Cuidados Pessoais',
+  'Outras Despesas',
+  'Compras Parceladas',
+];
 const INSTALLMENT_CATEGORY = 'Compras Parceladas';
 
 export const DEFAULT_OPTIONS = Object.freeze({
   seed: 1,
-  entries: 30000,   // income and expense entries in total (instances and installments included)
-  years: 10,        // the last `years` calendar years up to today's
+  entries: 30000, // income and expense entries in total (instances and installments included)
+  years: 10, // the last `years` calendar years up to today's
   today: '2026-12-14',
 });
 
@@ -103,9 +143,16 @@ const ACCOUNTS = [
 ];
 // Where everyday spending and income go, by account index.
 const SPENDING_ACCOUNTS = [
-  { account: 1, weight: 45 }, { account: 2, weight: 30 }, { account: 0, weight: 12 }, { account: 4, weight: 13 },
+  { account: 1, weight: 45 },
+  { account: 2, weight: 30 },
+  { account: 0, weight: 12 },
+  { account: 4, weight: 13 },
 ];
-const INCOME_ACCOUNTS = [{ account: 1, weight: 60 }, { account: 2, weight: 25 }, { account: 4, weight: 15 }];
+const INCOME_ACCOUNTS = [
+  { account: 1, weight: 60 },
+  { account: 2, weight: 25 },
+  { account: 4, weight: 15 },
+];
 
 const CARDS = [
   { name: 'Nubank Roxinho', bank: 'Nubank', lastFour: '4821', closingDay: 3, dueDay: 10, limit: 12000 },
@@ -133,45 +180,212 @@ const TEMPLATES = [
 ];
 
 const DEBT_ITEMS = [
-  'Celular Samsung Galaxy', 'Notebook Dell', 'Geladeira Brastemp', 'Sofá retrátil', 'Passagens aéreas Lisboa',
-  'TV 55" LG', 'Máquina de lavar', 'Colchão Ortobom', 'iPhone', 'Ar-condicionado Split', 'Pneus do carro',
-  'Óculos de grau', 'Bicicleta Caloi', 'Fogão 5 bocas', 'Cadeira de escritório', 'Tratamento dentário',
-  'Curso de pós-graduação', 'Console PlayStation', 'Guarda-roupa', 'Micro-ondas',
+  'Celular Samsung Galaxy',
+  'Notebook Dell',
+  'Geladeira Brastemp',
+  'Sofá retrátil',
+  'Passagens aéreas Lisboa',
+  'TV 55" LG',
+  'Máquina de lavar',
+  'Colchão Ortobom',
+  'iPhone',
+  'Ar-condicionado Split',
+  'Pneus do carro',
+  'Óculos de grau',
+  'Bicicleta Caloi',
+  'Fogão 5 bocas',
+  'Cadeira de escritório',
+  'Tratamento dentário',
+  'Curso de pós-graduação',
+  'Console PlayStation',
+  'Guarda-roupa',
+  'Micro-ondas',
 ];
-const BOLETO_ITEMS = ['Empréstimo pessoal', 'Financiamento moto', 'Reforma do banheiro', 'Carnê Casas Bahia', 'Seguro residencial'];
+const BOLETO_ITEMS = [
+  'Empréstimo pessoal',
+  'Financiamento moto',
+  'Reforma do banheiro',
+  'Carnê Casas Bahia',
+  'Seguro residencial',
+];
 
 const INCOME_KINDS = [
-  { category: 'Vendas', weight: 16, min: 40, max: 1800, descriptions: ['Venda Mercado Livre', 'Venda OLX - bicicleta', 'Venda de roupas usadas', 'Venda Enjoei', 'Venda de bolos'] },
-  { category: 'Serviços', weight: 26, min: 150, max: 4500, descriptions: ['Freelance design', 'Consultoria', 'Aula particular', 'Projeto de site', 'Tradução'] },
-  { category: 'Investimentos', weight: 8, min: 100, max: 6000, descriptions: ['Resgate CDB', 'Dividendos ITSA4', 'Resgate Tesouro Selic', 'JCP BBAS3'] },
-  { category: 'Reembolsos', weight: 14, min: 20, max: 900, descriptions: ['Reembolso despesas de viagem', 'Reembolso plano de saúde', 'Reembolso do almoço', 'Pix de volta - racha conta'] },
-  { category: 'Rendimentos', weight: 12, min: 5, max: 420, descriptions: ['Rendimento poupança', 'Rendimento CDB', 'Cashback Méliuz'] },
+  {
+    category: 'Vendas',
+    weight: 16,
+    min: 40,
+    max: 1800,
+    descriptions: ['Venda Mercado Livre', 'Venda OLX - bicicleta', 'Venda de roupas usadas', 'Venda Enjoei', 'Venda de bolos'],
+  },
+  {
+    category: 'Serviços',
+    weight: 26,
+    min: 150,
+    max: 4500,
+    descriptions: ['Freelance design', 'Consultoria', 'Aula particular', 'Projeto de site', 'Tradução'],
+  },
+  {
+    category: 'Investimentos',
+    weight: 8,
+    min: 100,
+    max: 6000,
+    descriptions: ['Resgate CDB', 'Dividendos ITSA4', 'Resgate Tesouro Selic', 'JCP BBAS3'],
+  },
+  {
+    category: 'Reembolsos',
+    weight: 14,
+    min: 20,
+    max: 900,
+    descriptions: [
+      'Reembolso despesas de viagem',
+      'Reembolso plano de saúde',
+      'Reembolso do almoço',
+      'Pix de volta - racha conta',
+    ],
+  },
+  {
+    category: 'Rendimentos',
+    weight: 12,
+    min: 5,
+    max: 420,
+    descriptions: ['Rendimento poupança', 'Rendimento CDB', 'Cashback Méliuz'],
+  },
   { category: 'Aluguéis', weight: 6, min: 900, max: 1900, descriptions: ['Aluguel apto 302', 'Aluguel vaga de garagem'] },
   { category: 'Benefícios', weight: 12, min: 300, max: 1500, descriptions: ['Vale-alimentação', 'PLR', 'Auxílio home office'] },
   { category: 'Doações', weight: 6, min: 50, max: 800, descriptions: ['Presente da avó', 'Pix de aniversário'] },
 ];
 
 const EXPENSE_KINDS = [
-  { category: 'Alimentação', weight: 22, min: 12, max: 220, descriptions: ['iFood', 'Padaria Pão Quente', 'Restaurante Fogo de Chão', 'Almoço no trabalho', 'Lanche', 'Rappi', 'Café Starbucks', 'Pizzaria Bráz'] },
-  { category: 'Supermercado', weight: 14, min: 25, max: 780, descriptions: ['Supermercado Pão de Açúcar', 'Carrefour', 'Assaí Atacadista', 'Hortifruti', 'Mercado Dia', 'Sacolão'] },
-  { category: 'Transporte', weight: 17, min: 6, max: 380, descriptions: ['Uber', '99', 'Posto Shell', 'Posto Ipiranga', 'Estacionamento', 'Pedágio', 'Recarga Bilhete Único', 'Lavagem do carro'] },
-  { category: 'Compras', weight: 8, min: 20, max: 950, descriptions: ['Amazon', 'Magazine Luiza', 'Shopee', 'Renner', 'Americanas', 'Shein', 'Leroy Merlin'] },
-  { category: 'Lazer', weight: 7, min: 15, max: 320, descriptions: ['Cinema Cinemark', 'Show', 'Ingresso teatro', 'Bar do Zé', 'Steam', 'Parque Ibirapuera - bike'] },
-  { category: 'Saúde', weight: 6, min: 15, max: 480, descriptions: ['Farmácia Drogasil', 'Drogaria São Paulo', 'Consulta dermatologista', 'Exame laboratório Fleury', 'Fisioterapia'] },
-  { category: 'Cuidados Pessoais', weight: 4, min: 25, max: 260, descriptions: ['Barbearia', 'Salão de beleza', 'O Boticário', 'Natura', 'Manicure'] },
-  { category: 'Pets', weight: 3, min: 35, max: 420, descriptions: ['Petz ração', 'Veterinário', 'Banho e tosa Cobasi', 'Vacina do Thor'] },
-  { category: 'Moradia', weight: 3, min: 40, max: 900, descriptions: ['Conserto do chuveiro', 'Material de construção', 'Chaveiro', 'Dedetização'] },
-  { category: 'Educação', weight: 2, min: 30, max: 650, descriptions: ['Livraria Cultura', 'Curso Alura', 'Material escolar', 'Inscrição concurso'] },
-  { category: 'Viagens', weight: 1.5, min: 120, max: 3200, descriptions: ['Passagem LATAM', 'Hotel Ibis', 'Airbnb Floripa', 'Aluguel de carro Localiza', 'Ônibus para Santos'] },
+  {
+    category: 'Alimentação',
+    weight: 22,
+    min: 12,
+    max: 220,
+    descriptions: [
+      'iFood',
+      'Padaria Pão Quente',
+      'Restaurante Fogo de Chão',
+      'Almoço no trabalho',
+      'Lanche',
+      'Rappi',
+      'Café Starbucks',
+      'Pizzaria Bráz',
+    ],
+  },
+  {
+    category: 'Supermercado',
+    weight: 14,
+    min: 25,
+    max: 780,
+    descriptions: ['Supermercado Pão de Açúcar', 'Carrefour', 'Assaí Atacadista', 'Hortifruti', 'Mercado Dia', 'Sacolão'],
+  },
+  {
+    category: 'Transporte',
+    weight: 17,
+    min: 6,
+    max: 380,
+    descriptions: [
+      'Uber',
+      '99',
+      'Posto Shell',
+      'Posto Ipiranga',
+      'Estacionamento',
+      'Pedágio',
+      'Recarga Bilhete Único',
+      'Lavagem do carro',
+    ],
+  },
+  {
+    category: 'Compras',
+    weight: 8,
+    min: 20,
+    max: 950,
+    descriptions: ['Amazon', 'Magazine Luiza', 'Shopee', 'Renner', 'Americanas', 'Shein', 'Leroy Merlin'],
+  },
+  {
+    category: 'Lazer',
+    weight: 7,
+    min: 15,
+    max: 320,
+    descriptions: ['Cinema Cinemark', 'Show', 'Ingresso teatro', 'Bar do Zé', 'Steam', 'Parque Ibirapuera - bike'],
+  },
+  {
+    category: 'Saúde',
+    weight: 6,
+    min: 15,
+    max: 480,
+    descriptions: [
+      'Farmácia Drogasil',
+      'Drogaria São Paulo',
+      'Consulta dermatologista',
+      'Exame laboratório Fleury',
+      'Fisioterapia',
+    ],
+  },
+  {
+    category: 'Cuidados Pessoais',
+    weight: 4,
+    min: 25,
+    max: 260,
+    descriptions: ['Barbearia', 'Salão de beleza', 'O Boticário', 'Natura', 'Manicure'],
+  },
+  {
+    category: 'Pets',
+    weight: 3,
+    min: 35,
+    max: 420,
+    descriptions: ['Petz ração', 'Veterinário', 'Banho e tosa Cobasi', 'Vacina do Thor'],
+  },
+  {
+    category: 'Moradia',
+    weight: 3,
+    min: 40,
+    max: 900,
+    descriptions: ['Conserto do chuveiro', 'Material de construção', 'Chaveiro', 'Dedetização'],
+  },
+  {
+    category: 'Educação',
+    weight: 2,
+    min: 30,
+    max: 650,
+    descriptions: ['Livraria Cultura', 'Curso Alura', 'Material escolar', 'Inscrição concurso'],
+  },
+  {
+    category: 'Viagens',
+    weight: 1.5,
+    min: 120,
+    max: 3200,
+    descriptions: ['Passagem LATAM', 'Hotel Ibis', 'Airbnb Floripa', 'Aluguel de carro Localiza', 'Ônibus para Santos'],
+  },
   { category: 'Impostos', weight: 1, min: 40, max: 2600, descriptions: ['IPVA', 'IOF', 'DARF', 'Taxa de licenciamento'] },
   { category: 'Celular', weight: 1, min: 15, max: 60, descriptions: ['Recarga celular', 'Chip pré-pago'] },
   { category: 'Streaming', weight: 0.5, min: 9.9, max: 45, descriptions: ['Aluguel de filme', 'Globoplay'] },
   { category: 'Gás', weight: 0.5, min: 95, max: 140, descriptions: ['Botijão de gás'] },
-  { category: 'Outras Despesas', weight: 3, min: 8, max: 420, descriptions: ['Presente de aniversário', 'Doação', 'Tarifa bancária', 'Cartório', 'Correios'] },
+  {
+    category: 'Outras Despesas',
+    weight: 3,
+    min: 8,
+    max: 420,
+    descriptions: ['Presente de aniversário', 'Doação', 'Tarifa bancária', 'Cartório', 'Correios'],
+  },
 ];
 
-const TAGS = ['trabalho', 'casa', 'viagem-rj', 'ferias', 'presente', 'reembolso', 'saude-familia', 'projeto-x', 'carro', 'pet',
-  'mercado', 'assinatura', 'filhos', 'urgente'];
+const TAGS = [
+  'trabalho',
+  'casa',
+  'viagem-rj',
+  'ferias',
+  'presente',
+  'reembolso',
+  'saude-familia',
+  'projeto-x',
+  'carro',
+  'pet',
+  'mercado',
+  'assinatura',
+  'filhos',
+  'urgente',
+];
 
 // Monthly budgets of every stored month, for the categories a budget usually watches.
 const BUDGETED = { Alimentação: 1800, Supermercado: 1500, Transporte: 900, Lazer: 600, Compras: 800, Saúde: 500 };
@@ -191,7 +405,11 @@ export function generateDataset(options = {}) {
   // Ids as the app makes them ("id-", a time in ms, "-", base-36 characters); a counter keeps
   // them unique and the seeded source keeps them the same from run to run.
   let clock = Date.UTC(firstYear, 0, 1, 9);
-  const nextId = () => `id-${clock++}-${Math.floor(random.next() * 2 ** 40).toString(36).padStart(8, '0').slice(0, 9)}`;
+  const nextId = () =>
+    `id-${clock++}-${Math.floor(random.next() * 2 ** 40)
+      .toString(36)
+      .padStart(8, '0')
+      .slice(0, 9)}`;
   const nextStamp = () => clock++;
 
   const accounts = ACCOUNTS.map((account, index) => ({
@@ -228,10 +446,6 @@ export function generateDataset(options = {}) {
     }
     return slot;
   };
-  const slotOfDate = (iso) => {
-    const [y, m] = iso.split('-').map(Number);
-    return monthSlot(y, m - 1);
-  };
 
   // A bill paid through the payment form gains the form's fields.
   const markPaid = (entry, conciliadoShare) => {
@@ -262,7 +476,7 @@ export function generateDataset(options = {}) {
     const compound = isBoleto ? random.chance(0.7) : random.chance(0.15);
     const interestRate = compound ? random.pick([1.49, 1.99, 2.49, 2.99, 3.79]) : 0;
     const installmentAmount = compound
-      ? totalAmount * (interestRate / 100) / (1 - (1 + interestRate / 100) ** -totalInstallments)
+      ? (totalAmount * (interestRate / 100)) / (1 - (1 + interestRate / 100) ** -totalInstallments)
       : totalAmount / totalInstallments;
     const card = isBoleto ? null : creditCards[i % creditCards.length];
 
@@ -373,11 +587,20 @@ export function generateDataset(options = {}) {
     }
     for (let k = 0; k < incomeCount && rest > 0; k++, rest--) {
       const kind = random.weighted(INCOME_KINDS);
-      typed.push(typedIncome(dateOn(random.int(1, days)), kind.category, random.pick(kind.descriptions), random.money(kind.min, kind.max)));
+      typed.push(
+        typedIncome(dateOn(random.int(1, days)), kind.category, random.pick(kind.descriptions), random.money(kind.min, kind.max)),
+      );
     }
     for (; rest > 0; rest--) {
       const kind = random.weighted(EXPENSE_KINDS);
-      typed.push(typedExpense(dateOn(random.int(1, days)), kind.category, random.pick(kind.descriptions), random.money(kind.min, kind.max)));
+      typed.push(
+        typedExpense(
+          dateOn(random.int(1, days)),
+          kind.category,
+          random.pick(kind.descriptions),
+          random.money(kind.min, kind.max),
+        ),
+      );
     }
     typed.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
     for (const entry of typed) (entry.type === 'income' ? slot.income : slot.typed).push(entry);
@@ -421,7 +644,12 @@ export function generateDataset(options = {}) {
     const age = todayDay - dayNumber(date);
     let paymentStatus;
     if (age < 0) paymentStatus = random.chance(0.85) ? 'Pendente' : 'Pago';
-    else if (age <= 45) paymentStatus = random.weighted([{ s: 'Pago', weight: 60 }, { s: 'Conciliado', weight: 25 }, { s: 'Pendente', weight: 15 }]).s;
+    else if (age <= 45)
+      paymentStatus = random.weighted([
+        { s: 'Pago', weight: 60 },
+        { s: 'Conciliado', weight: 25 },
+        { s: 'Pendente', weight: 15 },
+      ]).s;
     else paymentStatus = random.chance(0.2) ? 'Conciliado' : 'Pago';
     return {
       id: nextId(),
@@ -442,7 +670,9 @@ export function generateDataset(options = {}) {
     const up = random.chance(0.5);
     const entry = {
       id: nextId(),
-      description: random.chance(0.5) ? `Ajuste de Saldo - ${date.slice(8, 10)}/${date.slice(5, 7)}/${date.slice(0, 4)}` : 'Diferença do extrato',
+      description: random.chance(0.5)
+        ? `Ajuste de Saldo - ${date.slice(8, 10)}/${date.slice(5, 7)}/${date.slice(0, 4)}`
+        : 'Diferença do extrato',
       amount: random.money(0.5, 250),
       date,
       category: 'Ajuste de Saldo',
@@ -489,7 +719,15 @@ export function generateDataset(options = {}) {
       theme: 'light',
       dataVersion: 2,
       categories: { income: [...INCOME_CATEGORIES], expense: [...EXPENSE_CATEGORIES] },
-      categoryTypes: { Moradia: 'fixed', Internet: 'fixed', Celular: 'fixed', Streaming: 'fixed', Água: 'fixed', Luz: 'fixed', Educação: 'fixed' },
+      categoryTypes: {
+        Moradia: 'fixed',
+        Internet: 'fixed',
+        Celular: 'fixed',
+        Streaming: 'fixed',
+        Água: 'fixed',
+        Luz: 'fixed',
+        Educação: 'fixed',
+      },
       debts,
       recurringExpenses,
       budgets,
@@ -530,11 +768,23 @@ function recurringDueDate(template, year, monthIndex) {
 /** What a state holds, counted. */
 export function countDataset(data) {
   const counts = {
-    entries: 0, income: 0, expenses: 0, typedExpenses: 0, installments: 0, recurringInstances: 0, movements: 0,
-    pendingExpenses: 0, receivables: 0, tagged: 0, yearBuckets: 0, monthRecords: 0,
+    entries: 0,
+    income: 0,
+    expenses: 0,
+    typedExpenses: 0,
+    installments: 0,
+    recurringInstances: 0,
+    movements: 0,
+    pendingExpenses: 0,
+    receivables: 0,
+    tagged: 0,
+    yearBuckets: 0,
+    monthRecords: 0,
     budgetMonths: Object.keys(data.settings.budgets ?? {}).length,
-    accounts: data.settings.accounts.length, creditCards: data.settings.creditCards.length,
-    debts: data.settings.debts.length, recurringTemplates: data.settings.recurringExpenses.length,
+    accounts: data.settings.accounts.length,
+    creditCards: data.settings.creditCards.length,
+    debts: data.settings.debts.length,
+    recurringTemplates: data.settings.recurringExpenses.length,
   };
   for (const key of Object.keys(data)) {
     if (!/^\d+$/.test(key)) continue;

@@ -60,16 +60,21 @@ report(`seed ${seed}, ${runs} sequences of ${options.min} to ${options.max} step
 
 const started = performance.now();
 let played = 0;
-const result = await fc.check(fc.asyncProperty(sequences, async (actions) => {
-  played += 1;
-  await driver.playSequence(actions, mock.timers, rules);
-}), { seed, numRuns: runs });
+const result = await fc.check(
+  fc.asyncProperty(sequences, async (actions) => {
+    played += 1;
+    await driver.playSequence(actions, mock.timers, rules);
+  }),
+  { seed, numRuns: runs },
+);
 const seconds = ((performance.now() - started) / 1000).toFixed(1);
 
 if (!result.failed) {
   report(`every rule held over ${result.numRuns} sequences (${seconds} s)`);
 } else {
-  report(`broken after ${result.numRuns} sequences, shrunk ${result.numShrinks} times (${played} sequences played, ${seconds} s)`);
+  report(
+    `broken after ${result.numRuns} sequences, shrunk ${result.numShrinks} times (${played} sequences played, ${seconds} s)`,
+  );
   report(`seed ${seed}, path ${result.counterexamplePath}`);
   report(result.errorInstance?.message ?? String(result.error));
   report('shortest sequence found:');

@@ -68,7 +68,15 @@ const TARGETS = { renderUI: 16, boot: 500, save: 50, growth: 10, analysis: 100, 
 // Options
 
 function readOptions(argv) {
-  const options = { sizes: [30000, 300000], runs: 7, seed: 1, profile: false, modulepreload: false, hideFolded: false, chartsOnly: false };
+  const options = {
+    sizes: [30000, 300000],
+    runs: 7,
+    seed: 1,
+    profile: false,
+    modulepreload: false,
+    hideFolded: false,
+    chartsOnly: false,
+  };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--sizes') options.sizes = argv[++i].split(',').map(Number);
@@ -148,7 +156,9 @@ function bootProbe() {
     probe.domContentLoaded = performance.now();
     probe.htmlParsed = performance.getEntriesByType('navigation')[0]?.domInteractive;
     // The page's scripts and style sheets (served one request each): when the last one arrived.
-    const resources = performance.getEntriesByType('resource').filter((entry) => /\.(m?js|css)$/.test(new URL(entry.name).pathname));
+    const resources = performance
+      .getEntriesByType('resource')
+      .filter((entry) => /\.(m?js|css)$/.test(new URL(entry.name).pathname));
     probe.scriptsFetched = Math.max(0, ...resources.map((entry) => entry.responseEnd));
     probe.scriptCount = resources.length;
     const lists = ['debtListContainer', 'recurringExpenseListContainer'].map((id) => document.getElementById(id));
@@ -172,7 +182,9 @@ function bootProbe() {
         probe.bootLaidOut = performance.now();
         if (lists.some((list) => !list)) probe.listsDrawn = probe.bootLaidOut;
       })
-      .catch((error) => { probe.error = String(error?.stack ?? error); });
+      .catch((error) => {
+        probe.error = String(error?.stack ?? error);
+      });
   });
 }
 
@@ -183,7 +195,6 @@ async function seedState({ datasetUrl, options, writeSource }) {
   const started = performance.now();
   const data = dataset.generateDataset(options);
   const generated = performance.now() - started;
-  // eslint-disable-next-line no-new-func
   const write = new Function(`return (${writeSource})`)();
   await write(data);
   return { counts: dataset.countDataset(data), fingerprint: dataset.fingerprint(data), generatedMs: generated };
@@ -211,26 +222,41 @@ async function bootPieces(runs) {
   const accounts = await import('./js/data/accounts.js');
   const debts = await import('./js/data/debts.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
-  const time = (work) => { const t0 = performance.now(); const result = work(); return [performance.now() - t0, result]; };
+  const time = (work) => {
+    const t0 = performance.now();
+    const result = work();
+    return [performance.now() - t0, result];
+  };
   const pieces = { load: [], checkAndFill: [], prepareMonths: [], collectExpenses: [], ledgerIndex: [], scans: [] };
   for (let i = 0; i < runs; i++) {
     await idle();
     const t0 = performance.now();
     const loaded = await db.loadAppData();
     pieces.load.push(performance.now() - t0);
-    pieces.checkAndFill.push(time(() => { layout.findUnreadablePart(loaded); layout.fillMissingSettings(loaded.settings); })[0]);
+    pieces.checkAndFill.push(
+      time(() => {
+        layout.findUnreadablePart(loaded);
+        layout.fillMissingSettings(loaded.settings);
+      })[0],
+    );
     // The live state is already prepared, so this adds nothing, as at a boot of a complete state.
-    pieces.prepareMonths.push(time(() => { for (const key of layout.yearBucketKeys(appData)) dataManager.initializeAllMonthsForYear(key); })[0]);
+    pieces.prepareMonths.push(
+      time(() => {
+        for (const key of layout.yearBucketKeys(appData)) dataManager.initializeAllMonthsForYear(key);
+      })[0],
+    );
     pieces.collectExpenses.push(time(() => layout.collectAllExpenses(appData))[0]);
     pieces.ledgerIndex.push(time(() => buildLedgerIndex(appData).totalLiabilities())[0]);
     // What a redraw would cost without the index: every balance twice (balances block and
     // year summary), every debt's installments twice (liabilities and debt list).
-    pieces.scans.push(time(() => {
-      for (let pass = 0; pass < 2; pass++) {
-        for (const account of appData.settings.accounts) accounts.calculateAccountBalance(account.id);
-        for (const debt of appData.settings.debts) debts.getAllInstallmentsForDebt(debt.id);
-      }
-    })[0]);
+    pieces.scans.push(
+      time(() => {
+        for (let pass = 0; pass < 2; pass++) {
+          for (const account of appData.settings.accounts) accounts.calculateAccountBalance(account.id);
+          for (const debt of appData.settings.debts) debts.getAllInstallmentsForDebt(debt.id);
+        }
+      })[0],
+    );
   }
   return pieces;
 }
@@ -296,7 +322,20 @@ async function timeCharts(runs) {
 // on "Analisar" (which also draws the list and the monthly chart), then with style and layout.
 async function timeAnalysis(runs) {
   const { appData } = await import('./js/data/state.js');
-  const months = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+  const months = [
+    'Janeiro',
+    'Fevereiro',
+    'Março',
+    'Abril',
+    'Maio',
+    'Junho',
+    'Julho',
+    'Agosto',
+    'Setembro',
+    'Outubro',
+    'Novembro',
+    'Dezembro',
+  ];
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const counts = new Map();
   for (const key of Object.keys(appData).filter((k) => /^\d+$/.test(k))) {
@@ -342,7 +381,11 @@ async function timePlanningSteps(runs) {
   const { updateReceivables } = await import('./js/features/receivables.js');
   const { updateIntelligentAlerts } = await import('./js/features/alerts.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
-  const time = (work) => { const t0 = performance.now(); work(); return performance.now() - t0; };
+  const time = (work) => {
+    const t0 = performance.now();
+    work();
+    return performance.now() - t0;
+  };
   const year = Number.parseInt(document.getElementById('currentYearDisplay').textContent, 10);
   const monthIndex = months.indexOf(currentMonth);
   const index = buildLedgerIndex(appData);
@@ -370,11 +413,25 @@ async function timePlanningSteps(runs) {
 async function timeMonthSwitch({ runs, monthIndexes }) {
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const pause = (delay) => new Promise((resolve) => setTimeout(resolve, delay));
-  const months = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+  const months = [
+    'Janeiro',
+    'Fevereiro',
+    'Março',
+    'Abril',
+    'Maio',
+    'Junho',
+    'Julho',
+    'Agosto',
+    'Setembro',
+    'Outubro',
+    'Novembro',
+    'Dezembro',
+  ];
   const results = { script: [], withStyle: [], withLayout: [], shown: [] };
   for (let i = 0; i < runs; i++) {
     const monthIndex = monthIndexes[i % monthIndexes.length];
-    if (!document.getElementById('accordionContent').classList.contains('expanded')) document.getElementById('accordionTrigger').click();
+    if (!document.getElementById('accordionContent').classList.contains('expanded'))
+      document.getElementById('accordionTrigger').click();
     await pause(400); // the picker's opening transition, and its fold from the previous click
     await idle();
     const card = document.querySelector(`#monthsGrid .month-card[data-month-index="${monthIndex}"]`);
@@ -422,15 +479,24 @@ async function timeDebtWindows(runs) {
     }
     return result;
   };
-  const hide = (id) => { document.getElementById(id).style.display = 'none'; };
-  const manager = await timed(() => openInstallmentManager(debt.id), () => hide('installmentManagerModal'));
-  const viewer = await timed(() => {
-    openStatementViewer();
-    document.getElementById('statementCardSelector').value = card.id;
-    renderStatementDetails(card.id);
-  }, () => hide('statementViewerModal'));
+  const hide = (id) => {
+    document.getElementById(id).style.display = 'none';
+  };
+  const manager = await timed(
+    () => openInstallmentManager(debt.id),
+    () => hide('installmentManagerModal'),
+  );
+  const viewer = await timed(
+    () => {
+      openStatementViewer();
+      document.getElementById('statementCardSelector').value = card.id;
+      renderStatementDetails(card.id);
+    },
+    () => hide('statementViewerModal'),
+  );
   return {
-    manager, viewer,
+    manager,
+    viewer,
     installments: getAllInstallmentsForDebt(debt.id).length,
     statementEntries: document.querySelectorAll('#statementDetailsContainer .statement-entry').length,
   };
@@ -457,11 +523,17 @@ async function timeDebtFormSave(runs) {
   const measured = appData.settings.debts.map((candidate) => {
     const all = getAllInstallmentsForDebt(candidate.id);
     const pending = all.filter((entry) => entry.paymentStatus === 'Pendente').length;
-    return { debt: candidate, installments: all.length, paid: all.length - pending, running: pending > 0 && pending < all.length };
+    return {
+      debt: candidate,
+      installments: all.length,
+      paid: all.length - pending,
+      running: pending > 0 && pending < all.length,
+    };
   });
   const running = measured.filter((candidate) => candidate.running);
-  const { debt, installments, paid } = (running.length > 0 ? running : measured)
-    .reduce((best, candidate) => (candidate.installments > best.installments ? candidate : best));
+  const { debt, installments, paid } = (running.length > 0 ? running : measured).reduce((best, candidate) =>
+    candidate.installments > best.installments ? candidate : best,
+  );
 
   const originalPut = IDBObjectStore.prototype.put;
   let firstPut = null;
@@ -471,8 +543,10 @@ async function timeDebtFormSave(runs) {
   };
   const submit = () => handleSaveDebt(new Event('submit', { cancelable: true }));
   const results = {
-    newPurchase: { toWrite: [], toDone: [] }, description: { toWrite: [], toDone: [] },
-    scheduleQuestion: { toDone: [] }, scheduleChange: { toWrite: [], toDone: [] },
+    newPurchase: { toWrite: [], toDone: [] },
+    description: { toWrite: [], toDone: [] },
+    scheduleQuestion: { toDone: [] },
+    scheduleChange: { toWrite: [], toDone: [] },
   };
   const timed = async (figures, action) => {
     firstPut = null;
@@ -544,14 +618,21 @@ async function timeSave(runs) {
   try {
     for (let i = 0; i < runs; i++) {
       await idle();
-      const entry = { id: `bench-${i}`, description: 'Padaria', amount: 12.5, date: list[0]?.date ?? '2026-12-01', category: 'Alimentação', paymentStatus: 'Pago' };
+      const entry = {
+        id: `bench-${i}`,
+        description: 'Padaria',
+        amount: 12.5,
+        date: list[0]?.date ?? '2026-12-01',
+        category: 'Alimentação',
+        paymentStatus: 'Pago',
+      };
       putMs = 0;
       longest = 0;
       let t0 = performance.now();
       await applyAndSave([list], () => list.push(entry));
       results.entryAdded.push(performance.now() - t0);
       results.entryPut.push(putMs);
-      await new Promise((resolve) => setTimeout(resolve, 100));  // long tasks are reported late
+      await new Promise((resolve) => setTimeout(resolve, 100)); // long tasks are reported late
       results.longestTask.push(longest);
       await idle();
       firstPut = null;
@@ -592,11 +673,27 @@ async function timeTrash(runs) {
   const entries = [];
   for (const name of Object.keys(appData[yearKey])) entries.push(...(appData[yearKey][name]?.expenses ?? []));
   const fullTrash = entries.slice(0, 300).map((entry, index) => ({
-    id: `trash-bench-${index}`, kind: 'entry', deletedAt: new Date().toISOString(), list: 'expenses', yearKey, monthName: currentMonth, index: 0, entry: { ...entry },
+    id: `trash-bench-${index}`,
+    kind: 'entry',
+    deletedAt: new Date().toISOString(),
+    list: 'expenses',
+    yearKey,
+    monthName: currentMonth,
+    index: 0,
+    entry: { ...entry },
   }));
   fullTrash.push({
-    id: 'trash-bench-debt', kind: 'debt', deletedAt: new Date().toISOString(), index: 0, debt: { id: 'bench-debt', description: 'Financiamento', totalAmount: 120000 },
-    removed: Array.from({ length: 120 }, (_, n) => ({ yearKey, monthName: currentMonth, index: 0, entry: { ...entries[n % entries.length], id: `bench-i${n}`, debtId: 'bench-debt' } })),
+    id: 'trash-bench-debt',
+    kind: 'debt',
+    deletedAt: new Date().toISOString(),
+    index: 0,
+    debt: { id: 'bench-debt', description: 'Financiamento', totalAmount: 120000 },
+    removed: Array.from({ length: 120 }, (_, n) => ({
+      yearKey,
+      monthName: currentMonth,
+      index: 0,
+      entry: { ...entries[n % entries.length], id: `bench-i${n}`, debtId: 'bench-debt' },
+    })),
     detached: [],
   });
   try {
@@ -604,7 +701,10 @@ async function timeTrash(runs) {
       await idle();
       const id = list[0].id;
       let t0 = performance.now();
-      await applyLoggedAndSave((log) => moveEntryToTrash(appData, { list: 'expenses', yearKey, monthName: currentMonth, id }, log), { redraw: false });
+      await applyLoggedAndSave(
+        (log) => moveEntryToTrash(appData, { list: 'expenses', yearKey, monthName: currentMonth, id }, log),
+        { redraw: false },
+      );
       results.deleted.push(performance.now() - t0);
       await idle();
       const trashId = appData.trash.at(-1).id;
@@ -643,12 +743,13 @@ async function timeStorageAlternatives({ runs, year }) {
     request.onerror = () => reject(request.error);
   });
   const results = { stringify: [], putAndCommit: [], readAndParse: [], oneYear: [] };
-  const put = (value) => new Promise((resolve, reject) => {
-    const transaction = db.transaction('scratch', 'readwrite');
-    transaction.objectStore('scratch').put(value, 'state');
-    transaction.oncomplete = resolve;
-    transaction.onabort = () => reject(transaction.error);
-  });
+  const put = (value) =>
+    new Promise((resolve, reject) => {
+      const transaction = db.transaction('scratch', 'readwrite');
+      transaction.objectStore('scratch').put(value, 'state');
+      transaction.oncomplete = resolve;
+      transaction.onabort = () => reject(transaction.error);
+    });
   try {
     for (let i = 0; i < runs; i++) {
       await idle();
@@ -676,7 +777,10 @@ async function timeStorageAlternatives({ runs, year }) {
     }
   } finally {
     db.close();
-    await new Promise((resolve) => { const request = indexedDB.deleteDatabase(name); request.onsuccess = request.onerror = resolve; });
+    await new Promise((resolve) => {
+      const request = indexedDB.deleteDatabase(name);
+      request.onsuccess = request.onerror = resolve;
+    });
   }
   return results;
 }
@@ -722,13 +826,19 @@ function ownTimes(profile) {
       total.set(ancestorKey, (total.get(ancestorKey) ?? 0) + delta);
     }
   }
-  const top = (map) => [...map].filter(([key]) => key !== '(idle)').sort((a, b) => b[1] - a[1]).slice(0, 12);
+  const top = (map) =>
+    [...map]
+      .filter(([key]) => key !== '(idle)')
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 12);
   return { own: top(own), total: top(total) };
 }
 
 function printProfile(label, top, runs) {
   if (!top) return;
-  console.log(`    profile of ${label}, per run: own time ("(program)" is the browser's own work) | total time of page functions`);
+  console.log(
+    `    profile of ${label}, per run: own time ("(program)" is the browser's own work) | total time of page functions`,
+  );
   for (let i = 0; i < Math.max(top.own.length, top.total.length); i++) {
     const cell = (row) => (row ? `${(row[1] / runs).toFixed(2).padStart(8)} ms  ${row[0]}` : '').padEnd(70);
     console.log(`    ${cell(top.own[i])} | ${cell(top.total[i]).trimEnd()}`);
@@ -756,7 +866,9 @@ function moduleGraph(stagedDir) {
 async function compareModulePreload(context, harness, boot, runs) {
   const stagedDir = await stagedFrontendDir();
   const html = readFileSync(join(stagedDir, 'index.html'), 'utf8');
-  const links = moduleGraph(stagedDir).map((path) => `<link rel="modulepreload" href="./${path}">`).join('\n');
+  const links = moduleGraph(stagedDir)
+    .map((path) => `<link rel="modulepreload" href="./${path}">`)
+    .join('\n');
   const variants = { plain: html, preloaded: html.replace('</head>', `${links}\n</head>`) };
   const urls = { plain: `${harness.baseUrl}/index.html?plain`, preloaded: `${harness.baseUrl}/index.html?preloaded` };
   for (const [name, url] of Object.entries(urls)) {
@@ -803,8 +915,11 @@ function bootRunner(page, harness) {
   return async (url = `${harness.baseUrl}/index.html`) => {
     await page.goto('about:blank');
     await page.goto(url);
-    await page.waitForFunction(() => window.__bootProbe?.listsDrawn !== undefined || window.__bootProbe?.error !== undefined,
-      null, { timeout: 300000, polling: 100 });
+    await page.waitForFunction(
+      () => window.__bootProbe?.listsDrawn !== undefined || window.__bootProbe?.error !== undefined,
+      null,
+      { timeout: 300000, polling: 100 },
+    );
     const probe = await page.evaluate(() => window.__bootProbe);
     if (probe.error) throw new Error(`boot failed: ${probe.error}`);
     return probe;
@@ -842,7 +957,11 @@ async function benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, 
   const renderRuns = options.runs * 2;
   if (!render) {
     render = { result: await page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: false }) };
-    figures.renderUI = printStat('renderUI() (with the four charts)', render.result.script, entries === 30000 ? TARGETS.renderUI : null);
+    figures.renderUI = printStat(
+      'renderUI() (with the four charts)',
+      render.result.script,
+      entries === 30000 ? TARGETS.renderUI : null,
+    );
     printStat('renderUI() + style + layout', render.result.withLayout);
   }
   const charts = await page.evaluate(timeCharts, renderRuns);
@@ -851,7 +970,9 @@ async function benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, 
   printStat('  in renderUI: the net-worth line (index given)', charts.netWorth);
   printStat('  in renderUI: ledger index (balances, debts, monthly flows)', charts.index);
   const analysis = await profiled(cdp, options.profile, () => page.evaluate(timeAnalysis, options.runs));
-  console.log(`  analysis of all time for "${analysis.result.busiest}": ${analysis.result.count} entries, ${analysis.result.columns} months`);
+  console.log(
+    `  analysis of all time for "${analysis.result.busiest}": ${analysis.result.count} entries, ${analysis.result.columns} months`,
+  );
   figures.analysis = printStat('analysis, all time, busiest category: click', analysis.result.script, TARGETS.analysis);
   printStat('analysis, all time, busiest category: + style + layout', analysis.result.withLayout);
   printProfile('the analysis', analysis.top, options.runs);
@@ -865,11 +986,14 @@ async function benchmarkSize(harness, entries, options) {
   try {
     const datasetSource = readFileSync(join(benchDir, 'ledger-dataset.mjs'));
     await context.route(`${harness.baseUrl}${DATASET_URL_PATH}`, (route) =>
-      route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: datasetSource }));
-    await context.route(`${harness.baseUrl}/__blank.html`, (route) => route.fulfill({
-      contentType: 'text/html; charset=utf-8',
-      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-    }));
+      route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: datasetSource }),
+    );
+    await context.route(`${harness.baseUrl}/__blank.html`, (route) =>
+      route.fulfill({
+        contentType: 'text/html; charset=utf-8',
+        body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+      }),
+    );
     const page = await context.newPage();
     const watcher = watchPage(page);
     const cdp = await context.newCDPSession(page);
@@ -881,10 +1005,12 @@ async function benchmarkSize(harness, entries, options) {
       writeSource: writeStoredState.toString(),
     });
     const c = seeded.counts;
-    console.log(`\n${entries.toLocaleString('en')} entries — ${c.income} income, ${c.expenses} expenses (${c.installments} installments of ${c.debts} debts, `
-      + `${c.recurringInstances} instances of ${c.recurringTemplates} templates, ${c.pendingExpenses} pending), ${c.movements} transfers, `
-      + `${c.accounts} accounts, ${c.tagged} tagged, ${c.receivables} receivables, budgets in ${c.budgetMonths} months; ${c.yearBuckets} years; state ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, `
-      + `fingerprint ${seeded.fingerprint.hash} (seed ${options.seed}, today ${todayIso()})`);
+    console.log(
+      `\n${entries.toLocaleString('en')} entries — ${c.income} income, ${c.expenses} expenses (${c.installments} installments of ${c.debts} debts, ` +
+        `${c.recurringInstances} instances of ${c.recurringTemplates} templates, ${c.pendingExpenses} pending), ${c.movements} transfers, ` +
+        `${c.accounts} accounts, ${c.tagged} tagged, ${c.receivables} receivables, budgets in ${c.budgetMonths} months; ${c.yearBuckets} years; state ${(seeded.fingerprint.jsonLength / 1e6).toFixed(1)} MB as JSON, ` +
+        `fingerprint ${seeded.fingerprint.hash} (seed ${options.seed}, today ${todayIso()})`,
+    );
 
     await page.addInitScript(bootProbe);
     const boot = bootRunner(page, harness);
@@ -902,7 +1028,17 @@ async function benchmarkSize(harness, entries, options) {
       await benchmarkChartsAndAnalysis(page, cdp, entries, options, figures);
       return figures;
     }
-    const bootRuns = { settled: [], laidOut: [], lists: [], parsed: [], dcl: [], fetched: [], requested: [], delivered: [], deserialized: [] };
+    const bootRuns = {
+      settled: [],
+      laidOut: [],
+      lists: [],
+      parsed: [],
+      dcl: [],
+      fetched: [],
+      requested: [],
+      delivered: [],
+      deserialized: [],
+    };
     const bootProfile = await profiled(cdp, options.profile, async () => {
       for (let i = 0; i < options.runs; i++) {
         const probe = await boot();
@@ -917,7 +1053,11 @@ async function benchmarkSize(harness, entries, options) {
         bootRuns.deserialized.push(probe.stateDeserialized);
       }
     });
-    figures.boot = printStat('boot: navigation -> appBoot settled (1st render)', bootRuns.settled, entries === 30000 ? TARGETS.boot : null);
+    figures.boot = printStat(
+      'boot: navigation -> appBoot settled (1st render)',
+      bootRuns.settled,
+      entries === 30000 ? TARGETS.boot : null,
+    );
     printStat('boot: navigation -> first render laid out', bootRuns.laidOut);
     printStat('boot: navigation -> folded lists drawn (idle)', bootRuns.lists);
     printStat('  navigation -> page parsed (domInteractive)', bootRuns.parsed);
@@ -938,7 +1078,9 @@ async function benchmarkSize(harness, entries, options) {
     printStat('  for comparison: per-account and per-debt scans', pieces.scans);
 
     const renderRuns = options.runs * 2;
-    const render = await profiled(cdp, options.profile, () => page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: false }));
+    const render = await profiled(cdp, options.profile, () =>
+      page.evaluate(timeRenderUI, { runs: renderRuns, listsOpen: false }),
+    );
     figures.renderUI = printStat('renderUI()', render.result.script, entries === 30000 ? TARGETS.renderUI : null);
     printStat('renderUI() + style recalculation', render.result.withStyle);
     figures.renderUILayout = printStat('renderUI() + style + layout', render.result.withLayout);
@@ -948,18 +1090,27 @@ async function benchmarkSize(harness, entries, options) {
     printStat('renderUI() with lists open + style + layout', open.withLayout);
     const planning = await page.evaluate(timePlanningSteps, renderRuns);
     const shown = planning.shown;
-    console.log(`  planning on the viewed month: ${shown.bars} budget bars; cards ${shown.cards.map((text) => `"${text}"`).join(', ') || 'none'}; `
-      + `${shown.alerts} alerts; ${shown.receivables} receivables in the ledger`);
+    console.log(
+      `  planning on the viewed month: ${shown.bars} budget bars; cards ${shown.cards.map((text) => `"${text}"`).join(', ') || 'none'}; ` +
+        `${shown.alerts} alerts; ${shown.receivables} receivables in the ledger`,
+    );
     printStat('  renderUI step: budget bars', planning.budget);
-    printStat('  renderUI step: receivables cards (redraw\'s index)', planning.receivables);
+    printStat("  renderUI step: receivables cards (redraw's index)", planning.receivables);
     printStat('  renderUI step: collection alerts', planning.alerts);
     printStat('  for comparison: receivables with their own ledger walk', planning.receivablesOwnWalk);
 
     await benchmarkChartsAndAnalysis(page, cdp, entries, options, figures, render);
 
     const today = new Date();
-    const monthIndexes = [(today.getMonth() + 11) % 12, (today.getMonth() + 6) % 12, (today.getMonth() + 2) % 12, today.getMonth()];
-    const switches = await profiled(cdp, options.profile, () => page.evaluate(timeMonthSwitch, { runs: renderRuns, monthIndexes }));
+    const monthIndexes = [
+      (today.getMonth() + 11) % 12,
+      (today.getMonth() + 6) % 12,
+      (today.getMonth() + 2) % 12,
+      today.getMonth(),
+    ];
+    const switches = await profiled(cdp, options.profile, () =>
+      page.evaluate(timeMonthSwitch, { runs: renderRuns, monthIndexes }),
+    );
     if (!switches.result.shown.every(Boolean)) throw new Error('a month click did not show its month');
     figures.monthSwitch = printStat('month switch: click on a month card', switches.result.script);
     printStat('month switch: click + style recalculation', switches.result.withStyle);
@@ -968,29 +1119,64 @@ async function benchmarkSize(harness, entries, options) {
     if (options.hideFolded) await compareFoldedHidden(page, renderRuns, monthIndexes);
 
     const debtWindows = await page.evaluate(timeDebtWindows, renderRuns);
-    console.log(`  debt windows: a manager of ${debtWindows.installments} installments, statements drawn with ${debtWindows.statementEntries} entries`);
-    figures.installmentManager = printStat('open the installment manager', debtWindows.manager.script, entries === 30000 ? TARGETS.debtWindow : null);
+    console.log(
+      `  debt windows: a manager of ${debtWindows.installments} installments, statements drawn with ${debtWindows.statementEntries} entries`,
+    );
+    figures.installmentManager = printStat(
+      'open the installment manager',
+      debtWindows.manager.script,
+      entries === 30000 ? TARGETS.debtWindow : null,
+    );
     printStat('open the installment manager + style + layout', debtWindows.manager.withLayout);
-    figures.statementViewer = printStat('open the statement viewer on a card', debtWindows.viewer.script, entries === 30000 ? TARGETS.debtWindow : null);
+    figures.statementViewer = printStat(
+      'open the statement viewer on a card',
+      debtWindows.viewer.script,
+      entries === 30000 ? TARGETS.debtWindow : null,
+    );
     printStat('open the statement viewer + style + layout', debtWindows.viewer.withLayout);
 
     const debtForm = await page.evaluate(timeDebtFormSave, options.runs);
-    console.log(`  debt form: the longest running debt has ${debtForm.installments} (${debtForm.paid} paid); last status "${debtForm.status}"`);
-    figures.debtFormSave = printStat('debt form: new purchase in 12, submit to the save\'s first write', debtForm.newPurchase.toWrite,
-      entries === 30000 ? TARGETS.debtFormSave : null);
+    console.log(
+      `  debt form: the longest running debt has ${debtForm.installments} (${debtForm.paid} paid); last status "${debtForm.status}"`,
+    );
+    figures.debtFormSave = printStat(
+      "debt form: new purchase in 12, submit to the save's first write",
+      debtForm.newPurchase.toWrite,
+      entries === 30000 ? TARGETS.debtFormSave : null,
+    );
     printStat('debt form: new purchase in 12, submit to commit and redraw', debtForm.newPurchase.toDone);
-    printStat('debt form: new description, submit to the save\'s first write', debtForm.description.toWrite, entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat(
+      "debt form: new description, submit to the save's first write",
+      debtForm.description.toWrite,
+      entries === 30000 ? TARGETS.debtFormSave : null,
+    );
     printStat('debt form: new description, submit to commit and redraw', debtForm.description.toDone);
-    printStat('debt form: new count, submit to the question', debtForm.scheduleQuestion.toDone, entries === 30000 ? TARGETS.debtFormSave : null);
-    printStat('debt form: new count confirmed, to the save\'s first write', debtForm.scheduleChange.toWrite, entries === 30000 ? TARGETS.debtFormSave : null);
+    printStat(
+      'debt form: new count, submit to the question',
+      debtForm.scheduleQuestion.toDone,
+      entries === 30000 ? TARGETS.debtFormSave : null,
+    );
+    printStat(
+      "debt form: new count confirmed, to the save's first write",
+      debtForm.scheduleChange.toWrite,
+      entries === 30000 ? TARGETS.debtFormSave : null,
+    );
     printStat('debt form: new count confirmed, to commit and redraw', debtForm.scheduleChange.toDone);
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
-    figures.save = printStat('one entry added: applyAndSave to commit', save.result.entryAdded, TARGETS.save * (entries === 30000 ? 1 : 2));
+    figures.save = printStat(
+      'one entry added: applyAndSave to commit',
+      save.result.entryAdded,
+      TARGETS.save * (entries === 30000 ? 1 : 2),
+    );
     printStat('  of which: put() cloning the month and head on the page thread', save.result.entryPut);
     printStat('  longest page-thread task during that save', save.result.longestTask, 50);
     printStat('saveAppData with nothing changed (head only) to commit', save.result.unchanged);
-    figures.undo = printStat('undo of that entry: to the save\'s first write', save.result.undoToWrite, entries === 30000 ? TARGETS.undo : null);
+    figures.undo = printStat(
+      "undo of that entry: to the save's first write",
+      save.result.undoToWrite,
+      entries === 30000 ? TARGETS.undo : null,
+    );
     printStat('undo of that entry: to commit and redraw', save.result.undoToDone);
     printProfile('the saves', save.top, options.runs);
     const trash = await page.evaluate(timeTrash, options.runs);
@@ -998,7 +1184,10 @@ async function benchmarkSize(harness, entries, options) {
     printStat('that entry restored from the trash, to commit', trash.restored);
     printStat('nothing changed, empty trash (head only)', trash.headEmptyTrash);
     printStat('nothing changed, trash of 300 entries + 120 installments', trash.headFullTrash);
-    const json = await page.evaluate(timeStorageAlternatives, { runs: Math.min(options.runs, 5), year: new Date().getFullYear() });
+    const json = await page.evaluate(timeStorageAlternatives, {
+      runs: Math.min(options.runs, 5),
+      year: new Date().getFullYear(),
+    });
     printStat('  for comparison: JSON.stringify(state)', json.stringify);
     printStat('  for comparison: put(JSON text) to commit', json.putAndCommit);
     printStat('  for comparison: read JSON text + JSON.parse', json.readAndParse);
@@ -1019,8 +1208,10 @@ async function benchmarkSize(harness, entries, options) {
 const options = readOptions(process.argv.slice(2));
 const harness = await startHarness();
 try {
-  console.log(`Main page benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; `
-    + `${availableParallelism()} cores; load average ${loadAverage()}`);
+  console.log(
+    `Main page benchmark, ${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC; Chromium ${harness.browser.version()}; ` +
+      `${availableParallelism()} cores; load average ${loadAverage()}`,
+  );
   await benchmarkEmptyBoot(harness, options.runs);
   const bySize = new Map();
   for (const entries of options.sizes) bySize.set(entries, await benchmarkSize(harness, entries, options));
@@ -1028,8 +1219,10 @@ try {
   const large = bySize.get(300000);
   if (small && large) {
     const ratio = large.renderUI.median / small.renderUI.median;
-    console.log(`\nrenderUI() median at 300,000 / at 30,000: ${ratio.toFixed(1)}× `
-      + `(target ≤ ${TARGETS.growth}×: ${ratio <= TARGETS.growth ? 'met' : 'MISSED'})`);
+    console.log(
+      `\nrenderUI() median at 300,000 / at 30,000: ${ratio.toFixed(1)}× ` +
+        `(target ≤ ${TARGETS.growth}×: ${ratio <= TARGETS.growth ? 'met' : 'MISSED'})`,
+    );
   }
   console.log(`load average at the end: ${loadAverage()}`);
 } finally {

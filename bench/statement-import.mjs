@@ -72,7 +72,21 @@ function statementAnswer(account, rows, run) {
       memo: '',
     });
   }
-  return { format: 'ofx', fileName: 'bench.ofx', statements: [{ accountKey: 'bench', bankId: '0001', branchId: '1', accountNumber: '2', accountType: 'checking', currency: 'BRL', entries }] };
+  return {
+    format: 'ofx',
+    fileName: 'bench.ofx',
+    statements: [
+      {
+        accountKey: 'bench',
+        bankId: '0001',
+        branchId: '1',
+        accountNumber: '2',
+        accountType: 'checking',
+        currency: 'BRL',
+        entries,
+      },
+    ],
+  };
 }
 
 const options = readOptions(process.argv.slice(2));
@@ -94,51 +108,64 @@ try {
   const save = [];
   for (let run = 0; run < options.runs; run += 1) {
     const answer = statementAnswer(account, options.rows, run);
-    const times = await page.evaluate(async ({ file, otherId }) => {
-      window.__veyraStatementFile = file;
-      const body = document.getElementById('statementImportRows');
-      const start = performance.now();
-      document.getElementById('importStatementCardBtn').click();
-      const limit = performance.now() + 120_000;
-      while (!body.querySelector('input[type=checkbox]')) {
-        if (performance.now() > limit) throw new Error(`the review never opened: status "${document.getElementById('statusBar').textContent}"`);
-        await new Promise((resolve) => setTimeout(resolve, 0));
-      }
-      void body.offsetHeight; // the layout it causes
-      const opened = performance.now() - start;
-      // Another account, then back to the linked one for the save.
-      const select = document.getElementById('statementImportAccount');
-      const choose = (id) => {
-        const begin = performance.now();
-        select.value = id;
-        select.dispatchEvent(new Event('change'));
-        void body.offsetHeight;
-        return performance.now() - begin;
-      };
-      const linked = select.value;
-      const other = choose(otherId);
-      choose(linked);
-      return { opened, other, drawn: body.querySelectorAll('tr[data-index]').length, summary: document.getElementById('statementImportSummary').textContent };
-    }, { file: answer, otherId: other.id });
+    const times = await page.evaluate(
+      async ({ file, otherId }) => {
+        window.__veyraStatementFile = file;
+        const body = document.getElementById('statementImportRows');
+        const start = performance.now();
+        document.getElementById('importStatementCardBtn').click();
+        const limit = performance.now() + 120_000;
+        while (!body.querySelector('input[type=checkbox]')) {
+          if (performance.now() > limit)
+            throw new Error(`the review never opened: status "${document.getElementById('statusBar').textContent}"`);
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        void body.offsetHeight; // the layout it causes
+        const opened = performance.now() - start;
+        // Another account, then back to the linked one for the save.
+        const select = document.getElementById('statementImportAccount');
+        const choose = (id) => {
+          const begin = performance.now();
+          select.value = id;
+          select.dispatchEvent(new Event('change'));
+          void body.offsetHeight;
+          return performance.now() - begin;
+        };
+        const linked = select.value;
+        const other = choose(otherId);
+        choose(linked);
+        return {
+          opened,
+          other,
+          drawn: body.querySelectorAll('tr[data-index]').length,
+          summary: document.getElementById('statementImportSummary').textContent,
+        };
+      },
+      { file: answer, otherId: other.id },
+    );
     review.push(times.opened);
     switched.push(times.other);
     if (run === 0) console.log(`rows in the page: ${times.drawn} of ${options.rows}; ${times.summary}`);
-    save.push(await page.evaluate(async () => {
-      const bar = document.getElementById('statusBar');
-      bar.textContent = '';
-      const start = performance.now();
-      document.getElementById('confirmStatementImportButton').click();
-      const limit = start + 120_000;
-      while (!/importados?\.$/.test(bar.textContent)) {
-        if (performance.now() > limit) throw new Error(`the import was never saved: status "${bar.textContent}"`);
-        await new Promise((resolve) => setTimeout(resolve, 1));
-      }
-      window.__lastSaved = bar.textContent;
-      return performance.now() - start;
-    }));
+    save.push(
+      await page.evaluate(async () => {
+        const bar = document.getElementById('statusBar');
+        bar.textContent = '';
+        const start = performance.now();
+        document.getElementById('confirmStatementImportButton').click();
+        const limit = start + 120_000;
+        while (!/importados?\.$/.test(bar.textContent)) {
+          if (performance.now() > limit) throw new Error(`the import was never saved: status "${bar.textContent}"`);
+          await new Promise((resolve) => setTimeout(resolve, 1));
+        }
+        window.__lastSaved = bar.textContent;
+        return performance.now() - start;
+      }),
+    );
     if (run === 0) console.log(await page.evaluate(() => window.__lastSaved));
   }
-  console.log(`ledger ${options.entries} entries, account with ${account.entries.length}, the other with ${other.entries.length}; statement of ${options.rows} rows; load ${loadavg()[0].toFixed(2)}`);
+  console.log(
+    `ledger ${options.entries} entries, account with ${account.entries.length}, the other with ${other.entries.length}; statement of ${options.rows} rows; load ${loadavg()[0].toFixed(2)}`,
+  );
   console.log(`review window open (statuses of every row, rows in view drawn): ${summary(review)}`);
   console.log(`another account chosen (statuses again, rows in view drawn):   ${summary(switched)}`);
   console.log(`import saved:        ${summary(save)}`);

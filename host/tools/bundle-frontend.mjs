@@ -15,8 +15,13 @@ import { build } from 'esbuild';
 
 // The modules the host tests and benchmarks reach by path: the boot, the state, storage, the
 // settings and the page's own road for a saved change.
-const ENTRY_POINTS = ['js/core/main.js', 'js/data/state.js', 'js/services/databaseService.js', 'js/core/config.js',
-  'js/data/savedChange.js'];
+const ENTRY_POINTS = [
+  'js/core/main.js',
+  'js/data/state.js',
+  'js/services/databaseService.js',
+  'js/core/config.js',
+  'js/data/savedChange.js',
+];
 
 const [staged, out] = process.argv.slice(2);
 if (!staged || !out) {

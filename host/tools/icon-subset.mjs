@@ -73,7 +73,9 @@ function selectorsOf(list) {
 
 // The characters of a CSS string's body: "\\f044" is U+F044, "\\+" is "+".
 function cssStringValue(body) {
-  return body.replace(/\\([0-9a-fA-F]{1,6}) ?|\\(.)/g, (_, hex, character) => hex ? String.fromCodePoint(parseInt(hex, 16)) : character);
+  return body.replace(/\\([0-9a-fA-F]{1,6}) ?|\\(.)/g, (_, hex, character) =>
+    hex ? String.fromCodePoint(parseInt(hex, 16)) : character,
+  );
 }
 
 // Selectors made of Font Awesome classes only (".fa-spin", ".fa-ul>li",
@@ -85,8 +87,10 @@ const CLASS_IN_SELECTOR = /\.(fa-[a-z0-9-]+)/g;
 export function definedClasses(css) {
   const names = new Set();
   for (const block of topLevelBlocks(css)) {
-    const selectorPart = block.startsWith('@media') || block.startsWith('@supports')
-      ? block.slice(block.indexOf('{') + 1) : block.slice(0, block.indexOf('{'));
+    const selectorPart =
+      block.startsWith('@media') || block.startsWith('@supports')
+        ? block.slice(block.indexOf('{') + 1)
+        : block.slice(0, block.indexOf('{'));
     for (const [, name] of selectorPart.matchAll(CLASS_IN_SELECTOR)) names.add(name);
   }
   return names;
@@ -112,8 +116,9 @@ export function subsetStylesheet(css, used) {
       continue;
     }
     const open = block.indexOf('{');
-    const selectors = selectorsOf(block.slice(0, open)).filter((selector) => !CLASSES_ONLY.test(selector)
-      || [...selector.matchAll(CLASS_IN_SELECTOR)].every(([, name]) => used.has(name)));
+    const selectors = selectorsOf(block.slice(0, open)).filter(
+      (selector) => !CLASSES_ONLY.test(selector) || [...selector.matchAll(CLASS_IN_SELECTOR)].every(([, name]) => used.has(name)),
+    );
     if (selectors.length === 0) continue;
     const body = block.slice(open);
     const glyph = body.match(/^\{--fa:"((?:[^"\\]|\\.)*)"\}$/);
@@ -122,10 +127,12 @@ export function subsetStylesheet(css, used) {
   }
   // An animation stays when a kept rule plays it.
   const played = new Set(kept.flatMap((block) => [...block.matchAll(/animation-name:([\w-]+)/g)].map(([, name]) => name)));
-  const stylesheet = kept.filter((block) => {
-    const keyframes = block.match(/^@keyframes ([\w-]+)/);
-    return !keyframes || played.has(keyframes[1]);
-  }).join('\n');
+  const stylesheet = kept
+    .filter((block) => {
+      const keyframes = block.match(/^@keyframes ([\w-]+)/);
+      return !keyframes || played.has(keyframes[1]);
+    })
+    .join('\n');
   return { stylesheet, codePoints };
 }
 
@@ -149,13 +156,17 @@ export function mappedCodePoints(font) {
       }
     } else if (format === 4) {
       const segments = data.getUint16(table + 6) / 2;
-      const ends = table + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments, ranges = deltas + 2 * segments;
+      const ends = table + 14,
+        starts = ends + 2 * segments + 2,
+        deltas = starts + 2 * segments,
+        ranges = deltas + 2 * segments;
       for (let s = 0; s < segments; s++) {
-        const start = data.getUint16(starts + 2 * s), end = data.getUint16(ends + 2 * s);
-        const delta = data.getUint16(deltas + 2 * s), rangeOffset = data.getUint16(ranges + 2 * s);
+        const start = data.getUint16(starts + 2 * s),
+          end = data.getUint16(ends + 2 * s);
+        const delta = data.getUint16(deltas + 2 * s),
+          rangeOffset = data.getUint16(ranges + 2 * s);
         for (let c = start; c <= end && c !== 0xffff; c++) {
-          const glyph = rangeOffset === 0 ? (c + delta) & 0xffff
-            : data.getUint16(ranges + 2 * s + rangeOffset + 2 * (c - start));
+          const glyph = rangeOffset === 0 ? (c + delta) & 0xffff : data.getUint16(ranges + 2 * s + rangeOffset + 2 * (c - start));
           if (glyph !== 0) codePoints.add(c);
         }
       }

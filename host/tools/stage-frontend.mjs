@@ -24,9 +24,11 @@ if (buildInfoFile) {
   const info = JSON.parse(readFileSync(buildInfoFile, 'utf8'));
   const keys = ['productName', 'version', 'updateUrl', 'supportWhatsapp', 'supportFormUrl', 'supportEmail'];
   const values = Object.fromEntries(keys.map((key) => [key, String(info[key] ?? '')]));
-  writeFileSync(join(out, 'js', 'core', 'buildInfo.js'),
+  writeFileSync(
+    join(out, 'js', 'core', 'buildInfo.js'),
     '// Written by the build from its configuration (host/tools/stage-frontend.mjs).\n' +
-    `export const BUILD_INFO = Object.freeze(${JSON.stringify(values, null, 2)});\n`);
+      `export const BUILD_INFO = Object.freeze(${JSON.stringify(values, null, 2)});\n`,
+  );
 }
 
 // Font Awesome: only the icons the pages use (css/icons.css and subset fonts in webfonts/).
@@ -39,8 +41,9 @@ try {
 
 // The text font: the files css/fonts.css names, from the npm package, with its licence.
 const fontPackage = join(root, 'node_modules', '@fontsource', 'inter');
-const fontFiles = [...readFileSync(join(out, 'css', 'fonts.css'), 'utf8').matchAll(/url\(\.\.\/fonts\/([\w.-]+)\)/g)]
-  .map((match) => match[1]);
+const fontFiles = [...readFileSync(join(out, 'css', 'fonts.css'), 'utf8').matchAll(/url\(\.\.\/fonts\/([\w.-]+)\)/g)].map(
+  (match) => match[1],
+);
 mkdirSync(join(out, 'fonts'), { recursive: true });
 for (const file of fontFiles) {
   const source = join(fontPackage, 'files', file);
@@ -58,8 +61,13 @@ mkdirSync(join(out, 'vendor'), { recursive: true });
 copyFileSync(join(root, 'node_modules', 'papaparse', 'papaparse.min.js'), join(out, 'vendor', 'papaparse.min.js'));
 
 const tailwind = join(root, 'node_modules', '@tailwindcss', 'cli', 'dist', 'index.mjs');
-for (const [input, output] of [['main.css', 'tailwind.css'], ['pin.css', 'tailwind-pin.css']]) {
-  execFileSync(process.execPath, [tailwind, '--minify',
-    '-i', join(root, 'host', 'tools', 'tailwind', input),
-    '-o', join(out, 'css', output)], { stdio: ['ignore', 'ignore', 'inherit'] });
+for (const [input, output] of [
+  ['main.css', 'tailwind.css'],
+  ['pin.css', 'tailwind-pin.css'],
+]) {
+  execFileSync(
+    process.execPath,
+    [tailwind, '--minify', '-i', join(root, 'host', 'tools', 'tailwind', input), '-o', join(out, 'css', output)],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
 }

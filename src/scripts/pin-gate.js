@@ -76,7 +76,7 @@ function waitSecondsOf(answer) {
 // kept in its file): one line under the form, asked for at start and again after a wrong
 // answer, whose count may just have failed to be saved.
 async function showLockNotice() {
-  let notice = null;
+  let notice;
   try {
     notice = await invokeHost('get_lock_notice');
   } catch {
@@ -130,7 +130,9 @@ function shakePinRow() {
 }
 
 function resetPinPad() {
-  pinInputs.forEach((input) => { input.value = ''; });
+  pinInputs.forEach((input) => {
+    input.value = '';
+  });
   pinInputs[0].focus();
   verifyButton.disabled = true;
 }

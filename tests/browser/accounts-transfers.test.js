@@ -13,12 +13,28 @@ import { saveScreenshot } from './support/screenshots.js';
 import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Stored state: a wallet, a bank account with one paid bill, and nothing else.
@@ -30,16 +46,34 @@ function state({ settings = {}, may = {} } = {}) {
   const months = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
   months.Maio = {
     ...months.Maio,
-    expenses: [{
-      id: 'id-luz', type: 'expense', description: 'Conta de luz', amount: 200, date: '2025-05-05', category: 'Moradia',
-      accountId: BANK.id, tags: [], paymentStatus: 'Pago', isFromInstallment: false, isRecurring: false,
-    }],
+    expenses: [
+      {
+        id: 'id-luz',
+        type: 'expense',
+        description: 'Conta de luz',
+        amount: 200,
+        date: '2025-05-05',
+        category: 'Moradia',
+        accountId: BANK.id,
+        tags: [],
+        paymentStatus: 'Pago',
+        isFromInstallment: false,
+        isRecurring: false,
+      },
+    ],
     ...may,
   };
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true, balancesVisible: true,
-      categories: { income: ['Salário'], expense: ['Moradia'] }, accounts: [WALLET, BANK], debts: [], recurringExpenses: [],
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
+      categories: { income: ['Salário'], expense: ['Moradia'] },
+      accounts: [WALLET, BANK],
+      debts: [],
+      recurringExpenses: [],
       ...settings,
     },
     2025: months,
@@ -53,22 +87,37 @@ const open = (t, stored) => openRecordedApp(t, harness, { stored });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 
 // Every balance card as "name: amount", in page order.
-const balanceCards = (page) => page.locator('#accountsDashboard .summary-card').evaluateAll((cards) =>
-  cards.map((card) => `${card.querySelector('span').textContent}: ${card.querySelector('p:last-child').textContent.replace(/\u00A0/g, ' ')}`));
+const balanceCards = (page) =>
+  page
+    .locator('#accountsDashboard .summary-card')
+    .evaluateAll((cards) =>
+      cards.map(
+        (card) =>
+          `${card.querySelector('span').textContent}: ${card.querySelector('p:last-child').textContent.replace(/\u00A0/g, ' ')}`,
+      ),
+    );
 
 // The account list of the accounts window as "name | Saldo Inicial: …".
-const accountList = (page) => page.locator('#accountsListContainer .account-list-item').evaluateAll((items) =>
-  items.map((item) => [...item.querySelectorAll('p')].map((line) => line.textContent.replace(/\u00A0/g, ' ')).join(' | ')));
+const accountList = (page) =>
+  page
+    .locator('#accountsListContainer .account-list-item')
+    .evaluateAll((items) =>
+      items.map((item) => [...item.querySelectorAll('p')].map((line) => line.textContent.replace(/\u00A0/g, ' ')).join(' | ')),
+    );
 
 const listButton = (page, accountName, title) =>
   page.locator('#accountsListContainer .account-list-item', { hasText: accountName }).locator(`button[title="${title}"]`);
 
 // The transfers table of the viewed month, italics marked with underscores.
-const transferRows = (page) => page.locator('#movementsListContainer tbody tr').evaluateAll((rows) =>
-  rows.map((row) => [...row.cells].slice(0, 5).map((cell) => {
-    const text = cell.textContent.replace(/\u00A0/g, ' ');
-    return cell.classList.contains('italic') ? `_${text}_` : text;
-  })));
+const transferRows = (page) =>
+  page.locator('#movementsListContainer tbody tr').evaluateAll((rows) =>
+    rows.map((row) =>
+      [...row.cells].slice(0, 5).map((cell) => {
+        const text = cell.textContent.replace(/\u00A0/g, ' ');
+        return cell.classList.contains('italic') ? `_${text}_` : text;
+      }),
+    ),
+  );
 
 // Types an amount key by key into an emptied money field, as a person types it ("2.500", "300").
 async function typeMoney(page, selector, text) {
@@ -76,8 +125,12 @@ async function typeMoney(page, selector, text) {
   await page.locator(selector).pressSequentially(text);
 }
 
-const choiceLabels = (page, selector) => page.locator(`${selector} option`).evaluateAll((options) =>
-  options.map((option) => `${option.textContent.replace(/\u00A0/g, ' ')}${option.disabled ? ' (desativada)' : ''}`));
+const choiceLabels = (page, selector) =>
+  page
+    .locator(`${selector} option`)
+    .evaluateAll((options) =>
+      options.map((option) => `${option.textContent.replace(/\u00A0/g, ' ')}${option.disabled ? ' (desativada)' : ''}`),
+    );
 
 // ---------------------------------------------------------------------------------------------
 
@@ -100,13 +153,20 @@ describe('accounts', () => {
     assert.equal(await page.locator('#yieldsToggleContainer').isVisible(), true);
     await page.locator('#yieldsEnabled').check();
     await page.locator('#saveAccountButton').click();
-    assert.deepEqual(await waitForStatus(page, 'Conta salva com sucesso!'), { text: 'Conta salva com sucesso!', visible: true, error: false });
+    assert.deepEqual(await waitForStatus(page, 'Conta salva com sucesso!'), {
+      text: 'Conta salva com sucesso!',
+      visible: true,
+      error: false,
+    });
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco: R$ 800,00', 'Corretora <b>XP</b>: R$ 2.500,00']);
     assert.equal(await page.locator('#accountsDashboard b').count(), 0, 'the name is text');
     let saved = (await storedState(page)).settings.accounts;
     assert.equal(saved.length, 3);
     assert.match(saved[2].id, /^acc-\d+$/);
-    assert.deepEqual({ ...saved[2], id: 'id' }, { id: 'id', name: 'Corretora <b>XP</b>', balance: 2500, type: 'investment', yieldsEnabled: true });
+    assert.deepEqual(
+      { ...saved[2], id: 'id' },
+      { id: 'id', name: 'Corretora <b>XP</b>', balance: 2500, type: 'investment', yieldsEnabled: true },
+    );
     assert.equal(await page.locator('#accountName').inputValue(), '', 'the form is back in add mode');
 
     // Edit the bank: the initial balance moves the current one by the same difference.
@@ -119,8 +179,18 @@ describe('accounts', () => {
     await typeMoney(page, '#accountBalance', '1.500');
     await page.locator('#saveAccountButton').click();
     await waitForStatus(page, 'Conta atualizada com sucesso!');
-    assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco do Brasil: R$ 1.300,00', 'Corretora <b>XP</b>: R$ 2.500,00']);
-    assert.deepEqual((await storedState(page)).settings.accounts[1], { id: 'acc-2', name: 'Banco do Brasil', balance: 1500, type: 'checking', yieldsEnabled: false });
+    assert.deepEqual(await balanceCards(page), [
+      'Carteira: R$ 50,00',
+      'Banco do Brasil: R$ 1.300,00',
+      'Corretora <b>XP</b>: R$ 2.500,00',
+    ]);
+    assert.deepEqual((await storedState(page)).settings.accounts[1], {
+      id: 'acc-2',
+      name: 'Banco do Brasil',
+      balance: 1500,
+      type: 'checking',
+      yieldsEnabled: false,
+    });
 
     // "Cancelar" leaves edit mode without saving.
     await listButton(page, 'Carteira', 'Editar Conta').click();
@@ -134,26 +204,35 @@ describe('accounts', () => {
     await page.locator('#accountName').fill('   ');
     await typeMoney(page, '#accountBalance', '1');
     await page.locator('#saveAccountButton').click();
-    assert.deepEqual(await waitForStatus(page, 'O nome da conta é obrigatório.'), { text: 'O nome da conta é obrigatório.', visible: true, error: true });
+    assert.deepEqual(await waitForStatus(page, 'O nome da conta é obrigatório.'), {
+      text: 'O nome da conta é obrigatório.',
+      visible: true,
+      error: true,
+    });
     assert.deepEqual(await storedState(page), before);
 
     // Delete the investment account after the question.
     await listButton(page, 'Corretora', 'Excluir Conta').click();
     assert.equal(await isOpen(page, 'confirmationModal'), true);
     assert.equal(await page.locator('#confirmationTitle').textContent(), 'Excluir Conta');
-    assert.equal(await page.locator('#confirmationMessage').innerText(),
-      'Tem certeza que deseja excluir a conta "Corretora <b>XP</b>"?\n\nAtenção: Todas as transações associadas a esta conta perderão o vínculo.');
+    assert.equal(
+      await page.locator('#confirmationMessage').innerText(),
+      'Tem certeza que deseja excluir a conta "Corretora <b>XP</b>"?\n\nAtenção: Todas as transações associadas a esta conta perderão o vínculo.',
+    );
     await page.locator('#confirmActionButton').click();
     await page.waitForFunction(() => document.querySelectorAll('#accountsListContainer .account-list-item').length === 2);
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco do Brasil: R$ 1.300,00']);
-    assert.deepEqual((await storedState(page)).settings.accounts.map((account) => account.name), ['Carteira', 'Banco do Brasil']);
+    assert.deepEqual(
+      (await storedState(page)).settings.accounts.map((account) => account.name),
+      ['Carteira', 'Banco do Brasil'],
+    );
 
     await page.locator('#doneAccountsModal').click();
     assert.equal(await isOpen(page, 'manageAccountsModal'), false);
     assert.deepEqual(watcher.problems, []);
   });
 
-  test('adjust a balance from the account list: the typed real balance becomes the card\'s balance', async (t) => {
+  test("adjust a balance from the account list: the typed real balance becomes the card's balance", async (t) => {
     const { page, watcher } = await open(t, state());
     await page.locator('#manageAccountsButton').click();
     await listButton(page, 'Banco', 'Ajustar Saldo').click();
@@ -167,7 +246,10 @@ describe('accounts', () => {
     await waitForStatus(page, 'Saldo ajustado com sucesso com um lançamento de R$\u00A049,50.');
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 50,00', 'Banco: R$ 750,50']);
     const [adjustment] = (await storedState(page))['2025'].Maio.expenses.filter((entry) => entry.category === 'Ajuste de Saldo');
-    assert.deepEqual([adjustment.amount, adjustment.accountId, adjustment.paymentStatus, adjustment.date], [49.5, 'acc-2', 'Conciliado', '2025-05-20']);
+    assert.deepEqual(
+      [adjustment.amount, adjustment.accountId, adjustment.paymentStatus, adjustment.date],
+      [49.5, 'acc-2', 'Conciliado', '2025-05-20'],
+    );
     assert.equal((await storedState(page)).settings.accounts[1].balance, 1000, 'the initial balance is not touched');
     assert.deepEqual(watcher.problems, []);
   });
@@ -181,7 +263,10 @@ describe('transfers', () => {
     assert.equal(await page.locator('#movementModalTitle').textContent(), 'Nova Movimentação');
     assert.equal(await page.locator('#movementDate').inputValue(), '20/05/2025', 'shown day first');
     assert.deepEqual(await choiceLabels(page, '#sourceAccount'), ['Carteira (R$ 50,00)', 'Banco (R$ 800,00)']);
-    assert.deepEqual([await page.locator('#sourceAccount').inputValue(), await page.locator('#destinationAccount').inputValue()], ['acc-1', 'acc-2']);
+    assert.deepEqual(
+      [await page.locator('#sourceAccount').inputValue(), await page.locator('#destinationAccount').inputValue()],
+      ['acc-1', 'acc-2'],
+    );
 
     await page.locator('#sourceAccount').selectOption('acc-2');
     await page.locator('#destinationAccount').selectOption('acc-1');
@@ -191,7 +276,9 @@ describe('transfers', () => {
     await waitForStatus(page, 'Movimentação registrada!');
     assert.equal(await isOpen(page, 'movementModal'), false);
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 350,00', 'Banco: R$ 500,00']);
-    assert.deepEqual(await transferRows(page), [['20/05/2025', 'Saque <img src=x onerror=alert(1)>', 'Banco', 'Carteira', 'R$ 300,00']]);
+    assert.deepEqual(await transferRows(page), [
+      ['20/05/2025', 'Saque <img src=x onerror=alert(1)>', 'Banco', 'Carteira', 'R$ 300,00'],
+    ]);
     assert.equal(await page.locator('#movementsListContainer img').count(), 0, 'the description is text');
     const [stored] = (await storedState(page))['2025'].Maio.movements;
     assert.match(stored.id, /^mov-\d+$/);
@@ -220,8 +307,10 @@ describe('transfers', () => {
     assert.deepEqual(await transferRows(page), [['02/06/2025', '_Sem descrição_', 'Banco', 'Carteira', 'R$ 300,00']]);
     await page.locator('#movements-accordion-trigger').click();
     await page.locator('#movementsListContainer button[title="Excluir"]').click();
-    assert.equal(plain(await page.locator('#confirmationMessage').textContent()),
-      'Tem certeza que deseja excluir a transferência de R$ 300,00? Ela ficará na Lixeira por 30 dias.');
+    assert.equal(
+      plain(await page.locator('#confirmationMessage').textContent()),
+      'Tem certeza que deseja excluir a transferência de R$ 300,00? Ela ficará na Lixeira por 30 dias.',
+    );
     await page.locator('#confirmActionButton').click();
     await waitForStatus(page, 'Movimentação excluída com sucesso.');
     saved = await storedState(page);
@@ -239,8 +328,11 @@ describe('transfers', () => {
     await page.locator('#destinationAccount').selectOption('acc-1');
     await typeMoney(page, '#movementAmount', '10');
     await submit();
-    assert.deepEqual(await waitForStatus(page, 'A conta de origem e destino não podem ser a mesma.'),
-      { text: 'A conta de origem e destino não podem ser a mesma.', visible: true, error: true });
+    assert.deepEqual(await waitForStatus(page, 'A conta de origem e destino não podem ser a mesma.'), {
+      text: 'A conta de origem e destino não podem ser a mesma.',
+      visible: true,
+      error: true,
+    });
 
     await page.locator('#destinationAccount').selectOption('acc-2');
     await typeMoney(page, '#movementAmount', '0');
@@ -265,7 +357,9 @@ describe('transfers', () => {
     // The browser's check of the required choices stops the form first, in the page's words
     // and without the browser's own bubble...
     await page.locator('#sourceAccount').evaluate((select) => {
-      select.addEventListener('invalid', (event) => { window.bubbleLeftToBrowser = !event.defaultPrevented; });
+      select.addEventListener('invalid', (event) => {
+        window.bubbleLeftToBrowser = !event.defaultPrevented;
+      });
     });
     await submit();
     assert.equal(await page.locator('#sourceAccount').evaluate((select) => select.validity.valueMissing), true);
@@ -273,7 +367,9 @@ describe('transfers', () => {
     assert.equal(await page.evaluate(() => window.bubbleLeftToBrowser), false);
     assert.deepEqual(await storedState(page), before);
     // ...and past that check the save refuses it too.
-    await page.locator('#movementForm').evaluate((form) => { form.noValidate = true; });
+    await page.locator('#movementForm').evaluate((form) => {
+      form.noValidate = true;
+    });
     await submit();
     await waitForStatus(page, 'Preencha todos os campos com valores válidos.');
     assert.equal(await isOpen(page, 'movementModal'), true);
@@ -281,7 +377,18 @@ describe('transfers', () => {
   });
 
   test('deleting an account leaves its transfers with "Conta Excluída"; the other side still counts', async (t) => {
-    const may = { movements: [{ id: 'mov-1', sourceAccountId: 'acc-2', destinationAccountId: 'acc-1', amount: 100, date: '2025-05-10', description: 'Troco' }] };
+    const may = {
+      movements: [
+        {
+          id: 'mov-1',
+          sourceAccountId: 'acc-2',
+          destinationAccountId: 'acc-1',
+          amount: 100,
+          date: '2025-05-10',
+          description: 'Troco',
+        },
+      ],
+    };
     const { page, watcher } = await open(t, state({ may }));
     assert.deepEqual(await balanceCards(page), ['Carteira: R$ 150,00', 'Banco: R$ 700,00']);
 
@@ -300,15 +407,34 @@ describe('transfers', () => {
 
     await page.locator('#movements-accordion-trigger').click();
     await page.locator('#movementsListContainer button[title="Editar"]').click();
-    assert.equal(await page.locator('#sourceAccount').evaluate((select) => select.selectedIndex), -1, 'the deleted side is left unselected');
+    assert.equal(
+      await page.locator('#sourceAccount').evaluate((select) => select.selectedIndex),
+      -1,
+      'the deleted side is left unselected',
+    );
     assert.deepEqual(watcher.problems, []);
   });
 });
 
 describe('looks', () => {
   test('the accounts window (add and edit mode), its delete question and the transfer window, in both themes', async (t) => {
-    const may = { movements: [{ id: 'mov-1', sourceAccountId: 'acc-gone', destinationAccountId: 'acc-1', amount: 100, date: '2025-05-10', description: '' }] };
-    const accounts = [WALLET, BANK, { id: 'acc-3', name: 'Poupança da Família Silva', type: 'savings', balance: 12345.67, yieldsEnabled: true }];
+    const may = {
+      movements: [
+        {
+          id: 'mov-1',
+          sourceAccountId: 'acc-gone',
+          destinationAccountId: 'acc-1',
+          amount: 100,
+          date: '2025-05-10',
+          description: '',
+        },
+      ],
+    };
+    const accounts = [
+      WALLET,
+      BANK,
+      { id: 'acc-3', name: 'Poupança da Família Silva', type: 'savings', balance: 12345.67, yieldsEnabled: true },
+    ];
     for (const theme of ['light', 'dark']) {
       const { page, watcher } = await open(t, state({ settings: { theme, accounts }, may }));
       await page.locator('#manageAccountsButton').click();

@@ -11,23 +11,44 @@ import { readStoredEntry as readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const UNREADABLE_STATUS =
   'Erro: os dados salvos não puderam ser lidos. Eles foram mantidos intactos e nenhuma alteração será gravada.';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
 // Opens the main page on `stored` (optional, written to IndexedDB first); `initScript` runs in
 // the page before its own scripts, after the status bar's recorder.
-const openApp = (t, { stored, initScript, colorScheme = 'light' } = {}) => openPage(harness, t, {
-  stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START, initScripts: [recordStatusBar, initScript].filter(Boolean),
-});
+const openApp = (t, { stored, initScript, colorScheme = 'light' } = {}) =>
+  openPage(harness, t, {
+    stored,
+    colorScheme,
+    viewport: VIEWPORT,
+    clockStart: CLOCK_START,
+    initScripts: [recordStatusBar, initScript].filter(Boolean),
+  });
 
 // Keeps each time the status bar was shown or hidden, with its text, so a test can check a
 // message that a slow machine may already have hidden again.
@@ -59,10 +80,11 @@ const appData = (page) => page.evaluate(() => import('./js/data/state.js').then(
 const text = (page, selector) => page.locator(selector).textContent();
 // Opens a window as the page does and waits for its fade-in: a click while the content still
 // slides in lands beside the moving button.
-const openWindow = (page, id) => page.locator(`#${id}`).evaluate((el) => {
-  el.style.display = 'flex';
-  return Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished.catch(() => {})));
-});
+const openWindow = (page, id) =>
+  page.locator(`#${id}`).evaluate((el) => {
+    el.style.display = 'flex';
+    return Promise.all(el.getAnimations({ subtree: true }).map((animation) => animation.finished.catch(() => {})));
+  });
 
 async function statusBar(page) {
   return page.locator('#statusBar').evaluate((bar) => ({
@@ -73,11 +95,14 @@ async function statusBar(page) {
 }
 
 async function monthPicker(page) {
-  return page.locator('#monthsGrid .month-card').evaluateAll((cards) => cards.map((card) => ({
-    name: card.querySelector('.month-name').textContent,
-    current: card.classList.contains('current-calendar-month') && card.querySelector('.current-month-label')?.textContent === 'Atual',
-    selected: card.classList.contains('selected'),
-  })));
+  return page.locator('#monthsGrid .month-card').evaluateAll((cards) =>
+    cards.map((card) => ({
+      name: card.querySelector('.month-name').textContent,
+      current:
+        card.classList.contains('current-calendar-month') && card.querySelector('.current-month-label')?.textContent === 'Atual',
+      selected: card.classList.contains('selected'),
+    })),
+  );
 }
 
 // The month picker as it should look: `current` and `selected` name the marked months.
@@ -91,8 +116,13 @@ const fullYear = (month = () => ({ income: [], expenses: [], movements: [] })) =
 function storedState(settings = {}, buckets = {}) {
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: ['Moradia'] }, accounts: [], ...settings,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário'], expense: ['Moradia'] },
+      accounts: [],
+      ...settings,
     },
     ...buckets,
   };
@@ -122,11 +152,20 @@ describe('first start', () => {
     assert.deepEqual(data['2025'], fullYear());
     assert.equal(data.settings.currentYear, 2025);
     assert.equal(data.settings.hasSeenWelcome, false);
-    assert.deepEqual(data.settings.accounts.map((account) => account.name), ['Carteira (Dinheiro)', 'Conta Corrente Principal']);
+    assert.deepEqual(
+      data.settings.accounts.map((account) => account.name),
+      ['Carteira (Dinheiro)', 'Conta Corrente Principal'],
+    );
     // The welcome names the accounts that are there and the button that is there.
     const welcome = await text(page, '#welcomeModal');
-    assert.match(welcome, /O Veyra já traz as contas “Carteira \(Dinheiro\)” e “Conta Corrente Principal”, que representam onde seu dinheiro está\./);
-    assert.match(welcome, /No botão Contas \(em Configurações\), o lápis de cada uma muda o nome e o saldo inicial, e Adicionar Nova Conta cadastra outras/);
+    assert.match(
+      welcome,
+      /O Veyra já traz as contas “Carteira \(Dinheiro\)” e “Conta Corrente Principal”, que representam onde seu dinheiro está\./,
+    );
+    assert.match(
+      welcome,
+      /No botão Contas \(em Configurações\), o lápis de cada uma muda o nome e o saldo inicial, e Adicionar Nova Conta cadastra outras/,
+    );
     assert.doesNotMatch(welcome, /Gerenciar Contas|Cadastre suas Contas/);
     assert.equal((await text(page, '#manageAccountsButton')).trim(), 'Contas');
     assert.equal(await page.locator('#accountFormTitle').textContent(), 'Adicionar Nova Conta');
@@ -140,8 +179,10 @@ describe('first start', () => {
     // The message is shown, and has gone once its 2000 ms have passed.
     await page.clock.runFor(2000);
     const [shown, hidden, ...more] = await statusLog(page);
-    assert.deepEqual([shown.text, shown.visible, hidden.text, hidden.visible, more],
-      ['Bem-vindo! Planilha pronta.', true, 'Bem-vindo! Planilha pronta.', false, []]);
+    assert.deepEqual(
+      [shown.text, shown.visible, hidden.text, hidden.visible, more],
+      ['Bem-vindo! Planilha pronta.', true, 'Bem-vindo! Planilha pronta.', false, []],
+    );
   });
 
   test('"Vamos Começar!" saves hasSeenWelcome, so the next start has no welcome window', async (t) => {
@@ -185,8 +226,11 @@ describe('stored states', () => {
       const { page, watcher } = await openApp(t, { stored: old });
 
       const saved = (await stored(page)).value;
-      assert.deepEqual(saved, { ...old, settings: { ...old.settings, dataVersion: 2 } },
-        `dataVersion ${dataVersion}: stamped and saved as it was loaded, before the months were added`);
+      assert.deepEqual(
+        saved,
+        { ...old, settings: { ...old.settings, dataVersion: 2 } },
+        `dataVersion ${dataVersion}: stamped and saved as it was loaded, before the months were added`,
+      );
       assert.deepEqual(Object.keys((await appData(page))['2025']).sort(), [...MONTHS].sort(), 'prepared in memory');
       assert.equal((await statusBar(page)).text, 'Dados carregados do banco local.');
       const notes = (await watcher.consoleMessages()).map((message) => message.text);
@@ -236,11 +280,12 @@ describe('stored states', () => {
 
   test('the theme toggle is saved and survives a reload', async (t) => {
     const { page } = await openApp(t, { stored: storedState() });
-    const shownTheme = () => page.evaluate(() => ({
-      body: [document.body.classList.contains('dark-mode'), document.body.classList.contains('dark')],
-      icon: document.getElementById('themeIcon').className,
-      meta: document.getElementById('themeColorMeta').content,
-    }));
+    const shownTheme = () =>
+      page.evaluate(() => ({
+        body: [document.body.classList.contains('dark-mode'), document.body.classList.contains('dark')],
+        icon: document.getElementById('themeIcon').className,
+        meta: document.getElementById('themeColorMeta').content,
+      }));
     const dark = { body: [true, true], icon: 'fas fa-moon text-indigo-400', meta: '#111827' };
     const light = { body: [false, false], icon: 'fas fa-sun text-yellow-400', meta: '#3b82f6' };
 
@@ -271,7 +316,10 @@ describe('stored states the boot cannot read', () => {
     ['a text', 'isto não é um estado'],
     ['a record without settings', { 2025: { Maio: { income: [], expenses: [], movements: [] } } }],
     ['settings that are not a record', { settings: [1, 2, 3], 2025: {} }],
-    ['a month record that is not a record', storedState({}, { 2025: { Maio: 'corrompido', Junho: { income: [{ id: 'id-2', amount: 3 }] } } })],
+    [
+      'a month record that is not a record',
+      storedState({}, { 2025: { Maio: 'corrompido', Junho: { income: [{ id: 'id-2', amount: 3 }] } } }),
+    ],
   ];
   for (const [label, bad] of CASES) {
     test(`${label}: the boot stops with an error status and the stored data stays untouched`, async (t) => {
@@ -303,12 +351,18 @@ describe('stored states the boot cannot read', () => {
   test('without IndexedDB the page starts from the default state, and a save failure is reported', async (t) => {
     const { page, watcher } = await openApp(t, {
       initScript: () => {
-        IDBFactory.prototype.open = () => { throw new DOMException('IndexedDB bloqueado', 'SecurityError'); };
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('IndexedDB bloqueado', 'SecurityError');
+        };
       },
     });
     // Every read and write of the database fails and says so.
-    for (const failure of [/^console error: Erro no IndexedDB: SecurityError/, /^console error: Não foi possível ler do IndexedDB\./,
-      /^console error: Não foi possível carregar o modelo de IA: SecurityError/, /^console error: Não foi possível salvar a taxa DI em cache: SecurityError/]) {
+    for (const failure of [
+      /^console error: Erro no IndexedDB: SecurityError/,
+      /^console error: Não foi possível ler do IndexedDB\./,
+      /^console error: Não foi possível carregar o modelo de IA: SecurityError/,
+      /^console error: Não foi possível salvar a taxa DI em cache: SecurityError/,
+    ]) {
       watcher.expect(failure);
     }
 
@@ -330,31 +384,43 @@ describe('stored states the boot cannot read', () => {
 
 describe('damaged records the boot cannot read', () => {
   // The raw contents of the state's store, key by key, and one damage applied to it.
-  const rawRecords = (page) => page.evaluate(() => new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const store = db.transaction('appDataStore').objectStore('appDataStore');
-      const keys = store.getAllKeys();
-      const values = store.getAll();
-      store.transaction.oncomplete = () => {
-        db.close();
-        resolve(keys.result.map((key, index) => [key, values.result[index]]));
-      };
-    };
-  }));
-  const damage = (page, [key, value]) => page.evaluate(([recordKey, recordValue]) => new Promise((resolve, reject) => {
-    const request = indexedDB.open('QuilaraDB');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction('appDataStore', 'readwrite');
-      if (recordValue === undefined) transaction.objectStore('appDataStore').delete(recordKey);
-      else transaction.objectStore('appDataStore').put(recordValue, recordKey);
-      transaction.oncomplete = () => { db.close(); resolve(); };
-    };
-  }), [key, value]);
+  const rawRecords = (page) =>
+    page.evaluate(
+      () =>
+        new Promise((resolve, reject) => {
+          const request = indexedDB.open('QuilaraDB');
+          request.onerror = () => reject(request.error);
+          request.onsuccess = () => {
+            const db = request.result;
+            const store = db.transaction('appDataStore').objectStore('appDataStore');
+            const keys = store.getAllKeys();
+            const values = store.getAll();
+            store.transaction.oncomplete = () => {
+              db.close();
+              resolve(keys.result.map((key, index) => [key, values.result[index]]));
+            };
+          };
+        }),
+    );
+  const damage = (page, [key, value]) =>
+    page.evaluate(
+      ([recordKey, recordValue]) =>
+        new Promise((resolve, reject) => {
+          const request = indexedDB.open('QuilaraDB');
+          request.onerror = () => reject(request.error);
+          request.onsuccess = () => {
+            const db = request.result;
+            const transaction = db.transaction('appDataStore', 'readwrite');
+            if (recordValue === undefined) transaction.objectStore('appDataStore').delete(recordKey);
+            else transaction.objectStore('appDataStore').put(recordValue, recordKey);
+            transaction.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+          };
+        }),
+      [key, value],
+    );
 
   const month = (yearKey, monthKey) => ({ yearKey, monthKey, month: { income: [], expenses: [], movements: [] } });
   const CASES = [
@@ -367,12 +433,17 @@ describe('damaged records the boot cannot read', () => {
   for (const [label, change] of CASES) {
     test(`${label}: the boot stops and every record stays as it was`, async (t) => {
       const entry = { id: 'e1', amount: 1234.56, date: '2025-05-10', description: 'Aluguel', paymentStatus: 'Pago' };
-      const { page, watcher } = await openApp(t, { stored: storedState({}, { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) }) });
+      const { page, watcher } = await openApp(t, {
+        stored: storedState(
+          {},
+          { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) },
+        ),
+      });
       watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
       // Known fault, still open: on some reloads the failed read also comes out as an
       // uncaught rejection with the same message.
       watcher.expect(/^page error: o registro /, { required: false });
-      await page.locator('#themeToggleButton').click();  // a save: the state is kept as records now
+      await page.locator('#themeToggleButton').click(); // a save: the state is kept as records now
       await page.waitForFunction(() => document.body.classList.contains('dark'));
       await damage(page, change);
       const before = await rawRecords(page);
@@ -441,7 +512,11 @@ describe('windows and controls', () => {
     await page.locator('#cancelModalButton').click();
 
     await openWindow(page, 'budgetModal');
-    await page.locator('#budgetModal').evaluate((el) => { el.onclick = () => { window.__ownClicks = (window.__ownClicks ?? 0) + 1; }; });
+    await page.locator('#budgetModal').evaluate((el) => {
+      el.onclick = () => {
+        window.__ownClicks = (window.__ownClicks ?? 0) + 1;
+      };
+    });
     await page.mouse.click(4, 4);
     assert.equal(await isOpen(page, 'budgetModal'), true);
     assert.equal(await page.evaluate(() => window.__ownClicks), 1);
@@ -451,9 +526,13 @@ describe('windows and controls', () => {
     const { page } = await openApp(t, { stored: storedState() });
     await page.locator('#openHelpCenterButton').click();
     assert.equal(await isOpen(page, 'helpCenterModal'), true);
-    await page.evaluate(() => import('./js/ui/utils.js').then((utils) => {
-      utils.openConfirmationModal('Excluir', 'Excluir a transação?', () => { window.__confirmed = true; });
-    }));
+    await page.evaluate(() =>
+      import('./js/ui/utils.js').then((utils) => {
+        utils.openConfirmationModal('Excluir', 'Excluir a transação?', () => {
+          window.__confirmed = true;
+        });
+      }),
+    );
     await animationsDone(page);
     await saveScreenshot(page, 'app-confirmation-over-help');
 
@@ -463,21 +542,32 @@ describe('windows and controls', () => {
     assert.equal(await isOpen(page, 'helpCenterModal'), false);
     assert.equal(await page.evaluate(() => window.__confirmed), undefined);
     // The dropped action cannot run later either.
-    await page.evaluate(() => import('./js/data/state.js').then((state) => {
-      window.__leftAction = state.currentConfirmAction;
-    }));
+    await page.evaluate(() =>
+      import('./js/data/state.js').then((state) => {
+        window.__leftAction = state.currentConfirmAction;
+      }),
+    );
     assert.equal(await page.evaluate(() => window.__leftAction), null);
   });
 
   test('the confirm button waits for the action, then closes the window; a second click cannot run it twice', async (t) => {
     const { page } = await openApp(t, { stored: storedState() });
-    await page.evaluate(() => import('./js/ui/utils.js').then((utils) => {
-      window.__runs = 0;
-      utils.openConfirmationModal('Excluir', 'Excluir?', () => {
-        window.__runs += 1;
-        return new Promise((resolve) => { window.__finishAction = resolve; });
-      }, 'Excluir');
-    }));
+    await page.evaluate(() =>
+      import('./js/ui/utils.js').then((utils) => {
+        window.__runs = 0;
+        utils.openConfirmationModal(
+          'Excluir',
+          'Excluir?',
+          () => {
+            window.__runs += 1;
+            return new Promise((resolve) => {
+              window.__finishAction = resolve;
+            });
+          },
+          'Excluir',
+        );
+      }),
+    );
     assert.equal(await text(page, '#confirmActionButton'), 'Excluir');
 
     await page.locator('#confirmActionButton').click();
@@ -488,7 +578,9 @@ describe('windows and controls', () => {
     assert.equal(await page.evaluate(() => window.__runs), 1);
 
     // A plain notice (no action) closes at once.
-    await page.evaluate(() => import('./js/ui/utils.js').then((utils) => utils.openConfirmationModal('Aviso', 'Nada a fazer.', null, 'Entendido')));
+    await page.evaluate(() =>
+      import('./js/ui/utils.js').then((utils) => utils.openConfirmationModal('Aviso', 'Nada a fazer.', null, 'Entendido')),
+    );
     await page.locator('#confirmActionButton').click();
     await page.waitForFunction(() => document.getElementById('confirmationModal').style.display === 'none');
   });
@@ -510,9 +602,14 @@ describe('windows and controls', () => {
   test('every money field reads the amount as typed and shows it the Brazilian way once left', async (t) => {
     const { page } = await openApp(t, { stored: storedState() });
     const fields = [
-      ['amount', 'transactionModal'], ['debtTotalAmount', 'debtModal'], ['recurringExpenseAmount', 'recurringExpenseModal'],
-      ['amortizationAmount', 'amortizationModal'], ['accountBalance', 'manageAccountsModal'], ['movementAmount', 'movementModal'],
-      ['yieldAmount', 'yieldsModal'], ['newAccountBalance', 'balanceAdjustmentModal'],
+      ['amount', 'transactionModal'],
+      ['debtTotalAmount', 'debtModal'],
+      ['recurringExpenseAmount', 'recurringExpenseModal'],
+      ['amortizationAmount', 'amortizationModal'],
+      ['accountBalance', 'manageAccountsModal'],
+      ['movementAmount', 'movementModal'],
+      ['yieldAmount', 'yieldsModal'],
+      ['newAccountBalance', 'balanceAdjustmentModal'],
       ['creditCardLimit', 'manageCreditCardsModal', 'tab-content-add-card'],
     ];
     for (const [fieldId, windowId, tabId] of fields) {
@@ -529,12 +626,17 @@ describe('windows and controls', () => {
 
   test('the accordions open and close; picking a month selects it and folds the picker', async (t) => {
     const { page } = await openApp(t, { stored: storedState() });
-    const accordionState = (triggerId, contentId) => page.evaluate(([trigger, content]) => ({
-      expanded: document.getElementById(trigger).getAttribute('aria-expanded'),
-      content: document.getElementById(content).classList.contains('expanded'),
-      chevron: (document.querySelector(`#${trigger} #accordionChevron`) ?? document.querySelector(`#${trigger} .accordion-chevron`))
-        .classList.contains('rotated'),
-    }), [triggerId, contentId]);
+    const accordionState = (triggerId, contentId) =>
+      page.evaluate(
+        ([trigger, content]) => ({
+          expanded: document.getElementById(trigger).getAttribute('aria-expanded'),
+          content: document.getElementById(content).classList.contains('expanded'),
+          chevron: (
+            document.querySelector(`#${trigger} #accordionChevron`) ?? document.querySelector(`#${trigger} .accordion-chevron`)
+          ).classList.contains('rotated'),
+        }),
+        [triggerId, contentId],
+      );
     const OPEN = { expanded: 'true', content: true, chevron: true };
     const CLOSED = { expanded: 'false', content: false, chevron: false };
 

@@ -7,20 +7,43 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp, bridgeCalls, answerCommand, appData, storedState, statusBar, waitForStatus, isOpen,
+  openRecordedApp,
+  bridgeCalls,
+  answerCommand,
+  appData,
+  storedState,
+  statusBar,
+  waitForStatus,
+  isOpen,
 } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const INVALID = 'Arquivo JSON inválido ou estrutura incompatível.';
 const NOT_JSON = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
 const NOT_SAVED = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
 const IMPORTED = 'Dados importados com sucesso!';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Fixtures
@@ -28,23 +51,57 @@ after(async () => { await harness?.close(); });
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 const fullYear = (months = {}) => Object.fromEntries(MONTHS.map((name) => [name, months[name] ?? emptyMonth()]));
 
-const income = (id, date, description, amount) =>
-  ({ id, type: 'income', description, amount, date, category: 'Salário', accountId: 'acc-1', tags: [], status: 'Recebido' });
-const expense = (id, date, description, amount) =>
-  ({ id, type: 'expense', description, amount, date, category: 'Moradia', accountId: 'acc-1', tags: [], paymentStatus: 'Pago' });
-const transfer = (id, date, amount) =>
-  ({ id, sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount, date, description: 'Reserva' });
+const income = (id, date, description, amount) => ({
+  id,
+  type: 'income',
+  description,
+  amount,
+  date,
+  category: 'Salário',
+  accountId: 'acc-1',
+  tags: [],
+  status: 'Recebido',
+});
+const expense = (id, date, description, amount) => ({
+  id,
+  type: 'expense',
+  description,
+  amount,
+  date,
+  category: 'Moradia',
+  accountId: 'acc-1',
+  tags: [],
+  paymentStatus: 'Pago',
+});
+const transfer = (id, date, amount) => ({
+  id,
+  sourceAccountId: 'acc-1',
+  destinationAccountId: 'acc-2',
+  amount,
+  date,
+  description: 'Reserva',
+});
 
 function settings(overrides = {}) {
   return {
-    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-    categories: { income: ['Salário'], expense: ['Moradia'] }, categoryTypes: { Moradia: 'fixed' },
-    debts: [], recurringExpenses: [], budgets: {}, creditCards: [], investmentParameters: [],
+    currentYear: 2025,
+    theme: 'light',
+    dataVersion: 2,
+    hasSeenWelcome: true,
+    categories: { income: ['Salário'], expense: ['Moradia'] },
+    categoryTypes: { Moradia: 'fixed' },
+    debts: [],
+    recurringExpenses: [],
+    budgets: {},
+    creditCards: [],
+    investmentParameters: [],
     accounts: [
       { id: 'acc-1', name: 'Conta Corrente', type: 'checking', balance: 100 },
       { id: 'acc-2', name: 'Poupança', type: 'savings', balance: 0 },
     ],
-    balancesVisible: true, isYearSummaryVisible: true, cachedRates: { cdi: { value: 0, lastUpdated: null } },
+    balancesVisible: true,
+    isYearSummaryVisible: true,
+    cachedRates: { cdi: { value: 0, lastUpdated: null } },
     ...overrides,
   };
 }
@@ -97,12 +154,15 @@ async function restore(page, file) {
   await page.waitForFunction(() => document.getElementById('confirmationModal').style.display === 'flex');
   await page.locator('#confirmActionButton').click();
   assert.deepEqual(await waitForStatus(page, IMPORTED), { text: IMPORTED, visible: true, error: false });
-  await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+  await page.locator('#statusBar').evaluate((bar) => {
+    bar.textContent = '';
+  });
 }
 
 const fileInputValue = (page) => page.locator('#importDataInput').evaluate((input) => input.value);
 const yearShown = (page) => page.locator('#currentYearDisplay').textContent();
-const darkTheme = (page) => page.evaluate(() => document.body.classList.contains('dark-mode') && document.body.classList.contains('dark'));
+const darkTheme = (page) =>
+  page.evaluate(() => document.body.classList.contains('dark-mode') && document.body.classList.contains('dark'));
 
 // ---------------------------------------------------------------------------------------------
 
@@ -111,15 +171,26 @@ describe('backup and restore', () => {
     const source = await openApp(t, SOURCE);
     await answerCommand(source.page, 'save_file_dialog', true);
     await source.page.locator('#exportJsonCardBtn').click();
-    assert.deepEqual(await waitForStatus(source.page, 'Backup salvo com sucesso!'),
-      { text: 'Backup salvo com sucesso!', visible: true, error: false });
+    assert.deepEqual(await waitForStatus(source.page, 'Backup salvo com sucesso!'), {
+      text: 'Backup salvo com sucesso!',
+      visible: true,
+      error: false,
+    });
 
     const [saved, ...more] = await saveDialogCalls(source.page);
     assert.equal(more.length, 0);
-    assert.deepEqual({ ...saved, data: '(below)' },
-      { defaultFilename: 'backup_financeiro_20-05-2025.json', data: '(below)', filterName: 'Arquivo JSON', filterExtensions: ['json'] });
+    assert.deepEqual(
+      { ...saved, data: '(below)' },
+      {
+        defaultFilename: 'backup_financeiro_20-05-2025.json',
+        data: '(below)',
+        filterName: 'Arquivo JSON',
+        filterExtensions: ['json'],
+      },
+    );
     const expectedText = await source.page.evaluate(() =>
-      import('./js/data/state.js').then((state) => JSON.stringify(state.appData, null, 2)));
+      import('./js/data/state.js').then((state) => JSON.stringify(state.appData, null, 2)),
+    );
     assert.equal(saved.data, expectedText, 'the whole state as two-space JSON');
     const backup = JSON.parse(saved.data);
     assert.deepEqual(backup, SOURCE, 'the backup holds the data as it was stored');
@@ -166,8 +237,9 @@ describe('backup and restore', () => {
     }));
     assert.deepEqual(prompt, {
       title: 'Substituir todos os dados?',
-      message: `Todos os dados atuais serão substituídos pelos dados do arquivo ${name}. `
-        + 'Se quiser guardar os dados atuais, cancele e use "Exportar Backup" antes.',
+      message:
+        `Todos os dados atuais serão substituídos pelos dados do arquivo ${name}. ` +
+        'Se quiser guardar os dados atuais, cancele e use "Exportar Backup" antes.',
       fileName: name,
       markup: 0,
       button: 'Importar e Substituir',
@@ -194,13 +266,19 @@ describe('backup and restore', () => {
     const cases = [
       ['no categories', { settings: { currentYear: 2030, theme: 'dark' } }, INVALID],
       ['a month that is a text', month('vazio'), INVALID],
-      ['an entry without an amount', month({ ...emptyMonth(), expenses: [{ id: 'e', date: '2025-05-01', description: 'x' }] }), INVALID],
+      [
+        'an entry without an amount',
+        month({ ...emptyMonth(), expenses: [{ id: 'e', date: '2025-05-01', description: 'x' }] }),
+        INVALID,
+      ],
       ['accounts that are not a list', { settings: settings({ accounts: { 'acc-1': 'Conta' } }) }, INVALID],
       ['text that is not JSON', 'isto não é { JSON', NOT_JSON],
       ['an empty file', '', NOT_JSON],
     ];
     for (const [what, content, message] of cases) {
-      await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+      await page.locator('#statusBar').evaluate((bar) => {
+        bar.textContent = '';
+      });
       await chooseFile(page, jsonFile('backup.json', content));
       assert.deepEqual(await waitForStatus(page, message), { text: message, visible: true, error: true }, what);
       assert.equal(await isOpen(page, 'confirmationModal'), false, what);
@@ -226,7 +304,10 @@ describe('backup and restore', () => {
     assert.equal(data.settings.currentYear, undefined, 'the year shown is not written into the settings');
     assert.equal(await yearShown(page), '2025');
     assert.deepEqual(Object.keys(data).sort(), ['2022', '2025', 'settings']);
-    assert.deepEqual(data['2022'], fullYear({ Março: { income: [], expenses: [sparse[2022].Março.expenses[0]], movements: [] } }));
+    assert.deepEqual(
+      data['2022'],
+      fullYear({ Março: { income: [], expenses: [sparse[2022].Março.expenses[0]], movements: [] } }),
+    );
     assert.deepEqual(data['2025'], fullYear());
     assert.deepEqual(await storedState(page), data);
   });
@@ -238,7 +319,9 @@ describe('backup and restore', () => {
     const before = await appData(page);
     // Every write to IndexedDB fails from now on.
     await page.evaluate(() => {
-      IDBObjectStore.prototype.put = () => { throw new DOMException('Quota exceeded', 'QuotaExceededError'); };
+      IDBObjectStore.prototype.put = () => {
+        throw new DOMException('Quota exceeded', 'QuotaExceededError');
+      };
     });
     await chooseFile(page, jsonFile('backup.json', SOURCE));
     await page.waitForFunction(() => document.getElementById('confirmationModal').style.display === 'flex');
@@ -278,25 +361,29 @@ describe('the month report', () => {
     const message = 'Relatório do mês exportado para .csv!';
     assert.deepEqual(await waitForStatus(page, message), { text: message, visible: true, error: false });
 
-    assert.deepEqual(await saveDialogCalls(page), [{
-      defaultFilename: 'relatorio_maio_2025.csv',
-      data: '\uFEFF' + [
-        'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
-        '05/05/2025;Salário;Salário;"987,50";;Recebido;Conta Corrente',
-        '10/05/2025;"Aluguel; ""centro"", maio";Moradia;;"1037,50";Pago;Conta Corrente',
-        '',
-        ';;Total Receitas:;"987,50"',
-        ';;Total Despesas:;;"1037,50"',
-        ';;Total Recebido:;"987,50"',
-        ';;Total a Receber:;"0,00"',
-        ';;Total Pago:;;"1037,50"',
-        ';;Total a Pagar:;;"0,00"',
-        ';;Saldo do Mês:;"-50,00"',
-        ';;Saldo Previsto:;"-50,00"',
-      ].join('\n'),
-      filterName: 'Arquivo CSV',
-      filterExtensions: ['csv'],
-    }]);
+    assert.deepEqual(await saveDialogCalls(page), [
+      {
+        defaultFilename: 'relatorio_maio_2025.csv',
+        data:
+          '\uFEFF' +
+          [
+            'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
+            '05/05/2025;Salário;Salário;"987,50";;Recebido;Conta Corrente',
+            '10/05/2025;"Aluguel; ""centro"", maio";Moradia;;"1037,50";Pago;Conta Corrente',
+            '',
+            ';;Total Receitas:;"987,50"',
+            ';;Total Despesas:;;"1037,50"',
+            ';;Total Recebido:;"987,50"',
+            ';;Total a Receber:;"0,00"',
+            ';;Total Pago:;;"1037,50"',
+            ';;Total a Pagar:;;"0,00"',
+            ';;Saldo do Mês:;"-50,00"',
+            ';;Saldo Previsto:;"-50,00"',
+          ].join('\n'),
+        filterName: 'Arquivo CSV',
+        filterExtensions: ['csv'],
+      },
+    ]);
   });
 
   test('chart, month summary and report agree on what was received and paid and on what is pending', async (t) => {
@@ -305,36 +392,63 @@ describe('the month report', () => {
     // would be 5.480,17 − 5.370,00 = 110,17; what happened gives 3.750,07 − 4.370,00 = −619,93.
     const pending = (entry, status) => ({ ...entry, ...status, accountId: undefined });
     const month = {
-      income: [income('i-1', '2025-05-05', 'Salário', 3750.07), pending(income('i-2', '2025-05-20', 'Freela', 1730.1), { status: 'A Receber' })],
+      income: [
+        income('i-1', '2025-05-05', 'Salário', 3750.07),
+        pending(income('i-2', '2025-05-20', 'Freela', 1730.1), { status: 'A Receber' }),
+      ],
       expenses: [
         expense('e-1', '2025-05-10', 'Aluguel', 2800),
         { ...expense('e-2', '2025-05-12', 'Mercado', 1570), category: 'Supermercado' },
         pending({ ...expense('e-3', '2025-05-25', 'Luz', 300), category: 'Luz' }, { paymentStatus: 'Pendente' }),
-        pending({ ...expense('e-4', '2025-05-15', 'Celular (1/10)', 700), category: 'Compras Parceladas', debtId: 'd', isFromInstallment: true },
-          { paymentStatus: 'Pendente' }),
+        pending(
+          {
+            ...expense('e-4', '2025-05-15', 'Celular (1/10)', 700),
+            category: 'Compras Parceladas',
+            debtId: 'd',
+            isFromInstallment: true,
+          },
+          { paymentStatus: 'Pendente' },
+        ),
       ],
       movements: [],
     };
     const { page } = await openApp(t, { settings: settings(), 2025: fullYear({ Maio: month }) });
     await answerCommand(page, 'save_file_dialog', true);
     const shown = await page.evaluate(() => ({
-      summary: [...document.querySelectorAll('#monthSummary .summary-card')].map((card) => [...card.children].map((el) => el.textContent)),
-      bars: [...document.querySelectorAll('#incomeExpenseBarChartContainer rect')].map((rect) => rect.querySelector('title')?.textContent),
-      balance: [...document.querySelectorAll('#incomeExpenseBarChartContainer text')].map((text) => text.textContent).find((text) => text.startsWith('Saldo')),
+      summary: [...document.querySelectorAll('#monthSummary .summary-card')].map((card) =>
+        [...card.children].map((el) => el.textContent),
+      ),
+      bars: [...document.querySelectorAll('#incomeExpenseBarChartContainer rect')].map(
+        (rect) => rect.querySelector('title')?.textContent,
+      ),
+      balance: [...document.querySelectorAll('#incomeExpenseBarChartContainer text')]
+        .map((text) => text.textContent)
+        .find((text) => text.startsWith('Saldo')),
       legend: [...document.getElementById('incomeExpenseBarChartLegend').children].map((el) => el.textContent),
     }));
     const money = (text) => text.replace(/\u00a0/g, ' ');
-    assert.deepEqual(shown.summary.map((card) => card.map(money)), [
-      ['Total Recebido', 'R$ 3.750,07', 'A receber: R$ 1.730,10'],
-      ['Gastos Pagos', 'R$ 4.370,00', 'A pagar: R$ 300,00'],
-      ['Dívidas Pagas', 'R$ 0,00', 'A pagar: R$ 700,00'],
-      ['Saldo do Mês', '-R$ 619,93', 'Previsto, com os pendentes: R$ 110,17'],
-    ]);
+    assert.deepEqual(
+      shown.summary.map((card) => card.map(money)),
+      [
+        ['Total Recebido', 'R$ 3.750,07', 'A receber: R$ 1.730,10'],
+        ['Gastos Pagos', 'R$ 4.370,00', 'A pagar: R$ 300,00'],
+        ['Dívidas Pagas', 'R$ 0,00', 'A pagar: R$ 700,00'],
+        ['Saldo do Mês', '-R$ 619,93', 'Previsto, com os pendentes: R$ 110,17'],
+      ],
+    );
     assert.deepEqual(shown.bars.map(money), [
-      'Receitas (recebido): R$ 3.750,07', 'Receitas (a receber): R$ 1.730,10', 'Despesas (pago): R$ 4.370,00', 'Despesas (a pagar): R$ 1.000,00']);
+      'Receitas (recebido): R$ 3.750,07',
+      'Receitas (a receber): R$ 1.730,10',
+      'Despesas (pago): R$ 4.370,00',
+      'Despesas (a pagar): R$ 1.000,00',
+    ]);
     assert.equal(money(shown.balance), 'Saldo: -R$ 619,93');
-    assert.deepEqual(shown.legend.map(money), ['Recebido / pago', 'A receber: R$ 1.730,10', 'A pagar: R$ 1.000,00',
-      'Saldo previsto, com os pendentes: R$ 110,17']);
+    assert.deepEqual(shown.legend.map(money), [
+      'Recebido / pago',
+      'A receber: R$ 1.730,10',
+      'A pagar: R$ 1.000,00',
+      'Saldo previsto, com os pendentes: R$ 110,17',
+    ]);
 
     await page.locator('#exportCsvCardBtn').click();
     await waitForStatus(page, 'Relatório do mês exportado para .csv!');
@@ -387,12 +501,17 @@ describe('the month report', () => {
     // false: the dialog was cancelled; no answer: host-mock, which writes nothing.
     for (const answer of [false, undefined]) {
       if (answer === false) await answerCommand(page, 'save_file_dialog', false);
-      else await page.evaluate(() => { delete window.__bridge.answers.save_file_dialog; });
+      else
+        await page.evaluate(() => {
+          delete window.__bridge.answers.save_file_dialog;
+        });
       for (const button of ['#exportJsonCardBtn', '#exportCsvCardBtn']) {
         const callsBefore = (await saveDialogCalls(page)).length;
         await page.locator(button).click();
-        await page.waitForFunction((count) => window.__bridge.calls
-          .filter((call) => call.command === 'save_file_dialog').length > count, callsBefore);
+        await page.waitForFunction(
+          (count) => window.__bridge.calls.filter((call) => call.command === 'save_file_dialog').length > count,
+          callsBefore,
+        );
         await page.evaluate(() => new Promise((resolve) => queueMicrotask(resolve)));
         assert.equal((await statusBar(page)).visible, false, `${button}, answer ${answer}`);
       }

@@ -12,14 +12,41 @@ import { viewMonth } from './support/month-picker.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
-const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Lazer', 'Supermercado', 'Gás',
-  'Internet', 'Viagens', 'Água', 'Compras Parceladas'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
+const EXPENSE_CATEGORIES = [
+  'Moradia',
+  'Alimentação',
+  'Transporte',
+  'Saúde',
+  'Lazer',
+  'Supermercado',
+  'Gás',
+  'Internet',
+  'Viagens',
+  'Água',
+  'Compras Parceladas',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 const fullYear = () => Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -27,9 +54,16 @@ const fullYear = () => Object.fromEntries(MONTHS.map((name) => [name, { income: 
 function storedState(settings = {}) {
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário', 'Vendas'], expense: [...EXPENSE_CATEGORIES] }, categoryTypes: {},
-      accounts: [BANK], debts: [], recurringExpenses: [], ...settings,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário', 'Vendas'], expense: [...EXPENSE_CATEGORIES] },
+      categoryTypes: {},
+      accounts: [BANK],
+      debts: [],
+      recurringExpenses: [],
+      ...settings,
     },
     2025: fullYear(),
   };
@@ -40,11 +74,13 @@ const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
 
 const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
-const statusBar = (page) => page.locator('#statusBar').evaluate((bar) => ({ text: bar.textContent, error: bar.classList.contains('status-error') }));
+const statusBar = (page) =>
+  page.locator('#statusBar').evaluate((bar) => ({ text: bar.textContent, error: bar.classList.contains('status-error') }));
 
-const categoryLine = (page, listId, name) => page.locator(`#${listId} .category-item`, {
-  has: page.locator('span', { hasText: new RegExp(`^${name}$`) }),
-});
+const categoryLine = (page, listId, name) =>
+  page.locator(`#${listId} .category-item`, {
+    has: page.locator('span', { hasText: new RegExp(`^${name}$`) }),
+  });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -68,7 +104,9 @@ describe('categories', () => {
     const academia = categoryLine(page, 'expenseCategoriesList', 'academia');
     assert.equal(await academia.locator('.category-type-select').inputValue(), 'variable');
     await academia.locator('.category-type-select').selectOption('fixed');
-    await page.waitForFunction(() => document.getElementById('statusBar').textContent === "Categoria 'academia' definida como Fixa.");
+    await page.waitForFunction(
+      () => document.getElementById('statusBar').textContent === "Categoria 'academia' definida como Fixa.",
+    );
     let data = await stored(page);
     assert.equal(data.settings.categoryTypes.academia, 'fixed');
     assert.ok(data.settings.categories.expense.includes('academia'));
@@ -80,7 +118,10 @@ describe('categories', () => {
     assert.equal(data.settings.categories.expense.filter((name) => name === 'Lazer').length, 1);
 
     await categoryLine(page, 'expenseCategoriesList', 'academia').locator('button[title="Excluir"]').click();
-    assert.equal(await page.locator('#confirmationMessage').textContent(), 'Tem certeza que deseja remover a categoria "academia"?');
+    assert.equal(
+      await page.locator('#confirmationMessage').textContent(),
+      'Tem certeza que deseja remover a categoria "academia"?',
+    );
     await page.locator('#confirmActionButton').click();
     await page.waitForFunction(() => document.getElementById('statusBar').textContent === 'Categoria "academia" removida.');
     data = await stored(page);
@@ -106,23 +147,33 @@ describe('categories', () => {
     assert.equal(await page.locator('#category').inputValue(), 'Lazer', 'two characters suggest nothing');
     assert.deepEqual(watcher.problems, []);
   });
-  test('a recurring bill\'s description gets the same category as an expense with that description', async (t) => {
+  test("a recurring bill's description gets the same category as an expense with that description", async (t) => {
     const { page, watcher } = await openApp(t, storedState());
-    const DESCRIPTIONS = [['Internet Vivo Fibra', 'Internet'], ['Cedae agosto', 'Água'], ['Gás de cozinha', 'Gás']];
+    const DESCRIPTIONS = [
+      ['Internet Vivo Fibra', 'Internet'],
+      ['Cedae agosto', 'Água'],
+      ['Gás de cozinha', 'Gás'],
+    ];
     const suggested = async (open, descriptionId, categoryId) => {
       const found = [];
       for (const [description] of DESCRIPTIONS) {
         await open();
         assert.equal(await page.locator(`#${categoryId}`).inputValue(), 'Moradia', 'the form opens on the first category');
         await page.locator(`#${descriptionId}`).pressSequentially(description);
-        await page.waitForFunction((id) => document.getElementById(id).value !== 'Moradia', categoryId, { timeout: 5000 }).catch(() => {});
+        await page
+          .waitForFunction((id) => document.getElementById(id).value !== 'Moradia', categoryId, { timeout: 5000 })
+          .catch(() => {});
         found.push([description, await page.locator(`#${categoryId}`).inputValue()]);
         await page.keyboard.press('Escape');
       }
       return found;
     };
     const asExpense = await suggested(() => page.locator('button[title="Nova despesa"]').click(), 'description', 'category');
-    const asBill = await suggested(() => page.locator('#manageRecurringExpensesButton').click(), 'recurringExpenseDescription', 'recurringExpenseCategory');
+    const asBill = await suggested(
+      () => page.locator('#manageRecurringExpensesButton').click(),
+      'recurringExpenseDescription',
+      'recurringExpenseCategory',
+    );
     assert.deepEqual(asExpense, DESCRIPTIONS);
     assert.deepEqual(asBill, DESCRIPTIONS);
     assert.deepEqual(watcher.problems, []);
@@ -155,17 +206,43 @@ describe('recurring expenses', () => {
 
     const data = await stored(page);
     const [template] = data.settings.recurringExpenses;
-    assert.deepEqual({ ...template, id: undefined }, {
-      id: undefined, description: 'Internet Fibra', amount: 129.9, dueDay: 31, category: 'Internet', startDate: '2025-03-10', endDate: null,
-    });
-    const dates = MONTHS.flatMap((name) => data['2025'][name].expenses.filter((entry) => entry.recurringExpenseId === template.id).map((entry) => entry.date));
+    assert.deepEqual(
+      { ...template, id: undefined },
+      {
+        id: undefined,
+        description: 'Internet Fibra',
+        amount: 129.9,
+        dueDay: 31,
+        category: 'Internet',
+        startDate: '2025-03-10',
+        endDate: null,
+      },
+    );
+    const dates = MONTHS.flatMap((name) =>
+      data['2025'][name].expenses.filter((entry) => entry.recurringExpenseId === template.id).map((entry) => entry.date),
+    );
     // Months without a 31st get the bill on their last day.
-    assert.deepEqual(dates, ['2025-03-31', '2025-04-30', '2025-05-31', '2025-06-30', '2025-07-31', '2025-08-31', '2025-09-30',
-      '2025-10-31', '2025-11-30', '2025-12-31']);
+    assert.deepEqual(dates, [
+      '2025-03-31',
+      '2025-04-30',
+      '2025-05-31',
+      '2025-06-30',
+      '2025-07-31',
+      '2025-08-31',
+      '2025-09-30',
+      '2025-10-31',
+      '2025-11-30',
+      '2025-12-31',
+    ]);
 
     await page.locator('#recurring-expenses-accordion-trigger').click();
-    await page.waitForFunction(() => document.querySelectorAll('#recurringExpenseListContainer .recurring-expense-item').length === 1);
-    assert.match(await page.locator('#recurringExpenseListContainer .recurring-expense-item').textContent(), /Internet Fibra.*Vence todo dia:\s*31.*Ativa/s);
+    await page.waitForFunction(
+      () => document.querySelectorAll('#recurringExpenseListContainer .recurring-expense-item').length === 1,
+    );
+    assert.match(
+      await page.locator('#recurringExpenseListContainer .recurring-expense-item').textContent(),
+      /Internet Fibra.*Vence todo dia:\s*31.*Ativa/s,
+    );
 
     await viewMonth(page, 'Julho');
     const julyRow = page.locator('#expensesTable tbody tr', { hasText: 'Internet Fibra' });
@@ -177,8 +254,10 @@ describe('recurring expenses', () => {
     await page.waitForFunction(() => document.getElementById('transactionModal').style.display === 'none');
 
     const july = (await stored(page))['2025'].Julho.expenses;
-    assert.deepEqual(july.map((entry) => [entry.description, entry.amount, entry.date, entry.paymentStatus, entry.accountId]),
-      [['Internet Fibra', 129.9, '2025-07-31', 'Pago', BANK.id]]);
+    assert.deepEqual(
+      july.map((entry) => [entry.description, entry.amount, entry.date, entry.paymentStatus, entry.accountId]),
+      [['Internet Fibra', 129.9, '2025-07-31', 'Pago', BANK.id]],
+    );
     assert.equal(await julyRow.locator('button[title="Confirmar Pagamento"]').count(), 0, 'no "Pagar" once paid');
     assert.deepEqual(watcher.problems, []);
   });
@@ -187,17 +266,30 @@ describe('recurring expenses', () => {
 describe('screenshots', () => {
   test('the category and recurring windows in both themes', async (t) => {
     const template = {
-      id: 'tpl-1', description: 'Aluguel do apartamento', amount: 1850, dueDay: 10, category: 'Moradia', startDate: '2025-01-01', endDate: null,
+      id: 'tpl-1',
+      description: 'Aluguel do apartamento',
+      amount: 1850,
+      dueDay: 10,
+      category: 'Moradia',
+      startDate: '2025-01-01',
+      endDate: null,
     };
     for (const theme of ['light', 'dark']) {
-      const { page, watcher } = await openApp(t, storedState({
-        theme, recurringExpenses: [template], categoryTypes: { Moradia: 'fixed', Internet: 'fixed' },
-      }));
+      const { page, watcher } = await openApp(
+        t,
+        storedState({
+          theme,
+          recurringExpenses: [template],
+          categoryTypes: { Moradia: 'fixed', Internet: 'fixed' },
+        }),
+      );
       await page.locator('#manageCategoriesButton').click();
       await animationsDone(page);
       await saveScreenshot(page, `categories-window-${theme}`);
       // The end of the expense list, with the locked installment category.
-      await page.locator('#expenseCategoriesList').evaluate((list) => { list.scrollTop = list.scrollHeight; });
+      await page.locator('#expenseCategoriesList').evaluate((list) => {
+        list.scrollTop = list.scrollHeight;
+      });
       await saveScreenshot(page, `categories-window-end-${theme}`);
       await page.keyboard.press('Escape');
 

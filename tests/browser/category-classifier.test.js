@@ -9,30 +9,64 @@ import { openApp as openPage } from './support/open-app.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Educação', 'Lazer', 'Compras Parceladas'];
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 // Descriptions of three clear kinds that no keyword of the suggestion table matches.
-const KINDS = [['Mensalidade colégio', 'Educação'], ['Sessão fisioterapia', 'Saúde'], ['Partida boliche', 'Lazer']];
+const KINDS = [
+  ['Mensalidade colégio', 'Educação'],
+  ['Sessão fisioterapia', 'Saúde'],
+  ['Partida boliche', 'Lazer'],
+];
 const NEW_DESCRIPTION = 'Colégio novo';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 function storedState(expenseCount) {
   const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
   year.Maio.expenses = Array.from({ length: expenseCount }, (_, i) => ({
-    id: `id-${i}`, type: 'expense', description: `${KINDS[i % 3][0]} ${i + 1}`, category: KINDS[i % 3][1],
-    amount: 50 + i, date: `2025-05-${String(1 + (i % 19)).padStart(2, '0')}`, paymentStatus: 'Pago',
-    accountId: BANK.id, tags: [], isFromInstallment: false, isRecurring: false,
+    id: `id-${i}`,
+    type: 'expense',
+    description: `${KINDS[i % 3][0]} ${i + 1}`,
+    category: KINDS[i % 3][1],
+    amount: 50 + i,
+    date: `2025-05-${String(1 + (i % 19)).padStart(2, '0')}`,
+    paymentStatus: 'Pago',
+    accountId: BANK.id,
+    tags: [],
+    isFromInstallment: false,
+    isRecurring: false,
   }));
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: [...EXPENSE_CATEGORIES] }, categoryTypes: {},
-      accounts: [BANK], debts: [], recurringExpenses: [],
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário'], expense: [...EXPENSE_CATEGORIES] },
+      categoryTypes: {},
+      accounts: [BANK],
+      debts: [],
+      recurringExpenses: [],
     },
     2025: year,
   };
@@ -43,8 +77,10 @@ const openApp = (t, stored) => openPage(harness, t, { stored, viewport: VIEWPORT
 // Lets the training that starts half a second after the boot run to its end (its last step
 // logs the save of the model, or that there were too few expenses).
 async function trainingSettled(page, watcher) {
-  const done = (messages) => messages.some(({ text }) => text === 'Modelo de IA salvo no banco de dados.'
-    || text.startsWith('IA: Quantidade de transações'));
+  const done = (messages) =>
+    messages.some(
+      ({ text }) => text === 'Modelo de IA salvo no banco de dados.' || text.startsWith('IA: Quantidade de transações'),
+    );
   for (let attempt = 0; attempt < 100; attempt += 1) {
     await page.clock.runFor(100);
     if (done(await watcher.consoleMessages())) return;
@@ -63,8 +99,14 @@ describe('category learned from the stored expenses', () => {
       await trainingSettled(page, watcher);
       assert.ok((await watcher.consoleMessages()).some(({ text }) => text === training));
       // The description must owe its category to the classifier, not to a keyword.
-      assert.equal(await page.evaluate(([text, offered]) => import('./js/data/categories.js')
-        .then((categories) => categories.keywordCategoryFor(text, offered)), [NEW_DESCRIPTION, EXPENSE_CATEGORIES]), null);
+      assert.equal(
+        await page.evaluate(
+          ([text, offered]) =>
+            import('./js/data/categories.js').then((categories) => categories.keywordCategoryFor(text, offered)),
+          [NEW_DESCRIPTION, EXPENSE_CATEGORIES],
+        ),
+        null,
+      );
 
       await page.locator('button[title="Nova despesa"]').click();
       assert.equal(await page.locator('#category').inputValue(), 'Moradia');

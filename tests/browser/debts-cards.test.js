@@ -15,12 +15,28 @@ import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/r
 import { bootFinished, animationsDone } from './support/open-app.js';
 import { viewMonth } from './support/month-picker.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Stored state: one bank account, one card, and optionally a debt of six installments of 100.
@@ -29,8 +45,18 @@ const BANK = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 2000 };
 const SAVINGS = { id: 'acc-2', name: 'Poupança', type: 'savings', balance: 500 };
 const CARD = { id: 'cc-1', name: 'Nubank', bank: 'Nubank', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 1500 };
 const DEBT = {
-  id: 'd1', description: 'Sofá', totalAmount: 600, totalInstallments: 6, installmentAmount: 100, purchaseDate: '2025-04-20',
-  closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+  id: 'd1',
+  description: 'Sofá',
+  totalAmount: 600,
+  totalInstallments: 6,
+  installmentAmount: 100,
+  purchaseDate: '2025-04-20',
+  closingDay: 5,
+  dueDay: 10,
+  category: 'Compras Parceladas',
+  interestType: 'none',
+  interestRate: 0,
+  creditCardId: 'cc-1',
 };
 
 function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount = 100 } = {}) {
@@ -38,17 +64,32 @@ function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount
   if (withDebt) {
     for (let n = 1; n <= debt.totalInstallments; n += 1) {
       year[MONTHS[n + 3]].expenses.push({
-        id: `i${n}`, debtId: debt.id, isFromInstallment: true, purchaseDate: debt.purchaseDate, installmentNumber: n,
-        description: `${debt.description} (${n}/${debt.totalInstallments})`, amount: installmentAmount, date: `2025-${String(n + 4).padStart(2, '0')}-10`,
-        category: 'Compras Parceladas', paymentStatus: 'Pendente', creditCardId: debt.creditCardId,
+        id: `i${n}`,
+        debtId: debt.id,
+        isFromInstallment: true,
+        purchaseDate: debt.purchaseDate,
+        installmentNumber: n,
+        description: `${debt.description} (${n}/${debt.totalInstallments})`,
+        amount: installmentAmount,
+        date: `2025-${String(n + 4).padStart(2, '0')}-10`,
+        category: 'Compras Parceladas',
+        paymentStatus: 'Pendente',
+        creditCardId: debt.creditCardId,
       });
     }
   }
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true, balancesVisible: true,
-      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] }, accounts: [BANK], creditCards: [CARD],
-      debts: withDebt ? [debt] : [], recurringExpenses: [],
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
+      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
+      accounts: [BANK],
+      creditCards: [CARD],
+      debts: withDebt ? [debt] : [],
+      recurringExpenses: [],
       ...settings,
     },
     2025: year,
@@ -60,10 +101,14 @@ function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount
 
 const open = (t, stored, contextOptions) => openRecordedApp(t, harness, { stored, contextOptions });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
-const accountBalance = async (page, name) => plain(await page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent());
+const accountBalance = async (page, name) =>
+  plain(await page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent());
 const bankBalance = (page) => accountBalance(page, 'Banco');
 // Every account's balance as the dashboard shows it.
-const balances = async (page) => ({ Banco: await accountBalance(page, 'Banco'), Poupança: await accountBalance(page, 'Poupança') });
+const balances = async (page) => ({
+  Banco: await accountBalance(page, 'Banco'),
+  Poupança: await accountBalance(page, 'Poupança'),
+});
 
 async function openDebtList(page) {
   const expanded = await page.locator('#debtListContainer').evaluate((el) => el.classList.contains('expanded'));
@@ -96,7 +141,10 @@ describe('a card purchase', () => {
     await typeMoney(page, '#debtTotalAmount', '1.000');
     await page.locator('#debtTotalInstallments').fill('10');
     await page.locator('#debtCreditCardSelect').selectOption('cc-1');
-    assert.deepEqual([await page.locator('#debtClosingDay').inputValue(), await page.locator('#debtDueDay').inputValue()], ['5', '10']);
+    assert.deepEqual(
+      [await page.locator('#debtClosingDay').inputValue(), await page.locator('#debtDueDay').inputValue()],
+      ['5', '10'],
+    );
     await page.waitForFunction(() => document.getElementById('debtInstallmentAmountDisplay').value !== '');
     assert.equal(plain(await page.locator('#debtInstallmentAmountDisplay').inputValue()), 'R$ 100,00');
     await page.locator('#debtForm button[type="submit"]').click();
@@ -105,10 +153,22 @@ describe('a card purchase', () => {
 
     // Bought on 20/05 after the closing day: due from 10/06/2025 to 10/03/2026, one per month.
     const stored = await storedState(page);
-    const dates = [...MONTHS.flatMap((name) => stored['2025'][name].expenses), ...MONTHS.flatMap((name) => stored['2026']?.[name]?.expenses ?? [])]
-      .map((entry) => entry.date);
-    assert.deepEqual(dates, ['2025-06-10', '2025-07-10', '2025-08-10', '2025-09-10', '2025-10-10', '2025-11-10', '2025-12-10',
-      '2026-01-10', '2026-02-10', '2026-03-10']);
+    const dates = [
+      ...MONTHS.flatMap((name) => stored['2025'][name].expenses),
+      ...MONTHS.flatMap((name) => stored['2026']?.[name]?.expenses ?? []),
+    ].map((entry) => entry.date);
+    assert.deepEqual(dates, [
+      '2025-06-10',
+      '2025-07-10',
+      '2025-08-10',
+      '2025-09-10',
+      '2025-10-10',
+      '2025-11-10',
+      '2025-12-10',
+      '2026-01-10',
+      '2026-02-10',
+      '2026-03-10',
+    ]);
     await viewMonth(page, 'Junho');
     assert.deepEqual(await expenseDescriptions(page), ['Notebook <b>Pro</b> (1/10)']);
     assert.equal(await page.locator('#expensesTable b').count(), 0, 'the description is text');
@@ -155,15 +215,22 @@ describe('a card purchase', () => {
     await openDebtList(page);
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
     assert.equal(await page.locator('#paySelectedInstallmentsButton').isVisible(), false);
-    for (const id of ['i2', 'i3', 'i4']) await page.locator(`#installmentListContainer .installment-checkbox[value="${id}"]`).check();
+    for (const id of ['i2', 'i3', 'i4'])
+      await page.locator(`#installmentListContainer .installment-checkbox[value="${id}"]`).check();
     await page.locator('#paySelectedInstallmentsButton').click();
     assert.equal(await page.locator('#confirmationTitle').textContent(), 'Pagar Parcelas Selecionadas');
-    assert.match(plain(await page.locator('#confirmationMessage').innerText()), /Pagar 3 parcelas selecionadas, no total de R\$ 300,00\?/);
+    assert.match(
+      plain(await page.locator('#confirmationMessage').innerText()),
+      /Pagar 3 parcelas selecionadas, no total de R\$ 300,00\?/,
+    );
     await page.locator('#confirmActionButton').click();
     await waitForStatus(page, '3 parcelas pagas.');
     assert.equal(await bankBalance(page), 'R$ 1.700,00');
     const stored = await storedState(page);
-    assert.deepEqual(['Maio', 'Junho', 'Julho', 'Agosto'].map((name) => stored['2025'][name].expenses[0].paymentStatus), ['Pendente', 'Pago', 'Pago', 'Pago']);
+    assert.deepEqual(
+      ['Maio', 'Junho', 'Julho', 'Agosto'].map((name) => stored['2025'][name].expenses[0].paymentStatus),
+      ['Pendente', 'Pago', 'Pago', 'Pago'],
+    );
     // Paid today, ahead of their due dates, and the day is recorded: the three carry the same one.
     const paidDays = ['Maio', 'Junho', 'Julho', 'Agosto'].map((name) => stored['2025'][name].expenses[0].paidDate);
     assert.equal(paidDays[0], undefined);
@@ -193,7 +260,10 @@ describe('paying ahead', () => {
     assert.equal(await bankBalance(page), 'R$ 1.700,00');
     assert.match(plain(await page.locator('#debtListContainer .debt-item').innerText()), /Parcela:\s*R\$ 50,00/);
     let stored = await storedState(page);
-    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses.find((entry) => entry.isFromInstallment).amount), [50, 50, 50, 50, 50, 50]);
+    assert.deepEqual(
+      MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses.find((entry) => entry.isFromInstallment).amount),
+      [50, 50, 50, 50, 50, 50],
+    );
 
     const row = page.locator('#expensesTable tbody tr', { hasText: 'Amortização' });
     await row.locator('button[title="Excluir"]').click();
@@ -202,7 +272,10 @@ describe('paying ahead', () => {
     await waitForStatus(page, 'Amortização estornada e parcelas restauradas.');
     assert.equal(await bankBalance(page), 'R$ 2.000,00');
     stored = await storedState(page);
-    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses.find((entry) => entry.isFromInstallment).amount), [100, 100, 100, 100, 100, 100]);
+    assert.deepEqual(
+      MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses.find((entry) => entry.isFromInstallment).amount),
+      [100, 100, 100, 100, 100, 100],
+    );
     assert.deepEqual(stored.settings.debts[0].amortizationHistory, []);
     assert.deepEqual(watcher.problems, []);
   });
@@ -228,20 +301,35 @@ describe('paying ahead', () => {
     assert.equal(await isOpen(page, 'anticipatePaymentModal'), false);
     assert.equal(await isOpen(page, 'installmentManagerModal'), false);
     const stored = await storedState(page);
-    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paymentStatus), ['Pendente', 'Pendente', 'Pendente', 'Pago', 'Pago', 'Pago']);
+    assert.deepEqual(
+      MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paymentStatus),
+      ['Pendente', 'Pendente', 'Pendente', 'Pago', 'Pago', 'Pago'],
+    );
     const entry = stored['2025'].Maio.expenses.find((expense) => expense.description === 'Antecipação 3 parcela(s) - Sofá');
     // The discounted amount leaves the account offered first (no installment was paid yet: the first account).
     assert.equal(entry.amount, Math.round(final * 100) / 100);
     assert.equal(entry.accountId, BANK.id);
-    assert.equal(await bankBalance(page), `R$ ${(2000 - Math.round(final * 100) / 100).toFixed(2).replace('.', ',').replace(/^(\d)(\d{3})/, '$1.$2')}`);
+    assert.equal(
+      await bankBalance(page),
+      `R$ ${(2000 - Math.round(final * 100) / 100)
+        .toFixed(2)
+        .replace('.', ',')
+        .replace(/^(\d)(\d{3})/, '$1.$2')}`,
+    );
 
     // Each settled installment records the day it was paid: today, the early payment's date.
     const today = entry.date;
-    assert.deepEqual(MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paidDate), [undefined, undefined, undefined, today, today, today]);
+    assert.deepEqual(
+      MONTHS.slice(4, 10).map((name) => stored['2025'][name].expenses[0].paidDate),
+      [undefined, undefined, undefined, today, today, today],
+    );
     // "Data Quitação": the third installment's due date while it and the two before are pending.
     // The debt list is drawn again when the page is idle: wait for the day it should show.
-    const settlementShows = (day) => page.waitForFunction((text) => document.getElementById('debtListContainer').innerText
-      .replace(/\s+/g, ' ').includes(`Data Quitação: ${text}`), day);
+    const settlementShows = (day) =>
+      page.waitForFunction(
+        (text) => document.getElementById('debtListContainer').innerText.replace(/\s+/g, ' ').includes(`Data Quitação: ${text}`),
+        day,
+      );
     await settlementShows('10/07/2025');
 
     // The last three settled early too: the debt was settled today, not on 10/10/2025.
@@ -258,8 +346,17 @@ describe('paying ahead', () => {
     await page.locator('#statusBar').getByRole('button', { name: 'Desfazer' }).click();
     await settlementShows('10/07/2025');
     const undone = await storedState(page);
-    assert.deepEqual(MONTHS.slice(4, 7).map((name) => [undone['2025'][name].expenses[0].paymentStatus, 'paidDate' in undone['2025'][name].expenses[0]]),
-      [['Pendente', false], ['Pendente', false], ['Pendente', false]]);
+    assert.deepEqual(
+      MONTHS.slice(4, 7).map((name) => [
+        undone['2025'][name].expenses[0].paymentStatus,
+        'paidDate' in undone['2025'][name].expenses[0],
+      ]),
+      [
+        ['Pendente', false],
+        ['Pendente', false],
+        ['Pendente', false],
+      ],
+    );
     assert.deepEqual(watcher.problems, []);
   });
 });
@@ -274,24 +371,43 @@ function loanState({ paid = 0 } = {}) {
   const amounts = Array(12).fill(100);
   const total = 1200;
   const loan = {
-    id: 'loan', description: 'Empréstimo', totalAmount: total, totalInstallments: amounts.length, installmentAmount: amounts[0],
-    purchaseDate: '2024-12-20', closingDay: 10, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: null,
+    id: 'loan',
+    description: 'Empréstimo',
+    totalAmount: total,
+    totalInstallments: amounts.length,
+    installmentAmount: amounts[0],
+    purchaseDate: '2024-12-20',
+    closingDay: 10,
+    dueDay: 10,
+    category: 'Compras Parceladas',
+    interestType: 'none',
+    interestRate: 0,
+    creditCardId: null,
   };
   const data = state({ settings: { accounts: [BANK, SAVINGS], debts: [loan] } });
   amounts.forEach((amount, index) => {
     data['2025'][MONTHS[index]].expenses.push({
-      id: `l${index + 1}`, debtId: 'loan', isFromInstallment: true, purchaseDate: loan.purchaseDate, installmentNumber: index + 1,
-      description: `Empréstimo (${index + 1}/${amounts.length})`, amount, date: `2025-${String(index + 1).padStart(2, '0')}-10`,
-      category: 'Compras Parceladas', paymentStatus: index < paid ? 'Pago' : 'Pendente', creditCardId: null,
+      id: `l${index + 1}`,
+      debtId: 'loan',
+      isFromInstallment: true,
+      purchaseDate: loan.purchaseDate,
+      installmentNumber: index + 1,
+      description: `Empréstimo (${index + 1}/${amounts.length})`,
+      amount,
+      date: `2025-${String(index + 1).padStart(2, '0')}-10`,
+      category: 'Compras Parceladas',
+      paymentStatus: index < paid ? 'Pago' : 'Pendente',
+      creditCardId: null,
       ...(index < paid ? { accountId: BANK.id, tags: [] } : {}),
     });
   });
   return data;
 }
 
-const installmentsIn = (stored, debtId) => MONTHS.flatMap((name) => stored['2025'][name].expenses)
-  .filter((entry) => entry.debtId === debtId && entry.isFromInstallment)
-  .sort((a, b) => a.installmentNumber - b.installmentNumber);
+const installmentsIn = (stored, debtId) =>
+  MONTHS.flatMap((name) => stored['2025'][name].expenses)
+    .filter((entry) => entry.debtId === debtId && entry.isFromInstallment)
+    .sort((a, b) => a.installmentNumber - b.installmentNumber);
 const summary = (entry) => `${entry.installmentNumber} ${entry.amount} ${entry.paymentStatus} ${entry.accountId ?? '-'}`;
 const debtCard = async (page) => plain(await page.locator('#debtListContainer .debt-item').innerText());
 
@@ -323,8 +439,12 @@ describe('the money always adds up', () => {
       // 12 → 6: 1200 - 300 paid = 900 over installments 4 to 6.
       [{ count: '6' }, 'Este parcelamento já tem 3 parcelas pagas (R$ 300,00).', ['4 300', '5 300', '6 300'], 'R$ 900,00'],
       // 6 → 7 and 1.000,00: 1000 - 300 = 700 over 4 to 7, 175 each.
-      [{ count: '7', total: '1000' }, 'Serão geradas de novo 4 parcelas pendentes com os novos dados, somando R$ 700,00 (cada uma de R$ 175,00)',
-        ['4 175', '5 175', '6 175', '7 175'], 'R$ 700,00'],
+      [
+        { count: '7', total: '1000' },
+        'Serão geradas de novo 4 parcelas pendentes com os novos dados, somando R$ 700,00 (cada uma de R$ 175,00)',
+        ['4 175', '5 175', '6 175', '7 175'],
+        'R$ 700,00',
+      ],
     ];
     for (const [change, question, pendingAfter, owed] of STEPS) {
       const label = JSON.stringify(change);
@@ -345,8 +465,17 @@ describe('the money always adds up', () => {
       await waitForStatus(page, 'Parcelamento atualizado!');
       const installments = installmentsIn(await storedState(page), 'loan');
       assert.deepEqual(installments.slice(0, 3), paidBefore, `${label}: paid ones kept as they were, texts included`);
-      assert.deepEqual(installments.slice(3).map((entry) => `${entry.installmentNumber} ${entry.amount}`), pendingAfter, label);
-      assert.ok(installments.slice(3).every((entry) => entry.paymentStatus === 'Pendente' && entry.description.startsWith('Empréstimo Caixa (')), label);
+      assert.deepEqual(
+        installments.slice(3).map((entry) => `${entry.installmentNumber} ${entry.amount}`),
+        pendingAfter,
+        label,
+      );
+      assert.ok(
+        installments
+          .slice(3)
+          .every((entry) => entry.paymentStatus === 'Pendente' && entry.description.startsWith('Empréstimo Caixa (')),
+        label,
+      );
       assert.deepEqual(await balances(page), expectedBalances, `${label}: balances unchanged`);
       assert.match(await debtCard(page), new RegExp(`Saldo Devedor: ${owed.replace('$', '\\$')}`), label);
     }
@@ -359,16 +488,23 @@ describe('the money always adds up', () => {
     assert.deepEqual(before, { Banco: 'R$ 1.700,00', Poupança: 'R$ 500,00' });
     await openDebtList(page);
     await page.locator('#debtListContainer .debt-item button[title="Excluir"]').click();
-    assert.equal(plain(await page.locator('#confirmationMessage').innerText()).replace(/\n+/g, ' '),
-      'Tem certeza que deseja excluir "Empréstimo"? As 9 parcelas pendentes (R$ 900,00) serão removidas. '
-      + 'As 3 parcelas pagas (R$ 300,00) continuam nas despesas como gastos comuns, sem vínculo com o parcelamento: os saldos das contas não mudam.');
+    assert.equal(
+      plain(await page.locator('#confirmationMessage').innerText()).replace(/\n+/g, ' '),
+      'Tem certeza que deseja excluir "Empréstimo"? As 9 parcelas pendentes (R$ 900,00) serão removidas. ' +
+        'As 3 parcelas pagas (R$ 300,00) continuam nas despesas como gastos comuns, sem vínculo com o parcelamento: os saldos das contas não mudam.',
+    );
     await page.locator('#confirmActionButton').click();
     await waitForStatus(page, 'Parcelamento excluído; o que já foi pago continua nas despesas.');
     assert.deepEqual(await balances(page), before);
     const stored = await storedState(page);
     const left = MONTHS.flatMap((name) => stored['2025'][name].expenses);
-    assert.deepEqual(left.map((entry) => `${entry.description} ${entry.amount} ${entry.paymentStatus} ${entry.accountId} ${entry.debtId} ${entry.isFromInstallment}`),
-      [1, 2, 3].map((n) => `Empréstimo (${n}/12) 100 Pago acc-1 undefined false`));
+    assert.deepEqual(
+      left.map(
+        (entry) =>
+          `${entry.description} ${entry.amount} ${entry.paymentStatus} ${entry.accountId} ${entry.debtId} ${entry.isFromInstallment}`,
+      ),
+      [1, 2, 3].map((n) => `Empréstimo (${n}/12) 100 Pago acc-1 undefined false`),
+    );
     assert.deepEqual(stored.settings.debts, []);
     await viewMonth(page, 'Março');
     assert.deepEqual(await expenseDescriptions(page), ['Empréstimo (3/12)'], 'still in its month, as an expense');
@@ -411,10 +547,19 @@ describe('the money always adds up', () => {
 
     // [step, its status message, balances after, amounts of installments 1 to 6]
     const STEPS = [
-      ['delete', 'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.',
-        { Banco: 'R$ 1.700,00', Poupança: 'R$ 450,00' }, [50, 50, 50, 50, 50, 50]],
+      [
+        'delete',
+        'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.',
+        { Banco: 'R$ 1.700,00', Poupança: 'R$ 450,00' },
+        [50, 50, 50, 50, 50, 50],
+      ],
       ['undo', 'Pagamento desfeito.', { Banco: 'R$ 1.700,00', Poupança: 'R$ 500,00' }, [50, 50, 50, 50, 50, 50]],
-      ['delete', 'Amortização estornada e parcelas restauradas.', { Banco: 'R$ 2.000,00', Poupança: 'R$ 500,00' }, [100, 100, 100, 100, 100, 100]],
+      [
+        'delete',
+        'Amortização estornada e parcelas restauradas.',
+        { Banco: 'R$ 2.000,00', Poupança: 'R$ 500,00' },
+        [100, 100, 100, 100, 100, 100],
+      ],
     ];
     for (const [step, message, expectedBalances, amounts] of STEPS) {
       if (step === 'delete') {
@@ -427,13 +572,20 @@ describe('the money always adds up', () => {
       await waitForStatus(page, message);
       if (step === 'undo') await page.locator('#doneInstallmentManagerModal').click();
       assert.deepEqual(await balances(page), expectedBalances, step);
-      assert.deepEqual(installmentsIn(await storedState(page), 'd1').map((entry) => entry.amount), amounts, step);
+      assert.deepEqual(
+        installmentsIn(await storedState(page), 'd1').map((entry) => entry.amount),
+        amounts,
+        step,
+      );
     }
     assert.deepEqual(watcher.problems, []);
   });
 
   test('1.000,00 in 3 through the form adds up to the cent; amortized to zero it is settled', async (t) => {
-    const { page, watcher } = await open(t, state({ settings: { accounts: [BANK, SAVINGS], creditCards: [{ ...CARD, limit: 5000 }] } }));
+    const { page, watcher } = await open(
+      t,
+      state({ settings: { accounts: [BANK, SAVINGS], creditCards: [{ ...CARD, limit: 5000 }] } }),
+    );
     await page.locator('#manageDebtsButton').click();
     await page.locator('#debtDescription').fill('Geladeira');
     await typeMoney(page, '#debtTotalAmount', '1.000');
@@ -444,15 +596,24 @@ describe('the money always adds up', () => {
     await page.locator('#debtForm button[type="submit"]').click();
     await waitForStatus(page, 'Parcelamento adicionado!');
     const debtId = (await storedState(page)).settings.debts[0].id;
-    assert.deepEqual(installmentsIn(await storedState(page), debtId).map((entry) => entry.amount), [333.33, 333.33, 333.34]);
+    assert.deepEqual(
+      installmentsIn(await storedState(page), debtId).map((entry) => entry.amount),
+      [333.33, 333.33, 333.34],
+    );
     await openDebtList(page);
     assert.match(await debtCard(page), /Saldo Devedor: R\$ 1\.000,00/);
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
-    assert.equal(plain(await page.locator('#installmentManagerSubtitle').textContent()), 'R$ 333,33 x 3 parcelas (última R$ 333,34)');
+    assert.equal(
+      plain(await page.locator('#installmentManagerSubtitle').textContent()),
+      'R$ 333,33 x 3 parcelas (última R$ 333,34)',
+    );
     await page.locator('#doneInstallmentManagerModal').click();
 
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
-    assert.equal(plain(await page.locator('#amortizationDebtInfo').innerText()), 'Geladeira\nSaldo devedor: R$ 1.000,00 (3 parcelas).');
+    assert.equal(
+      plain(await page.locator('#amortizationDebtInfo').innerText()),
+      'Geladeira\nSaldo devedor: R$ 1.000,00 (3 parcelas).',
+    );
     await page.keyboard.type('1000');
     await page.locator('#amortizationAccount').selectOption(SAVINGS.id);
     await page.locator('#confirmAmortizationButton').click();
@@ -464,7 +625,10 @@ describe('the money always adds up', () => {
     assert.match(card, /Próximo Venc\.: Quitada!/);
     assert.match(card, /Saldo Devedor: R\$ 0,00/);
     assert.equal(await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).count(), 0);
-    assert.deepEqual(installmentsIn(await storedState(page), debtId).map((entry) => `${entry.amount} ${entry.paymentStatus}`), ['0 Pago', '0 Pago', '0 Pago']);
+    assert.deepEqual(
+      installmentsIn(await storedState(page), debtId).map((entry) => `${entry.amount} ${entry.paymentStatus}`),
+      ['0 Pago', '0 Pago', '0 Pago'],
+    );
     await page.locator('#debtListContainer .debt-item button', { hasText: 'Detalhes' }).click();
     assert.equal(await page.locator('#installmentListContainer .installment-checkbox').count(), 0, 'nothing pending to select');
     assert.equal(await page.locator('#anticipateInstallmentsBtn').count(), 0);
@@ -476,34 +640,50 @@ describe('the money always adds up', () => {
     const { page, watcher } = await open(t, state({ settings: { accounts: [BANK, SAVINGS] } }));
     // [form, how to fill it, message]
     const REFUSALS = [
-      ['card limit', async () => {
-        await page.locator('#manageCreditCardsButton').click();
-        await page.locator('#tabAddCard').click();
-        await page.locator('#creditCardName').fill('Visa');
-        await page.locator('#creditCardLastFour').fill('4321');
-        await typeMoney(page, '#creditCardLimit', '1.000.000.000.000,00');
-        await page.locator('#creditCardClosingDay').fill('5');
-        await page.locator('#creditCardDueDay').fill('10');
-        await page.locator('#saveCreditCardButton').click();
-      }, 'Valor acima do limite permitido (R$ 999.999.999.999,99).'],
-      ['debt total', async () => {
-        await openDebtForm(page, { total: '1000000000000', count: '2' });
-        await page.locator('#debtForm button[type="submit"]').click();
-      }, 'Valor acima do limite permitido (R$ 999.999.999.999,99).'],
-      ['debt rate', async () => {
-        await openDebtForm(page, { total: '1.000,00', count: '12' });
-        await page.locator('#debtInterestType').selectOption('compound');
-        await page.locator('#debtInterestRate').fill('2,5%');
-        await page.locator('#debtForm button[type="submit"]').click();
-      }, 'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).'],
-      ['first due date', async () => {
-        await openDebtForm(page, { total: '1.000,00', count: '12' });
-        await page.locator('#debtPaymentType').selectOption('boleto');
-        await page.locator('#debtFirstDueDate').fill('');
-        await page.locator('#debtFirstDueDate').click();
-        await page.keyboard.type('31022025');
-        await page.locator('#debtForm button[type="submit"]').click();
-      }, 'Data inválida em "Data do Primeiro Vencimento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.'],
+      [
+        'card limit',
+        async () => {
+          await page.locator('#manageCreditCardsButton').click();
+          await page.locator('#tabAddCard').click();
+          await page.locator('#creditCardName').fill('Visa');
+          await page.locator('#creditCardLastFour').fill('4321');
+          await typeMoney(page, '#creditCardLimit', '1.000.000.000.000,00');
+          await page.locator('#creditCardClosingDay').fill('5');
+          await page.locator('#creditCardDueDay').fill('10');
+          await page.locator('#saveCreditCardButton').click();
+        },
+        'Valor acima do limite permitido (R$ 999.999.999.999,99).',
+      ],
+      [
+        'debt total',
+        async () => {
+          await openDebtForm(page, { total: '1000000000000', count: '2' });
+          await page.locator('#debtForm button[type="submit"]').click();
+        },
+        'Valor acima do limite permitido (R$ 999.999.999.999,99).',
+      ],
+      [
+        'debt rate',
+        async () => {
+          await openDebtForm(page, { total: '1.000,00', count: '12' });
+          await page.locator('#debtInterestType').selectOption('compound');
+          await page.locator('#debtInterestRate').fill('2,5%');
+          await page.locator('#debtForm button[type="submit"]').click();
+        },
+        'Número inválido. Use apenas algarismos e a vírgula para os decimais (ex.: 2,5).',
+      ],
+      [
+        'first due date',
+        async () => {
+          await openDebtForm(page, { total: '1.000,00', count: '12' });
+          await page.locator('#debtPaymentType').selectOption('boleto');
+          await page.locator('#debtFirstDueDate').fill('');
+          await page.locator('#debtFirstDueDate').click();
+          await page.keyboard.type('31022025');
+          await page.locator('#debtForm button[type="submit"]').click();
+        },
+        'Data inválida em "Data do Primeiro Vencimento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.',
+      ],
     ];
     for (const [name, fill, message] of REFUSALS) {
       // A reload cuts what the page still fetches (its icon, the CDI rate): let it finish first.
@@ -548,17 +728,35 @@ async function openDebtForm(page, { total, count }) {
 
 describe('screenshots', () => {
   test('card window (both tabs), debt form, installment manager, statement viewer and both payment windows', async (t) => {
-    const big = { ...DEBT, description: 'Apartamento na planta com varanda gourmet', totalAmount: 99999999.99, installmentAmount: 99999999.99 / 6 };
-    const cards = [{ ...CARD, limit: 99999999.99, name: 'Nubank Ultravioleta Black' }, { id: 'cc-2', name: 'Inter', bank: '', lastFour: '5678', closingDay: 31, dueDay: 5 }];
-    const windowFits = (page, id) => page.locator(`#${id} .modal-content`).evaluate((box) => {
-      const rect = box.getBoundingClientRect();
-      const overflowing = [...box.querySelectorAll('*')].filter((el) => el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX === 'visible' && el.clientWidth > 0);
-      return rect.left >= 0 && rect.right <= window.innerWidth && overflowing.map((el) => el.id || el.className);
-    });
-    for (const [theme, width] of [['light', 1280], ['dark', 1280], ['light', 940]]) {
+    const big = {
+      ...DEBT,
+      description: 'Apartamento na planta com varanda gourmet',
+      totalAmount: 99999999.99,
+      installmentAmount: 99999999.99 / 6,
+    };
+    const cards = [
+      { ...CARD, limit: 99999999.99, name: 'Nubank Ultravioleta Black' },
+      { id: 'cc-2', name: 'Inter', bank: '', lastFour: '5678', closingDay: 31, dueDay: 5 },
+    ];
+    const windowFits = (page, id) =>
+      page.locator(`#${id} .modal-content`).evaluate((box) => {
+        const rect = box.getBoundingClientRect();
+        const overflowing = [...box.querySelectorAll('*')].filter(
+          (el) => el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX === 'visible' && el.clientWidth > 0,
+        );
+        return rect.left >= 0 && rect.right <= window.innerWidth && overflowing.map((el) => el.id || el.className);
+      });
+    for (const [theme, width] of [
+      ['light', 1280],
+      ['dark', 1280],
+      ['light', 940],
+    ]) {
       const suffix = width === 1280 ? theme : `${theme}-${width}`;
-      const { page, watcher } = await open(t, state({ withDebt: true, debt: big, installmentAmount: big.installmentAmount, settings: { theme, creditCards: cards } }),
-        { viewport: { width, height: 800 } });
+      const { page, watcher } = await open(
+        t,
+        state({ withDebt: true, debt: big, installmentAmount: big.installmentAmount, settings: { theme, creditCards: cards } }),
+        { viewport: { width, height: 800 } },
+      );
       const shoot = async (id, name) => {
         // A hover transition cancelled under the pointer rejects its promise: wait for the rest again.
         await animationsDone(page).catch(() => animationsDone(page));

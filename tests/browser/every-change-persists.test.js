@@ -19,13 +19,37 @@ import { startHarness } from './support/harness.js';
 import { openApp as openPage, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  CLOCK_START, VIEWPORT, MONTHS, WALLET, BANK, CARD, STEPS, differences, missingParts, withoutVersion, shown, memory, stored,
-  expectStoredAsInMemory, statusText, clearStatus, openWindows, tableRow, emptyMonth, expense, income, ledgerState,
+  CLOCK_START,
+  VIEWPORT,
+  MONTHS,
+  WALLET,
+  BANK,
+  CARD,
+  STEPS,
+  differences,
+  missingParts,
+  withoutVersion,
+  shown,
+  memory,
+  stored,
+  expectStoredAsInMemory,
+  statusText,
+  clearStatus,
+  openWindows,
+  tableRow,
+  emptyMonth,
+  expense,
+  income,
+  ledgerState,
 } from './support/ledger-changes.js';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // Opens the main page on `stored`, written the old way from a blank page of the same origin.
 // Any dialog the page opens is dismissed.
@@ -35,7 +59,11 @@ describe('every change reaches the database', () => {
   test('each change through the page leaves the stored state equal to memory, and a reload boots into it', async (t) => {
     const { page, watcher } = await openApp(t, ledgerState());
     assert.equal(await page.locator('#welcomeModal').evaluate((el) => el.style.display), 'flex', 'the welcome window is up');
-    assert.deepEqual(missingParts(withoutVersion(ledgerState()), await stored(page)), [], 'the stored state is read back whole after the boot');
+    assert.deepEqual(
+      missingParts(withoutVersion(ledgerState()), await stored(page)),
+      [],
+      'the stored state is read back whole after the boot',
+    );
 
     for (const step of STEPS) {
       // Windows a step left open (the accounts window behind the adjustment, the manager behind
@@ -49,13 +77,17 @@ describe('every change reaches the database', () => {
         await step.run(page);
       } catch (error) {
         await saveScreenshot(page, 'every-change-failed-step', { fullPage: true });
-        throw new Error(`"${step.name}" could not be made: ${error.message}\nstatus: ${await statusText(page)}`, { cause: error });
+        throw new Error(`"${step.name}" could not be made: ${error.message}\nstatus: ${await statusText(page)}`, {
+          cause: error,
+        });
       }
       const changed = differences(before, await memory(page), Infinity);
       assert.notEqual(changed.length, 0, `"${step.name}" changed nothing in memory`);
       for (const place of step.changes) {
-        assert.ok(changed.some((line) => line.startsWith(`${place}:`) || line.startsWith(`${place}.`) || line.startsWith(`${place}[`)),
-          `"${step.name}" did not change ${place}; it changed:\n  ${changed.slice(0, 15).join('\n  ')}`);
+        assert.ok(
+          changed.some((line) => line.startsWith(`${place}:`) || line.startsWith(`${place}.`) || line.startsWith(`${place}[`)),
+          `"${step.name}" did not change ${place}; it changed:\n  ${changed.slice(0, 15).join('\n  ')}`,
+        );
       }
       await expectStoredAsInMemory(page, `after "${step.name}"`);
     }
@@ -79,14 +111,28 @@ function oldState() {
   year2025.Novembro = {
     income: [income({ id: 'sal', description: 'Salário de novembro', amount: 5000, date: '2025-11-05' })],
     expenses: [expense({ id: 'rent', description: 'Aluguel de novembro', amount: 1500, date: '2025-11-10' })],
-    movements: [{ id: 'mov-1', sourceAccountId: BANK.id, destinationAccountId: WALLET.id, amount: 200, date: '2025-11-08', description: 'Saque' }],
+    movements: [
+      {
+        id: 'mov-1',
+        sourceAccountId: BANK.id,
+        destinationAccountId: WALLET.id,
+        amount: 200,
+        date: '2025-11-08',
+        description: 'Saque',
+      },
+    ],
   };
   year2025.Março.expenses.push(expense({ id: 'mar', description: 'Luz de março', amount: 90, date: '2025-03-03' }));
   const year2024 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
   year2024.Novembro.expenses.push(expense({ id: 'rent-24', description: 'Aluguel de 2024', amount: 1400, date: '2024-11-10' }));
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true, balancesVisible: true, isYearSummaryVisible: true,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
+      isYearSummaryVisible: true,
       categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
       categoryTypes: { Moradia: 'fixed' },
       accounts: [WALLET, BANK],
@@ -115,30 +161,98 @@ const SHAPES = [
   {
     name: 'no settings lists or maps',
     state: withSettings((settings) => {
-      for (const key of ['creditCards', 'debts', 'recurringExpenses', 'budgets', 'categoryTypes', 'investmentParameters', 'cachedRates']) delete settings[key];
+      for (const key of [
+        'creditCards',
+        'debts',
+        'recurringExpenses',
+        'budgets',
+        'categoryTypes',
+        'investmentParameters',
+        'cachedRates',
+      ])
+        delete settings[key];
     }),
   },
   {
     name: 'settings lists and maps set to null',
     state: withSettings((settings) => {
-      for (const key of ['accounts', 'creditCards', 'debts', 'recurringExpenses', 'budgets', 'categoryTypes', 'investmentParameters']) settings[key] = null;
+      for (const key of [
+        'accounts',
+        'creditCards',
+        'debts',
+        'recurringExpenses',
+        'budgets',
+        'categoryTypes',
+        'investmentParameters',
+      ])
+        settings[key] = null;
     }),
   },
-  { name: 'no accounts', state: withSettings((settings) => { delete settings.accounts; }) },
-  { name: 'no categories', state: withSettings((settings) => { delete settings.categories; }) },
-  { name: 'categories without their lists', state: withSettings((settings) => { settings.categories = {}; }) },
-  { name: 'category lists set to null', state: withSettings((settings) => { settings.categories = { income: null, expense: null }; }) },
+  {
+    name: 'no accounts',
+    state: withSettings((settings) => {
+      delete settings.accounts;
+    }),
+  },
+  {
+    name: 'no categories',
+    state: withSettings((settings) => {
+      delete settings.categories;
+    }),
+  },
+  {
+    name: 'categories without their lists',
+    state: withSettings((settings) => {
+      settings.categories = {};
+    }),
+  },
+  {
+    name: 'category lists set to null',
+    state: withSettings((settings) => {
+      settings.categories = { income: null, expense: null };
+    }),
+  },
   {
     name: 'no flags, no theme',
     state: withSettings((settings) => {
       for (const key of ['theme', 'isYearSummaryVisible', 'balancesVisible']) delete settings[key];
     }),
   },
-  { name: 'welcome never seen (no flag)', state: withSettings((settings) => { delete settings.hasSeenWelcome; }), welcome: true },
-  { name: 'currentYear as text', state: withSettings((settings) => { settings.currentYear = '2024'; }), year: 2024, shows: 'Aluguel de 2024' },
-  { name: 'currentYear as text with spaces', state: withSettings((settings) => { settings.currentYear = ' 2024 '; }), year: 2024, shows: 'Aluguel de 2024' },
-  { name: 'no currentYear (the calendar year)', state: withSettings((settings) => { delete settings.currentYear; }) },
-  { name: 'currentYear not a year (the calendar year)', state: withSettings((settings) => { settings.currentYear = 'ano'; }) },
+  {
+    name: 'welcome never seen (no flag)',
+    state: withSettings((settings) => {
+      delete settings.hasSeenWelcome;
+    }),
+    welcome: true,
+  },
+  {
+    name: 'currentYear as text',
+    state: withSettings((settings) => {
+      settings.currentYear = '2024';
+    }),
+    year: 2024,
+    shows: 'Aluguel de 2024',
+  },
+  {
+    name: 'currentYear as text with spaces',
+    state: withSettings((settings) => {
+      settings.currentYear = ' 2024 ';
+    }),
+    year: 2024,
+    shows: 'Aluguel de 2024',
+  },
+  {
+    name: 'no currentYear (the calendar year)',
+    state: withSettings((settings) => {
+      delete settings.currentYear;
+    }),
+  },
+  {
+    name: 'currentYear not a year (the calendar year)',
+    state: withSettings((settings) => {
+      settings.currentYear = 'ano';
+    }),
+  },
   {
     name: 'year buckets with missing months',
     state: withSettings((settings, state) => {
@@ -156,11 +270,36 @@ const SHAPES = [
       state['2024'].Dezembro = {};
     }),
   },
-  { name: 'a null year bucket', state: withSettings((settings, state) => { state['2023'] = null; }) },
-  { name: 'an empty year bucket', state: withSettings((settings, state) => { state['2026'] = {}; }) },
-  { name: 'dataVersion 1 (stamped and saved at boot)', state: withSettings((settings) => { settings.dataVersion = 1; }) },
-  { name: 'dataVersion as the text "1"', state: withSettings((settings) => { settings.dataVersion = '1'; }) },
-  { name: 'no dataVersion', state: withSettings((settings) => { delete settings.dataVersion; }) },
+  {
+    name: 'a null year bucket',
+    state: withSettings((settings, state) => {
+      state['2023'] = null;
+    }),
+  },
+  {
+    name: 'an empty year bucket',
+    state: withSettings((settings, state) => {
+      state['2026'] = {};
+    }),
+  },
+  {
+    name: 'dataVersion 1 (stamped and saved at boot)',
+    state: withSettings((settings) => {
+      settings.dataVersion = 1;
+    }),
+  },
+  {
+    name: 'dataVersion as the text "1"',
+    state: withSettings((settings) => {
+      settings.dataVersion = '1';
+    }),
+  },
+  {
+    name: 'no dataVersion',
+    state: withSettings((settings) => {
+      delete settings.dataVersion;
+    }),
+  },
   {
     name: 'unknown keys everywhere (kept)',
     state: withSettings((settings, state) => {
@@ -202,7 +341,11 @@ async function expectMonthShown(page, shape, when) {
   const year = shape.year ?? 2025;
   assert.equal(await page.locator('#currentYearDisplay').textContent(), String(year), `${when}: the year shown`);
   assert.equal(await page.locator('#triggerTitle').textContent(), `Novembro de ${year}`, `${when}: the month shown`);
-  assert.equal(await tableRow(page, 'expensesTable', shape.shows ?? 'Aluguel de novembro').count(), 1, `${when}: the month's expense is listed`);
+  assert.equal(
+    await tableRow(page, 'expensesTable', shape.shows ?? 'Aluguel de novembro').count(),
+    1,
+    `${when}: the month's expense is listed`,
+  );
 }
 
 describe('a state stored the old way opens in every shape the boot accepts', () => {
@@ -210,7 +353,11 @@ describe('a state stored the old way opens in every shape the boot accepts', () 
     test(shape.name, async (t) => {
       const raw = shape.state();
       const { page, watcher } = await openApp(t, raw);
-      assert.equal(await page.locator('#welcomeModal').evaluate((el) => el.style.display === 'flex'), shape.welcome === true, 'the welcome window');
+      assert.equal(
+        await page.locator('#welcomeModal').evaluate((el) => el.style.display === 'flex'),
+        shape.welcome === true,
+        'the welcome window',
+      );
       if (shape.welcome) await page.keyboard.press('Escape');
       await expectMonthShown(page, shape, 'after the boot');
 
@@ -228,7 +375,11 @@ describe('a state stored the old way opens in every shape the boot accepts', () 
 
       await page.reload();
       await bootFinished(page);
-      assert.deepEqual(differences(beforeReload, await memory(page)), [], 'the reloaded page holds what memory held (before ≠ after)');
+      assert.deepEqual(
+        differences(beforeReload, await memory(page)),
+        [],
+        'the reloaded page holds what memory held (before ≠ after)',
+      );
       const storedAfterReload = await stored(page);
       assert.deepEqual(missingParts(expectedAfter(raw, 'dark'), storedAfterReload), [], 'nothing stored is lost');
       expectCurrentVersion(storedAfterReload, 'stored after the reload');

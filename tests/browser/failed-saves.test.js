@@ -10,30 +10,71 @@ import { readStoredState } from './support/stored-state.js';
 import { openApp as openPage } from './support/open-app.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const SAVE_FAILED = 'Erro crítico ao salvar os dados!';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const WALLET = { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0 };
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 const RENT = {
-  id: 'rent', type: 'expense', description: 'Aluguel', amount: 900, date: '2025-05-05', category: 'Moradia',
-  accountId: BANK.id, tags: [], paymentStatus: 'Pago', isFromInstallment: false, isRecurring: false,
+  id: 'rent',
+  type: 'expense',
+  description: 'Aluguel',
+  amount: 900,
+  date: '2025-05-05',
+  category: 'Moradia',
+  accountId: BANK.id,
+  tags: [],
+  paymentStatus: 'Pago',
+  isFromInstallment: false,
+  isRecurring: false,
 };
-const TRANSFER = { id: 'mov-1', sourceAccountId: BANK.id, destinationAccountId: WALLET.id, amount: 50, date: '2025-05-06', description: 'Saque' };
+const TRANSFER = {
+  id: 'mov-1',
+  sourceAccountId: BANK.id,
+  destinationAccountId: WALLET.id,
+  amount: 50,
+  date: '2025-05-06',
+  description: 'Saque',
+};
 
 function storedState() {
   const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
   year.Maio = { income: [], expenses: [RENT], movements: [TRANSFER] };
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: ['Moradia', 'Supermercado'] }, categoryTypes: {},
-      accounts: [WALLET, BANK], debts: [], recurringExpenses: [], budgets: {}, creditCards: [], investmentParameters: [],
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário'], expense: ['Moradia', 'Supermercado'] },
+      categoryTypes: {},
+      accounts: [WALLET, BANK],
+      debts: [],
+      recurringExpenses: [],
+      budgets: {},
+      creditCards: [],
+      investmentParameters: [],
     },
     2025: year,
   };
@@ -45,21 +86,30 @@ const REFUSED_WRITE = /^console error: Não foi possível salvar no IndexedDB: Q
 const FAILED_ACTION = /^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/;
 const FAILED_YEAR_CHANGE = /^console error: A troca de ano não foi salva: Error: Erro crítico ao salvar os dados!/;
 
-const openApp = (t, stored = storedState()) => openPage(harness, t, {
-  stored, viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START, recordDialogs: true,
-});
+const openApp = (t, stored = storedState()) =>
+  openPage(harness, t, {
+    stored,
+    viewport: { width: 1280, height: 800 },
+    clockStart: CLOCK_START,
+    recordDialogs: true,
+  });
 
 // Makes IndexedDB refuse every write of the page (as a full disk does), or accept them again.
 function refuseWrites(page, refuse) {
   return page.evaluate((on) => {
     const store = IDBObjectStore.prototype;
     store.__realPut ??= store.put;
-    store.put = on ? function refused() { throw new DOMException('O disco está cheio.', 'QuotaExceededError'); } : store.__realPut;
+    store.put = on
+      ? function refused() {
+          throw new DOMException('O disco está cheio.', 'QuotaExceededError');
+        }
+      : store.__realPut;
   }, refuse);
 }
 
 // What memory holds, from the page's own state module.
-const memory = (page) => page.evaluate(() => import('./js/data/state.js').then(({ appData }) => JSON.parse(JSON.stringify(appData))));
+const memory = (page) =>
+  page.evaluate(() => import('./js/data/state.js').then(({ appData }) => JSON.parse(JSON.stringify(appData))));
 const statusText = (page) => page.locator('#statusBar').textContent();
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 
@@ -100,7 +150,11 @@ const FORMS = [
       await page.fill('#movementAmount', '77,00');
       await page.fill('#movementDescription', 'Transferência nova');
     },
-    typed: (page) => page.evaluate(() => [document.getElementById('movementAmount').value, document.getElementById('movementDescription').value]),
+    typed: (page) =>
+      page.evaluate(() => [
+        document.getElementById('movementAmount').value,
+        document.getElementById('movementDescription').value,
+      ]),
     expectTyped: ['77,00', 'Transferência nova'],
     submit: (page) => page.click('#movementForm button[type="submit"]'),
     records: (state) => state['2025'].Maio.movements.filter((movement) => movement.description === 'Transferência nova'),
@@ -156,7 +210,8 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
     watcher.expect(FAILED_ACTION);
     for (const { action, id, rows } of [
       {
-        action: (p) => p.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[data-action="delete"]').click(),
+        action: (p) =>
+          p.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[data-action="delete"]').click(),
         id: 'rent',
         rows: (p) => p.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }),
       },
@@ -173,14 +228,23 @@ describe('a delete or a year change whose save fails leaves page, memory and dat
       await page.waitForFunction((text) => document.getElementById('statusBar').textContent === text, SAVE_FAILED);
       const held = await memory(page);
       const month = held['2025'].Maio;
-      assert.ok([...month.expenses, ...month.movements].some((record) => record.id === id), `${id} is still in memory`);
+      assert.ok(
+        [...month.expenses, ...month.movements].some((record) => record.id === id),
+        `${id} is still in memory`,
+      );
       assert.equal(await rows(page).count(), 1, `${id} is still on screen`);
       await refuseWrites(page, false);
-      await page.evaluate(() => document.getElementById('statusBar').textContent = '');
+      await page.evaluate(() => (document.getElementById('statusBar').textContent = ''));
     }
     const stored = await readStoredState(page);
-    assert.deepEqual(stored['2025'].Maio.expenses.map((entry) => entry.id), ['rent']);
-    assert.deepEqual(stored['2025'].Maio.movements.map((movement) => movement.id), ['mov-1']);
+    assert.deepEqual(
+      stored['2025'].Maio.expenses.map((entry) => entry.id),
+      ['rent'],
+    );
+    assert.deepEqual(
+      stored['2025'].Maio.movements.map((movement) => movement.id),
+      ['mov-1'],
+    );
   });
 
   test('going to the next year', async (t) => {
@@ -238,7 +302,9 @@ test('a stored state with a null entry stops the boot with a clear message and s
   const stored = storedState();
   stored['2025'].Maio.expenses.push(null);
   const { page, watcher } = await openApp(t, stored);
-  watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: o item 2 de "expenses" de Maio de 2025 não é um registro/);
+  watcher.expect(
+    /^console error: Estado salvo ilegível, mantido sem alteração: o item 2 de "expenses" de Maio de 2025 não é um registro/,
+  );
   assert.match(await statusText(page), /os dados salvos não puderam ser lidos/);
   assert.deepEqual(await readStoredState(page), stored);
 });

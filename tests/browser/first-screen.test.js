@@ -13,8 +13,12 @@ import { readStoredEntry } from './support/stored-state.js';
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const month = (income = [], expenses = [], movements = []) => ({ income, expenses, movements });
 
@@ -23,36 +27,128 @@ const month = (income = [], expenses = [], movements = []) => ({ income, expense
 // so the net worth is 1300 − 300.
 const LEDGER = {
   settings: {
-    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
+    currentYear: 2025,
+    theme: 'light',
+    dataVersion: 2,
+    hasSeenWelcome: true,
     categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
     accounts: [
       { id: 'a', name: 'Conta Corrente', type: 'checking', balance: 1000 },
       { id: 'b', name: 'Poupança', type: 'savings', balance: 0 },
     ],
-    debts: [{ id: 'd1', description: 'Geladeira', totalInstallments: 3, installmentAmount: 150, totalAmount: 450, purchaseDate: '2024-06-10', creditCardId: null }],
+    debts: [
+      {
+        id: 'd1',
+        description: 'Geladeira',
+        totalInstallments: 3,
+        installmentAmount: 150,
+        totalAmount: 450,
+        purchaseDate: '2024-06-10',
+        creditCardId: null,
+      },
+    ],
   },
-  2023: { Março: month([{ id: 'i1', description: 'Bônus', amount: 500, date: '2023-03-05', category: 'Salário', accountId: 'a', status: 'Recebido' }]) },
-  2024: {
-    Julho: month([], [
-      { id: 'e1', description: 'Conserto', amount: 200, date: '2024-07-02', category: 'Moradia', accountId: 'a', paymentStatus: 'Pago' },
-      { id: 'p1', description: 'Geladeira (1/3)', amount: 150, date: '2024-07-10', category: 'Compras Parceladas', debtId: 'd1', isFromInstallment: true, installmentNumber: 1, paymentStatus: 'Pendente', accountId: 'a' },
+  2023: {
+    Março: month([
+      {
+        id: 'i1',
+        description: 'Bônus',
+        amount: 500,
+        date: '2023-03-05',
+        category: 'Salário',
+        accountId: 'a',
+        status: 'Recebido',
+      },
     ]),
+  },
+  2024: {
+    Julho: month(
+      [],
+      [
+        {
+          id: 'e1',
+          description: 'Conserto',
+          amount: 200,
+          date: '2024-07-02',
+          category: 'Moradia',
+          accountId: 'a',
+          paymentStatus: 'Pago',
+        },
+        {
+          id: 'p1',
+          description: 'Geladeira (1/3)',
+          amount: 150,
+          date: '2024-07-10',
+          category: 'Compras Parceladas',
+          debtId: 'd1',
+          isFromInstallment: true,
+          installmentNumber: 1,
+          paymentStatus: 'Pendente',
+          accountId: 'a',
+        },
+      ],
+    ),
   },
   2025: {
     Maio: month(
-      [{ id: 'i2', description: 'Freela', amount: 50, date: '2025-05-10', category: 'Salário', accountId: 'a', status: 'A Receber' }],
-      [{ id: 'e2', description: 'Aluguel', amount: 80, date: '2025-05-25', category: 'Moradia', accountId: 'a', paymentStatus: 'Pendente' }],
+      [
+        {
+          id: 'i2',
+          description: 'Freela',
+          amount: 50,
+          date: '2025-05-10',
+          category: 'Salário',
+          accountId: 'a',
+          status: 'A Receber',
+        },
+      ],
+      [
+        {
+          id: 'e2',
+          description: 'Aluguel',
+          amount: 80,
+          date: '2025-05-25',
+          category: 'Moradia',
+          accountId: 'a',
+          paymentStatus: 'Pendente',
+        },
+      ],
       [{ id: 'm1', description: 'Reserva', amount: 100, date: '2025-05-12', sourceAccountId: 'a', destinationAccountId: 'b' }],
     ),
-    Junho: month([], [
-      { id: 'p2', description: 'Geladeira (2/3)', amount: 150, date: '2025-06-10', category: 'Compras Parceladas', debtId: 'd1', isFromInstallment: true, installmentNumber: 2, paymentStatus: 'Pendente', accountId: 'a' },
-      { id: 'e3', description: 'Internet', amount: 99.9, date: '2025-06-01', category: 'Moradia', accountId: 'a', paymentStatus: 'Pendente' },
-    ]),
+    Junho: month(
+      [],
+      [
+        {
+          id: 'p2',
+          description: 'Geladeira (2/3)',
+          amount: 150,
+          date: '2025-06-10',
+          category: 'Compras Parceladas',
+          debtId: 'd1',
+          isFromInstallment: true,
+          installmentNumber: 2,
+          paymentStatus: 'Pendente',
+          accountId: 'a',
+        },
+        {
+          id: 'e3',
+          description: 'Internet',
+          amount: 99.9,
+          date: '2025-06-01',
+          category: 'Moradia',
+          accountId: 'a',
+          paymentStatus: 'Pendente',
+        },
+      ],
+    ),
   },
 };
 
 const RIGHT_FIGURES = {
-  netWorth: 'R$ 1.000,00', assets: 'R$ 1.300,00', liabilities: 'R$ 300,00', accounts: ['R$ 1.200,00', 'R$ 100,00'],
+  netWorth: 'R$ 1.000,00',
+  assets: 'R$ 1.300,00',
+  liabilities: 'R$ 300,00',
+  accounts: ['R$ 1.200,00', 'R$ 100,00'],
 };
 
 // Runs in the page before its scripts: the month records of the read of the whole state (the
@@ -64,7 +160,9 @@ function holdFullRead() {
   const log = [];
   window.__idbLog = log;
   let release;
-  const released = new Promise((resolve) => { release = resolve; });
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
   window.__releaseFullRead = () => release();
   const realGetAll = IDBObjectStore.prototype.getAll;
   let held = false;
@@ -73,12 +171,16 @@ function holdFullRead() {
     if (held || !(range instanceof IDBKeyRange) || range.lower !== 'month:') return request;
     held = true;
     const stand = { result: undefined, error: null, onsuccess: null, onerror: null };
-    request.onsuccess = () => released.then(() => {
-      log.push('whole state delivered');
-      stand.result = request.result;
-      stand.onsuccess?.();
-    });
-    request.onerror = () => { stand.error = request.error; stand.onerror?.(); };
+    request.onsuccess = () =>
+      released.then(() => {
+        log.push('whole state delivered');
+        stand.result = request.result;
+        stand.onsuccess?.();
+      });
+    request.onerror = () => {
+      stand.error = request.error;
+      stand.onerror?.();
+    };
     return stand;
   };
   const realDelete = IDBObjectStore.prototype.delete;
@@ -94,55 +196,80 @@ function holdFullRead() {
 }
 
 // The raw head record.
-const storedHead = (page) => page.evaluate(() => new Promise((resolve, reject) => {
-  const request = indexedDB.open('QuilaraDB');
-  request.onerror = () => reject(request.error);
-  request.onsuccess = () => {
-    const db = request.result;
-    const get = db.transaction('appDataStore').objectStore('appDataStore').get('head');
-    get.onsuccess = () => { db.close(); resolve(get.result); };
-    get.onerror = () => reject(get.error);
-  };
-}));
+const storedHead = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const request = indexedDB.open('QuilaraDB');
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const db = request.result;
+          const get = db.transaction('appDataStore').objectStore('appDataStore').get('head');
+          get.onsuccess = () => {
+            db.close();
+            resolve(get.result);
+          };
+          get.onerror = () => reject(get.error);
+        };
+      }),
+  );
 
-const putHead = (page, head) => page.evaluate((value) => new Promise((resolve, reject) => {
-  const request = indexedDB.open('QuilaraDB');
-  request.onerror = () => reject(request.error);
-  request.onsuccess = () => {
-    const db = request.result;
-    const transaction = db.transaction('appDataStore', 'readwrite');
-    transaction.objectStore('appDataStore').put(value, 'head');
-    transaction.oncomplete = () => { db.close(); resolve(); };
-    transaction.onabort = () => reject(transaction.error);
-  };
-}), head);
+const putHead = (page, head) =>
+  page.evaluate(
+    (value) =>
+      new Promise((resolve, reject) => {
+        const request = indexedDB.open('QuilaraDB');
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const db = request.result;
+          const transaction = db.transaction('appDataStore', 'readwrite');
+          transaction.objectStore('appDataStore').put(value, 'head');
+          transaction.oncomplete = () => {
+            db.close();
+            resolve();
+          };
+          transaction.onabort = () => reject(transaction.error);
+        };
+      }),
+    head,
+  );
 
 // What the page shows of the year summary, the accounts, the month picker and the month.
 // (Amounts are written with a no-break space after "R$".)
-const shownFigures = (page) => page.evaluate(() => {
-  const text = (element) => element.textContent.replace(/\u00a0/g, ' ');
-  return {
-    netWorth: text(document.getElementById('kpiNetWorth')),
-    assets: text(document.getElementById('kpiTotalAssets')),
-    liabilities: text(document.getElementById('kpiTotalLiabilities')),
-    accounts: [...document.querySelectorAll('#accountsDashboard .figure')].map(text),
-  };
-});
-const shownMonth = (page) => page.evaluate(() => ({
-  title: document.getElementById('triggerTitle').textContent,
-  picker: [...document.querySelectorAll('#monthsGrid .month-card .month-info')].map((element) => element.textContent),
-  summary: [...document.querySelectorAll('#monthSummary .figure')].map((element) => element.textContent),
-  rows: [...document.querySelectorAll('#monthContent tbody tr')].map((row) => row.textContent.replace(/\s+/g, ' ').trim()),
-  transfers: document.querySelectorAll('#movementsListContainer .movement-row').length,
-  reminders: [...document.querySelectorAll('#fixedExpensesAlertsContainer .reminder-item')].map((item) => item.textContent.replace(/\s+/g, ' ').trim()),
-}));
+const shownFigures = (page) =>
+  page.evaluate(() => {
+    const text = (element) => element.textContent.replace(/\u00a0/g, ' ');
+    return {
+      netWorth: text(document.getElementById('kpiNetWorth')),
+      assets: text(document.getElementById('kpiTotalAssets')),
+      liabilities: text(document.getElementById('kpiTotalLiabilities')),
+      accounts: [...document.querySelectorAll('#accountsDashboard .figure')].map(text),
+    };
+  });
+const shownMonth = (page) =>
+  page.evaluate(() => ({
+    title: document.getElementById('triggerTitle').textContent,
+    picker: [...document.querySelectorAll('#monthsGrid .month-card .month-info')].map((element) => element.textContent),
+    summary: [...document.querySelectorAll('#monthSummary .figure')].map((element) => element.textContent),
+    rows: [...document.querySelectorAll('#monthContent tbody tr')].map((row) => row.textContent.replace(/\s+/g, ' ').trim()),
+    transfers: document.querySelectorAll('#movementsListContainer .movement-row').length,
+    reminders: [...document.querySelectorAll('#fixedExpensesAlertsContainer .reminder-item')].map((item) =>
+      item.textContent.replace(/\s+/g, ' ').trim(),
+    ),
+  }));
 
-const firstPictureDrawn = (page) => page.waitForFunction(() => document.querySelectorAll('#monthsGrid .month-card').length === 12);
+const firstPictureDrawn = (page) =>
+  page.waitForFunction(() => document.querySelectorAll('#monthsGrid .month-card').length === 12);
 
 // Opens the page on LEDGER (stored as records with their totals by that first boot), lets
 // `change` alter the stored records, then reloads with the whole state's read held back.
 async function openHeld(t, { change = async () => {}, colorScheme = 'light' } = {}) {
-  const { page, watcher } = await openApp(harness, t, { stored: LEDGER, clockStart: CLOCK_START, viewport: { width: 940, height: 900 }, colorScheme });
+  const { page, watcher } = await openApp(harness, t, {
+    stored: LEDGER,
+    clockStart: CLOCK_START,
+    viewport: { width: 940, height: 900 },
+    colorScheme,
+  });
   // The CDI rate asked at the end of the boot may still be on its way when a short test ends,
   // and the icon the first load asks for may be cut by the reload below or by the test's end.
   watcher.expect(/^request failed: .*\/api\/taxas\//, { required: false });
@@ -168,11 +295,17 @@ describe('the first picture', () => {
     assert.equal(first.title, 'Maio de 2025');
     assert.deepEqual(first.picker.slice(4, 6), ['1 pendência', '2 pendências'], 'June counted from its totals');
     for (const description of ['Freela', 'Aluguel', 'Reserva']) {
-      assert.ok(first.rows.some((row) => row.includes(description)), `${description} in ${first.rows}`);
+      assert.ok(
+        first.rows.some((row) => row.includes(description)),
+        `${description} in ${first.rows}`,
+      );
     }
     assert.equal(first.transfers, 1);
-    assert.deepEqual(first.reminders.map((item) => item.replace(/\u00a0/g, ' ')),
-      ['AluguelVence em 5 dia(s)R$ 80,00', 'InternetVence em 12 dia(s)R$ 99,90'], 'this month and the next');
+    assert.deepEqual(
+      first.reminders.map((item) => item.replace(/\u00a0/g, ' ')),
+      ['AluguelVence em 5 dia(s)R$ 80,00', 'InternetVence em 12 dia(s)R$ 99,90'],
+      'this month and the next',
+    );
     await animationsDone(page);
     await saveScreenshot(page, 'first-screen-before-full-read');
 
@@ -199,7 +332,12 @@ describe('the first picture', () => {
   test('until the whole state is read nothing acts: no save, no handler; afterwards the controls work', async (t) => {
     const { page } = await openHeld(t);
     await firstPictureDrawn(page);
-    for (const selector of ['#themeToggleButton', '#monthsGrid .month-card >> nth=0', '#toggleBalancesButton', '#monthContent button.btn-success']) {
+    for (const selector of [
+      '#themeToggleButton',
+      '#monthsGrid .month-card >> nth=0',
+      '#toggleBalancesButton',
+      '#monthContent button.btn-success',
+    ]) {
       await page.locator(selector).dispatchEvent('click');
     }
     assert.equal(await page.evaluate(() => typeof window.openTransactionModalHandler), 'undefined');
@@ -224,7 +362,11 @@ describe('the first picture', () => {
     }, changed);
     await releaseFullRead(page);
     await page.evaluate(() => window.__save);
-    assert.deepEqual(await page.evaluate(() => window.__idbLog), ['whole state delivered', 'save'], 'planned against the records read');
+    assert.deepEqual(
+      await page.evaluate(() => window.__idbLog),
+      ['whole state delivered', 'save'],
+      'planned against the records read',
+    );
     const stored = await page.evaluate(readStoredEntry);
     assert.deepEqual(stored, { found: true, value: changed });
   });
@@ -232,15 +374,23 @@ describe('the first picture', () => {
 
 describe('totals that do not match the entries', () => {
   const CASES = [
-    ['a balance changed by hand', (head) => {
-      const march = head.totals.months.find(([key]) => key === '2023:Março');
-      march[1].accounts = [['a', 1500]];
-      return head;
-    }, { ...RIGHT_FIGURES, netWorth: 'R$ 2.000,00', assets: 'R$ 2.300,00', accounts: ['R$ 2.200,00', 'R$ 100,00'] }],
-    ['none (written by an older release)', (head) => {
-      delete head.totals;
-      return head;
-    }, null],
+    [
+      'a balance changed by hand',
+      (head) => {
+        const march = head.totals.months.find(([key]) => key === '2023:Março');
+        march[1].accounts = [['a', 1500]];
+        return head;
+      },
+      { ...RIGHT_FIGURES, netWorth: 'R$ 2.000,00', assets: 'R$ 2.300,00', accounts: ['R$ 2.200,00', 'R$ 100,00'] },
+    ],
+    [
+      'none (written by an older release)',
+      (head) => {
+        delete head.totals;
+        return head;
+      },
+      null,
+    ],
   ];
   for (const [label, damage, firstFigures] of CASES) {
     test(`${label}: the right figures once the ledger is read, and the head is repaired`, async (t) => {

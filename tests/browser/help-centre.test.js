@@ -10,13 +10,21 @@ import { saveScreenshot } from './support/screenshots.js';
 import { seedStoredState } from './support/stored-state.js';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const STATE = {
   settings: {
-    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-    categories: { income: ['Salário'], expense: ['Moradia'] }, accounts: [],
+    currentYear: 2025,
+    theme: 'light',
+    dataVersion: 2,
+    hasSeenWelcome: true,
+    categories: { income: ['Salário'], expense: ['Moradia'] },
+    accounts: [],
   },
 };
 
@@ -34,10 +42,12 @@ async function openHelpCentre(t, { buildInfo, theme = 'light', viewport = { widt
     if (!url.startsWith(harness.baseUrl) && !url.startsWith('data:') && !ownRateService) outside.push(url);
   });
   if (buildInfo) {
-    await page.route('**/js/core/buildInfo.js', (route) => route.fulfill({
-      contentType: 'text/javascript',
-      body: `export const BUILD_INFO = Object.freeze(${JSON.stringify(buildInfo)});`,
-    }));
+    await page.route('**/js/core/buildInfo.js', (route) =>
+      route.fulfill({
+        contentType: 'text/javascript',
+        body: `export const BUILD_INFO = Object.freeze(${JSON.stringify(buildInfo)});`,
+      }),
+    );
   }
   await seedStoredState(page, harness.baseUrl, { ...STATE, settings: { ...STATE.settings, theme } });
   await page.goto(`${harness.baseUrl}/index.html`);
@@ -47,15 +57,21 @@ async function openHelpCentre(t, { buildInfo, theme = 'light', viewport = { widt
 }
 
 // Every link of the document (and of the help centre's shown topic) with where it leads.
-const linksOf = (root) => root.evaluate(() => [...document.querySelectorAll('a[href]')].map((a) => ({
-  text: a.textContent.trim(), href: a.href, shown: a.getClientRects().length > 0,
-})));
+const linksOf = (root) =>
+  root.evaluate(() =>
+    [...document.querySelectorAll('a[href]')].map((a) => ({
+      text: a.textContent.trim(),
+      href: a.href,
+      shown: a.getClientRects().length > 0,
+    })),
+  );
 
 describe('topics', () => {
   test('each of the 23 topics opens its page in the help window, with its picture loaded', async (t) => {
     const { page, watcher, outside } = await openHelpCentre(t);
-    const topics = await page.locator('#helpTopicList a[data-help-topic]').evaluateAll((links) =>
-      links.map((link) => ({ topic: link.dataset.helpTopic, title: link.textContent.trim() })));
+    const topics = await page
+      .locator('#helpTopicList a[data-help-topic]')
+      .evaluateAll((links) => links.map((link) => ({ topic: link.dataset.helpTopic, title: link.textContent.trim() })));
     assert.equal(topics.length, 23);
     assert.equal(new Set(topics.map(({ topic }) => topic)).size, 23);
 
@@ -77,7 +93,9 @@ describe('topics', () => {
         lang: document.documentElement.lang,
         steps: shown.querySelectorAll('ol > li').length,
         images: [...shown.querySelectorAll('img')].map((img) => ({
-          src: img.getAttribute('src'), alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
+          src: img.getAttribute('src'),
+          alt: img.alt,
+          loaded: img.complete && img.naturalWidth > 0,
         })),
         inlineStyles: shown.querySelectorAll('[style]').length,
         scripts: shown.querySelectorAll('script').length,
@@ -86,14 +104,21 @@ describe('topics', () => {
       // Pictures may still be arriving right after the heading: wait for them.
       if (!content.images.every((image) => image.loaded)) {
         await topicPage.locator('img').evaluateAll((images) => Promise.all(images.map((img) => img.decode().catch(() => {}))));
-        content.images = await topicPage.locator('img').evaluateAll((images) => images.map((img) => ({
-          src: img.getAttribute('src'), alt: img.alt, loaded: img.complete && img.naturalWidth > 0,
-        })));
+        content.images = await topicPage.locator('img').evaluateAll((images) =>
+          images.map((img) => ({
+            src: img.getAttribute('src'),
+            alt: img.alt,
+            loaded: img.complete && img.naturalWidth > 0,
+          })),
+        );
       }
       assert.equal(content.lang, 'pt-BR', topic);
       assert.ok(content.steps >= 3, `${topic}: ${content.steps} steps`);
-      assert.deepEqual(content.images.map(({ src, loaded }) => ({ src, loaded })),
-        [{ src: `${harness.baseUrl}/help/img/${topic}.png`, loaded: true }], topic);
+      assert.deepEqual(
+        content.images.map(({ src, loaded }) => ({ src, loaded })),
+        [{ src: `${harness.baseUrl}/help/img/${topic}.png`, loaded: true }],
+        topic,
+      );
       assert.notEqual(content.images[0].alt, '', topic);
       assert.equal(content.inlineStyles, 0, topic);
       assert.equal(content.scripts, 0, topic);
@@ -139,7 +164,8 @@ describe('addresses from the build configuration', () => {
 
   test('given addresses appear exactly; unusable ones stay hidden', async (t) => {
     const buildInfo = {
-      productName: 'Veyra', version: '9.8.7',
+      productName: 'Veyra',
+      version: '9.8.7',
       updateUrl: 'https://atualizacoes.exemplo.test/veyra',
       supportWhatsapp: '+55 11 98765-4321',
       supportFormUrl: 'javascript:alert(1)',
@@ -148,11 +174,14 @@ describe('addresses from the build configuration', () => {
     const { page } = await openHelpCentre(t, { buildInfo });
     assert.equal(await page.locator('#helpVersionChip').textContent(), 'v9.8.7');
     const shown = (await linksOf(page)).filter(({ shown, href }) => shown && !href.startsWith(harness.baseUrl));
-    assert.deepEqual(shown.map(({ text, href }) => [text, href]), [
-      ['Verificar Atualizações', 'https://atualizacoes.exemplo.test/veyra'],
-      ['WhatsApp Direto', 'https://wa.me/5511987654321?text=Ol%C3%A1!%20Preciso%20de%20ajuda%20com%20o%20Veyra.'],
-      ['E-mail', 'mailto:ajuda@exemplo.test'],
-    ]);
+    assert.deepEqual(
+      shown.map(({ text, href }) => [text, href]),
+      [
+        ['Verificar Atualizações', 'https://atualizacoes.exemplo.test/veyra'],
+        ['WhatsApp Direto', 'https://wa.me/5511987654321?text=Ol%C3%A1!%20Preciso%20de%20ajuda%20com%20o%20Veyra.'],
+        ['E-mail', 'mailto:ajuda@exemplo.test'],
+      ],
+    );
     assert.equal(await page.locator('#helpFormLink').isVisible(), false);
     assert.equal(await page.locator('#helpFormLink').getAttribute('href'), null);
     await saveScreenshot(page, 'help-centre-with-addresses');

@@ -48,8 +48,20 @@ const TOPICS = {
   '6-0': windowOf('#openHelpCenterButton', '#helpCenterModal'),
 };
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 // A small, believable ledger for May 2025.
 function exampleState() {
@@ -57,19 +69,74 @@ function exampleState() {
   const year = Object.fromEntries(MONTHS.map((name) => [name, month()]));
   const may = year['Maio'];
   may.income.push(
-    { id: 'i1', description: 'Salário', amount: 6850, date: '2025-05-05', category: 'Salário', accountId: 'acc-1', status: 'Recebido', tags: [] },
-    { id: 'i2', description: 'Projeto de design', amount: 1800, date: '2025-05-28', category: 'Freelance', accountId: 'acc-1', status: 'A Receber', tags: ['cliente'] },
+    {
+      id: 'i1',
+      description: 'Salário',
+      amount: 6850,
+      date: '2025-05-05',
+      category: 'Salário',
+      accountId: 'acc-1',
+      status: 'Recebido',
+      tags: [],
+    },
+    {
+      id: 'i2',
+      description: 'Projeto de design',
+      amount: 1800,
+      date: '2025-05-28',
+      category: 'Freelance',
+      accountId: 'acc-1',
+      status: 'A Receber',
+      tags: ['cliente'],
+    },
   );
   // The recurring template below adds May's internet bill itself.
   may.expenses.push(
-    { id: 'e1', description: 'Aluguel', amount: 2100, date: '2025-05-10', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago', tags: [] },
-    { id: 'e2', description: 'Supermercado', amount: 742.35, date: '2025-05-12', category: 'Alimentação', accountId: 'acc-1', paymentStatus: 'Conciliado', tags: [] },
-    { id: 'e3', description: 'Conta de luz', amount: 189.9, date: '2025-05-22', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pendente', tags: [] },
+    {
+      id: 'e1',
+      description: 'Aluguel',
+      amount: 2100,
+      date: '2025-05-10',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+      tags: [],
+    },
+    {
+      id: 'e2',
+      description: 'Supermercado',
+      amount: 742.35,
+      date: '2025-05-12',
+      category: 'Alimentação',
+      accountId: 'acc-1',
+      paymentStatus: 'Conciliado',
+      tags: [],
+    },
+    {
+      id: 'e3',
+      description: 'Conta de luz',
+      amount: 189.9,
+      date: '2025-05-22',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pendente',
+      tags: [],
+    },
   );
-  may.movements.push({ id: 'mov-1', sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 300, date: '2025-05-06', description: 'Saque' });
+  may.movements.push({
+    id: 'mov-1',
+    sourceAccountId: 'acc-1',
+    destinationAccountId: 'acc-2',
+    amount: 300,
+    date: '2025-05-06',
+    description: 'Saque',
+  });
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
       categories: {
         income: ['Salário', 'Freelance', 'Rendimentos'],
         expense: ['Moradia', 'Alimentação', 'Transporte', 'Lazer', 'Saúde'],
@@ -79,15 +146,24 @@ function exampleState() {
         { id: 'acc-2', name: 'Carteira', balance: 150, type: 'cash' },
         { id: 'acc-3', name: 'Reserva (CDB)', balance: 12000, type: 'investment', yieldsEnabled: true },
       ],
-      creditCards: [], debts: [], investmentParameters: [],
+      creditCards: [],
+      debts: [],
+      investmentParameters: [],
       recurringExpenses: [
-        { id: 'r1', description: 'Internet', amount: 119.9, dueDay: 15, category: 'Moradia', startDate: '2025-01-01', endDate: '' },
+        {
+          id: 'r1',
+          description: 'Internet',
+          amount: 119.9,
+          dueDay: 15,
+          category: 'Moradia',
+          startDate: '2025-01-01',
+          endDate: '',
+        },
       ],
     },
     2025: year,
   };
 }
-
 
 async function openMainPage(context, baseUrl) {
   const page = await context.newPage();
@@ -118,13 +194,16 @@ async function capture(page, baseUrl, topic, how) {
   if (how.cards) {
     const boxes = [];
     for (const selector of how.cards) {
-      boxes.push(await page.locator(selector).evaluate((el) => {
-        const r = el.closest('.card').getBoundingClientRect();
-        return { x: r.left, y: r.top, right: r.right, bottom: r.bottom };
-      }));
+      boxes.push(
+        await page.locator(selector).evaluate((el) => {
+          const r = el.closest('.card').getBoundingClientRect();
+          return { x: r.left, y: r.top, right: r.right, bottom: r.bottom };
+        }),
+      );
     }
     const clip = {
-      x: Math.min(...boxes.map((b) => b.x)) - 8, y: Math.min(...boxes.map((b) => b.y)) - 8,
+      x: Math.min(...boxes.map((b) => b.x)) - 8,
+      y: Math.min(...boxes.map((b) => b.y)) - 8,
     };
     clip.width = Math.max(...boxes.map((b) => b.right)) + 8 - clip.x;
     clip.height = Math.max(...boxes.map((b) => b.bottom)) + 8 - clip.y;
@@ -136,12 +215,16 @@ async function capture(page, baseUrl, topic, how) {
     if (await button.count()) await button.click().catch(() => {});
     const modal = page.locator(how.modal);
     if (!(await modal.evaluate((el) => el.style.display === 'flex'))) {
-      await modal.evaluate((el) => { el.style.display = 'flex'; });
+      await modal.evaluate((el) => {
+        el.style.display = 'flex';
+      });
     }
     await animationsDone(page);
     await modal.locator('.modal-content').first().screenshot({ path });
     await page.keyboard.press('Escape');
-    await modal.evaluate((el) => { el.style.display = 'none'; });
+    await modal.evaluate((el) => {
+      el.style.display = 'none';
+    });
     return;
   }
   if (how.trigger) {
@@ -149,7 +232,7 @@ async function capture(page, baseUrl, topic, how) {
     await page.waitForTimeout(500);
   }
   const block = page.locator(how.block);
-  const shown = await block.isVisible() && (await block.evaluate((el) => el.getBoundingClientRect().height)) >= 24;
+  const shown = (await block.isVisible()) && (await block.evaluate((el) => el.getBoundingClientRect().height)) >= 24;
   if (shown) {
     await block.scrollIntoViewIfNeeded();
     await animationsDone(page);

@@ -6,8 +6,12 @@ import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // A blank page on the staged server's origin, so that the scripts load over http as
 // the pages load them. `setup` runs in the page before anything else.
@@ -22,21 +26,26 @@ async function openBlankPage(t, setup, setupArg) {
     dialog.dismiss();
   });
   const url = `${harness.baseUrl}/__blank.html`;
-  await page.route(url, (route) => route.fulfill({
-    contentType: 'text/html; charset=utf-8',
-    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-  }));
+  await page.route(url, (route) =>
+    route.fulfill({
+      contentType: 'text/html; charset=utf-8',
+      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+    }),
+  );
   if (setup) await page.addInitScript(setup, setupArg);
   await page.goto(url);
   return { page, watcher, alerts };
 }
 
 const loadHostMock = (page) => page.addScriptTag({ url: '/scripts/host-mock.js' });
-const invoke = (page, command, args) => page.evaluate(
-  async ([name, values]) => {
-    const result = await window.hostBridge.invoke(name, values);
-    return result === undefined ? 'undefined' : result;
-  }, [command, args]);
+const invoke = (page, command, args) =>
+  page.evaluate(
+    async ([name, values]) => {
+      const result = await window.hostBridge.invoke(name, values);
+      return result === undefined ? 'undefined' : result;
+    },
+    [command, args],
+  );
 
 describe('scripts/host-mock.js', () => {
   test('leaves the host bridge alone when the page already has one', async (t) => {
@@ -47,7 +56,10 @@ describe('scripts/host-mock.js', () => {
 
     assert.equal(await invoke(page, 'get_pin_status'), 'host');
     const consoleMessages = await watcher.consoleMessages();
-    assert.deepEqual(consoleMessages.filter((m) => m.text.includes('[MOCK]')), []);
+    assert.deepEqual(
+      consoleMessages.filter((m) => m.text.includes('[MOCK]')),
+      [],
+    );
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -62,7 +74,11 @@ describe('scripts/host-mock.js', () => {
       ['set_pin', { newPin: '4321' }, 'undefined'],
       ['remove_pin', undefined, 'undefined'],
       ['set_recovery_key_hash', { recoveryKey: 'VYR-SEGREDO-01' }, 'undefined'],
-      ['save_file_dialog', { defaultFilename: 'backup.json', data: '{}', filterName: 'Arquivo JSON', filterExtensions: ['json'] }, 'undefined'],
+      [
+        'save_file_dialog',
+        { defaultFilename: 'backup.json', data: '{}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
+        'undefined',
+      ],
     ];
     for (const [command, args, expected] of cases) {
       assert.equal(await invoke(page, command, args), expected, `${command} ${JSON.stringify(args)}`);
@@ -71,9 +87,15 @@ describe('scripts/host-mock.js', () => {
     const consoleMessages = await watcher.consoleMessages();
     assert.match(consoleMessages[0].text, /^\[MOCK\] Interface do host não encontrada/);
     const invoked = consoleMessages.filter((m) => m.text.startsWith('[MOCK] Invoked command: '));
-    assert.deepEqual(invoked.map((m) => m.values[1]), cases.map(([command]) => command));
-    assert.deepEqual(invoked.find((m) => m.values[1] === 'save_file_dialog').values[2].filterExtensions, ['json'],
-      'arguments without secrets are logged as they are');
+    assert.deepEqual(
+      invoked.map((m) => m.values[1]),
+      cases.map(([command]) => command),
+    );
+    assert.deepEqual(
+      invoked.find((m) => m.values[1] === 'save_file_dialog').values[2].filterExtensions,
+      ['json'],
+      'arguments without secrets are logged as they are',
+    );
 
     // set_pin and remove_pin each tell the developer to restart inside the host.
     assert.equal(alerts.length, 2);
@@ -108,7 +130,12 @@ describe('scripts/host-mock.js', () => {
 
   const overrides = [
     ['localStorage', (pin) => window.localStorage.setItem('veyra.devPin', pin)],
-    ['a global set before the script', (pin) => { window.VEYRA_DEV_PIN = pin; }],
+    [
+      'a global set before the script',
+      (pin) => {
+        window.VEYRA_DEV_PIN = pin;
+      },
+    ],
   ];
   for (const [where, setup] of overrides) {
     test(`takes the development PIN from ${where}`, async (t) => {
@@ -133,11 +160,12 @@ describe('js/core/host_bridge.js saveFileWithDialog', () => {
     };
   }
 
-  const saveBackup = (page) => page.evaluate(async () => {
-    const { saveFileWithDialog } = await import('/js/core/host_bridge.js');
-    const saved = await saveFileWithDialog('veyra-backup.json', '{"a":1}', 'Arquivo JSON', ['json']);
-    return { saved: saved === undefined ? 'undefined' : saved, calls: window.__hostCalls };
-  });
+  const saveBackup = (page) =>
+    page.evaluate(async () => {
+      const { saveFileWithDialog } = await import('/js/core/host_bridge.js');
+      const saved = await saveFileWithDialog('veyra-backup.json', '{"a":1}', 'Arquivo JSON', ['json']);
+      return { saved: saved === undefined ? 'undefined' : saved, calls: window.__hostCalls };
+    });
 
   const answers = [
     ['the file was written', { result: true }, true],
@@ -151,19 +179,22 @@ describe('js/core/host_bridge.js saveFileWithDialog', () => {
       const { saved, calls } = await saveBackup(page);
 
       assert.equal(saved, expected);
-      assert.deepEqual(calls, [{
-        command: 'save_file_dialog',
-        args: { defaultFilename: 'veyra-backup.json', data: '{"a":1}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
-      }]);
+      assert.deepEqual(calls, [
+        {
+          command: 'save_file_dialog',
+          args: { defaultFilename: 'veyra-backup.json', data: '{"a":1}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
+        },
+      ]);
       const errors = (await watcher.consoleMessages()).filter((m) => m.type === 'error').map((m) => m.text);
-      assert.deepEqual(errors, 'error' in answer
-        ? ['Erro ao invocar o comando save_file_dialog: Permissão negada'] : []);
+      assert.deepEqual(errors, 'error' in answer ? ['Erro ao invocar o comando save_file_dialog: Permissão negada'] : []);
       assert.deepEqual(watcher.problems, []);
     });
   }
 
-  test('completes with the substitute\'s empty result in a plain browser', async (t) => {
-    const { page } = await openBlankPage(t, () => { window.__hostCalls = []; });
+  test("completes with the substitute's empty result in a plain browser", async (t) => {
+    const { page } = await openBlankPage(t, () => {
+      window.__hostCalls = [];
+    });
     await loadHostMock(page);
     assert.equal((await saveBackup(page)).saved, 'undefined');
   });

@@ -16,8 +16,20 @@ import { startRateServer } from './support/rate-server.js';
 import { CLOCK_START, statusBar, waitForStatus } from './support/recorded-app.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
 let rates;
@@ -40,8 +52,15 @@ const SAVINGS = { id: 'acc-3', name: 'Poupança', type: 'savings', balance: 2500
 function state({ theme = 'light', accounts = [CHECKING, CDB, SAVINGS], parameters } = {}) {
   return {
     settings: {
-      currentYear: 2025, theme, dataVersion: 2, hasSeenWelcome: true, balancesVisible: true,
-      categories: { income: ['Salário'], expense: ['Moradia'] }, accounts, debts: [], recurringExpenses: [],
+      currentYear: 2025,
+      theme,
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
+      categories: { income: ['Salário'], expense: ['Moradia'] },
+      accounts,
+      debts: [],
+      recurringExpenses: [],
       investmentParameters: parameters ?? [
         { accountId: CDB.id, type: 'cdi', rate: 100 },
         { accountId: SAVINGS.id, type: 'poupanca', rate: 0 },
@@ -53,7 +72,10 @@ function state({ theme = 'light', accounts = [CHECKING, CDB, SAVINGS], parameter
 
 const CACHED = { value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' };
 const CACHED_BANNER = { kind: 'cached', text: 'Usando taxa DI de 10/03/2025 (cache). Conecte-se para dados mais recentes.' };
-const RED_BANNER = { kind: 'unavailable', text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.' };
+const RED_BANNER = {
+  kind: 'unavailable',
+  text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.',
+};
 const UNAVAILABLE = { value: null, timestamp: null, source: 'unavailable' };
 
 // ---------------------------------------------------------------------------------------------
@@ -68,7 +90,10 @@ function writeRateCache(record) {
       const db = request.result;
       const transaction = db.transaction('di_rate_cache_store', 'readwrite');
       transaction.objectStore('di_rate_cache_store').put(record, 'last_rate');
-      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.oncomplete = () => {
+        db.close();
+        resolve();
+      };
       transaction.onabort = () => reject(transaction.error);
     };
   });
@@ -81,7 +106,10 @@ function readRateCache() {
     request.onsuccess = () => {
       const db = request.result;
       const get = db.transaction('di_rate_cache_store', 'readonly').objectStore('di_rate_cache_store').get('last_rate');
-      get.onsuccess = () => { db.close(); resolve(get.result ?? null); };
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result ?? null);
+      };
       get.onerror = () => reject(get.error);
     };
   });
@@ -98,7 +126,10 @@ function writeStateWithoutRateStore(value) {
       const db = request.result;
       const transaction = db.transaction('appDataStore', 'readwrite');
       transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.oncomplete = () => {
+        db.close();
+        resolve();
+      };
       transaction.onabort = () => reject(transaction.error);
     };
   });
@@ -118,7 +149,10 @@ const VIEWPORT = { width: 1280, height: 900 };
  * Opens the main page on `rates` with `stored` and, optionally, a rate cache record. Resolves
  * once the boot is over (the rate fetch may still run).
  */
-async function openLab(t, { stored = state(), cache, withoutRateStore = false, offline = false, colorScheme = 'light', viewport = VIEWPORT } = {}) {
+async function openLab(
+  t,
+  { stored = state(), cache, withoutRateStore = false, offline = false, colorScheme = 'light', viewport = VIEWPORT } = {},
+) {
   const context = await harness.browser.newContext({ viewport, colorScheme, locale: 'pt-BR' });
   t.after(() => context.close());
   const page = await context.newPage();
@@ -127,7 +161,9 @@ async function openLab(t, { stored = state(), cache, withoutRateStore = false, o
   if (offline) await page.addInitScript(reportOffline);
   if (withoutRateStore) {
     const blankUrl = `${harness.baseUrl}/__blank.html`;
-    await page.route(blankUrl, (route) => route.fulfill({ contentType: 'text/html', body: '<!DOCTYPE html><link rel="icon" href="data:,">' }));
+    await page.route(blankUrl, (route) =>
+      route.fulfill({ contentType: 'text/html', body: '<!DOCTYPE html><link rel="icon" href="data:,">' }),
+    );
     await page.goto(blankUrl);
     await page.evaluate(writeStateWithoutRateStore, stored);
   } else {
@@ -155,31 +191,41 @@ async function rateOutcome(page) {
 
 async function banner(page) {
   const element = page.locator('#cdbSimulatorContent [data-banner]');
-  if (await element.count() === 0) return null;
+  if ((await element.count()) === 0) return null;
   return { kind: await element.getAttribute('data-banner'), text: (await element.textContent()).trim() };
 }
 
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 
 async function openLabCard(page) {
-  if (await page.locator('#cdb-simulator-accordion-trigger').getAttribute('aria-expanded') !== 'true') {
+  if ((await page.locator('#cdb-simulator-accordion-trigger').getAttribute('aria-expanded')) !== 'true') {
     await page.locator('#cdb-simulator-accordion-trigger').click();
   }
 }
 
 // The result block as "label value" rows.
-const resultRows = (page) => page.locator('#projectionResultContainer .flex').evaluateAll((rows) =>
-  rows.map((row) => [...row.children].map((part) => part.textContent.replace(/\u00A0/g, ' ')).join(' ')));
+const resultRows = (page) =>
+  page
+    .locator('#projectionResultContainer .flex')
+    .evaluateAll((rows) =>
+      rows.map((row) => [...row.children].map((part) => part.textContent.replace(/\u00A0/g, ' ')).join(' ')),
+    );
 
 // Every element of `selector` that sticks out of it sideways, as "tag#id.class: left–right".
-const overflowing = (page, selector) => page.locator(selector).evaluate((box) => {
-  const outer = box.getBoundingClientRect();
-  return [...box.querySelectorAll('*')].filter((element) => {
-    const rect = element.getBoundingClientRect();
-    return rect.width > 0 && (rect.left < outer.left - 1 || rect.right > outer.right + 1);
-  }).map((element) => `${element.tagName}#${element.id}.${element.className}: ${Math.round(element.getBoundingClientRect().left)}–${Math.round(element.getBoundingClientRect().right)}`)
-    .concat(box.scrollWidth > box.clientWidth + 1 ? [`scrollWidth ${box.scrollWidth} > ${box.clientWidth}`] : []);
-});
+const overflowing = (page, selector) =>
+  page.locator(selector).evaluate((box) => {
+    const outer = box.getBoundingClientRect();
+    return [...box.querySelectorAll('*')]
+      .filter((element) => {
+        const rect = element.getBoundingClientRect();
+        return rect.width > 0 && (rect.left < outer.left - 1 || rect.right > outer.right + 1);
+      })
+      .map(
+        (element) =>
+          `${element.tagName}#${element.id}.${element.className}: ${Math.round(element.getBoundingClientRect().left)}–${Math.round(element.getBoundingClientRect().right)}`,
+      )
+      .concat(box.scrollWidth > box.clientWidth + 1 ? [`scrollWidth ${box.scrollWidth} > ${box.clientWidth}`] : []);
+  });
 
 async function until(condition, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
@@ -198,37 +244,96 @@ describe('rate outcomes', () => {
   // Each case: the server's answer (or offline / no rate store), the cache before, the outcome,
   // the banner, and the cache after.
   const CASES = [
-    { name: 'live success', answer: { status: 200, body: '{"nome":"CDI","valor":14.9}' }, cache: CACHED,
-      outcome: { value: 14.9, source: 'live' }, banner: null, cacheAfter: 'replaced' },
-    { name: 'status 500 with a cache', answer: { status: 500, body: '{"valor":15}' }, cache: CACHED,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'status 404 without a cache', answer: { status: 404, body: 'not found', contentType: 'text/plain' },
-      outcome: UNAVAILABLE, banner: RED_BANNER },
-    { name: 'a body that is not JSON', answer: { status: 200, body: '<html>manutenção</html>', contentType: 'text/html' }, cache: CACHED,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'valor as the text "14,9"', answer: { status: 200, body: '{"valor":"14,9"}' }, cache: CACHED,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'valor null without a cache', answer: { status: 200, body: '{"valor":null}' },
-      outcome: UNAVAILABLE, banner: RED_BANNER },
-    { name: 'valor missing', answer: { status: 200, body: '{"nome":"CDI"}' }, cache: CACHED,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'a server that never answers (time limit)', answer: { hang: true }, cache: CACHED, fastForward: 10_500,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'offline with a cache', offline: true, cache: CACHED, requests: 0,
-      outcome: { ...CACHED, source: 'cached' }, banner: CACHED_BANNER },
-    { name: 'offline without a cache', offline: true, requests: 0,
-      outcome: UNAVAILABLE, banner: RED_BANNER },
-    { name: 'a cached value of 0 counts as no cache', answer: { status: 500, body: '' }, cache: { value: 0, timestamp: CACHED.timestamp },
-      outcome: UNAVAILABLE, banner: RED_BANNER },
-    { name: 'a failed cache write (no rate store)', answer: { status: 200, body: '{"valor":14.9}' }, withoutRateStore: true,
-      outcome: UNAVAILABLE, banner: RED_BANNER },
+    {
+      name: 'live success',
+      answer: { status: 200, body: '{"nome":"CDI","valor":14.9}' },
+      cache: CACHED,
+      outcome: { value: 14.9, source: 'live' },
+      banner: null,
+      cacheAfter: 'replaced',
+    },
+    {
+      name: 'status 500 with a cache',
+      answer: { status: 500, body: '{"valor":15}' },
+      cache: CACHED,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    {
+      name: 'status 404 without a cache',
+      answer: { status: 404, body: 'not found', contentType: 'text/plain' },
+      outcome: UNAVAILABLE,
+      banner: RED_BANNER,
+    },
+    {
+      name: 'a body that is not JSON',
+      answer: { status: 200, body: '<html>manutenção</html>', contentType: 'text/html' },
+      cache: CACHED,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    {
+      name: 'valor as the text "14,9"',
+      answer: { status: 200, body: '{"valor":"14,9"}' },
+      cache: CACHED,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    {
+      name: 'valor null without a cache',
+      answer: { status: 200, body: '{"valor":null}' },
+      outcome: UNAVAILABLE,
+      banner: RED_BANNER,
+    },
+    {
+      name: 'valor missing',
+      answer: { status: 200, body: '{"nome":"CDI"}' },
+      cache: CACHED,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    {
+      name: 'a server that never answers (time limit)',
+      answer: { hang: true },
+      cache: CACHED,
+      fastForward: 10_500,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    {
+      name: 'offline with a cache',
+      offline: true,
+      cache: CACHED,
+      requests: 0,
+      outcome: { ...CACHED, source: 'cached' },
+      banner: CACHED_BANNER,
+    },
+    { name: 'offline without a cache', offline: true, requests: 0, outcome: UNAVAILABLE, banner: RED_BANNER },
+    {
+      name: 'a cached value of 0 counts as no cache',
+      answer: { status: 500, body: '' },
+      cache: { value: 0, timestamp: CACHED.timestamp },
+      outcome: UNAVAILABLE,
+      banner: RED_BANNER,
+    },
+    {
+      name: 'a failed cache write (no rate store)',
+      answer: { status: 200, body: '{"valor":14.9}' },
+      withoutRateStore: true,
+      outcome: UNAVAILABLE,
+      banner: RED_BANNER,
+    },
   ];
 
   for (const testCase of CASES) {
     test(`${testCase.name}: ${testCase.outcome.source}`, async (t) => {
       rates.answerWith(testCase.answer ?? { status: 500, body: '' });
       rates.requests.length = 0;
-      const { page, watcher } = await openLab(t, { cache: testCase.cache, offline: testCase.offline, withoutRateStore: testCase.withoutRateStore });
+      const { page, watcher } = await openLab(t, {
+        cache: testCase.cache,
+        offline: testCase.offline,
+        withoutRateStore: testCase.withoutRateStore,
+      });
       // A refused or unanswered rate request is what some cases are about; nothing else may fail.
       watcher.expect(rateServiceProblem(), { required: false });
       // Without the rate's store the database is not the app's: every read of a missing store fails.
@@ -242,7 +347,11 @@ describe('rate outcomes', () => {
       if (testCase.outcome.source === 'live') {
         assert.equal(outcome.value, testCase.outcome.value);
         assert.equal(outcome.timestamp, new Date(Date.parse(outcome.timestamp)).toISOString());
-        assert.deepEqual(await page.evaluate(readRateCache), { value: outcome.value, timestamp: outcome.timestamp }, 'cache replaced');
+        assert.deepEqual(
+          await page.evaluate(readRateCache),
+          { value: outcome.value, timestamp: outcome.timestamp },
+          'cache replaced',
+        );
       } else {
         assert.deepEqual(outcome, testCase.outcome);
         if (testCase.cache && !testCase.withoutRateStore) {
@@ -257,7 +366,11 @@ describe('rate outcomes', () => {
       await openLabCard(page);
       assert.deepEqual(await banner(page), testCase.banner);
       const { text, error } = await statusBar(page);
-      assert.deepEqual({ text, error }, { text: 'Dados carregados do banco local.', error: false }, 'the service shows no status message');
+      assert.deepEqual(
+        { text, error },
+        { text: 'Dados carregados do banco local.', error: false },
+        'the service shows no status message',
+      );
       assert.equal(await page.locator('#investmentAccountSelector option').count(), 3, 'the lab works');
       assert.deepEqual(watcher.problems, []);
     });
@@ -267,11 +380,19 @@ describe('rate outcomes', () => {
 describe('the lab and yields', () => {
   test('a projection from the live rate; with the rate unavailable the CDI account is refused, the fixed one is not', async (t) => {
     rates.answerWith({ status: 200, body: '{"valor":10}' });
-    const stored = state({ parameters: [{ accountId: CDB.id, type: 'cdi', rate: 100 }, { accountId: SAVINGS.id, type: 'prefixado', rate: 12 }] });
+    const stored = state({
+      parameters: [
+        { accountId: CDB.id, type: 'cdi', rate: 100 },
+        { accountId: SAVINGS.id, type: 'prefixado', rate: 12 },
+      ],
+    });
     const { page, watcher } = await openLab(t, { stored });
     assert.equal((await rateOutcome(page)).source, 'live');
     await openLabCard(page);
-    assert.equal(plain(await page.locator('#cdb-simulator-accordion-trigger .card-title').textContent()), 'Laboratório de Estratégia');
+    assert.equal(
+      plain(await page.locator('#cdb-simulator-accordion-trigger .card-title').textContent()),
+      'Laboratório de Estratégia',
+    );
 
     await page.locator('#investmentAccountSelector').selectOption(CDB.id);
     assert.equal(plain(await page.locator('#labCurrentValue').inputValue()), 'R$ 10.000,00');
@@ -286,7 +407,9 @@ describe('the lab and yields', () => {
     assert.match(await page.locator('#projectionResultContainer').textContent(), /Quando tiver um histórico de economia mensal/);
 
     // The same page after a failed fetch: the state goes to "unavailable" and the page redraws.
-    await page.evaluate(() => import('./js/data/state.js').then((state) => state.setDIRateState({ value: null, timestamp: null, source: 'unavailable' })));
+    await page.evaluate(() =>
+      import('./js/data/state.js').then((state) => state.setDIRateState({ value: null, timestamp: null, source: 'unavailable' })),
+    );
     assert.deepEqual(await banner(page), RED_BANNER);
     await page.locator('#investmentAccountSelector').selectOption(CDB.id);
     assert.equal(await page.locator('#runProjectionBtn').isDisabled(), true);
@@ -313,9 +436,12 @@ describe('the lab and yields', () => {
     await page.getByRole('button', { name: 'Salvar Parâmetros' }).click();
     await waitForStatus(page, 'Parâmetros do investimento salvos!');
     assert.equal(await page.locator('#runProjectionBtn').isVisible(), true, 'the workspace shows without reselecting');
-    assert.deepEqual((await readStoredState(page)).settings.investmentParameters, [{ accountId: SAVINGS.id, type: 'poupanca', rate: 0 }]);
+    assert.deepEqual((await readStoredState(page)).settings.investmentParameters, [
+      { accountId: SAVINGS.id, type: 'poupanca', rate: 0 },
+    ]);
 
-    const balanceOf = (name) => page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent().then(plain);
+    const balanceOf = (name) =>
+      page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent().then(plain);
     assert.equal(await balanceOf('Poupança'), 'R$ 2.500,00');
     await page.locator('#launchYieldsButton').click();
     assert.deepEqual(await page.locator('#yieldAccount option').allTextContents(), ['CDB Liquidez Diária', 'Poupança']);
@@ -324,12 +450,26 @@ describe('the lab and yields', () => {
     await page.locator('#yieldAmount').pressSequentially('12,34');
     assert.equal(await page.locator('#yieldAmount').inputValue(), '12,34');
     await page.locator('#saveYieldButton').click();
-    assert.deepEqual(await waitForStatus(page, 'Rendimento lançado com sucesso!'), { text: 'Rendimento lançado com sucesso!', visible: true, error: false });
+    assert.deepEqual(await waitForStatus(page, 'Rendimento lançado com sucesso!'), {
+      text: 'Rendimento lançado com sucesso!',
+      visible: true,
+      error: false,
+    });
     assert.equal(await balanceOf('Poupança'), 'R$ 2.512,34');
     const saved = await readStoredState(page);
-    assert.deepEqual(saved['2025'].Maio.income.map(({ id, ...entry }) => entry), [{
-      description: 'Rendimento - Poupança', amount: 12.34, date: '2025-05-20', category: 'Rendimentos', accountId: SAVINGS.id, status: 'Recebido',
-    }]);
+    assert.deepEqual(
+      saved['2025'].Maio.income.map(({ id, ...entry }) => entry),
+      [
+        {
+          description: 'Rendimento - Poupança',
+          amount: 12.34,
+          date: '2025-05-20',
+          category: 'Rendimentos',
+          accountId: SAVINGS.id,
+          status: 'Recebido',
+        },
+      ],
+    );
     assert.deepEqual(saved.settings.categories.income, ['Salário', 'Rendimentos']);
     assert.match(await page.locator('#incomeTable').textContent(), /Rendimento - Poupança/);
     assert.deepEqual(watcher.problems, []);
@@ -352,28 +492,39 @@ describe('screenshots', () => {
     test(`the lab in its three banner states and the yield window, ${theme}, at 940 and 1920 px`, async (t) => {
       mkdirSync(screenshotDir, { recursive: true });
       rates.answerWith({ status: 200, body: '{"valor":14.9}' });
-      const stored = state({ theme, accounts: [CHECKING, BIG, SAVINGS], parameters: [{ accountId: BIG.id, type: 'prefixado', rate: 12.5 }] });
+      const stored = state({
+        theme,
+        accounts: [CHECKING, BIG, SAVINGS],
+        parameters: [{ accountId: BIG.id, type: 'prefixado', rate: 12.5 }],
+      });
       const { page, watcher } = await openLab(t, { stored, colorScheme: theme, viewport: { width: 940, height: 900 } });
       await rateOutcome(page);
       await openLabCard(page);
       for (const width of [940, 1920]) {
         await page.setViewportSize({ width, height: 900 });
         for (const [name, rateStateValue] of Object.entries(STATES)) {
-          await page.evaluate((value) => import('./js/data/state.js').then((module) => module.setDIRateState(value)), rateStateValue);
+          await page.evaluate(
+            (value) => import('./js/data/state.js').then((module) => module.setDIRateState(value)),
+            rateStateValue,
+          );
           assert.equal((await banner(page))?.kind ?? 'live', name);
           await page.locator('#investmentAccountSelector').selectOption(BIG.id);
           await page.locator('#runProjectionBtn').click();
           assert.match(plain(await page.locator('#projectionResultContainer').textContent()), /R\$ 112\.499\.999,99/);
           await animationsDone(page);
           assert.deepEqual(await overflowing(page, '#cdbSimulatorSection'), [], `${name} at ${width}: nothing sticks out`);
-          await page.locator('#cdbSimulatorSection').screenshot({ path: join(screenshotDir, `investment-lab-${name}-${theme}-${width}.png`) });
+          await page
+            .locator('#cdbSimulatorSection')
+            .screenshot({ path: join(screenshotDir, `investment-lab-${name}-${theme}-${width}.png`) });
         }
         await page.locator('#launchYieldsButton').click();
         await page.locator('#yieldAmount').fill('');
         await page.locator('#yieldAmount').pressSequentially('99.999.999,99');
         await animationsDone(page);
         assert.deepEqual(await overflowing(page, '#yieldsModal .modal-content'), []);
-        await page.locator('#yieldsModal .modal-content').screenshot({ path: join(screenshotDir, `yields-window-${theme}-${width}.png`) });
+        await page
+          .locator('#yieldsModal .modal-content')
+          .screenshot({ path: join(screenshotDir, `yields-window-${theme}-${width}.png`) });
         await page.locator('#cancelYieldsModal').click();
       }
       assert.deepEqual(watcher.problems, []);

@@ -21,12 +21,28 @@ const HEIGHT = 900;
 const MAIN_WINDOW_MIN_WIDTH = 940;
 const THEMES = ['light', 'dark'];
 const CLOCK_START = new Date('2025-12-14T10:00:00');
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // A realistic December with large amounts
@@ -38,16 +54,47 @@ const ACCOUNTS = [
   { id: 'acc-4', name: 'Poupança Caixa', type: 'savings', balance: 1_234.56 },
 ];
 const TEMPLATES = [
-  { id: 'tpl-rent', description: 'Aluguel do apartamento', amount: 4_850, dueDay: 31, category: 'Moradia', startDate: '2025-01-01', endDate: null },
-  { id: 'tpl-net', description: 'Internet Vivo Fibra 1 Giga', amount: 119.9, dueDay: 16, category: 'Internet', startDate: '2025-03-01', endDate: '2026-06-30' },
-  { id: 'tpl-gym', description: 'Academia', amount: 129.9, dueDay: 10, category: 'Lazer', startDate: '2024-05-01', endDate: '2025-11-30' },
+  {
+    id: 'tpl-rent',
+    description: 'Aluguel do apartamento',
+    amount: 4_850,
+    dueDay: 31,
+    category: 'Moradia',
+    startDate: '2025-01-01',
+    endDate: null,
+  },
+  {
+    id: 'tpl-net',
+    description: 'Internet Vivo Fibra 1 Giga',
+    amount: 119.9,
+    dueDay: 16,
+    category: 'Internet',
+    startDate: '2025-03-01',
+    endDate: '2026-06-30',
+  },
+  {
+    id: 'tpl-gym',
+    description: 'Academia',
+    amount: 129.9,
+    dueDay: 10,
+    category: 'Lazer',
+    startDate: '2024-05-01',
+    endDate: '2025-11-30',
+  },
 ];
 
 const INCOME = [
   ['Venda do apartamento da Rua das Palmeiras, 1500', 45_678_901.23, '2025-12-02', 'Vendas', 'Recebido', ['imovel', 'venda-ap']],
   ['Salário de dezembro', 18_750, '2025-12-05', 'Salário', 'Recebido', []],
   ['Décimo terceiro salário', 18_750, '2025-12-12', 'Salário', 'Recebido', ['13o']],
-  ['Consultoria projeto ERP — cliente Transportadora Rápida', 9_999_999.99, '2025-12-20', 'Serviços', 'A Receber', ['cliente-x', 'erp']],
+  [
+    'Consultoria projeto ERP — cliente Transportadora Rápida',
+    9_999_999.99,
+    '2025-12-20',
+    'Serviços',
+    'A Receber',
+    ['cliente-x', 'erp'],
+  ],
   ['Aluguel da sala comercial', 3_200, '2025-12-10', 'Aluguéis', 'Recebido', []],
   ['Reembolso de despesas de viagem', 1_845.37, '2025-12-08', 'Reembolsos', 'Recebido', ['viagem-rj']],
   ['Dividendos', 12_355.83, '2025-12-15', 'Investimentos', 'Recebido', []],
@@ -84,48 +131,146 @@ const EXPENSES = [
 ];
 
 function entry(kind, [description, amount, date, category, status, tags], index) {
-  const common = { id: `id-${kind}-${index}`, type: kind, description, amount, date, category, tags, isFromInstallment: false, isRecurring: false };
+  const common = {
+    id: `id-${kind}-${index}`,
+    type: kind,
+    description,
+    amount,
+    date,
+    category,
+    tags,
+    isFromInstallment: false,
+    isRecurring: false,
+  };
   const accountId = ACCOUNTS[index % 2].id;
   return kind === 'income' ? { ...common, accountId, status } : { ...common, accountId, paymentStatus: status };
 }
 
-const CARD = { id: 'cc-1', name: 'Nubank Ultravioleta Black Internacional', bank: 'Nubank', lastFour: '1234', closingDay: 31, dueDay: 10, limit: 99_999_999.99 };
+const CARD = {
+  id: 'cc-1',
+  name: 'Nubank Ultravioleta Black Internacional',
+  bank: 'Nubank',
+  lastFour: '1234',
+  closingDay: 31,
+  dueDay: 10,
+  limit: 99_999_999.99,
+};
 const DEBT = {
-  id: 'debt-1', description: 'Reforma completa da casa de praia em Ubatuba', totalAmount: 98_765_432.16, totalInstallments: 12,
-  installmentAmount: 8_230_452.68, purchaseDate: '2025-01-05', closingDay: 31, dueDay: 10, category: 'Compras Parceladas',
-  interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+  id: 'debt-1',
+  description: 'Reforma completa da casa de praia em Ubatuba',
+  totalAmount: 98_765_432.16,
+  totalInstallments: 12,
+  installmentAmount: 8_230_452.68,
+  purchaseDate: '2025-01-05',
+  closingDay: 31,
+  dueDay: 10,
+  category: 'Compras Parceladas',
+  interestType: 'none',
+  interestRate: 0,
+  creditCardId: 'cc-1',
 };
 // One installment a month through 2025, the first three paid.
 const installment = (index) => ({
-  id: `id-installment-${index + 1}`, debtId: DEBT.id, isFromInstallment: true, purchaseDate: DEBT.purchaseDate,
-  installmentNumber: index + 1, description: `${DEBT.description} (${index + 1}/12)`, amount: DEBT.installmentAmount,
-  date: `2025-${String(index + 1).padStart(2, '0')}-10`, category: DEBT.category, creditCardId: DEBT.creditCardId,
-  paymentStatus: index < 3 ? 'Pago' : 'Pendente', ...(index < 3 ? { accountId: 'acc-1' } : {}),
+  id: `id-installment-${index + 1}`,
+  debtId: DEBT.id,
+  isFromInstallment: true,
+  purchaseDate: DEBT.purchaseDate,
+  installmentNumber: index + 1,
+  description: `${DEBT.description} (${index + 1}/12)`,
+  amount: DEBT.installmentAmount,
+  date: `2025-${String(index + 1).padStart(2, '0')}-10`,
+  category: DEBT.category,
+  creditCardId: DEBT.creditCardId,
+  paymentStatus: index < 3 ? 'Pago' : 'Pendente',
+  ...(index < 3 ? { accountId: 'acc-1' } : {}),
 });
 const BUDGETS = { '2025-Dezembro': { Moradia: 99_999_999.99, Impostos: 1_000_000, Lazer: 1_200, Supermercado: 99_999.99 } };
 
 function decemberState(theme) {
   const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
-  MONTHS.forEach((name, index) => { year[name].expenses.push(installment(index)); });
+  MONTHS.forEach((name, index) => {
+    year[name].expenses.push(installment(index));
+  });
   year.Dezembro = {
     income: INCOME.map((fields, index) => entry('income', fields, index)),
     expenses: [...EXPENSES.map((fields, index) => entry('expense', fields, index)), ...year.Dezembro.expenses],
     movements: [
-      { id: 'mov-1', sourceAccountId: 'acc-1', destinationAccountId: 'acc-3', amount: 45_000_000, date: '2025-12-03', description: 'Aplicação em CDB pós-fixado 110% do CDI' },
-      { id: 'mov-2', sourceAccountId: 'acc-3', destinationAccountId: 'acc-2', amount: 1_500, date: '2025-12-09', description: '' },
-      { id: 'mov-3', sourceAccountId: 'acc-4', destinationAccountId: 'acc-gone', amount: 99_999_999.99, date: '2025-12-14', description: 'Transferência para conta encerrada' },
+      {
+        id: 'mov-1',
+        sourceAccountId: 'acc-1',
+        destinationAccountId: 'acc-3',
+        amount: 45_000_000,
+        date: '2025-12-03',
+        description: 'Aplicação em CDB pós-fixado 110% do CDI',
+      },
+      {
+        id: 'mov-2',
+        sourceAccountId: 'acc-3',
+        destinationAccountId: 'acc-2',
+        amount: 1_500,
+        date: '2025-12-09',
+        description: '',
+      },
+      {
+        id: 'mov-3',
+        sourceAccountId: 'acc-4',
+        destinationAccountId: 'acc-gone',
+        amount: 99_999_999.99,
+        date: '2025-12-14',
+        description: 'Transferência para conta encerrada',
+      },
     ],
   };
   return {
     settings: {
-      currentYear: 2025, theme, dataVersion: 2, hasSeenWelcome: true, balancesVisible: true, isYearSummaryVisible: true,
+      currentYear: 2025,
+      theme,
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
+      isYearSummaryVisible: true,
       categories: {
-        income: ['Salário', 'Vendas', 'Serviços', 'Investimentos', 'Reembolsos', 'Rendimentos', 'Aluguéis', 'Benefícios', 'Doações'],
-        expense: ['Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Pets', 'Educação', 'Lazer', 'Supermercado', 'Água', 'Luz', 'Gás',
-          'Internet', 'Celular', 'Streaming', 'Impostos', 'Compras', 'Viagens', 'Cuidados Pessoais', 'Outras Despesas', 'Compras Parceladas'],
+        income: [
+          'Salário',
+          'Vendas',
+          'Serviços',
+          'Investimentos',
+          'Reembolsos',
+          'Rendimentos',
+          'Aluguéis',
+          'Benefícios',
+          'Doações',
+        ],
+        expense: [
+          'Moradia',
+          'Alimentação',
+          'Transporte',
+          'Saúde',
+          'Pets',
+          'Educação',
+          'Lazer',
+          'Supermercado',
+          'Água',
+          'Luz',
+          'Gás',
+          'Internet',
+          'Celular',
+          'Streaming',
+          'Impostos',
+          'Compras',
+          'Viagens',
+          'Cuidados Pessoais',
+          'Outras Despesas',
+          'Compras Parceladas',
+        ],
       },
       categoryTypes: { Moradia: 'fixed', Internet: 'fixed' },
-      accounts: ACCOUNTS, debts: [DEBT], recurringExpenses: TEMPLATES, creditCards: [CARD], budgets: BUDGETS, investmentParameters: [],
+      accounts: ACCOUNTS,
+      debts: [DEBT],
+      recurringExpenses: TEMPLATES,
+      creditCards: [CARD],
+      budgets: BUDGETS,
+      investmentParameters: [],
     },
     2025: year,
   };
@@ -135,9 +280,15 @@ function decemberState(theme) {
 // The windows: [name, what to measure, how to open it]
 
 const click = (selector) => (page) => page.locator(selector).first().click();
-const callPage = (name, ...args) => (page) => page.evaluate(([handler, values]) => window[handler](...values), [name, args]);
+const callPage =
+  (name, ...args) =>
+  (page) =>
+    page.evaluate(([handler, values]) => window[handler](...values), [name, args]);
 // A window whose feature does not open it yet, shown empty as the page holds it.
-const showStatic = (id) => (page) => page.evaluate((modalId) => { document.getElementById(modalId).style.display = 'flex'; }, id);
+const showStatic = (id) => (page) =>
+  page.evaluate((modalId) => {
+    document.getElementById(modalId).style.display = 'flex';
+  }, id);
 
 async function openMainPage(page) {
   await page.evaluate(() => {
@@ -145,7 +296,13 @@ async function openMainPage(page) {
       const trigger = document.getElementById(triggerId);
       if (trigger && trigger.getAttribute('aria-expanded') !== 'true') trigger.click();
     };
-    for (const id of ['accordionTrigger', 'movements-accordion-trigger', 'recurring-expenses-accordion-trigger', 'debts-accordion-trigger']) expand(id);
+    for (const id of [
+      'accordionTrigger',
+      'movements-accordion-trigger',
+      'recurring-expenses-accordion-trigger',
+      'debts-accordion-trigger',
+    ])
+      expand(id);
     for (const button of document.querySelectorAll('#monthContent button')) {
       if (button.textContent.startsWith('Mostrar Mais')) button.click();
     }
@@ -155,48 +312,83 @@ async function openMainPage(page) {
 const WINDOWS = [
   ['main page, tables expanded', '#app', openMainPage],
   ['new expense', '#transactionModal', callPage('openTransactionModalHandler', 'expense', 'Dezembro', 2025)],
-  ['receipt of a receivable', '#transactionModal', callPage('openTransactionModalHandler', 'income', 'Dezembro', 2025, 'id-income-3')],
-  ['payment of a recurring bill', '#transactionModal', async (page) => {
-    const id = await page.evaluate(() => import('./js/data/state.js')
-      .then(({ appData }) => appData['2025'].Dezembro.expenses.find((e) => e.recurringExpenseId === 'tpl-rent').id));
-    await callPage('handleQuickPay', id)(page);
-  }],
-  ['balance adjustment', '#balanceAdjustmentModal', async (page) => {
-    await click('#manageAccountsButton')(page);
-    await click('#accountsListContainer [data-action="adjust-balance"]')(page);
-    await page.evaluate(() => { document.getElementById('manageAccountsModal').style.display = 'none'; });
-  }],
+  [
+    'receipt of a receivable',
+    '#transactionModal',
+    callPage('openTransactionModalHandler', 'income', 'Dezembro', 2025, 'id-income-3'),
+  ],
+  [
+    'payment of a recurring bill',
+    '#transactionModal',
+    async (page) => {
+      const id = await page.evaluate(() =>
+        import('./js/data/state.js').then(
+          ({ appData }) => appData['2025'].Dezembro.expenses.find((e) => e.recurringExpenseId === 'tpl-rent').id,
+        ),
+      );
+      await callPage('handleQuickPay', id)(page);
+    },
+  ],
+  [
+    'balance adjustment',
+    '#balanceAdjustmentModal',
+    async (page) => {
+      await click('#manageAccountsButton')(page);
+      await click('#accountsListContainer [data-action="adjust-balance"]')(page);
+      await page.evaluate(() => {
+        document.getElementById('manageAccountsModal').style.display = 'none';
+      });
+    },
+  ],
   // The status message of an entry saved into another month, with its two buttons.
-  ['entry saved into another month', '#statusBar', async (page) => {
-    await callPage('openTransactionModalHandler', 'expense', 'Dezembro', 2025)(page);
-    await page.locator('#description').fill('Seguro do carro');
-    await page.locator('#amount').fill('12.345.678,90');
-    await page.locator('#amount').blur();
-    await page.locator('#date').fill('2026-01-05');
-    await page.locator('#saveTransactionButton').click();
-    await page.locator('#statusBar').getByRole('button', { name: 'Abrir o mês' }).waitFor();
-  }],
+  [
+    'entry saved into another month',
+    '#statusBar',
+    async (page) => {
+      await callPage('openTransactionModalHandler', 'expense', 'Dezembro', 2025)(page);
+      await page.locator('#description').fill('Seguro do carro');
+      await page.locator('#amount').fill('12.345.678,90');
+      await page.locator('#amount').blur();
+      await page.locator('#date').fill('2026-01-05');
+      await page.locator('#saveTransactionButton').click();
+      await page.locator('#statusBar').getByRole('button', { name: 'Abrir o mês' }).waitFor();
+    },
+  ],
   ['accounts', '#manageAccountsModal', click('#manageAccountsButton')],
   ['transfer', '#movementModal', click('#newMovementButton')],
   ['categories', '#manageCategoriesModal', click('#manageCategoriesButton')],
   ['recurring bill', '#recurringExpenseModal', callPage('handleEditRecurringExpense', 'tpl-net')],
-  ['delete question', '#confirmationModal', callPage('confirmDeleteTransactionHandler', 'expense', 'Dezembro', 2025, 'id-expense-0')],
+  [
+    'delete question',
+    '#confirmationModal',
+    callPage('confirmDeleteTransactionHandler', 'expense', 'Dezembro', 2025, 'id-expense-0'),
+  ],
   ['security', '#securityModal', click('#securitySettingsButton')],
   ['help centre', '#helpCenterModal', click('#openHelpCenterButton')],
   ['welcome', '#welcomeModal', showStatic('welcomeModal')],
   ['debt form', '#debtModal', callPage('handleEditDebt', DEBT.id)],
   ['installment manager', '#installmentManagerModal', callPage('openInstallmentManager', DEBT.id)],
-  ['early payment', '#anticipatePaymentModal', async (page) => {
-    await callPage('openInstallmentManager', DEBT.id)(page);
-    await click('#anticipateInstallmentsBtn')(page);
-    await page.evaluate(() => { document.getElementById('installmentManagerModal').style.display = 'none'; });
-  }],
+  [
+    'early payment',
+    '#anticipatePaymentModal',
+    async (page) => {
+      await callPage('openInstallmentManager', DEBT.id)(page);
+      await click('#anticipateInstallmentsBtn')(page);
+      await page.evaluate(() => {
+        document.getElementById('installmentManagerModal').style.display = 'none';
+      });
+    },
+  ],
   ['amortization', '#amortizationModal', callPage('openAmortizationModal', DEBT.id)],
   ['credit cards', '#manageCreditCardsModal', click('#manageCreditCardsButton')],
-  ['statements', '#statementViewerModal', async (page) => {
-    await click('#viewStatementsButton')(page);
-    await page.locator('#statementCardSelector').selectOption(CARD.id);
-  }],
+  [
+    'statements',
+    '#statementViewerModal',
+    async (page) => {
+      await click('#viewStatementsButton')(page);
+      await page.locator('#statementCardSelector').selectOption(CARD.id);
+    },
+  ],
   ['budget', '#budgetModal', click('#manageBudgetButton')],
   ['receivables', '#receivablesManagerModal', (page) => page.evaluate(() => window.receivables.openManager())],
   ['advanced analysis', '#advancedAnalysisModal', click('#openAdvancedAnalysisBtn')],
@@ -204,15 +396,24 @@ const WINDOWS = [
   ['investment settings', '#investmentParamsModal', showStatic('investmentParamsModal')],
 ];
 
-const closeWindows = (page) => page.evaluate(() => {
-  for (const modal of document.querySelectorAll('.modal')) modal.style.display = 'none';
-});
-const fileName = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-zA-Z0-9]+/g, '-').replace(/-$/, '').toLowerCase();
+const closeWindows = (page) =>
+  page.evaluate(() => {
+    for (const modal of document.querySelectorAll('.modal')) modal.style.display = 'none';
+  });
+const fileName = (text) =>
+  text
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/[^a-zA-Z0-9]+/g, '-')
+    .replace(/-$/, '')
+    .toLowerCase();
 
 test('the main page and every window fit at 800, 940, 1366 and 1920 px with eight-digit amounts, in both themes', async (t) => {
   for (const theme of THEMES) {
     const { page, watcher } = await openApp(harness, t, {
-      stored: decemberState(theme), viewport: { width: WIDTHS[0], height: HEIGHT }, clockStart: CLOCK_START,
+      stored: decemberState(theme),
+      viewport: { width: WIDTHS[0], height: HEIGHT },
+      clockStart: CLOCK_START,
     });
 
     for (const width of WIDTHS) {
@@ -241,12 +442,19 @@ test('the main page and every window fit at 800, 940, 1366 and 1920 px with eigh
 // The boxes inside the help window that scroll (their content is taller than they are).
 function helpScrollers() {
   return [...document.querySelectorAll('#helpCenterModal, #helpCenterModal *')]
-    .filter((element) => ['auto', 'scroll'].includes(getComputedStyle(element).overflowY) && element.scrollHeight > element.clientHeight + 1)
+    .filter(
+      (element) =>
+        ['auto', 'scroll'].includes(getComputedStyle(element).overflowY) && element.scrollHeight > element.clientHeight + 1,
+    )
     .map((element) => element.id || element.className);
 }
 
 test('no word of the header buttons is cut from 940 to 1920 px, and a help topic scrolls with one bar', async (t) => {
-  const { page } = await openApp(harness, t, { stored: decemberState('light'), viewport: { width: 940, height: HEIGHT }, clockStart: CLOCK_START });
+  const { page } = await openApp(harness, t, {
+    stored: decemberState('light'),
+    viewport: { width: 940, height: HEIGHT },
+    clockStart: CLOCK_START,
+  });
   for (let width = 940; width <= 1920; width += 20) {
     await page.setViewportSize({ width, height: HEIGHT });
     assert.deepEqual(await page.evaluate(headerWordsCut), [], `${width} px`);

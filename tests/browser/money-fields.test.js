@@ -13,12 +13,28 @@ import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/r
 import { animationsDone } from './support/open-app.js';
 import { patient } from '../patience.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Stored state: a bank account, a savings account with yields, a card, and a debt of six
@@ -28,25 +44,51 @@ const BANK = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 };
 const SAVINGS = { id: 'acc-2', name: 'Poupança', type: 'savings', balance: 500, yieldsEnabled: true };
 const CARD = { id: 'cc-1', name: 'Nubank', bank: 'Nubank', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 5000 };
 const DEBT = {
-  id: 'd1', description: 'Sofá', totalAmount: 1800, totalInstallments: 6, installmentAmount: 300, purchaseDate: '2025-04-20',
-  closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+  id: 'd1',
+  description: 'Sofá',
+  totalAmount: 1800,
+  totalInstallments: 6,
+  installmentAmount: 300,
+  purchaseDate: '2025-04-20',
+  closingDay: 5,
+  dueDay: 10,
+  category: 'Compras Parceladas',
+  interestType: 'none',
+  interestRate: 0,
+  creditCardId: 'cc-1',
 };
 
 function state({ budgets = {}, may = {} } = {}) {
   const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
   for (let n = 1; n <= DEBT.totalInstallments; n += 1) {
     year[MONTHS[n + 3]].expenses.push({
-      id: `i${n}`, debtId: DEBT.id, isFromInstallment: true, purchaseDate: DEBT.purchaseDate, installmentNumber: n,
-      description: `Sofá (${n}/6)`, amount: 300, date: `2025-${String(n + 4).padStart(2, '0')}-10`,
-      category: 'Compras Parceladas', paymentStatus: 'Pendente', creditCardId: CARD.id,
+      id: `i${n}`,
+      debtId: DEBT.id,
+      isFromInstallment: true,
+      purchaseDate: DEBT.purchaseDate,
+      installmentNumber: n,
+      description: `Sofá (${n}/6)`,
+      amount: 300,
+      date: `2025-${String(n + 4).padStart(2, '0')}-10`,
+      category: 'Compras Parceladas',
+      paymentStatus: 'Pendente',
+      creditCardId: CARD.id,
     });
   }
   Object.assign(year.Maio, may);
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true, balancesVisible: true,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      balancesVisible: true,
       categories: { income: ['Salário', 'Rendimentos'], expense: ['Moradia', 'Lazer', 'Compras Parceladas'] },
-      accounts: [BANK, SAVINGS], creditCards: [CARD], debts: [DEBT], recurringExpenses: [], budgets,
+      accounts: [BANK, SAVINGS],
+      creditCards: [CARD],
+      debts: [DEBT],
+      recurringExpenses: [],
+      budgets,
     },
     2025: year,
   };
@@ -55,7 +97,8 @@ function state({ budgets = {}, may = {} } = {}) {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored, viewport) => openRecordedApp(t, harness, { stored, contextOptions: viewport ? { viewport } : undefined });
+const open = (t, stored, viewport) =>
+  openRecordedApp(t, harness, { stored, contextOptions: viewport ? { viewport } : undefined });
 const screenText = (page, selector) => page.locator(selector).inputValue();
 
 // The value `read` finds in the stored state, once it is there.
@@ -65,7 +108,9 @@ async function waitForStored(page, read) {
     const value = read(await storedState(page));
     if (value !== undefined) return value;
     if (Date.now() > limit) throw new Error('nothing was stored');
-    await new Promise((resolve) => { setTimeout(resolve, 100); });
+    await new Promise((resolve) => {
+      setTimeout(resolve, 100);
+    });
   }
 }
 
@@ -170,51 +215,105 @@ describe('every form that takes money', () => {
   const byDescription = (list, description) => list.find((entry) => entry.description === description);
   // [form, how to open its window and fill the other fields, money field, its label, save button, what was stored]
   const FORMS = [
-    ['transfer', async (page) => { await page.locator('#newMovementButton').click(); },
-      '#movementAmount', 'Valor (R$)', 'button[type="submit"]:has-text("Salvar Movimentação")',
-      (saved) => saved['2025'].Maio.movements[0]?.amount],
-    ['recurring bill', async (page) => {
-      await page.locator('#manageRecurringExpensesButton').click();
-      await page.locator('#recurringExpenseDescription').fill('Aluguel');
-      await page.locator('#recurringExpenseDueDay').fill('10');
-    }, '#recurringExpenseAmount', 'Valor Mensal (R$)', '#recurringExpenseForm button[type="submit"]',
-    (saved) => saved.settings.recurringExpenses[0]?.amount],
-    ['opening balance', async (page) => {
-      await page.locator('#manageAccountsButton').click();
-      await page.locator('#accountName').fill('Reserva');
-    }, '#accountBalance', 'Saldo Inicial (R$)', '#saveAccountButton',
-    (saved) => byDescription(saved.settings.accounts.map((account) => ({ ...account, description: account.name })), 'Reserva')?.balance],
-    ['card limit', async (page) => {
-      await page.locator('#manageCreditCardsButton').click();
-      await page.locator('#tabAddCard').click();
-      await page.locator('#creditCardName').fill('Visa');
-      await page.locator('#creditCardLastFour').fill('4321');
-      await page.locator('#creditCardClosingDay').fill('5');
-      await page.locator('#creditCardDueDay').fill('10');
-    }, '#creditCardLimit', 'Limite Total do Cartão (R$)', '#saveCreditCardButton',
-    (saved) => saved.settings.creditCards.find((card) => card.name === 'Visa')?.limit],
-    ['debt', async (page) => {
-      await page.locator('#manageDebtsButton').click();
-      await page.locator('#debtDescription').fill('Geladeira');
-      await page.locator('#debtTotalInstallments').fill('3');
-      await page.locator('#debtCreditCardSelect').selectOption(CARD.id);
-    }, '#debtTotalAmount', 'Valor Original (R$)', '#debtForm button[type="submit"]',
-    (saved) => byDescription(saved.settings.debts, 'Geladeira')?.totalAmount],
-    ['amortization', async (page) => {
-      const expanded = await page.locator('#debtListContainer').evaluate((el) => el.classList.contains('expanded'));
-      if (!expanded) await page.locator('#debts-accordion-trigger').click();
-      await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
-      await page.locator('#amortizationAccount').selectOption(BANK.id);
-    }, '#amortizationAmount', 'Valor da Amortização (R$)', '#confirmAmortizationButton',
-    (saved) => saved['2025'].Maio.expenses.find((entry) => entry.isAmortization)?.amount],
-    ['yield', async (page) => {
-      await page.locator('#launchYieldsButton').click();
-      await page.locator('#yieldAccount').selectOption(SAVINGS.id);
-    }, '#yieldAmount', 'Valor do Rendimento (R$)', '#saveYieldButton',
-    (saved) => saved['2025'].Maio.income[0]?.amount],
-    ['budget', async (page) => { await page.locator('#manageBudgetButton').click(); },
-      '#budgetCategoryList input[name="Lazer"]', 'Lazer', '#saveBudgetButton',
-      (saved) => saved.settings.budgets['2025-Maio']?.Lazer],
+    [
+      'transfer',
+      async (page) => {
+        await page.locator('#newMovementButton').click();
+      },
+      '#movementAmount',
+      'Valor (R$)',
+      'button[type="submit"]:has-text("Salvar Movimentação")',
+      (saved) => saved['2025'].Maio.movements[0]?.amount,
+    ],
+    [
+      'recurring bill',
+      async (page) => {
+        await page.locator('#manageRecurringExpensesButton').click();
+        await page.locator('#recurringExpenseDescription').fill('Aluguel');
+        await page.locator('#recurringExpenseDueDay').fill('10');
+      },
+      '#recurringExpenseAmount',
+      'Valor Mensal (R$)',
+      '#recurringExpenseForm button[type="submit"]',
+      (saved) => saved.settings.recurringExpenses[0]?.amount,
+    ],
+    [
+      'opening balance',
+      async (page) => {
+        await page.locator('#manageAccountsButton').click();
+        await page.locator('#accountName').fill('Reserva');
+      },
+      '#accountBalance',
+      'Saldo Inicial (R$)',
+      '#saveAccountButton',
+      (saved) =>
+        byDescription(
+          saved.settings.accounts.map((account) => ({ ...account, description: account.name })),
+          'Reserva',
+        )?.balance,
+    ],
+    [
+      'card limit',
+      async (page) => {
+        await page.locator('#manageCreditCardsButton').click();
+        await page.locator('#tabAddCard').click();
+        await page.locator('#creditCardName').fill('Visa');
+        await page.locator('#creditCardLastFour').fill('4321');
+        await page.locator('#creditCardClosingDay').fill('5');
+        await page.locator('#creditCardDueDay').fill('10');
+      },
+      '#creditCardLimit',
+      'Limite Total do Cartão (R$)',
+      '#saveCreditCardButton',
+      (saved) => saved.settings.creditCards.find((card) => card.name === 'Visa')?.limit,
+    ],
+    [
+      'debt',
+      async (page) => {
+        await page.locator('#manageDebtsButton').click();
+        await page.locator('#debtDescription').fill('Geladeira');
+        await page.locator('#debtTotalInstallments').fill('3');
+        await page.locator('#debtCreditCardSelect').selectOption(CARD.id);
+      },
+      '#debtTotalAmount',
+      'Valor Original (R$)',
+      '#debtForm button[type="submit"]',
+      (saved) => byDescription(saved.settings.debts, 'Geladeira')?.totalAmount,
+    ],
+    [
+      'amortization',
+      async (page) => {
+        const expanded = await page.locator('#debtListContainer').evaluate((el) => el.classList.contains('expanded'));
+        if (!expanded) await page.locator('#debts-accordion-trigger').click();
+        await page.locator('#debtListContainer .debt-item button', { hasText: 'Amortizar' }).click();
+        await page.locator('#amortizationAccount').selectOption(BANK.id);
+      },
+      '#amortizationAmount',
+      'Valor da Amortização (R$)',
+      '#confirmAmortizationButton',
+      (saved) => saved['2025'].Maio.expenses.find((entry) => entry.isAmortization)?.amount,
+    ],
+    [
+      'yield',
+      async (page) => {
+        await page.locator('#launchYieldsButton').click();
+        await page.locator('#yieldAccount').selectOption(SAVINGS.id);
+      },
+      '#yieldAmount',
+      'Valor do Rendimento (R$)',
+      '#saveYieldButton',
+      (saved) => saved['2025'].Maio.income[0]?.amount,
+    ],
+    [
+      'budget',
+      async (page) => {
+        await page.locator('#manageBudgetButton').click();
+      },
+      '#budgetCategoryList input[name="Lazer"]',
+      'Lazer',
+      '#saveBudgetButton',
+      (saved) => saved.settings.budgets['2025-Maio']?.Lazer,
+    ],
   ];
 
   test('reads 1.234,5 as R$ 1.234,50 and refuses two commas naming the field, in each form', async (t) => {
@@ -241,14 +340,19 @@ describe('every form that takes money', () => {
   test('a balance may be negative: the real balance of an overdrawn account is adjusted to', async (t) => {
     const { page, watcher } = await open(t, state());
     await page.locator('#manageAccountsButton').click();
-    await page.locator('#accountsListContainer .account-list-item', { hasText: 'Banco' }).locator('button[title="Ajustar Saldo"]').click();
+    await page
+      .locator('#accountsListContainer .account-list-item', { hasText: 'Banco' })
+      .locator('button[title="Ajustar Saldo"]')
+      .click();
     await page.locator('#newAccountBalance').pressSequentially('1,2,3');
     await page.locator('#confirmAdjustmentButton').click();
     await waitForStatus(page, refusal('Saldo Real da Conta (R$)', ADVICE.commas));
     await retype(page, '#newAccountBalance', '-350');
     await page.locator('#confirmAdjustmentButton').click();
     await waitForStatus(page, 'Saldo ajustado com sucesso com um lançamento de R$\u00A01.350,00.');
-    const adjustment = await waitForStored(page, (saved) => saved['2025'].Maio.expenses.find((entry) => entry.category === 'Ajuste de Saldo'));
+    const adjustment = await waitForStored(page, (saved) =>
+      saved['2025'].Maio.expenses.find((entry) => entry.category === 'Ajuste de Saldo'),
+    );
     assert.deepEqual([adjustment.amount, adjustment.accountId], [1350, BANK.id]);
     assert.deepEqual(watcher.problems, []);
   });
@@ -256,17 +360,33 @@ describe('every form that takes money', () => {
 
 describe('entering a field that holds an amount selects it', () => {
   test('the budget window: a field without a budget is empty, a click selects the amount, typing replaces it, and the bar warns', async (t) => {
-    const lunch = { id: 'e-1', description: 'Restaurante', amount: 700, date: '2025-05-08', category: 'Lazer', accountId: BANK.id, paymentStatus: 'Pago', tags: [] };
+    const lunch = {
+      id: 'e-1',
+      description: 'Restaurante',
+      amount: 700,
+      date: '2025-05-08',
+      category: 'Lazer',
+      accountId: BANK.id,
+      paymentStatus: 'Pago',
+      tags: [],
+    };
     const { page, watcher } = await open(t, state({ budgets: { '2025-Maio': { Moradia: 800 } }, may: { expenses: [lunch] } }));
     await page.locator('#manageBudgetButton').click();
     const moradia = page.locator('#budgetCategoryList input[name="Moradia"]');
     const lazer = page.locator('#budgetCategoryList input[name="Lazer"]');
-    assert.deepEqual([await moradia.inputValue(), await lazer.inputValue(), await lazer.getAttribute('placeholder')], ['800,00', '', '0,00']);
+    assert.deepEqual(
+      [await moradia.inputValue(), await lazer.inputValue(), await lazer.getAttribute('placeholder')],
+      ['800,00', '', '0,00'],
+    );
 
     await lazer.click();
     await page.keyboard.type('600,00');
     await moradia.click();
-    assert.deepEqual(await moradia.evaluate((field) => [field.selectionStart, field.selectionEnd]), [0, 6], 'the click selects 800,00');
+    assert.deepEqual(
+      await moradia.evaluate((field) => [field.selectionStart, field.selectionEnd]),
+      [0, 6],
+      'the click selects 800,00',
+    );
     await page.keyboard.type('1500');
     assert.equal(await lazer.inputValue(), '600,00');
     assert.equal(await moradia.inputValue(), '1500');
@@ -281,7 +401,16 @@ describe('entering a field that holds an amount selects it', () => {
   });
 
   test('an edited entry: a Tab into its amount selects it, typing replaces it', async (t) => {
-    const rent = { id: 'e-1', description: 'Aluguel', amount: 45.9, date: '2025-05-08', category: 'Moradia', accountId: BANK.id, paymentStatus: 'Pago', tags: [] };
+    const rent = {
+      id: 'e-1',
+      description: 'Aluguel',
+      amount: 45.9,
+      date: '2025-05-08',
+      category: 'Moradia',
+      accountId: BANK.id,
+      paymentStatus: 'Pago',
+      tags: [],
+    };
     const { page, watcher } = await open(t, state({ may: { expenses: [rent] } }));
     await page.locator('#expensesTable tbody tr', { hasText: 'Aluguel' }).locator('button[title="Editar"]').click();
     assert.equal(await screenText(page, '#amount'), '45,90');
@@ -299,14 +428,20 @@ describe('entering a field that holds an amount selects it', () => {
 
 describe('looks', () => {
   test('the expense and budget windows with a refused amount, at 940 and 1920 px, in both themes', async (t) => {
-    for (const [width, theme] of [[940, 'light'], [940, 'dark'], [1920, 'light'], [1920, 'dark']]) {
+    for (const [width, theme] of [
+      [940, 'light'],
+      [940, 'dark'],
+      [1920, 'light'],
+      [1920, 'dark'],
+    ]) {
       const stored = state({ budgets: { '2025-Maio': { Moradia: 800 } } });
       stored.settings.theme = theme;
       const { page, watcher } = await open(t, stored, { width, height: 900 });
-      const spills = (id) => page.locator(`#${id} .modal-content`).evaluate((box) => {
-        const rect = box.getBoundingClientRect();
-        return rect.left < 0 || rect.right > window.innerWidth;
-      });
+      const spills = (id) =>
+        page.locator(`#${id} .modal-content`).evaluate((box) => {
+          const rect = box.getBoundingClientRect();
+          return rect.left < 0 || rect.right > window.innerWidth;
+        });
 
       await openNewExpense(page, 'Supermercado do mês');
       await page.locator('#amount').pressSequentially('12.345.678,901');

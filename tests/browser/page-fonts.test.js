@@ -13,21 +13,48 @@ import { watchPage } from './support/browser.js';
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // A month with an expense and an income, so that the tables, the charts' SVG texts and the
 // reminders are drawn too; the welcome window's hint uses the monospace font.
 const LEDGER = {
   settings: {
-    currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: false,
+    currentYear: 2025,
+    theme: 'light',
+    dataVersion: 2,
+    hasSeenWelcome: false,
     categories: { income: ['Salário'], expense: ['Moradia'] },
     accounts: [{ id: 'a', name: 'Conta Corrente', type: 'checking', balance: 1000 }],
   },
   2025: {
     Maio: {
-      income: [{ id: 'i1', description: 'Salário', amount: 3000, date: '2025-05-05', category: 'Salário', accountId: 'a', status: 'Recebido' }],
-      expenses: [{ id: 'e1', description: 'Aluguel', amount: 1200, date: '2025-05-25', category: 'Moradia', accountId: 'a', paymentStatus: 'Pendente' }],
+      income: [
+        {
+          id: 'i1',
+          description: 'Salário',
+          amount: 3000,
+          date: '2025-05-05',
+          category: 'Salário',
+          accountId: 'a',
+          status: 'Recebido',
+        },
+      ],
+      expenses: [
+        {
+          id: 'e1',
+          description: 'Aluguel',
+          amount: 1200,
+          date: '2025-05-25',
+          category: 'Moradia',
+          accountId: 'a',
+          paymentStatus: 'Pendente',
+        },
+      ],
       movements: [],
     },
   },
@@ -46,7 +73,8 @@ async function fontsAskedFor() {
       for (const name of list.split(',').map((part) => part.trim().replace(/^["']|["']$/g, ''))) {
         const key = name.toLowerCase();
         if (!name || GENERIC.has(key) || shipped.has(key)) continue;
-        if (!foreign.has(name)) foreign.set(name, `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}${pseudo ?? ''}`);
+        if (!foreign.has(name))
+          foreign.set(name, `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}${pseudo ?? ''}`);
       }
     }
   }
@@ -54,7 +82,9 @@ async function fontsAskedFor() {
   return {
     foreign: [...foreign].map(([name, where]) => `${name} (${where})`),
     failed: faces.filter((face) => face.status === 'error').map((face) => `${face.family} ${face.weight} ${face.style}`),
-    loadedText: faces.filter((face) => face.family.includes('Inter') && face.status === 'loaded').map((face) => `${face.weight} ${face.style}`),
+    loadedText: faces
+      .filter((face) => face.family.includes('Inter') && face.status === 'loaded')
+      .map((face) => `${face.weight} ${face.style}`),
   };
 }
 
@@ -66,7 +96,8 @@ test('the main page asks only for its own fonts and generic families, and its te
   assert.deepEqual(foreign, []);
   assert.deepEqual(failed, []);
   // The first screen uses the regular, semibold and bold weights.
-  for (const weight of ['400 normal', '600 normal', '700 normal']) assert.ok(loadedText.includes(weight), `${weight} in ${loadedText}`);
+  for (const weight of ['400 normal', '600 normal', '700 normal'])
+    assert.ok(loadedText.includes(weight), `${weight} in ${loadedText}`);
   assert.ok(await page.evaluate(() => document.fonts.check('600 16px Inter', 'Olá')));
 });
 
@@ -75,7 +106,9 @@ test('the PIN gate asks only for its own fonts and generic families', async (t) 
   t.after(() => context.close());
   const page = await context.newPage();
   watchPage(page, t);
-  await page.addInitScript(() => { window.hostBridge = { invoke: () => Promise.resolve(null) }; });
+  await page.addInitScript(() => {
+    window.hostBridge = { invoke: () => Promise.resolve(null) };
+  });
   await page.goto(`${harness.baseUrl}/pin.html`);
   const { foreign, failed, loadedText } = await page.evaluate(fontsAskedFor);
   assert.deepEqual(foreign, []);

@@ -10,40 +10,68 @@ import { readStoredState } from './support/stored-state.js';
 import { bankSlip, pix, factorOf, utilitySlip } from '../unit/support/payment-code-makers.js';
 
 const CLOCK_START = new Date('2026-12-14T10:00:00');
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const BANK = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 };
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const stored = () => ({
   settings: {
-    currentYear: 2026, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
+    currentYear: 2026,
+    theme: 'light',
+    dataVersion: 2,
+    hasSeenWelcome: true,
     categories: { income: ['Salário'], expense: ['Moradia', 'Luz', 'Alimentação'] },
-    accounts: [BANK], debts: [], recurringExpenses: [],
+    accounts: [BANK],
+    debts: [],
+    recurringExpenses: [],
   },
   2026: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
 });
 
 async function openExpenseForm(t) {
-  const { page, watcher } = await openApp(harness, t, { stored: stored(), viewport: { width: 1280, height: 800 }, clockStart: CLOCK_START });
+  const { page, watcher } = await openApp(harness, t, {
+    stored: stored(),
+    viewport: { width: 1280, height: 800 },
+    clockStart: CLOCK_START,
+  });
   await page.evaluate(() => window.openTransactionModalHandler('expense', 'Dezembro', 2026));
   await page.waitForFunction(() => document.getElementById('transactionModal').style.display === 'flex');
   return { page, watcher };
 }
 
 // Pastes `text` into the description as the system's clipboard would.
-const paste = (page, text) => page.locator('#description').evaluate((field, pasted) => {
-  const data = new DataTransfer();
-  data.setData('text/plain', pasted);
-  field.focus();
-  field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-}, text);
+const paste = (page, text) =>
+  page.locator('#description').evaluate((field, pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    field.focus();
+    field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
 
-const formFields = (page) => page.evaluate(() => Object.fromEntries(['description', 'amount', 'date', 'paymentStatus']
-  .map((id) => [id, document.getElementById(id).value])));
+const formFields = (page) =>
+  page.evaluate(() =>
+    Object.fromEntries(['description', 'amount', 'date', 'paymentStatus'].map((id) => [id, document.getElementById(id).value])),
+  );
 const statusText = (page) => page.locator('#statusBar').textContent();
 
 test('a pasted boleto fills the amount and the due date, and the saved expense is a reminder of the month', async (t) => {
@@ -51,7 +79,12 @@ test('a pasted boleto fills the amount and the due date, and the saved expense i
   const slip = bankSlip({ factor: factorOf('2026-12-20'), amountCents: 18_990 });
   await paste(page, slip.printed);
 
-  assert.deepEqual(await formFields(page), { description: 'Boleto', amount: '189,90', date: '2026-12-20', paymentStatus: 'Pendente' });
+  assert.deepEqual(await formFields(page), {
+    description: 'Boleto',
+    amount: '189,90',
+    date: '2026-12-20',
+    paymentStatus: 'Pendente',
+  });
   assert.equal(await statusText(page), 'Boleto lido: vencimento 20/12/2026, valor R$\u00a0189,90. Confira e salve.');
 
   await page.fill('#description', 'Conta de luz');
@@ -59,9 +92,18 @@ test('a pasted boleto fills the amount and the due date, and the saved expense i
   await page.click('#saveTransactionButton');
   await page.waitForFunction(() => document.getElementById('transactionModal').style.display !== 'flex');
   const [saved] = (await readStoredState(page))['2026'].Dezembro.expenses;
-  assert.deepEqual({ ...saved, id: undefined }, {
-    ...saved, id: undefined, description: 'Conta de luz', amount: 189.9, date: '2026-12-20', paymentStatus: 'Pendente', category: 'Luz',
-  });
+  assert.deepEqual(
+    { ...saved, id: undefined },
+    {
+      ...saved,
+      id: undefined,
+      description: 'Conta de luz',
+      amount: 189.9,
+      date: '2026-12-20',
+      paymentStatus: 'Pendente',
+      category: 'Luz',
+    },
+  );
   await page.waitForFunction(() => document.getElementById('fixedExpensesAlertsContainer').textContent.includes('Conta de luz'));
   assert.deepEqual(watcher.problems, []);
 });
@@ -74,7 +116,10 @@ test('a Pix code fills the payee and the amount; a broken code fills nothing and
   const brokenLine = slip.line.slice(0, 9) + ((Number(slip.line[9]) + 1) % 10) + slip.line.slice(10);
   const cases = [
     [brokenLine, 'O dígito verificador do campo 1 da linha digitável não confere. Confira o código.'],
-    [pix({ amount: '10.00' }).replace('10.00', '99.00'), 'Código Pix inválido: o CRC (campo 63) não confere; o código foi alterado ou está incompleto.'],
+    [
+      pix({ amount: '10.00' }).replace('10.00', '99.00'),
+      'Código Pix inválido: o CRC (campo 63) não confere; o código foi alterado ou está incompleto.',
+    ],
   ];
   for (const [code, message] of cases) {
     await paste(page, code);

@@ -12,8 +12,12 @@ const CLOCK_START = new Date('2025-03-10T09:00:00');
 const CLOCK_PAUSED = new Date('2025-03-10T09:01:00');
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // Runs in the page before its own script. `answers` maps a command to
 // { result } | { error } | { pending: true }; a pending call waits for settleHostCall().
@@ -50,8 +54,7 @@ async function openGate(t, { answers = {}, colorScheme = 'light' } = {}) {
 const boxes = (page) => page.locator('.pin-input');
 const hostCalls = (page) => page.evaluate(() => window.__hostCalls);
 const boxValues = (page) => boxes(page).evaluateAll((inputs) => inputs.map((input) => input.value));
-const focusedBox = (page) => page.evaluate(
-  () => [...document.querySelectorAll('.pin-input')].indexOf(document.activeElement));
+const focusedBox = (page) => page.evaluate(() => [...document.querySelectorAll('.pin-input')].indexOf(document.activeElement));
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const isHidden = (page, id) => page.locator(`#${id}`).isHidden();
 const isDisabled = (page, id) => page.locator(`#${id}`).isDisabled();
@@ -79,8 +82,10 @@ describe('PIN entry', () => {
 
     assert.equal(await page.title(), 'Bloqueado - Veyra');
     assert.equal(await text(page, 'pin-title'), 'PIN de Acesso');
-    assert.equal(await page.locator('p', { hasText: 'Digite seu PIN' }).textContent(),
-      'Digite seu PIN de 4 dígitos para continuar.');
+    assert.equal(
+      await page.locator('p', { hasText: 'Digite seu PIN' }).textContent(),
+      'Digite seu PIN de 4 dígitos para continuar.',
+    );
     assert.equal(await text(page, 'button-text'), 'Desbloquear');
     assert.equal(await text(page, 'forgot-pin-link'), 'Esqueceu seu PIN?');
     assert.equal(await text(page, 'error-message'), '');
@@ -88,9 +93,12 @@ describe('PIN entry', () => {
     assert.equal(await isHidden(page, 'loading-spinner'), true);
     assert.equal(await isHidden(page, 'recovery-panel'), true);
     assert.equal(await focusedBox(page), 0, 'digits typed at once land in the first box');
-    assert.deepEqual(await boxes(page).evaluateAll((inputs) => inputs.map((input) =>
-      [input.type, input.maxLength, input.inputMode, input.value])),
-    Array(4).fill(['password', 1, 'numeric', '']));
+    assert.deepEqual(
+      await boxes(page).evaluateAll((inputs) =>
+        inputs.map((input) => [input.type, input.maxLength, input.inputMode, input.value]),
+      ),
+      Array(4).fill(['password', 1, 'numeric', '']),
+    );
     assert.deepEqual(watcher.problems, []);
   });
 
@@ -179,8 +187,11 @@ describe('PIN entry', () => {
     assert.equal(await isDisabled(page, 'verify-pin-button'), true);
     assert.equal(await text(page, 'error-message'), '');
     await page.clock.runFor(5000);
-    assert.deepEqual(await hostCalls(page), [{ command: 'verify_pin', args: { pin: '2468' } }],
-      'the page itself asks for no window');
+    assert.deepEqual(
+      await hostCalls(page),
+      [{ command: 'verify_pin', args: { pin: '2468' } }],
+      'the page itself asks for no window',
+    );
   });
 
   test('a wrong PIN shakes the row for 500 ms, says so and starts over in the first box', async (t) => {
@@ -192,10 +203,13 @@ describe('PIN entry', () => {
     assert.equal(await text(page, 'error-message'), 'PIN Incorreto!');
     const row = page.locator('#pin-container');
     assert.match(await row.getAttribute('class'), /\bshake-error\b/);
-    assert.deepEqual(await row.evaluate((element) => {
-      const style = getComputedStyle(element);
-      return [style.animationName, style.animationDuration, style.animationTimingFunction];
-    }), ['shake', '0.5s', 'ease-in-out']);
+    assert.deepEqual(
+      await row.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return [style.animationName, style.animationDuration, style.animationTimingFunction];
+      }),
+      ['shake', '0.5s', 'ease-in-out'],
+    );
     assert.deepEqual(await boxValues(page), ['', '', '', '']);
     assert.equal(await focusedBox(page), 0);
     assert.equal(await isDisabled(page, 'verify-pin-button'), true);
@@ -228,8 +242,10 @@ describe('PIN entry', () => {
     assert.equal(await isHidden(page, 'loading-spinner'), true);
 
     const consoleMessages = await watcher.consoleMessages();
-    assert.ok(consoleMessages.some((m) => m.type === 'error' && m.text.includes('falha simulada do host')),
-      'the host error goes to the console');
+    assert.ok(
+      consoleMessages.some((m) => m.type === 'error' && m.text.includes('falha simulada do host')),
+      'the host error goes to the console',
+    );
     assert.doesNotMatch(JSON.stringify(consoleMessages), /7391/);
   });
 });
@@ -242,8 +258,7 @@ describe('recovery mode', () => {
     assert.equal(await text(page, 'pin-title'), 'Recuperar Acesso');
     assert.equal(await isHidden(page, 'pin-container'), true);
     assert.equal(await isHidden(page, 'recovery-panel'), false);
-    assert.equal(await page.locator('label[for="recovery-key-input"]').textContent(),
-      'Digite sua Chave de Recuperação');
+    assert.equal(await page.locator('label[for="recovery-key-input"]').textContent(), 'Digite sua Chave de Recuperação');
     assert.equal(await page.locator('#recovery-key-input').getAttribute('placeholder'), 'VYR-XXXX-...');
     assert.equal(await text(page, 'button-text'), 'Verificar Chave e Resetar');
     assert.equal(await isDisabled(page, 'verify-pin-button'), false);
@@ -305,7 +320,10 @@ describe('recovery mode', () => {
 
       await page.clock.runFor(5000);
       const calls = await hostCalls(page);
-      assert.deepEqual(calls.map((call) => call.command), failure.calls);
+      assert.deepEqual(
+        calls.map((call) => call.command),
+        failure.calls,
+      );
       assert.deepEqual(calls[0].args, { recoveryKey: 'VYR-AB12-CD34' }, 'the key is trimmed and upper-cased');
       assert.doesNotMatch(JSON.stringify(await watcher.consoleMessages()), /ab12|AB12/);
     });
@@ -381,7 +399,7 @@ describe('recovery mode', () => {
 });
 
 describe('a wait after too many wrong answers', () => {
-  test('the host\'s wait is counted down, holds the button in both modes and ends by itself', async (t) => {
+  test("the host's wait is counted down, holds the button in both modes and ends by itself", async (t) => {
     const { page, watcher } = await openGate(t, {
       answers: { verify_pin: { result: { waitSeconds: 90 } }, verify_recovery_key: { result: { waitSeconds: 30 } } },
     });
@@ -412,13 +430,17 @@ describe('a wait after too many wrong answers', () => {
     assert.equal(await text(page, 'error-message'), 'Muitas tentativas. Tente novamente em 30 s.');
     assert.equal(await isDisabled(page, 'verify-pin-button'), true);
     assert.equal(await text(page, 'button-text'), 'Verificar Chave e Resetar');
-    assert.deepEqual((await hostCalls(page)).map((call) => call.command), ['verify_pin', 'verify_recovery_key']);
+    assert.deepEqual(
+      (await hostCalls(page)).map((call) => call.command),
+      ['verify_pin', 'verify_recovery_key'],
+    );
     assert.deepEqual(watcher.problems, []);
   });
 });
 
-describe('the lock\'s own notice', () => {
-  const NOTICE = 'Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em /home/ana/.config/br.com.veyra/pin-attempts.json.';
+describe("the lock's own notice", () => {
+  const NOTICE =
+    'Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em /home/ana/.config/br.com.veyra/pin-attempts.json.';
 
   test('none from the host: the line stays hidden', async (t) => {
     const { page, watcher } = await openGate(t);
@@ -427,7 +449,7 @@ describe('the lock\'s own notice', () => {
     assert.deepEqual(watcher.problems, []);
   });
 
-  test('the host\'s notice is shown once under the form, and stays through wrong answers', async (t) => {
+  test("the host's notice is shown once under the form, and stays through wrong answers", async (t) => {
     const { page, watcher } = await openGate(t, {
       answers: { get_lock_notice: { result: NOTICE }, verify_pin: { result: false } },
     });
@@ -456,7 +478,9 @@ describe('the lock\'s own notice', () => {
   });
 
   test('a host that does not know the command: nothing shown, nothing broken', async (t) => {
-    const { page, watcher } = await openGate(t, { answers: { get_lock_notice: { error: 'Comando desconhecido: get_lock_notice' } } });
+    const { page, watcher } = await openGate(t, {
+      answers: { get_lock_notice: { error: 'Comando desconhecido: get_lock_notice' } },
+    });
     await page.waitForFunction(() => window.__noticeCalls === 1);
     assert.equal(await isHidden(page, 'lock-notice'), true);
     assert.deepEqual(watcher.problems, []);
@@ -523,10 +547,16 @@ describe('appearance', () => {
       assert.ok(new Set(layout.boxes.map((box) => Math.round(box.y + box.height / 2))).size === 1, 'the boxes stand in one row');
 
       await typePin(page, '12');
-      assert.deepEqual(await boxes(page).nth(2).evaluate((input) => {
-        const style = getComputedStyle(input);
-        return [style.transform, style.borderTopColor];
-      }), ['matrix(1.1, 0, 0, 1.1, 0, 0)', 'rgb(59, 130, 246)'], 'the focused box grows and turns blue');
+      assert.deepEqual(
+        await boxes(page)
+          .nth(2)
+          .evaluate((input) => {
+            const style = getComputedStyle(input);
+            return [style.transform, style.borderTopColor];
+          }),
+        ['matrix(1.1, 0, 0, 1.1, 0, 0)', 'rgb(59, 130, 246)'],
+        'the focused box grows and turns blue',
+      );
 
       await saveScreenshot(page, `pin-gate-${colorScheme}`);
       assert.deepEqual(watcher.problems, []);

@@ -15,38 +15,84 @@ import { screenshotDir } from './support/paths.js';
 import { readStoredState } from './support/stored-state.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Lazer', 'Supermercado', 'Cuidados Pessoais', 'Compras Parceladas'];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 
-const fullYear = (filled = {}) => Object.fromEntries(MONTHS.map((name) => [name, {
-  income: [], expenses: [], movements: [], ...filled[name],
-}]));
+const fullYear = (filled = {}) =>
+  Object.fromEntries(
+    MONTHS.map((name) => [
+      name,
+      {
+        income: [],
+        expenses: [],
+        movements: [],
+        ...filled[name],
+      },
+    ]),
+  );
 
 function storedState({ settings = {}, year2025 = {} } = {}) {
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário', 'Serviços'], expense: [...EXPENSE_CATEGORIES] }, categoryTypes: {},
-      accounts: [BANK], debts: [], recurringExpenses: [], budgets: {}, ...settings,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário', 'Serviços'], expense: [...EXPENSE_CATEGORIES] },
+      categoryTypes: {},
+      accounts: [BANK],
+      debts: [],
+      recurringExpenses: [],
+      budgets: {},
+      ...settings,
     },
     2025: fullYear(year2025),
   };
 }
 
 const receivable = (fields) => ({
-  type: 'income', category: 'Serviços', accountId: BANK.id, tags: [], status: 'A Receber',
-  isFromInstallment: false, isRecurring: false, ...fields,
+  type: 'income',
+  category: 'Serviços',
+  accountId: BANK.id,
+  tags: [],
+  status: 'A Receber',
+  isFromInstallment: false,
+  isRecurring: false,
+  ...fields,
 });
 const expense = (fields) => ({
-  type: 'expense', category: 'Lazer', accountId: BANK.id, tags: [], paymentStatus: 'Pendente',
-  isFromInstallment: false, isRecurring: false, date: '2025-05-10', ...fields,
+  type: 'expense',
+  category: 'Lazer',
+  accountId: BANK.id,
+  tags: [],
+  paymentStatus: 'Pendente',
+  isFromInstallment: false,
+  isRecurring: false,
+  date: '2025-05-10',
+  ...fields,
 });
 
 const openApp = (t, stored, { theme = 'light', width = 1280, height = 800 } = {}) =>
@@ -58,15 +104,23 @@ const statusText = (page) => page.locator('#statusBar').textContent();
 // Each element's texts joined by single spaces. Read from the text nodes rather than as laid
 // out (innerText): under heavy load innerText came back once without the line breaks between
 // a card's lines, as if read before the card had a layout box.
-const spacedTexts = (locator) => locator.evaluateAll((elements) => elements.map((element) => {
-  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-  const parts = [];
-  while (walker.nextNode()) parts.push(walker.currentNode.data);
-  return parts.join(' ').replace(/\u00a0/g, ' ').replace(/\s+/g, ' ').trim();
-}));
+const spacedTexts = (locator) =>
+  locator.evaluateAll((elements) =>
+    elements.map((element) => {
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      const parts = [];
+      while (walker.nextNode()) parts.push(walker.currentNode.data);
+      return parts
+        .join(' ')
+        .replace(/\u00a0/g, ' ')
+        .replace(/\s+/g, ' ')
+        .trim();
+    }),
+  );
 const cardTexts = (page) => spacedTexts(page.locator('#receivables-dashboard-container .receivables-card-item'));
 const alertTexts = (page) => spacedTexts(page.locator('#intelligentReceivablesAlertsContainer .reminder-item'));
-const alertPanelHidden = (page) => page.locator('#intelligentReceivablesAlertPanel').evaluate((panel) => panel.classList.contains('hidden'));
+const alertPanelHidden = (page) =>
+  page.locator('#intelligentReceivablesAlertPanel').evaluate((panel) => panel.classList.contains('hidden'));
 
 function budgetBar(page, category) {
   return page.locator(`#budgetProgressContainer .budget-progress-item[data-category="${category}"]`).evaluate((item) => {
@@ -83,17 +137,18 @@ function budgetBar(page, category) {
 }
 
 // The theme's colours as the page computes them.
-const themeColors = (page) => page.evaluate(() => {
-  const probe = document.createElement('span');
-  document.body.append(probe);
-  const read = (variable) => {
-    probe.style.color = `var(${variable})`;
-    return getComputedStyle(probe).color;
-  };
-  const colors = { red: read('--accent-red'), muted: read('--text-muted'), green: read('--progress-bar-fill-green') };
-  probe.remove();
-  return colors;
-});
+const themeColors = (page) =>
+  page.evaluate(() => {
+    const probe = document.createElement('span');
+    document.body.append(probe);
+    const read = (variable) => {
+      probe.style.color = `var(${variable})`;
+      return getComputedStyle(probe).color;
+    };
+    const colors = { red: read('--accent-red'), muted: read('--text-muted'), green: read('--progress-bar-fill-green') };
+    probe.remove();
+    return colors;
+  });
 
 async function addExpense(page, description, amountText, category) {
   await page.locator('button[title="Nova despesa"]').click();
@@ -109,16 +164,21 @@ async function addExpense(page, description, amountText, category) {
 
 describe('budgets', () => {
   test('a budget set through the window: its bar follows the expenses and turns red past 100 %', async (t) => {
-    const { page, watcher } = await openApp(t, storedState({
-      settings: { budgets: { '2025-Abril': { Lazer: 50 } } },
-    }));
+    const { page, watcher } = await openApp(
+      t,
+      storedState({
+        settings: { budgets: { '2025-Abril': { Lazer: 50 } } },
+      }),
+    );
     assert.equal(await page.locator('#budgetProgressContainer').evaluate((el) => el.classList.contains('hidden')), true);
 
     await page.locator('#manageBudgetButton').click();
     assert.equal(await isOpen(page, 'budgetModal'), true);
     assert.equal(await page.locator('#budgetModalSubtitle strong').textContent(), 'Maio de 2025');
-    assert.deepEqual(await page.locator('#budgetCategoryList input').evaluateAll((inputs) => inputs.map((input) => input.name)),
-      EXPENSE_CATEGORIES.slice(0, -1));
+    assert.deepEqual(
+      await page.locator('#budgetCategoryList input').evaluateAll((inputs) => inputs.map((input) => input.name)),
+      EXPENSE_CATEGORIES.slice(0, -1),
+    );
     const lazer = page.locator('#budgetCategoryList input[name="Lazer"]');
     // No budget yet: the field is empty, and the amount is typed as it is said.
     assert.equal(await lazer.inputValue(), '');
@@ -128,20 +188,38 @@ describe('budgets', () => {
     await page.locator('#saveBudgetButton').click();
     await waitClosed(page, 'budgetModal');
     assert.equal(await statusText(page), 'Orçamento salvo com sucesso!');
-    assert.deepEqual((await readStoredState(page)).settings.budgets, { '2025-Abril': { Lazer: 50 }, '2025-Maio': { Lazer: 500 } });
+    assert.deepEqual((await readStoredState(page)).settings.budgets, {
+      '2025-Abril': { Lazer: 50 },
+      '2025-Maio': { Lazer: 500 },
+    });
 
     const colors = await themeColors(page);
-    assert.deepEqual(await budgetBar(page, 'Lazer'),
-      { amounts: 'R$ 0,00 / R$ 500,00', label: '0%', amountsColor: colors.muted, fillColor: colors.green, fillShare: 0 });
+    assert.deepEqual(await budgetBar(page, 'Lazer'), {
+      amounts: 'R$ 0,00 / R$ 500,00',
+      label: '0%',
+      amountsColor: colors.muted,
+      fillColor: colors.green,
+      fillShare: 0,
+    });
 
     await addExpense(page, 'Cinema', '300', 'Lazer');
-    assert.deepEqual(await budgetBar(page, 'Lazer'),
-      { amounts: 'R$ 300,00 / R$ 500,00', label: '60%', amountsColor: colors.muted, fillColor: colors.green, fillShare: 60 });
+    assert.deepEqual(await budgetBar(page, 'Lazer'), {
+      amounts: 'R$ 300,00 / R$ 500,00',
+      label: '60%',
+      amountsColor: colors.muted,
+      fillColor: colors.green,
+      fillShare: 60,
+    });
 
     await addExpense(page, 'Show', '250,00', 'Lazer');
     await animationsDone(page);
-    assert.deepEqual(await budgetBar(page, 'Lazer'),
-      { amounts: 'R$ 550,00 / R$ 500,00', label: '110%', amountsColor: colors.red, fillColor: colors.red, fillShare: 100 });
+    assert.deepEqual(await budgetBar(page, 'Lazer'), {
+      amounts: 'R$ 550,00 / R$ 500,00',
+      label: '110%',
+      amountsColor: colors.red,
+      fillColor: colors.red,
+      fillShare: 100,
+    });
     assert.deepEqual(watcher.problems, []);
   });
 });
@@ -150,7 +228,8 @@ describe('receivables', () => {
   const april = receivable({ id: 'rec-april', description: 'Consultoria ACME', amount: 1500, date: '2025-04-25' });
   const may = receivable({ id: 'rec-may', description: 'Projeto site', amount: 800, date: '2025-05-18' });
   const june = receivable({ id: 'rec-june', description: 'Aula particular', amount: 200, date: '2025-06-05' });
-  const state = () => storedState({ year2025: { Abril: { income: [april] }, Maio: { income: [may] }, Junho: { income: [june] } } });
+  const state = () =>
+    storedState({ year2025: { Abril: { income: [april] }, Maio: { income: [may] }, Junho: { income: [june] } } });
 
   async function receive(page, id) {
     await page.locator('#receivables-dashboard-container .receivables-card-item').first().click();
@@ -184,8 +263,13 @@ describe('receivables', () => {
     await receive(page, 'rec-april');
     let data = await readStoredState(page);
     assert.deepEqual(data['2025'].Abril.income, []);
-    assert.deepEqual(data['2025'].Maio.income.map((entry) => [entry.id, entry.status, entry.date, entry.originalDueDate]),
-      [['rec-may', 'A Receber', '2025-05-18', undefined], ['rec-april', 'Recebido', '2025-05-20', '2025-04-25']]);
+    assert.deepEqual(
+      data['2025'].Maio.income.map((entry) => [entry.id, entry.status, entry.date, entry.originalDueDate]),
+      [
+        ['rec-may', 'A Receber', '2025-05-18', undefined],
+        ['rec-april', 'Recebido', '2025-05-20', '2025-04-25'],
+      ],
+    );
     assert.deepEqual(await cardTexts(page), ['Vencido R$ 800,00 em 1 item(s)', 'A Receber (Futuro) R$ 200,00 em 1 item(s)']);
     assert.equal(await alertPanelHidden(page), false);
 
@@ -198,7 +282,7 @@ describe('receivables', () => {
     assert.deepEqual(watcher.problems, []);
   });
 
-  test('viewing last month shows no cards; its late receivable is in that month\'s alerts', async (t) => {
+  test("viewing last month shows no cards; its late receivable is in that month's alerts", async (t) => {
     const { page, watcher } = await openApp(t, state());
     await page.locator('#accordionTrigger').click();
     await page.locator('#monthsGrid .month-card[data-month-index="3"]').click();
@@ -222,18 +306,34 @@ function layoutState(theme) {
       budgets: { '2025-Maio': { Moradia: BIG, [LONG_NAME]: 1500, Lazer: 500, Alimentação: 80000000 } },
     },
     year2025: {
-      Abril: { income: [receivable({ id: 'r1', description: 'Consultoria para a Construtora Horizonte Azul Ltda. - etapa 3', amount: BIG, date: '2025-04-10' })] },
+      Abril: {
+        income: [
+          receivable({
+            id: 'r1',
+            description: 'Consultoria para a Construtora Horizonte Azul Ltda. - etapa 3',
+            amount: BIG,
+            date: '2025-04-10',
+          }),
+        ],
+      },
       Maio: {
         income: [
           receivable({ id: 'r2', description: 'Projeto <b>site</b>', amount: BIG, date: '2025-05-20' }),
           receivable({ id: 'r3', description: 'Aula particular', amount: 350, date: '2025-05-21' }),
-          receivable({ id: 'r4', description: 'Reembolso do condomínio com um nome bem comprido para cortar', amount: 12345678.9, date: '2025-05-24' }),
+          receivable({
+            id: 'r4',
+            description: 'Reembolso do condomínio com um nome bem comprido para cortar',
+            amount: 12345678.9,
+            date: '2025-05-24',
+          }),
           receivable({ id: 'r5', description: 'Fatura atrasada', amount: BIG, date: '2025-05-02' }),
         ],
-        expenses: [expense({ description: 'Aluguel', category: 'Moradia', amount: 45000000 }),
+        expenses: [
+          expense({ description: 'Aluguel', category: 'Moradia', amount: 45000000 }),
           expense({ description: 'Salão', category: LONG_NAME, amount: 1600 }),
           expense({ description: 'Cinema', category: 'Lazer', amount: 500 }),
-          expense({ description: 'Mercado', category: 'Alimentação', amount: 90000000 })],
+          expense({ description: 'Mercado', category: 'Alimentação', amount: 90000000 }),
+        ],
       },
       Julho: { income: [receivable({ id: 'r6', description: 'Venda futura', amount: BIG, date: '2025-07-01' })] },
     },
@@ -241,24 +341,31 @@ function layoutState(theme) {
 }
 
 // Elements inside `selector` that stick out of it sideways, or texts cut without an ellipsis.
-const overflowing = (page, selector) => page.evaluate((rootSelector) => {
-  const problems = [];
-  for (const root of document.querySelectorAll(rootSelector)) {
-    const box = root.getBoundingClientRect();
-    if (box.width === 0) continue;
-    for (const element of root.querySelectorAll('*')) {
-      const rect = element.getBoundingClientRect();
-      if (rect.width === 0) continue;
-      if (rect.left < box.left - 0.5 || rect.right > box.right + 0.5) problems.push(`${rootSelector}: ${element.className || element.tagName} sticks out`);
-      const style = getComputedStyle(element);
-      if (element.scrollWidth > element.clientWidth + 1 && style.overflowX !== 'visible' && style.textOverflow !== 'ellipsis'
-        && style.overflowX !== 'auto' && style.overflowX !== 'scroll') {
-        problems.push(`${rootSelector}: ${element.className || element.tagName} cut`);
+const overflowing = (page, selector) =>
+  page.evaluate((rootSelector) => {
+    const problems = [];
+    for (const root of document.querySelectorAll(rootSelector)) {
+      const box = root.getBoundingClientRect();
+      if (box.width === 0) continue;
+      for (const element of root.querySelectorAll('*')) {
+        const rect = element.getBoundingClientRect();
+        if (rect.width === 0) continue;
+        if (rect.left < box.left - 0.5 || rect.right > box.right + 0.5)
+          problems.push(`${rootSelector}: ${element.className || element.tagName} sticks out`);
+        const style = getComputedStyle(element);
+        if (
+          element.scrollWidth > element.clientWidth + 1 &&
+          style.overflowX !== 'visible' &&
+          style.textOverflow !== 'ellipsis' &&
+          style.overflowX !== 'auto' &&
+          style.overflowX !== 'scroll'
+        ) {
+          problems.push(`${rootSelector}: ${element.className || element.tagName} cut`);
+        }
       }
     }
-  }
-  return problems;
-}, selector);
+    return problems;
+  }, selector);
 
 async function shoot(page, locator, name) {
   mkdirSync(screenshotDir, { recursive: true });
@@ -279,7 +386,8 @@ describe('layout and screenshots', () => {
           'Reembolso do condomínio com um nome bem comprido para cortar Vence em 4 dias. R$ 12.345.678,90',
         ]);
         assert.deepEqual(await cardTexts(page), [
-          'Vencido R$ 199.999.999,98 em 2 item(s)', 'A Receber (Futuro) R$ 212.346.028,88 em 4 item(s)',
+          'Vencido R$ 199.999.999,98 em 2 item(s)',
+          'A Receber (Futuro) R$ 212.346.028,88 em 4 item(s)',
         ]);
 
         await shoot(page, page.locator('#intelligentReceivablesAlertPanel'), `alerts-panel-${width}-${theme}`);

@@ -6,7 +6,13 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp, bridgeCalls, answerCommand, refuseCommand, forgetAnswer, waitForStatus, isOpen,
+  openRecordedApp,
+  bridgeCalls,
+  answerCommand,
+  refuseCommand,
+  forgetAnswer,
+  waitForStatus,
+  isOpen,
 } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 
@@ -14,14 +20,22 @@ const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
 const DEV_PIN = '1234'; // host-mock's development PIN
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 function storedState(theme = 'light') {
   return {
     settings: {
-      currentYear: 2025, theme, dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: ['Moradia'] }, accounts: [],
+      currentYear: 2025,
+      theme,
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário'], expense: ['Moradia'] },
+      accounts: [],
     },
   };
 }
@@ -59,12 +73,24 @@ function panelView(page) {
 const NO_PIN_VIEW = {
   open: true,
   status: 'A proteção por PIN está DESATIVADA.Adicione um PIN para proteger o acesso.',
-  currentPin: false, newPins: true, keyShown: null, keyConfirm: false, close: true, save: 'Salvar Novo PIN', remove: false,
+  currentPin: false,
+  newPins: true,
+  keyShown: null,
+  keyConfirm: false,
+  close: true,
+  save: 'Salvar Novo PIN',
+  remove: false,
 };
 const PIN_SET_VIEW = {
   open: true,
   status: 'A proteção por PIN está ATIVADA.Altere ou remova seu PIN abaixo.',
-  currentPin: true, newPins: true, keyShown: null, keyConfirm: false, close: true, save: 'Alterar PIN', remove: true,
+  currentPin: true,
+  newPins: true,
+  keyShown: null,
+  keyConfirm: false,
+  close: true,
+  save: 'Alterar PIN',
+  remove: true,
 };
 
 async function openPanel(page) {
@@ -86,7 +112,10 @@ async function clickSave(page) {
   await settle(page);
 }
 
-const clearStatus = (page) => page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+const clearStatus = (page) =>
+  page.locator('#statusBar').evaluate((bar) => {
+    bar.textContent = '';
+  });
 
 // The panel waits only on host-mock, whose answers settle in the click's own microtasks; one
 // round trip to the page is enough for the handler to have finished.
@@ -123,8 +152,15 @@ describe('turning the lock on', () => {
       const key = step2.keyShown;
       assert.match(key, KEY_FORM);
       assert.deepEqual(step2, {
-        open: true, status: null, currentPin: false, newPins: false, keyShown: key, keyConfirm: false,
-        close: false, save: 'Eu anotei, continuar', remove: false,
+        open: true,
+        status: null,
+        currentPin: false,
+        newPins: false,
+        keyShown: key,
+        keyConfirm: false,
+        close: false,
+        save: 'Eu anotei, continuar',
+        remove: false,
       });
       await saveScreenshot(page, `security-step2-key-${theme}`);
 
@@ -138,8 +174,15 @@ describe('turning the lock on', () => {
       await page.locator('#savePinButton').click();
       const step3 = await panelView(page);
       assert.deepEqual(step3, {
-        open: true, status: null, currentPin: false, newPins: false, keyShown: null, keyConfirm: true,
-        close: false, save: 'Concluir Configuração', remove: false,
+        open: true,
+        status: null,
+        currentPin: false,
+        newPins: false,
+        keyShown: null,
+        keyConfirm: true,
+        close: false,
+        save: 'Concluir Configuração',
+        remove: false,
       });
       assert.equal(await page.evaluate(() => document.activeElement.id), 'recoveryKeyConfirmInput');
       await page.locator('#recoveryKeyConfirmInput').fill(key.replace(/.$/, (last) => (last === 'A' ? 'B' : 'A')));
@@ -181,11 +224,15 @@ describe('turning the lock on', () => {
       await settle(page);
       assert.equal(await isOpen(page, 'securityModal'), false);
       // The closed panel no longer holds the key or a PIN.
-      assert.deepEqual(await page.evaluate(() => ({
-        key: document.getElementById('recoveryKeyDisplay').textContent,
-        fields: ['currentPinInput', 'newPinInput', 'confirmPinInput', 'recoveryKeyConfirmInput']
-          .map((id) => document.getElementById(id).value),
-      })), { key: 'VYR-XXXX-XXXX-XXXX-XXXX', fields: ['', '', '', ''] });
+      assert.deepEqual(
+        await page.evaluate(() => ({
+          key: document.getElementById('recoveryKeyDisplay').textContent,
+          fields: ['currentPinInput', 'newPinInput', 'confirmPinInput', 'recoveryKeyConfirmInput'].map(
+            (id) => document.getElementById(id).value,
+          ),
+        })),
+        { key: 'VYR-XXXX-XXXX-XXXX-XXXX', fields: ['', '', '', ''] },
+      );
 
       await openPanel(page);
       assert.deepEqual(await panelView(page), NO_PIN_VIEW);
@@ -229,8 +276,12 @@ describe('turning the lock on', () => {
 
     await forgetAnswer(page, 'set_recovery_key_hash');
     await clickSave(page);
-    assert.deepEqual((await commandsSent(page)).slice(2),
-      ['set_pin', 'set_recovery_key_hash', 'set_pin', 'set_recovery_key_hash']);
+    assert.deepEqual((await commandsSent(page)).slice(2), [
+      'set_pin',
+      'set_recovery_key_hash',
+      'set_pin',
+      'set_recovery_key_hash',
+    ]);
     await expectStatus(page, 'Proteção por PIN ativada com sucesso!', false);
   });
 
@@ -282,7 +333,7 @@ describe('with a PIN set', () => {
     assert.equal(await isOpen(page, 'securityModal'), false);
   });
 
-  test('the current PIN\'s wrong answers count like the gate\'s: after the fifth the panel tells the wait', async (t) => {
+  test("the current PIN's wrong answers count like the gate's: after the fifth the panel tells the wait", async (t) => {
     const { page } = await openWithPin(t);
     // host-mock paces its checks as the host does: four wrong answers are free.
     for (let attempt = 1; attempt <= 4; attempt += 1) {
@@ -327,7 +378,10 @@ describe('with a PIN set', () => {
 
   test('removing needs the right current PIN and a confirmation', async (t) => {
     const { page } = await openWithPin(t);
-    for (const [current, message] of [['', 'Digite seu PIN atual para removê-lo.'], ['0000', 'O PIN atual está incorreto.']]) {
+    for (const [current, message] of [
+      ['', 'Digite seu PIN atual para removê-lo.'],
+      ['0000', 'O PIN atual está incorreto.'],
+    ]) {
       await page.locator('#currentPinInput').fill(current);
       await clearStatus(page);
       await page.locator('#removePinButton').click();
@@ -341,7 +395,10 @@ describe('with a PIN set', () => {
     await settle(page);
     assert.equal(await isOpen(page, 'confirmationModal'), true);
     assert.equal(await page.locator('#confirmationTitle').textContent(), 'Remover Proteção por PIN');
-    assert.equal(await page.locator('#confirmationMessage').textContent(), 'Tem certeza que deseja desativar a proteção por PIN?');
+    assert.equal(
+      await page.locator('#confirmationMessage').textContent(),
+      'Tem certeza que deseja desativar a proteção por PIN?',
+    );
     await page.locator('#cancelConfirmationButton').click();
     assert.equal((await commandsSent(page)).includes('remove_pin'), false, 'cancelling removes nothing');
 
@@ -349,7 +406,10 @@ describe('with a PIN set', () => {
     await settle(page);
     await page.locator('#confirmActionButton').click();
     await settle(page);
-    assert.deepEqual((await commandsSent(page)).filter((command) => command === 'remove_pin'), ['remove_pin']);
+    assert.deepEqual(
+      (await commandsSent(page)).filter((command) => command === 'remove_pin'),
+      ['remove_pin'],
+    );
     await expectStatus(page, 'Proteção por PIN removida.', false);
     assert.equal(await isOpen(page, 'securityModal'), false);
   });

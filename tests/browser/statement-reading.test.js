@@ -10,16 +10,30 @@ import { answerCommand, bridgeCalls, isOpen, openRecordedApp, statusBar } from '
 import { animationsDone } from './support/open-app.js';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 const STORED = (theme) => ({
   settings: {
-    currentYear: 2025, theme, dataVersion: 2, hasSeenWelcome: true,
-    categories: { income: ['Salário'], expense: ['Outras Despesas'] }, categoryTypes: {},
-    debts: [], recurringExpenses: [], budgets: {}, creditCards: [], investmentParameters: [],
+    currentYear: 2025,
+    theme,
+    dataVersion: 2,
+    hasSeenWelcome: true,
+    categories: { income: ['Salário'], expense: ['Outras Despesas'] },
+    categoryTypes: {},
+    debts: [],
+    recurringExpenses: [],
+    budgets: {},
+    creditCards: [],
+    investmentParameters: [],
     accounts: [{ id: 'acc-1', name: 'Conta Corrente', type: 'checking', balance: 100 }],
-    balancesVisible: true, isYearSummaryVisible: true, cachedRates: { cdi: { value: 0, lastUpdated: null } },
+    balancesVisible: true,
+    isYearSummaryVisible: true,
+    cachedRates: { cdi: { value: 0, lastUpdated: null } },
   },
 });
 
@@ -27,7 +41,11 @@ const STORED = (theme) => ({
 async function startReading(page) {
   await answerCommand(page, 'statement_file_status', 'reading');
   await page.evaluate(() => {
-    window.__bridge.answers.open_statement_file = { value: new Promise((resolve) => { window.__answerRead = resolve; }) };
+    window.__bridge.answers.open_statement_file = {
+      value: new Promise((resolve) => {
+        window.__answerRead = resolve;
+      }),
+    };
   });
   await page.locator('#importStatementCardBtn').click();
   await page.clock.runFor(500);
@@ -48,7 +66,9 @@ describe('a statement being read', () => {
         const problems = await page.evaluate(findLayoutProblems, { rootSelector: '#statementReadingModal .modal-content' });
         assert.deepEqual(problems, [], `${width} px`);
       }
-      await page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+      await page.locator('#statusBar').evaluate((bar) => {
+        bar.textContent = '';
+      });
       await page.locator('#cancelStatementReadingButton').click();
       assert.ok((await bridgeCalls(page)).some((call) => call.command === 'cancel_statement_file'));
       // The host stops its reader and answers as a cancel in the dialog does.

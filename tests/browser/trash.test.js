@@ -9,15 +9,38 @@ import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import {
-  CLOCK_START, openRecordedApp, answerCommand, bridgeCalls, appData, storedState, waitForStatus, isOpen,
+  CLOCK_START,
+  openRecordedApp,
+  answerCommand,
+  bridgeCalls,
+  appData,
+  storedState,
+  waitForStatus,
+  isOpen,
 } from './support/recorded-app.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // Fixture: May 2025 with an expense, a transfer, a card and a three-installment purchase on it
@@ -26,13 +49,29 @@ after(async () => { await harness?.close(); });
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 const CARD = { id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 12345678.9 };
 const DEBT = {
-  id: 'd1', description: 'Geladeira', totalAmount: 3000, totalInstallments: 3, installmentAmount: 1000, purchaseDate: '2025-03-20',
-  category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
+  id: 'd1',
+  description: 'Geladeira',
+  totalAmount: 3000,
+  totalInstallments: 3,
+  installmentAmount: 1000,
+  purchaseDate: '2025-03-20',
+  category: 'Compras Parceladas',
+  interestType: 'none',
+  interestRate: 0,
+  creditCardId: 'cc-1',
 };
 const installment = (number, monthName, paid) => ({
-  id: `i${number}`, debtId: 'd1', isFromInstallment: true, purchaseDate: DEBT.purchaseDate, installmentNumber: number,
-  description: `Geladeira (${number}/3)`, amount: 1000, date: `2025-0${MONTHS.indexOf(monthName) + 1}-10`,
-  category: 'Compras Parceladas', paymentStatus: paid ? 'Pago' : 'Pendente', creditCardId: 'cc-1',
+  id: `i${number}`,
+  debtId: 'd1',
+  isFromInstallment: true,
+  purchaseDate: DEBT.purchaseDate,
+  installmentNumber: number,
+  description: `Geladeira (${number}/3)`,
+  amount: 1000,
+  date: `2025-0${MONTHS.indexOf(monthName) + 1}-10`,
+  category: 'Compras Parceladas',
+  paymentStatus: paid ? 'Pago' : 'Pendente',
+  creditCardId: 'cc-1',
   ...(paid ? { accountId: 'acc-1', tags: [] } : {}),
 });
 
@@ -40,22 +79,59 @@ function fixture() {
   const year = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
   year.Abril.expenses.push(installment(1, 'Abril', true));
   year.Maio.expenses.push(
-    { id: 'e-1', type: 'expense', description: 'Aluguel <b>centro</b>', amount: 12345678.9, date: '2025-05-10', category: 'Moradia', accountId: 'acc-1', tags: [], paymentStatus: 'Pago' },
+    {
+      id: 'e-1',
+      type: 'expense',
+      description: 'Aluguel <b>centro</b>',
+      amount: 12345678.9,
+      date: '2025-05-10',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      tags: [],
+      paymentStatus: 'Pago',
+    },
     installment(2, 'Maio', false),
-    { id: 'e-2', type: 'expense', description: 'Luz', amount: 80, date: '2025-05-12', category: 'Moradia', accountId: 'acc-1', tags: [], paymentStatus: 'Pendente' },
+    {
+      id: 'e-2',
+      type: 'expense',
+      description: 'Luz',
+      amount: 80,
+      date: '2025-05-12',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      tags: [],
+      paymentStatus: 'Pendente',
+    },
   );
-  year.Maio.movements.push({ id: 'mov-1', sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 300, date: '2025-05-11', description: 'Reserva' });
+  year.Maio.movements.push({
+    id: 'mov-1',
+    sourceAccountId: 'acc-1',
+    destinationAccountId: 'acc-2',
+    amount: 300,
+    date: '2025-05-11',
+    description: 'Reserva',
+  });
   year.Junho.expenses.push(installment(3, 'Junho', false));
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: true,
-      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] }, categoryTypes: { Moradia: 'fixed' },
-      debts: [DEBT], recurringExpenses: [], budgets: {}, creditCards: [CARD], investmentParameters: [],
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: true,
+      categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
+      categoryTypes: { Moradia: 'fixed' },
+      debts: [DEBT],
+      recurringExpenses: [],
+      budgets: {},
+      creditCards: [CARD],
+      investmentParameters: [],
       accounts: [
         { id: 'acc-1', name: 'Banco', type: 'checking', balance: 20000000 },
         { id: 'acc-2', name: 'Carteira', type: 'cash', balance: 0 },
       ],
-      balancesVisible: true, isYearSummaryVisible: true, cachedRates: { cdi: { value: 0, lastUpdated: null } },
+      balancesVisible: true,
+      isYearSummaryVisible: true,
+      cachedRates: { cdi: { value: 0, lastUpdated: null } },
     },
     2025: year,
   };
@@ -75,36 +151,53 @@ async function openDebtList(page) {
   await page.locator('#debtListContainer .debt-item').first().waitFor();
 }
 
-const expenseRow = (page, description) => page.locator('#expensesTable tbody tr', {
-  has: page.locator('td:first-child span.font-medium', { hasText: description }),
-});
+const expenseRow = (page, description) =>
+  page.locator('#expensesTable tbody tr', {
+    has: page.locator('td:first-child span.font-medium', { hasText: description }),
+  });
 
 // Each kind deleted through its own control: [name, delete, what the trash window lists].
 const DELETIONS = [
-  ['an expense', async (page) => {
-    await expenseRow(page, 'Aluguel').locator('button[title="Excluir"]').click();
-    await confirm(page);
-    await waitForStatus(page, 'Transação excluída.');
-  }, ['Despesa', 'Aluguel <b>centro</b>', 'R$ 12.345.678,90']],
-  ['a transfer', async (page) => {
-    await page.locator('#movements-accordion-trigger').click();
-    await page.locator('#movementsListContainer button[title="Excluir"]').click();
-    await confirm(page);
-    await waitForStatus(page, 'Movimentação excluída com sucesso.');
-  }, ['Transferência', 'Reserva', 'R$ 300,00']],
-  ['a debt with a paid and two pending installments', async (page) => {
-    await openDebtList(page);
-    await page.locator('#debtListContainer .debt-item button[title="Excluir"]').click();
-    await confirm(page);
-    await waitForStatus(page, 'Parcelamento excluído; o que já foi pago continua nas despesas.');
-  }, ['Parcelamento', 'Geladeira', 'R$ 3.000,00']],
-  ['a card with a debt on it', async (page) => {
-    await page.locator('#manageCreditCardsButton').click();
-    await page.locator('#creditCardsListContainer button[data-action="delete"]').click();
-    await confirm(page);
-    await page.waitForFunction(() => !document.getElementById('creditCardsListContainer').textContent.includes('Cartão Roxo'));
-    await page.locator('#closeCreditCardsModal').click();
-  }, ['Cartão de crédito', 'Cartão Roxo', 'R$ 12.345.678,90']],
+  [
+    'an expense',
+    async (page) => {
+      await expenseRow(page, 'Aluguel').locator('button[title="Excluir"]').click();
+      await confirm(page);
+      await waitForStatus(page, 'Transação excluída.');
+    },
+    ['Despesa', 'Aluguel <b>centro</b>', 'R$ 12.345.678,90'],
+  ],
+  [
+    'a transfer',
+    async (page) => {
+      await page.locator('#movements-accordion-trigger').click();
+      await page.locator('#movementsListContainer button[title="Excluir"]').click();
+      await confirm(page);
+      await waitForStatus(page, 'Movimentação excluída com sucesso.');
+    },
+    ['Transferência', 'Reserva', 'R$ 300,00'],
+  ],
+  [
+    'a debt with a paid and two pending installments',
+    async (page) => {
+      await openDebtList(page);
+      await page.locator('#debtListContainer .debt-item button[title="Excluir"]').click();
+      await confirm(page);
+      await waitForStatus(page, 'Parcelamento excluído; o que já foi pago continua nas despesas.');
+    },
+    ['Parcelamento', 'Geladeira', 'R$ 3.000,00'],
+  ],
+  [
+    'a card with a debt on it',
+    async (page) => {
+      await page.locator('#manageCreditCardsButton').click();
+      await page.locator('#creditCardsListContainer button[data-action="delete"]').click();
+      await confirm(page);
+      await page.waitForFunction(() => !document.getElementById('creditCardsListContainer').textContent.includes('Cartão Roxo'));
+      await page.locator('#closeCreditCardsModal').click();
+    },
+    ['Cartão de crédito', 'Cartão Roxo', 'R$ 12.345.678,90'],
+  ],
 ];
 
 async function reload(page) {
@@ -118,8 +211,16 @@ async function openTrash(page) {
 }
 
 // The rows of the trash window as [kind, description, amount] (date and time left out).
-const trashRows = (page) => page.locator('#trashList .trash-row:not(.trash-heading)').evaluateAll((rows) => rows.map((row) =>
-  ['.trash-kind', '.trash-description', '.trash-amount'].map((selector) => row.querySelector(selector).textContent.replace(/\u00a0/g, ' '))));
+const trashRows = (page) =>
+  page
+    .locator('#trashList .trash-row:not(.trash-heading)')
+    .evaluateAll((rows) =>
+      rows.map((row) =>
+        ['.trash-kind', '.trash-description', '.trash-amount'].map((selector) =>
+          row.querySelector(selector).textContent.replace(/\u00a0/g, ' '),
+        ),
+      ),
+    );
 
 const withoutTrash = ({ trash, ...rest }) => rest;
 
@@ -139,7 +240,9 @@ describe('the trash', () => {
       assert.equal(await page.locator('#trashList b').count(), 0, 'descriptions are text');
       assert.equal(await page.locator('#trashList .trash-when').textContent(), '20/05/2025 10:00');
       await page.locator('#trashList button', { hasText: 'Restaurar' }).click();
-      await page.waitForFunction(() => document.querySelector('#trashList .trash-empty')?.textContent === 'A lixeira está vazia.');
+      await page.waitForFunction(
+        () => document.querySelector('#trashList .trash-empty')?.textContent === 'A lixeira está vazia.',
+      );
       assert.deepEqual(await storedState(page), { ...before, trash: [] }, `${name}: restored as it was`);
       assert.deepEqual(await appData(page), await storedState(page), name);
       await page.locator('#doneTrashModal').click();
@@ -157,8 +260,7 @@ describe('the trash', () => {
     await page.locator('#emptyTrashButton').click();
     await page.locator('#confirmationModal').waitFor({ state: 'visible' });
     assert.equal(await page.locator('#confirmationTitle').textContent(), 'Esvaziar Lixeira');
-    assert.equal(await page.locator('#confirmationMessage').textContent(),
-      'Excluir definitivamente os 2 itens da lixeira?');
+    assert.equal(await page.locator('#confirmationMessage').textContent(), 'Excluir definitivamente os 2 itens da lixeira?');
     await page.locator('#cancelConfirmationButton').click();
     assert.equal((await storedState(page)).trash.length, 2);
     assert.equal((await trashRows(page)).length, 2);
@@ -185,7 +287,9 @@ describe('the trash', () => {
     const other = fixture();
     delete other[2025];
     const target = await openRecordedApp(t, harness, { stored: other });
-    await target.page.locator('#importDataInput').setInputFiles({ name: 'copia.json', mimeType: 'application/json', buffer: Buffer.from(saved) });
+    await target.page
+      .locator('#importDataInput')
+      .setInputFiles({ name: 'copia.json', mimeType: 'application/json', buffer: Buffer.from(saved) });
     await confirm(target.page);
     await waitForStatus(target.page, 'Dados importados com sucesso!');
     assert.deepEqual(await storedState(target.page), JSON.parse(saved));
@@ -200,12 +304,19 @@ describe('the trash', () => {
   test('the boot purges items over 30 days old and unreadable ones; a trash that is not a list stops it', async (t) => {
     const DAY = 24 * 60 * 60 * 1000;
     const item = (id, daysAgo) => ({
-      id, kind: 'movement', deletedAt: new Date(CLOCK_START.getTime() - daysAgo * DAY).toISOString(),
-      yearKey: '2025', monthName: 'Abril', index: 0, movement: { id: `m-${id}`, sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 5, date: '2025-04-01' },
+      id,
+      kind: 'movement',
+      deletedAt: new Date(CLOCK_START.getTime() - daysAgo * DAY).toISOString(),
+      yearKey: '2025',
+      monthName: 'Abril',
+      index: 0,
+      movement: { id: `m-${id}`, sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 5, date: '2025-04-01' },
     });
     // (The exact 30-day edge is in the unit tests: the page's clock runs on during the boot.)
     const kept = [item('t-1', 0), item('t-29', 29)];
-    const { page } = await openRecordedApp(t, harness, { stored: { ...fixture(), trash: [item('t-31', 31), kept[0], 'ilegível', kept[1]] } });
+    const { page } = await openRecordedApp(t, harness, {
+      stored: { ...fixture(), trash: [item('t-31', 31), kept[0], 'ilegível', kept[1]] },
+    });
     // The purge runs in the first change turn: a turn taken now ends after it.
     await page.evaluate(() => import('./js/data/savedChange.js').then((saved) => saved.inChangeTurn(() => {})));
     assert.deepEqual((await storedState(page)).trash, kept);
@@ -214,7 +325,7 @@ describe('the trash', () => {
 
     const broken = await openRecordedApp(t, harness, { stored: { ...fixture(), trash: { itens: [] } } });
     broken.watcher.expect(/Estado salvo ilegível, mantido sem alteração: "trash" não é uma lista/);
-    assert.match((await broken.page.locator('#statusBar').textContent()), /os dados salvos não puderam ser lidos/);
+    assert.match(await broken.page.locator('#statusBar').textContent(), /os dados salvos não puderam ser lidos/);
     assert.deepEqual((await storedState(broken.page)).trash, { itens: [] }, 'kept as it was');
   });
 
@@ -227,33 +338,48 @@ describe('the trash', () => {
       await confirm(page);
       await waitForStatus(page, 'Transação excluída.');
       await page.locator('#manageAccountsButton').click();
-      await page.locator('#accountsListContainer .account-list-item', { hasText: 'Banco' }).locator('button[title="Excluir Conta"]').click();
+      await page
+        .locator('#accountsListContainer .account-list-item', { hasText: 'Banco' })
+        .locator('button[title="Excluir Conta"]')
+        .click();
       await confirm(page);
       await waitForStatus(page, 'Conta “Banco” excluída; suas transações ficaram sem conta.');
       await page.locator('#closeAccountsModal').click();
 
       await openTrash(page);
       const choice = page.locator('#trashList .trash-row', { hasText: 'Luz' }).locator('select');
-      assert.equal(await page.locator('#trashList .trash-account-choice span').textContent(), 'A conta deste item foi excluída. Restaurar em:');
+      assert.equal(
+        await page.locator('#trashList .trash-account-choice span').textContent(),
+        'A conta deste item foi excluída. Restaurar em:',
+      );
       assert.deepEqual(await choice.locator('option').allTextContents(), ['Escolha a conta…', 'Carteira']);
       for (const width of [940, 1920]) {
         await page.setViewportSize({ width, height: 800 });
         await animationsDone(page);
-        assert.equal(await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth), 0, `${theme} ${width}`);
+        assert.equal(
+          await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth),
+          0,
+          `${theme} ${width}`,
+        );
         await saveScreenshot(page, `trash-account-choice-${theme}-${width}`);
       }
 
       // Without a choice the restore says what to do; with one, the entry comes back on that account.
       await page.locator('#trashList button', { hasText: 'Restaurar' }).click();
-      await waitForStatus(page, 'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).');
+      await waitForStatus(
+        page,
+        'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).',
+      );
       assert.equal((await storedState(page)).trash.length, 1);
       await choice.selectOption('acc-2');
       await page.locator('#trashList button', { hasText: 'Restaurar' }).click();
       await waitForStatus(page, 'Lançamento restaurado.');
       const { trash, 2025: year } = await storedState(page);
       assert.deepEqual(trash, []);
-      assert.deepEqual(year.Maio.expenses.find((entry) => entry.id === 'e-2'),
-        { ...fixture()[2025].Maio.expenses.find((entry) => entry.id === 'e-2'), accountId: 'acc-2' });
+      assert.deepEqual(
+        year.Maio.expenses.find((entry) => entry.id === 'e-2'),
+        { ...fixture()[2025].Maio.expenses.find((entry) => entry.id === 'e-2'), accountId: 'acc-2' },
+      );
       assert.deepEqual(watcher.problems, []);
     }
   });
@@ -273,11 +399,14 @@ describe('the trash', () => {
         // Every row fits the window, and its texts fit their cells (the description may be cut).
         const overflow = await page.locator('#trashList').evaluate((list) => list.scrollWidth - list.clientWidth);
         assert.equal(overflow, 0, `${theme} ${width}`);
-        const cut = await page.locator('#trashList .trash-when, #trashList .trash-kind, #trashList .trash-amount')
+        const cut = await page
+          .locator('#trashList .trash-when, #trashList .trash-kind, #trashList .trash-amount')
           .evaluateAll((cells) => cells.filter((cell) => cell.scrollWidth > cell.clientWidth).map((cell) => cell.textContent));
         assert.deepEqual(cut, [], `${theme} ${width}`);
         // The heading's amount column lines up with the rows' amounts.
-        const rights = await page.locator('#trashList .trash-amount').evaluateAll((cells) => cells.map((cell) => Math.round(cell.getBoundingClientRect().right)));
+        const rights = await page
+          .locator('#trashList .trash-amount')
+          .evaluateAll((cells) => cells.map((cell) => Math.round(cell.getBoundingClientRect().right)));
         assert.equal(new Set(rights).size, 1, `${theme} ${width}: ${rights}`);
         assert.equal((await trashRows(page)).length, 4);
         await saveScreenshot(page, `trash-window-${theme}-${width}`);

@@ -14,15 +14,31 @@ import { startHarness } from './support/harness.js';
 import { openApp as openPage, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  CLOCK_START, VIEWPORT, BANK, STEPS, differences, memory, stored, expectStoredAsInMemory, statusText, clearStatus,
-  openWindows, waitForStatus, ledgerState,
+  CLOCK_START,
+  VIEWPORT,
+  BANK,
+  STEPS,
+  differences,
+  memory,
+  stored,
+  expectStoredAsInMemory,
+  statusText,
+  clearStatus,
+  openWindows,
+  waitForStatus,
+  ledgerState,
 } from './support/ledger-changes.js';
 
 let harness;
-before(async () => { harness = await startHarness(); });
-after(async () => { await harness?.close(); });
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
 
-const openApp = (t, state) => openPage(harness, t, { stored: state, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, state) =>
+  openPage(harness, t, { stored: state, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
 
 // Settings the user switches that the history does not hold.
 const PREFERENCES = ['theme', 'balancesVisible', 'isYearSummaryVisible', 'hasSeenWelcome'];
@@ -38,10 +54,11 @@ const REDONE = /^(Alteração refeita\.|Refeito: .+\.)$/;
 const UNDO_FAILED = 'Não foi possível desfazer: a alteração não pôde ser salva.';
 
 const statusButton = (page, name) => page.locator('#statusBar').getByRole('button', { name });
-const waitForStatusMatching = (page, pattern) => page.waitForFunction(
-  ([source, flags]) => new RegExp(source, flags).test(document.getElementById('statusBar').textContent),
-  [pattern.source, pattern.flags],
-);
+const waitForStatusMatching = (page, pattern) =>
+  page.waitForFunction(
+    ([source, flags]) => new RegExp(source, flags).test(document.getElementById('statusBar').textContent),
+    [pattern.source, pattern.flags],
+  );
 
 // Windows a step left open are closed as the user would, with Escape (the welcome window, at
 // the start, waits for its own button when `keepWelcome`).
@@ -86,21 +103,29 @@ async function addExpense(page) {
 const STATEMENT = {
   format: 'ofx',
   fileName: 'extrato-novembro.ofx',
-  statements: [{
-    accountKey: '0341 1234 56789-0', bankId: '0341', branchId: '1234', accountNumber: '56789-0',
-    accountType: 'checking', currency: 'BRL',
-    entries: [
-      { fitId: 'N1', date: '2025-11-14', amount: -42.5, name: 'FARMACIA CENTRAL', memo: '' },
-      { fitId: 'N2', date: '2025-11-16', amount: 150, name: 'PIX RECEBIDO', memo: '' },
-    ],
-  }],
+  statements: [
+    {
+      accountKey: '0341 1234 56789-0',
+      bankId: '0341',
+      branchId: '1234',
+      accountNumber: '56789-0',
+      accountType: 'checking',
+      currency: 'BRL',
+      entries: [
+        { fitId: 'N1', date: '2025-11-14', amount: -42.5, name: 'FARMACIA CENTRAL', memo: '' },
+        { fitId: 'N2', date: '2025-11-16', amount: 150, name: 'PIX RECEBIDO', memo: '' },
+      ],
+    },
+  ],
 };
 
 const STATEMENT_IMPORT = {
   name: 'bank statement imported',
   changes: ['2025.Novembro'],
   async run(page) {
-    await page.evaluate((file) => { window.__veyraStatementFile = file; }, STATEMENT);
+    await page.evaluate((file) => {
+      window.__veyraStatementFile = file;
+    }, STATEMENT);
     await page.locator('#importStatementCardBtn').click();
     await page.locator('#statementImportAccount').selectOption(BANK.id);
     await page.locator('#confirmStatementImportButton').click();
@@ -127,7 +152,9 @@ describe('undo and redo', () => {
         await step.run(page);
       } catch (error) {
         await saveScreenshot(page, 'undo-failed-step', { fullPage: true });
-        throw new Error(`"${step.name}" could not be made: ${error.message}\nstatus: ${await statusText(page)}`, { cause: error });
+        throw new Error(`"${step.name}" could not be made: ${error.message}\nstatus: ${await statusText(page)}`, {
+          cause: error,
+        });
       }
       await expectStoredAsInMemory(page, `after "${step.name}"`);
       const afterChange = await stored(page);
@@ -153,8 +180,11 @@ describe('undo and redo', () => {
         const beforeReload = await memory(page);
         await page.reload();
         await bootFinished(page);
-        assert.deepEqual(differences(ledgerOf(await memory(page)), ledgerOf(beforeReload)), [],
-          `"${step.name}": the reloaded page holds the redone state (reloaded ≠ before)`);
+        assert.deepEqual(
+          differences(ledgerOf(await memory(page)), ledgerOf(beforeReload)),
+          [],
+          `"${step.name}": the reloaded page holds the redone state (reloaded ≠ before)`,
+        );
         await expectStoredLedger(page, afterChange, `"${step.name}" redone, then reloaded`);
       }
     }
@@ -193,8 +223,10 @@ describe('undo and redo', () => {
     for (let index = 1; index <= 3; index += 1) await replay(page, 'redo', 'Control+y');
     const redone = await stored(page);
     const redoneNames = [...redone.settings.categories.income, ...redone.settings.categories.expense];
-    assert.deepEqual(['Categoria 1', 'Categoria 2', 'Categoria 3', 'Categoria 4'].map((name) => redoneNames.includes(name)),
-      [true, true, true, false]);
+    assert.deepEqual(
+      ['Categoria 1', 'Categoria 2', 'Categoria 3', 'Categoria 4'].map((name) => redoneNames.includes(name)),
+      [true, true, true, false],
+    );
     await page.reload();
     await bootFinished(page);
     await expectStoredLedger(page, redone, 'three redos, then reloaded');
@@ -216,13 +248,21 @@ describe('undo and redo', () => {
     await page.evaluate(() => {
       const store = IDBObjectStore.prototype;
       store.__realPut = store.put;
-      store.put = function refused() { throw new DOMException('O disco está cheio.', 'QuotaExceededError'); };
+      store.put = function refused() {
+        throw new DOMException('O disco está cheio.', 'QuotaExceededError');
+      };
     });
     await statusButton(page, 'Desfazer').click();
     await waitForStatus(page, UNDO_FAILED);
     assert.equal(await page.locator('#statusBar').evaluate((bar) => bar.classList.contains('status-error')), true);
-    assert.deepEqual(differences(await memory(page), afterChange), [], 'memory still holds the change (memory ≠ stored after it)');
-    await page.evaluate(() => { IDBObjectStore.prototype.put = IDBObjectStore.prototype.__realPut; });
+    assert.deepEqual(
+      differences(await memory(page), afterChange),
+      [],
+      'memory still holds the change (memory ≠ stored after it)',
+    );
+    await page.evaluate(() => {
+      IDBObjectStore.prototype.put = IDBObjectStore.prototype.__realPut;
+    });
     await expectStoredLedger(page, afterChange, 'the failed undo');
 
     // Once the store accepts writes again, the same change is undone.
@@ -256,7 +296,10 @@ describe('undo and redo', () => {
     // Outside the field, with the window closed, the same key undoes the expense.
     await page.evaluate(() => document.activeElement?.blur());
     await replay(page, 'undo', 'Control+z');
-    assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), false);
+    assert.equal(
+      (await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'),
+      false,
+    );
     assert.deepEqual(watcher.problems, []);
   });
 });
@@ -273,25 +316,38 @@ describe('moving to another year', () => {
     await page.waitForFunction(() => document.getElementById('currentYearDisplay').textContent === '2026');
     const afterMove = await stored(page);
     assert.equal(afterMove.settings.currentYear, 2026, 'the viewed year is stored');
-    assert.equal(afterMove['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'), true,
-      'the year never stored is stored with its months and recurring bills');
+    assert.equal(
+      afterMove['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'),
+      true,
+      'the year never stored is stored with its months and recurring bills',
+    );
 
     // The message of the expense still offers its undo: it takes back the expense, not the move.
     await statusButton(page, 'Desfazer').click();
     await waitForStatusMatching(page, UNDONE);
     assert.equal(await page.locator('#currentYearDisplay').textContent(), '2026', 'the page stays on the year moved to');
-    await expectStoredLedger(page, { ...before, settings: { ...before.settings, currentYear: 2026 }, 2026: afterMove['2026'] },
-      'the expense undone after the move');
+    await expectStoredLedger(
+      page,
+      { ...before, settings: { ...before.settings, currentYear: 2026 }, 2026: afterMove['2026'] },
+      'the expense undone after the move',
+    );
 
     // Nothing else is in the history: the move itself is not undone.
     await clearStatus(page);
     await page.keyboard.press('Control+z');
     await waitForStatus(page, 'Não há alteração para desfazer.');
     assert.equal(await page.locator('#currentYearDisplay').textContent(), '2026');
-    assert.equal((await stored(page))['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'), true);
+    assert.equal(
+      (await stored(page))['2026'].Março.expenses.some((entry) => entry.description === 'Internet Fibra'),
+      true,
+    );
 
     await replay(page, 'redo', 'Control+y');
-    assert.equal((await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'), true, 'redone');
+    assert.equal(
+      (await memory(page))['2025'].Novembro.expenses.some((entry) => entry.description === 'Farmácia'),
+      true,
+      'redone',
+    );
     assert.deepEqual(watcher.problems, []);
   });
 });
@@ -320,7 +376,10 @@ describe('the undo of a deletion', () => {
     await page.locator('#confirmActionButton').click();
     await waitForStatus(page, 'Conta “Carteira” excluída; suas transações ficaram sem conta.');
     await walletRow.waitFor({ state: 'detached' });
-    assert.equal((await stored(page)).settings.accounts.some((account) => account.name === 'Carteira'), false);
+    assert.equal(
+      (await stored(page)).settings.accounts.some((account) => account.name === 'Carteira'),
+      false,
+    );
     await saveScreenshot(page, 'undo-account-deleted');
 
     // The window stays open; its "Desfazer" brings the account back into the list there.

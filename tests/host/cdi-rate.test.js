@@ -12,31 +12,36 @@ import { startJsonServer } from './support/http-server.js';
 import { waitFor, withTimeout } from './support/wait.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: false }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: false });
+});
+after(async () => {
+  await display?.close();
+});
 
 // Waits for the boot and for the rate fetch's outcome; gives the rate state, the lab's banner
 // and the page address.
-const rateOutcome = () => new Promise((resolve, reject) => {
-  const deadline = Date.now() + 25000;
-  const check = async () => {
-    const { appBoot } = await import('./js/core/main.js');
-    await appBoot;
-    const { diRateState } = await import('./js/data/state.js');
-    if (diRateState.source === 'none') {
-      if (Date.now() > deadline) reject(new Error('no rate outcome'));
-      else setTimeout(check, 100);
-      return;
-    }
-    const banner = document.querySelector('#cdbSimulatorContent [data-banner]');
-    resolve({
-      state: { ...diRateState },
-      banner: banner ? { kind: banner.dataset.banner, text: banner.textContent.trim() } : null,
-      search: location.search,
-    });
-  };
-  check().catch((error) => reject(String(error)));
-});
+const rateOutcome = () =>
+  new Promise((resolve, reject) => {
+    const deadline = Date.now() + 25000;
+    const check = async () => {
+      const { appBoot } = await import('./js/core/main.js');
+      await appBoot;
+      const { diRateState } = await import('./js/data/state.js');
+      if (diRateState.source === 'none') {
+        if (Date.now() > deadline) reject(new Error('no rate outcome'));
+        else setTimeout(check, 100);
+        return;
+      }
+      const banner = document.querySelector('#cdbSimulatorContent [data-banner]');
+      resolve({
+        state: { ...diRateState },
+        banner: banner ? { kind: banner.dataset.banner, text: banner.textContent.trim() } : null,
+        search: location.search,
+      });
+    };
+    check().catch((error) => reject(String(error)));
+  });
 
 const localDate = (iso) => {
   const date = new Date(iso);
@@ -50,7 +55,10 @@ async function startWithRateService(profile, baseUrl) {
 }
 
 async function exitApp(app) {
-  await app.run('main', () => { setTimeout(() => window.hostBridge.invoke('exit_app'), 0); return true; });
+  await app.run('main', () => {
+    setTimeout(() => window.hostBridge.invoke('exit_app'), 0);
+    return true;
+  });
   return withTimeout(app.exited, 15000, 'the application to end after exit_app');
 }
 
@@ -69,10 +77,12 @@ test('the rate comes from the configured service; with the service gone the cach
   assert.equal(live.state.source, 'live');
   assert.equal(live.state.value, 14.9);
   assert.equal(live.banner, null);
-  assert.ok(server.requests.some((request) => request.method === 'GET' && /^\/api\/taxas\/v1\/cdi\?t=\d+$/.test(request.url)),
-    `requests: ${JSON.stringify(server.requests)}`);
+  assert.ok(
+    server.requests.some((request) => request.method === 'GET' && /^\/api\/taxas\/v1\/cdi\?t=\d+$/.test(request.url)),
+    `requests: ${JSON.stringify(server.requests)}`,
+  );
   assert.deepEqual(await exitApp(first), { code: 0, signal: null });
-  await waitFor('the first run\'s web processes to end', () => first.groupEnded(), { timeout: 15000 });
+  await waitFor("the first run's web processes to end", () => first.groupEnded(), { timeout: 15000 });
 
   // The same address, now refused: the rate of the first run comes from the cache.
   await server.close();

@@ -24,7 +24,12 @@ const cases = [
   { args: ['--version'], code: 0, stdout: /^Veyra 4\.6\.2\n$/, stderr: /^$/ },
   { args: ['-V'], code: 0, stdout: /^Veyra 4\.6\.2\n$/, stderr: /^$/ },
   { args: ['--help'], code: 0, stdout: /^Uso: veyra \[OPÇÃO\]\n[\s\S]*-h, --help[\s\S]*-V, --version[^\n]*\n$/, stderr: /^$/ },
-  { args: ['--versão'], code: 2, stdout: /^$/, stderr: /^veyra: opção desconhecida: --versão\nUse "veyra --help" para ver as opções\.\n$/ },
+  {
+    args: ['--versão'],
+    code: 2,
+    stdout: /^$/,
+    stderr: /^veyra: opção desconhecida: --versão\nUse "veyra --help" para ver as opções\.\n$/,
+  },
   { args: ['--version', '--bogus'], code: 2, stdout: /^$/, stderr: /^veyra: opção desconhecida: --bogus\n/ },
   { args: ['backup.json'], code: 2, stdout: /^$/, stderr: /^veyra: argumento inesperado: backup\.json\n/ },
 ];

@@ -68,12 +68,22 @@ async function inPage(app, fn, ...args) {
 // The page's boot, waited for in short calls (under a heavy load a large state's boot may
 // outlast one call's time limit). Resolves with the time (epoch ms) it was seen settled.
 function waitForBoot(app) {
-  return waitFor('the main page to boot', () => inPage(app, async function bootSettled() {
-    const { appBoot } = await import('./js/core/main.js');
-    appBoot.then(() => { window.__crashBootEnd ??= Date.now(); });
-    await new Promise((resolve) => { setTimeout(resolve, 2000); appBoot.then(resolve); });
-    return window.__crashBootEnd;
-  }), { timeout: 180000 });
+  return waitFor(
+    'the main page to boot',
+    () =>
+      inPage(app, async function bootSettled() {
+        const { appBoot } = await import('./js/core/main.js');
+        appBoot.then(() => {
+          window.__crashBootEnd ??= Date.now();
+        });
+        await new Promise((resolve) => {
+          setTimeout(resolve, 2000);
+          appBoot.then(resolve);
+        });
+        return window.__crashBootEnd;
+      }),
+    { timeout: 180000 },
+  );
 }
 
 async function start(profile) {
@@ -94,8 +104,10 @@ async function start(profile) {
 // the IndexedDB files when the next run opens them.
 async function waitUntilGone(app, pids = []) {
   await withTimeout(app.exited, 30000, 'the application to end');
-  await waitFor('every process of the run to be gone',
-    () => app.groupEnded() && pids.every(processGone), { timeout: 30000, interval: 50 });
+  await waitFor('every process of the run to be gone', () => app.groupEnded() && pids.every(processGone), {
+    timeout: 30000,
+    interval: 50,
+  });
 }
 
 // Ends the run the way a page can (exit_app), as a user closing the window would. The app
@@ -105,8 +117,7 @@ async function quit(app) {
     setTimeout(() => window.hostBridge.invoke('exit_app'), 0);
     return true;
   }).catch(() => {});
-  assert.deepEqual(await withTimeout(app.exited, 30000, 'the application to end after exit_app'),
-    { code: 0, signal: null });
+  assert.deepEqual(await withTimeout(app.exited, 30000, 'the application to end after exit_app'), { code: 0, signal: null });
   await waitUntilGone(app);
 }
 
@@ -147,7 +158,10 @@ function processGone(pid) {
 
 // Every process below `rootPid`, with its process group.
 function processTree(rootPid) {
-  const stats = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(readStat).filter(Boolean);
+  const stats = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(readStat)
+    .filter(Boolean);
   const tree = [];
   let parents = new Set([rootPid]);
   while (parents.size) {
@@ -189,7 +203,9 @@ function installFingerprint() {
   const canonical = (value) => {
     if (value === undefined || value === null || typeof value !== 'object') return JSON.stringify(value ?? null);
     if (Array.isArray(value)) return `[${value.map(canonical).join(',')}]`;
-    const keys = Object.keys(value).filter((key) => value[key] !== undefined).sort();
+    const keys = Object.keys(value)
+      .filter((key) => value[key] !== undefined)
+      .sort();
     return `{${keys.map((key) => `${JSON.stringify(key)}:${canonical(value[key])}`).join(',')}}`;
   };
   // Two independent 32-bit hashes (FNV-1a and a murmur-like mix): 64 bits in all.
@@ -212,8 +228,10 @@ function installFingerprint() {
     const entriesPerYear = {};
     for (const [key, year] of Object.entries(state)) {
       if (key === 'settings' || year === null || typeof year !== 'object') continue;
-      entriesPerYear[key] = Object.values(year).reduce((sum, month) =>
-        sum + (month?.income?.length ?? 0) + (month?.expenses?.length ?? 0) + (month?.movements?.length ?? 0), 0);
+      entriesPerYear[key] = Object.values(year).reduce(
+        (sum, month) => sum + (month?.income?.length ?? 0) + (month?.expenses?.length ?? 0) + (month?.movements?.length ?? 0),
+        0,
+      );
     }
     return {
       hash: `${hash(text)}/${text.length}`,
@@ -246,7 +264,9 @@ async function startBigChange(round) {
   const { appData } = await import('./js/data/state.js');
   const { applyAndSave } = await import('./js/data/savedChange.js');
   const { months } = await import('./js/core/config.js');
-  const years = Object.keys(appData).filter((key) => /^\d{4}$/.test(key)).sort();
+  const years = Object.keys(appData)
+    .filter((key) => /^\d{4}$/.test(key))
+    .sort();
   const picked = [...new Set([years[0], years[Math.floor(years.length / 2)], years.at(-2), years.at(-1)])];
   const account = appData.settings.accounts[0];
   const touched = [account];
@@ -272,14 +292,30 @@ async function startBigChange(round) {
         for (let n = 0; n < 6; n++) {
           const id = `crash-${round}-${year}-${index}-${n}`;
           appData[year][month].income.push({
-            id: `${id}-r`, type: 'income', description: `Receita de teste ${n} da rodada ${round}`,
-            amount: 100 + n + round / 100, date, category: 'Vendas', accountId: account.id, tags: [],
-            status: 'Recebido', isFromInstallment: false, isRecurring: false,
+            id: `${id}-r`,
+            type: 'income',
+            description: `Receita de teste ${n} da rodada ${round}`,
+            amount: 100 + n + round / 100,
+            date,
+            category: 'Vendas',
+            accountId: account.id,
+            tags: [],
+            status: 'Recebido',
+            isFromInstallment: false,
+            isRecurring: false,
           });
           appData[year][month].expenses.push({
-            id: `${id}-d`, type: 'expense', description: `Despesa de teste ${n} da rodada ${round}`,
-            amount: 50 + n + round / 100, date, category: 'Lazer', accountId: account.id, tags: ['teste'],
-            paymentStatus: 'Pago', isFromInstallment: false, isRecurring: false,
+            id: `${id}-d`,
+            type: 'expense',
+            description: `Despesa de teste ${n} da rodada ${round}`,
+            amount: 50 + n + round / 100,
+            date,
+            category: 'Lazer',
+            accountId: account.id,
+            tags: ['teste'],
+            paymentStatus: 'Pago',
+            isFromInstallment: false,
+            isRecurring: false,
           });
         }
       }
@@ -287,13 +323,16 @@ async function startBigChange(round) {
   };
   // Changes take turns, so the change runs a moment later, and its save begins right after it.
   let changeApplied;
-  const applied = new Promise((resolve) => { changeApplied = resolve; });
+  const applied = new Promise((resolve) => {
+    changeApplied = resolve;
+  });
   window.__crashSave = applyAndSave(touched, () => {
     change();
     changeApplied();
   }).then(
     () => ({ outcome: 'saved', end: performance.timeOrigin + performance.now() }),
-    (error) => ({ outcome: `failed: ${error?.message ?? error}` }));
+    (error) => ({ outcome: `failed: ${error?.message ?? error}` }),
+  );
   await applied;
   return window.__crashFingerprint(appData);
 }
@@ -309,16 +348,20 @@ async function storeBaseline() {
   try {
     const generated = generateDataset({ entries: ENTRIES, seed: 11, today: new Date().toISOString().slice(0, 10) });
     const app = await start(profile);
-    const { state, fingerprint } = await inPage(app, async function storePreparedState(value) {
-      const main = await import('./js/core/main.js');
-      await main.appBoot;
-      const { saveAppData, loadAppData } = await import('./js/services/databaseService.js');
-      await saveAppData(value);
-      main.processAndPrepareData(await loadAppData());
-      const { appData } = await import('./js/data/state.js');
-      await saveAppData(appData);
-      return { state: appData, fingerprint: window.__crashFingerprint(appData) };
-    }, generated);
+    const { state, fingerprint } = await inPage(
+      app,
+      async function storePreparedState(value) {
+        const main = await import('./js/core/main.js');
+        await main.appBoot;
+        const { saveAppData, loadAppData } = await import('./js/services/databaseService.js');
+        await saveAppData(value);
+        main.processAndPrepareData(await loadAppData());
+        const { appData } = await import('./js/data/state.js');
+        await saveAppData(appData);
+        return { state: appData, fingerprint: window.__crashFingerprint(appData) };
+      },
+      generated,
+    );
     await quit(app);
     return { profile, state, ...fingerprint };
   } catch (error) {
@@ -332,24 +375,33 @@ async function storeBaseline() {
 // transaction, so the next boot finds only that layout.
 function putOldLayout(state) {
   return new Promise((resolve, reject) => {
-    import('./js/core/config.js').then(({ DB_NAME, DB_VERSION }) => {
-      const open = indexedDB.open(DB_NAME, DB_VERSION);
-      open.onupgradeneeded = () => {
-        for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) {
-          if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
-        }
-      };
-      open.onerror = () => reject(String(open.error));
-      open.onsuccess = () => {
-        const db = open.result;
-        const transaction = db.transaction('appDataStore', 'readwrite');
-        const store = transaction.objectStore('appDataStore');
-        store.clear();
-        store.put(state, 'mainState');
-        transaction.oncomplete = () => { db.close(); resolve(true); };
-        transaction.onabort = () => { db.close(); reject(String(transaction.error)); };
-      };
-    }, (error) => reject(String(error)));
+    import('./js/core/config.js').then(
+      ({ DB_NAME, DB_VERSION }) => {
+        const open = indexedDB.open(DB_NAME, DB_VERSION);
+        open.onupgradeneeded = () => {
+          for (const name of ['appDataStore', 'ai_model_store', 'di_rate_cache_store']) {
+            if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
+          }
+        };
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const db = open.result;
+          const transaction = db.transaction('appDataStore', 'readwrite');
+          const store = transaction.objectStore('appDataStore');
+          store.clear();
+          store.put(state, 'mainState');
+          transaction.oncomplete = () => {
+            db.close();
+            resolve(true);
+          };
+          transaction.onabort = () => {
+            db.close();
+            reject(String(transaction.error));
+          };
+        };
+      },
+      (error) => reject(String(error)),
+    );
   });
 }
 
@@ -362,8 +414,11 @@ function assertWholeState(seen, accepted, what) {
   const names = Object.keys(accepted).filter((name) => accepted[name].hash === seen.stored.hash);
   const details = () => JSON.stringify({ seen, accepted }, null, 1);
   assert.ok(names.length, `${what}: the stored state is none of ${Object.keys(accepted).join(', ')}\n${details()}`);
-  assert.equal(seen.booted.hash, seen.stored.hash,
-    `${what}: the booted state differs from the stored one (status "${seen.status}")\n${details()}`);
+  assert.equal(
+    seen.booted.hash,
+    seen.stored.hash,
+    `${what}: the booted state differs from the stored one (status "${seen.status}")\n${details()}`,
+  );
   return names[0];
 }
 
@@ -382,13 +437,19 @@ test('a kill during a large save leaves the state from before or after the chang
   assertWholeState(await inPage(running, bootedState), { baseline }, 'first start');
   let current = await inPage(running, startBigChange, 0);
   const answeredAt = Date.now();
-  const reference = await inPage(running, function saveEnd() { return window.__crashSave; });
+  const reference = await inPage(running, function saveEnd() {
+    return window.__crashSave;
+  });
   assert.equal(reference.outcome, 'saved');
   const saveTime = Math.max(reference.end - answeredAt, 1);
   // The whole process tree is in the run's process group, so one group kill stops them all.
   const tree = processTree(running.pid);
   assert.ok(tree.length >= 2, `web and network processes: ${JSON.stringify(tree)}`);
-  assert.deepEqual(tree.filter((stat) => stat.pgrp !== running.pid), [], 'every process of the run in its group');
+  assert.deepEqual(
+    tree.filter((stat) => stat.pgrp !== running.pid),
+    [],
+    'every process of the run in its group',
+  );
 
   // Kills fall evenly over [0, span] after the page's answer. The span follows the outcomes
   // so that about half land before the commit and half after, whatever the machine's load.
@@ -415,11 +476,15 @@ test('a kill during a large save leaves the state from before or after the chang
   await quit(running);
 
   t.diagnostic(`save of the change: ${Math.round(saveTime)} ms from the page's answer to the commit`);
-  t.diagnostic(`kills during the save: ${delays.length}; the next start found the state from before the change `
-    + `${tally.before} times, from after it ${tally.after} times; delays (ms) and outcomes: ${delays.join(', ')}`);
+  t.diagnostic(
+    `kills during the save: ${delays.length}; the next start found the state from before the change ` +
+      `${tally.before} times, from after it ${tally.after} times; delays (ms) and outcomes: ${delays.join(', ')}`,
+  );
   // A loop whose kills all came before the save began, or after it ended, proves nothing.
-  assert.ok(Math.min(tally.before, tally.after) >= MIN_LANDED,
-    `kills on each side of the commit: ${tally.before} before, ${tally.after} after (${MIN_LANDED} needed each)`);
+  assert.ok(
+    Math.min(tally.before, tally.after) >= MIN_LANDED,
+    `kills on each side of the commit: ${tally.before} before, ${tally.after} after (${MIN_LANDED} needed each)`,
+  );
 });
 
 test('a kill during the boot that finds the old single-value layout leaves the state whole', async (t) => {
@@ -440,7 +505,9 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   const timings = { page: [], boot: [] };
   const startAndCheck = async (profile, what) => {
     running = await start(profile);
-    const pageStart = await inPage(running, function pageStartTime() { return window.__driverDocumentStart; });
+    const pageStart = await inPage(running, function pageStartTime() {
+      return window.__driverDocumentStart;
+    });
     timings.page.push(pageStart - running.readyAt);
     timings.boot.push(running.bootEnd - running.readyAt);
     assertWholeState(await inPage(running, bootedState), { stored }, what);
@@ -461,9 +528,10 @@ test('a kill during the boot that finds the old single-value layout leaves the s
       running = await launchDriver({ display, profile, env: { VEYRA_DI_RATE_BASE_URL: rateServer.url } });
       // Every other kill falls inside the boot (by the medians so far), so that some land
       // there however short the boot is next to the start of the processes.
-      const wait = round % 2 === 0 && bootAt > pageAt
-        ? randomBetween(pageAt, bootAt)
-        : randomBetween(Math.max(pageAt - 200, 0), bootAt * 1.2 + 50);
+      const wait =
+        round % 2 === 0 && bootAt > pageAt
+          ? randomBetween(pageAt, bootAt)
+          : randomBetween(Math.max(pageAt - 200, 0), bootAt * 1.2 + 50);
       await delay(wait);
       await killTree(running);
       delays.push(Math.round(wait));
@@ -482,10 +550,13 @@ test('a kill during the boot that finds the old single-value layout leaves the s
   }
   running = null;
 
-  t.diagnostic(`full starts: page script ${median(timings.page)} ms, boot settled ${median(timings.boot)} ms `
-    + 'after READY (medians)');
-  t.diagnostic(`kills during the boot: ${delays.length}; by the median times so far ${where.beforePage} came before `
-    + `the page's script, ${where.duringBoot} during the boot, ${where.afterBoot} after it; `
-    + `delays (ms): ${delays.join(', ')}`);
+  t.diagnostic(
+    `full starts: page script ${median(timings.page)} ms, boot settled ${median(timings.boot)} ms ` + 'after READY (medians)',
+  );
+  t.diagnostic(
+    `kills during the boot: ${delays.length}; by the median times so far ${where.beforePage} came before ` +
+      `the page's script, ${where.duringBoot} during the boot, ${where.afterBoot} after it; ` +
+      `delays (ms): ${delays.join(', ')}`,
+  );
   assert.ok(where.duringBoot >= MIN_LANDED, `kills during the boot: ${where.duringBoot} (${MIN_LANDED} needed)`);
 });

@@ -15,8 +15,12 @@ import { focusWindow, geometry, pressKeys, resizeWindow, screenshot, typeText, w
 import { headerWordsCut } from '../browser/support/layout-check.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: false }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: false });
+});
+after(async () => {
+  await display?.close();
+});
 
 const LOCALES = ['C.UTF-8', 'en_US.UTF-8'];
 
@@ -25,31 +29,40 @@ const readStoredState = async () => (await import('./js/services/databaseService
 
 async function bootWithAccount(app) {
   await app.waitForPage('main', '/index.html');
-  await waitFor('the main page to finish its boot', () => app.run('main', async () => {
-    const { appBoot } = await import('./js/core/main.js');
-    await appBoot;
-    document.getElementById('closeWelcomeModal').click();
-    const { appData, notifySubscribers } = await import('./js/data/state.js');
-    const { applyAndSave } = await import('./js/data/savedChange.js');
-    await applyAndSave(() => [appData.settings], () => {
-      appData.settings.accounts.push({ id: 'acc-test', name: 'Conta Teste', type: 'checking', balance: 0 });
-    });
-    notifySubscribers();
-    return true;
-  }));
+  await waitFor('the main page to finish its boot', () =>
+    app.run('main', async () => {
+      const { appBoot } = await import('./js/core/main.js');
+      await appBoot;
+      document.getElementById('closeWelcomeModal').click();
+      const { appData, notifySubscribers } = await import('./js/data/state.js');
+      const { applyAndSave } = await import('./js/data/savedChange.js');
+      await applyAndSave(
+        () => [appData.settings],
+        () => {
+          appData.settings.accounts.push({ id: 'acc-test', name: 'Conta Teste', type: 'checking', balance: 0 });
+        },
+      );
+      notifySubscribers();
+      return true;
+    }),
+  );
 }
 
 // Fills text fields through the page (as typing would, with their input events).
 function fill(app, values) {
-  return app.run('main', (entries) => {
-    for (const [id, text] of entries) {
-      const field = document.getElementById(id);
-      field.value = text;
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-      field.dispatchEvent(new Event('change', { bubbles: true }));
-    }
-    return true;
-  }, Object.entries(values));
+  return app.run(
+    'main',
+    (entries) => {
+      for (const [id, text] of entries) {
+        const field = document.getElementById(id);
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        field.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      return true;
+    },
+    Object.entries(values),
+  );
 }
 
 // Empties a field, gives it the focus, and types `text` into it with real key events; waits
@@ -57,32 +70,55 @@ function fill(app, values) {
 // adds slashes), then leaves it (its change event): a Tab pressed while the last keys are still
 // on their way may move the focus before them.
 async function typeInto(app, id, text) {
-  await waitFor(`the field ${id} to be empty and focused`, () => app.run('main', (fieldId) => {
-    const field = document.getElementById(fieldId);
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    field.focus();
-    return document.activeElement === field;
-  }, id));
+  await waitFor(`the field ${id} to be empty and focused`, () =>
+    app.run(
+      'main',
+      (fieldId) => {
+        const field = document.getElementById(fieldId);
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        field.focus();
+        return document.activeElement === field;
+      },
+      id,
+    ),
+  );
   await typeText(display, text);
-  await waitFor(`the keys to reach ${id}`, () => app.run('main', (fieldId, length) =>
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(document.getElementById(fieldId)).length >= length,
-  id, text.length));
+  await waitFor(`the keys to reach ${id}`, () =>
+    app.run(
+      'main',
+      (fieldId, length) =>
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(document.getElementById(fieldId)).length >=
+        length,
+      id,
+      text.length,
+    ),
+  );
   await pressKeys(display, 'Tab');
 }
 
-const shown = (app, id) => app.run('main', (fieldId) => {
-  const field = document.getElementById(fieldId);
-  // The text on screen (the element's own value) and what the page's code reads.
-  const text = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(field);
-  return { text, value: field.value };
-}, id);
+const shown = (app, id) =>
+  app.run(
+    'main',
+    (fieldId) => {
+      const field = document.getElementById(fieldId);
+      // The text on screen (the element's own value) and what the page's code reads.
+      const text = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get.call(field);
+      return { text, value: field.value };
+    },
+    id,
+  );
 
-const submit = (app, formId) => app.run('main', (id) => {
-  document.getElementById('statusBar').textContent = '';
-  document.getElementById(id).requestSubmit();
-  return true;
-}, formId);
+const submit = (app, formId) =>
+  app.run(
+    'main',
+    (id) => {
+      document.getElementById('statusBar').textContent = '';
+      document.getElementById(id).requestSubmit();
+      return true;
+    },
+    formId,
+  );
 
 const status = (app) => app.run('main', () => document.getElementById('statusBar').textContent);
 
@@ -109,7 +145,10 @@ describe('forms read what a Brazilian types, whatever the system language', () =
       assert.match(await app.run('main', () => navigator.language), /^pt-BR$/i);
 
       // The transaction form opens dated today, shown day first.
-      await app.run('main', () => { window.openTransactionModalHandler('expense'); return true; });
+      await app.run('main', () => {
+        window.openTransactionModalHandler('expense');
+        return true;
+      });
       assert.deepEqual(await shown(app, 'date'), { text: todayShown(), value: new Date().toLocaleDateString('sv-SE') });
 
       // An impossible date is refused by the field's name, and nothing is stored.
@@ -129,7 +168,10 @@ describe('forms read what a Brazilian types, whatever the system language', () =
       assert.equal(stored.amount, 12.34);
 
       // A debt paid by bank slip, bought and first due on 05/12/2026.
-      await app.run('main', () => { document.getElementById('manageDebtsButton').click(); return true; });
+      await app.run('main', () => {
+        document.getElementById('manageDebtsButton').click();
+        return true;
+      });
       await app.run('main', () => {
         const type = document.getElementById('debtPaymentType');
         type.value = 'boleto';
@@ -146,16 +188,21 @@ describe('forms read what a Brazilian types, whatever the system language', () =
         return state?.settings?.debts?.find((entry) => entry.description === 'Geladeira') ?? null;
       });
       assert.equal(debt.purchaseDate, '2026-12-05');
-      const firstInstallment = await app.run('main', readStoredState).then((state) => state['2027'].Janeiro.expenses.find((entry) => entry.debtId === debt.id));
+      const firstInstallment = await app
+        .run('main', readStoredState)
+        .then((state) => state['2027'].Janeiro.expenses.find((entry) => entry.debtId === debt.id));
       assert.equal(firstInstallment.date, '2027-01-05');
 
       // A rate typed with a decimal comma in the investment parameters.
       await app.run('main', async () => {
         const { appData } = await import('./js/data/state.js');
         const { applyAndSave } = await import('./js/data/savedChange.js');
-        await applyAndSave(() => [appData.settings], () => {
-          appData.settings.accounts.push({ id: 'acc-cdb', name: 'CDB', type: 'investment', balance: 1000 });
-        });
+        await applyAndSave(
+          () => [appData.settings],
+          () => {
+            appData.settings.accounts.push({ id: 'acc-cdb', name: 'CDB', type: 'investment', balance: 1000 });
+          },
+        );
         const { notifySubscribers } = await import('./js/data/state.js');
         notifySubscribers(); // the lab lists the new account
         const selector = document.getElementById('investmentAccountSelector');
@@ -190,7 +237,7 @@ test('the header buttons never cut a word ("Parcelamentos") at the window\'s wid
     await waitFor(`the window to be ${width} px wide`, async () => (await geometry(display, mainWindow)).width === width);
     const seen = await waitFor('the page to follow the window', async () => {
       // Once the page is as wide as the window it stays so; the words are measured after.
-      if (await app.run('main', () => window.innerWidth) !== width) return null;
+      if ((await app.run('main', () => window.innerWidth)) !== width) return null;
       return app.run('main', headerWordsCut);
     });
     assert.deepEqual(seen, [], `${width} px`);

@@ -12,7 +12,14 @@ import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { delay, waitFor, withTimeout } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
-import { focusedDialog, pressKeys, typeIntoFileChooser, typeText, visibleWindowsOfProcess, waitForWindow } from './support/x11.js';
+import {
+  focusedDialog,
+  pressKeys,
+  typeIntoFileChooser,
+  typeText,
+  visibleWindowsOfProcess,
+  waitForWindow,
+} from './support/x11.js';
 
 // Longer than WebKit's release of its shared script context after 10 s without use. The page is
 // not asked anything meanwhile: every call of the driver uses that context too.
@@ -41,13 +48,23 @@ after(async () => {
 // Sends `command` from the main page without waiting (it completes when its dialog closes),
 // and returns the dialog's window, focused.
 async function askWithDialog(command, args) {
-  await app.run('main', (name, request) => {
-    window.__outcome = undefined;
-    window.hostBridge.invoke(name, request).then(
-      (result) => { window.__outcome = { result }; },
-      (error) => { window.__outcome = { error: String(error) }; });
-    return true;
-  }, command, args);
+  await app.run(
+    'main',
+    (name, request) => {
+      window.__outcome = undefined;
+      window.hostBridge.invoke(name, request).then(
+        (result) => {
+          window.__outcome = { result };
+        },
+        (error) => {
+          window.__outcome = { error: String(error) };
+        },
+      );
+      return true;
+    },
+    command,
+    args,
+  );
   return focusedDialog(display, app.pid, [mainWindow], `the dialog of ${command}`);
 }
 
@@ -67,8 +84,8 @@ async function idle() {
   assert.ok(app.isRunning(), `the application ended while the dialog was open: ${JSON.stringify(app.exitStatus)}`);
 }
 
-const dialogGone = (dialog) => waitFor('the dialog to close', async () =>
-  !(await visibleWindowsOfProcess(display, app.pid)).includes(dialog));
+const dialogGone = (dialog) =>
+  waitFor('the dialog to close', async () => !(await visibleWindowsOfProcess(display, app.pid)).includes(dialog));
 
 const saveArgs = (name, data) => ({ defaultFilename: name, data, filterName: 'Arquivo JSON', filterExtensions: ['json'] });
 
@@ -120,11 +137,18 @@ describe('replies after a long-open file dialog', () => {
     await idle();
     assert.equal(await app.run('main', () => window.hostBridge.invoke('get_pin_status')), false);
     // Asked once the driver has its answer: the host ends right after the command.
-    await app.run('main', () => { setTimeout(() => window.hostBridge.invoke('exit_app'), 200); return true; });
+    await app.run('main', () => {
+      setTimeout(() => window.hostBridge.invoke('exit_app'), 200);
+      return true;
+    });
     const { code, signal } = await withTimeout(app.exited, 30000, 'the application to end');
     // Under AddressSanitizer (host.dialog-replies-asan) a memory error would end it with its
     // report instead.
-    const report = app.stderr().split('\n').filter((line) => /Sanitizer|==\d+==/.test(line)).join('\n');
+    const report = app
+      .stderr()
+      .split('\n')
+      .filter((line) => /Sanitizer|==\d+==/.test(line))
+      .join('\n');
     assert.deepEqual({ code, signal, report }, { code: 0, signal: null, report: '' });
   });
 });

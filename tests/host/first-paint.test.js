@@ -15,8 +15,12 @@ import { waitFor } from './support/wait.js';
 const run = promisify(execFile);
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: false }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: false });
+});
+after(async () => {
+  await display?.close();
+});
 
 // Distinct colours in a picture: a window showing only its background has one or two;
 // a page with text, borders and icons has hundreds.
@@ -37,8 +41,9 @@ test('the main window shows the page from the first moment it is on screen', asy
   const app = launchShipped({ display, profile });
   defer(() => app.stop());
   // Polled as fast as the X tools answer, so the picture is taken as the window maps.
-  const id = await waitFor('the main window to be mapped', async () => (await visibleWindows(display, MAIN_TITLE))[0],
-    { interval: 0 });
+  const id = await waitFor('the main window to be mapped', async () => (await visibleWindows(display, MAIN_TITLE))[0], {
+    interval: 0,
+  });
   // Until the host's first draw of a freshly mapped window reaches the X server, the server
   // shows the window's background: a picture taken in that instant may be flat, so the one
   // taken right after it counts as well. A window mapped before its page was drawn stays

@@ -20,8 +20,12 @@ import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { geometry, visibleWindows, visibleWindowsOfProcess, waitForWindow, x } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: false }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: false });
+});
+after(async () => {
+  await display?.close();
+});
 
 async function startLocked(defer, env = {}) {
   const profile = createProfile();
@@ -35,11 +39,12 @@ async function startLocked(defer, env = {}) {
 }
 
 // The gate's page as it stands: where it is, and whether it is still the gate.
-const gatePage = (app) => app.run('pin', () => ({
-  path: location.pathname,
-  isGate: document.getElementById('pin-container') !== null,
-  hasMainPage: document.getElementById('mainTitle') !== null,
-}));
+const gatePage = (app) =>
+  app.run('pin', () => ({
+    path: location.pathname,
+    isGate: document.getElementById('pin-container') !== null,
+    hasMainPage: document.getElementById('mainTitle') !== null,
+  }));
 const GATE_UNCHANGED = { path: '/pin.html', isGate: true, hasMainPage: false };
 
 // The drag helper: a source window offering `address` and a probe window that takes drops.
@@ -100,26 +105,55 @@ describe('the PIN gate cannot be walked around', () => {
     const defer = cleanupFor(t);
     const { app } = await startLocked(defer);
     // The gate page itself runs under the security policy without a single refusal.
-    assert.deepEqual(await app.run('pin', async () => {
-      await document.fonts.ready;
-      return { violations: window.__driverCspViolations, iconFont: document.fonts.check('16px "Font Awesome 7 Free"') };
-    }), { violations: [], iconFont: true });
+    assert.deepEqual(
+      await app.run('pin', async () => {
+        await document.fonts.ready;
+        return { violations: window.__driverCspViolations, iconFont: document.fonts.check('16px "Font Awesome 7 Free"') };
+      }),
+      { violations: [], iconFont: true },
+    );
     for (const target of ['veyra://app/index.html', './index.html', 'veyra://app/index.html?x=1', 'data:text/html,<p>x</p>']) {
-      await app.run('pin', (address) => { setTimeout(() => { location.href = address; }, 0); return true; }, target);
+      await app.run(
+        'pin',
+        (address) => {
+          setTimeout(() => {
+            location.href = address;
+          }, 0);
+          return true;
+        },
+        target,
+      );
       await delay(1000);
       assert.deepEqual(await gatePage(app), GATE_UNCHANGED, target);
     }
     // The page's history offers no way out either.
-    await app.run('pin', () => { history.back(); return true; });
+    await app.run('pin', () => {
+      history.back();
+      return true;
+    });
     await delay(500);
     assert.deepEqual(await gatePage(app), GATE_UNCHANGED);
 
-    const outcome = await app.run('pin', () => window.hostBridge.invoke('save_file_dialog', {
-      defaultFilename: 'backup.json', data: '{}', filterName: 'Arquivo JSON', filterExtensions: ['json'],
-    }).then((result) => ({ result }), (error) => ({ error })));
+    const outcome = await app.run('pin', () =>
+      window.hostBridge
+        .invoke('save_file_dialog', {
+          defaultFilename: 'backup.json',
+          data: '{}',
+          filterName: 'Arquivo JSON',
+          filterExtensions: ['json'],
+        })
+        .then(
+          (result) => ({ result }),
+          (error) => ({ error }),
+        ),
+    );
     assert.match(outcome.error ?? '', /Acesso negado/);
-    const opened = await app.run('pin', () => window.hostBridge.invoke('open_statement_file', null)
-      .then((result) => ({ result }), (error) => ({ error })));
+    const opened = await app.run('pin', () =>
+      window.hostBridge.invoke('open_statement_file', null).then(
+        (result) => ({ result }),
+        (error) => ({ error }),
+      ),
+    );
     assert.match(opened.error ?? '', /Acesso negado/);
     await delay(500);
     assert.deepEqual(await visibleWindows(display, 'Salvar arquivo'), []);
@@ -142,8 +176,11 @@ describe('only the top frame of the app may command the host', () => {
       document.body.append(frame);
       await new Promise((resolve) => setTimeout(resolve, 100));
       const handler = frame.contentWindow.webkit.messageHandlers.veyraHost;
-      const call = (message) => handler.postMessage(JSON.stringify(message)).then(
-        (reply) => ({ reply }), (error) => ({ error: String(error?.message ?? error) }));
+      const call = (message) =>
+        handler.postMessage(JSON.stringify(message)).then(
+          (reply) => ({ reply }),
+          (error) => ({ error: String(error?.message ?? error) }),
+        );
       return {
         setPin: await call({ command: 'set_pin', args: { newPin: '9999' } }),
         guessedToken: await call({ token: '0'.repeat(32), command: 'set_pin', args: { newPin: '9999' } }),
@@ -186,25 +223,36 @@ describe('only the top frame of the app may command the host', () => {
     });
     assert.deepEqual(looks, { violations: [], iconFont: true, tailwind: 'none' });
 
-    const refused = await app.run('main', async (urls) => {
-      window.__driverCspViolations.length = 0;
-      const fetched = async (url) => fetch(url).then((response) => response.status, () => 'refused');
-      const frame = document.createElement('iframe');
-      frame.src = 'data:text/html,<script>parent.postMessage(1, "*")</script>';
-      document.body.append(frame);
-      const script = document.createElement('script');
-      script.textContent = 'window.__inlineRan = true;';
-      document.body.append(script);
-      const results = { cdi: await fetched(`${urls.cdi}/api/taxas/v1/cdi`), other: await fetched(`${urls.other}/x`) };
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      return {
-        ...results,
-        inlineRan: window.__inlineRan === true,
-        directives: [...new Set(window.__driverCspViolations.map((violation) => violation.directive))].sort(),
-      };
-    }, { cdi: cdi.url, other: other.url });
+    const refused = await app.run(
+      'main',
+      async (urls) => {
+        window.__driverCspViolations.length = 0;
+        const fetched = async (url) =>
+          fetch(url).then(
+            (response) => response.status,
+            () => 'refused',
+          );
+        const frame = document.createElement('iframe');
+        frame.src = 'data:text/html,<script>parent.postMessage(1, "*")</script>';
+        document.body.append(frame);
+        const script = document.createElement('script');
+        script.textContent = 'window.__inlineRan = true;';
+        document.body.append(script);
+        const results = { cdi: await fetched(`${urls.cdi}/api/taxas/v1/cdi`), other: await fetched(`${urls.other}/x`) };
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return {
+          ...results,
+          inlineRan: window.__inlineRan === true,
+          directives: [...new Set(window.__driverCspViolations.map((violation) => violation.directive))].sort(),
+        };
+      },
+      { cdi: cdi.url, other: other.url },
+    );
     assert.deepEqual(refused, {
-      cdi: 200, other: 'refused', inlineRan: false, directives: ['connect-src', 'frame-src', 'script-src-elem'],
+      cdi: 200,
+      other: 'refused',
+      inlineRan: false,
+      directives: ['connect-src', 'frame-src', 'script-src-elem'],
     });
     assert.equal(other.requests.length, 0);
   });
@@ -215,7 +263,9 @@ describe('the settings file', () => {
     const defer = cleanupFor(t);
     const profile = createProfile();
     defer(() => profile.remove());
-    profile.writeSettings(`{\n  "pin_hash": "${PIN_HASH}",\n  "recovery_key_hash": "${RECOVERY_KEY_HASH}",\n  "extra": 1e999999\n}`);
+    profile.writeSettings(
+      `{\n  "pin_hash": "${PIN_HASH}",\n  "recovery_key_hash": "${RECOVERY_KEY_HASH}",\n  "extra": 1e999999\n}`,
+    );
     const app = await launchDriver({ display, profile });
     defer(() => app.stop());
     await waitForWindow(display, GATE_TITLE);
@@ -228,7 +278,7 @@ describe('the settings file', () => {
     await waitForWindow(display, MAIN_TITLE);
   });
 
-  test('hashes left by an interrupted save are removed at start, and the folder is the user\'s alone', async (t) => {
+  test("hashes left by an interrupted save are removed at start, and the folder is the user's alone", async (t) => {
     const defer = cleanupFor(t);
     const profile = createProfile();
     defer(() => profile.remove());
@@ -244,7 +294,11 @@ describe('the settings file', () => {
 
     // Unlocked with the recovery key, a change is saved: file 0600 in a folder 0700.
     await app.run('pin', () => window.hostBridge.invoke('verify_recovery_key', { recoveryKey: 'VYR-K7MP-2QRS-T8UV-WXYZ' }));
-    await withTimeout(app.run('pin', () => window.hostBridge.invoke('remove_pin')), 10000, 'remove_pin');
+    await withTimeout(
+      app.run('pin', () => window.hostBridge.invoke('remove_pin')),
+      10000,
+      'remove_pin',
+    );
     assert.equal(statSync(profile.settingsDir).mode & 0o777, 0o700);
     assert.equal(statSync(profile.settingsFile).mode & 0o777, 0o600);
     assert.match(profile.readSettings().toString(), /"pin_hash": null/);

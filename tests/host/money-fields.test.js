@@ -16,8 +16,12 @@ import { MAIN_TITLE } from './support/windows.js';
 import { pressKeys, waitForWindow } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 const LOCALES = ['C.UTF-8', 'en_US.UTF-8'];
 
@@ -33,7 +37,12 @@ const TYPED = [
   ['1,2,3', refusal('use uma vírgula só, antes dos centavos (ex.: 1.234,56).')],
   ['12,345', refusal('use no máximo dois algarismos depois da vírgula (ex.: 89,90).')],
   ['12a', refusal('use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).')],
-  ['12.5', refusal('o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).')],
+  [
+    '12.5',
+    refusal(
+      'o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).',
+    ),
+  ],
   ['-50', refusal('digite o valor sem o sinal de menos (ex.: 150,00).')],
 ];
 
@@ -41,13 +50,15 @@ const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById
 const statusText = (app) => app.run('main', () => document.getElementById('statusBar').textContent);
 
 // The stored expenses as [description, amount], read by the page's own storage code.
-const storedExpenses = (app) => app.run('main', async () => {
-  const { loadAppData } = await import('./js/services/databaseService.js');
-  const state = await loadAppData();
-  return Object.keys(state).filter((key) => /^\d{4}$/.test(key))
-    .flatMap((year) => Object.values(state[year]).flatMap((month) => month.expenses ?? []))
-    .map((entry) => [entry.description, entry.amount]);
-});
+const storedExpenses = (app) =>
+  app.run('main', async () => {
+    const { loadAppData } = await import('./js/services/databaseService.js');
+    const state = await loadAppData();
+    return Object.keys(state)
+      .filter((key) => /^\d{4}$/.test(key))
+      .flatMap((year) => Object.values(state[year]).flatMap((month) => month.expenses ?? []))
+      .map((entry) => [entry.description, entry.amount]);
+  });
 
 describe('money typed with real keys in the real executable', () => {
   for (const locale of LOCALES) {
@@ -64,12 +75,16 @@ describe('money typed with real keys in the real executable', () => {
 
       for (const [index, [keys, expected]] of TYPED.entries()) {
         const description = `Compra ${index}`;
-        await app.run('main', (text) => {
-          window.openTransactionModalHandler('expense');
-          document.getElementById('description').value = text;
-          document.getElementById('statusBar').textContent = '';
-          return true;
-        }, description);
+        await app.run(
+          'main',
+          (text) => {
+            window.openTransactionModalHandler('expense');
+            document.getElementById('description').value = text;
+            document.getElementById('statusBar').textContent = '';
+            return true;
+          },
+          description,
+        );
         await typeInto(display, app, mainWindow, '#amount', keys);
         const before = await storedExpenses(app);
         await clickInMain(display, app, mainWindow, '#saveTransactionButton');
@@ -81,7 +96,8 @@ describe('money typed with real keys in the real executable', () => {
         });
         if (typeof expected === 'number') {
           const stored = await waitFor(`${description} to be stored`, async () =>
-            (await storedExpenses(app)).find(([name]) => name === description));
+            (await storedExpenses(app)).find(([name]) => name === description),
+          );
           assert.deepEqual(stored, [description, expected], keys);
         } else {
           assert.equal(await isOpen(app, 'transactionModal'), true, keys);
@@ -96,17 +112,23 @@ describe('money typed with real keys in the real executable', () => {
         const { appData, currentYear, currentMonth, notifySubscribers } = await import('./js/data/state.js');
         const { applyAndSave } = await import('./js/data/savedChange.js');
         const [one, two] = appData.settings.categories.expense;
-        await applyAndSave(() => [appData.settings], () => {
-          appData.settings.budgets = { [`${currentYear}-${currentMonth}`]: { [one]: 800 } };
-        });
+        await applyAndSave(
+          () => [appData.settings],
+          () => {
+            appData.settings.budgets = { [`${currentYear}-${currentMonth}`]: { [one]: 800 } };
+          },
+        );
         notifySubscribers();
         return [one, two];
       });
       await clickInMain(display, app, mainWindow, '#manageBudgetButton');
       await waitFor('the budget window to open', () => isOpen(app, 'budgetModal'));
       const field = (name) => `#budgetCategoryList input[name="${name}"]`;
-      const texts = () => app.run('main', (selectors) => selectors.map((selector) => document.querySelector(selector).value),
-        [field(first), field(second)]);
+      const texts = () =>
+        app.run('main', (selectors) => selectors.map((selector) => document.querySelector(selector).value), [
+          field(first),
+          field(second),
+        ]);
       assert.deepEqual(await texts(), ['800,00', '']);
       // typeInto clicks the field, types, and waits until it reads exactly what was typed.
       await typeInto(display, app, mainWindow, field(first), '600,00');

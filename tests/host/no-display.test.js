@@ -16,7 +16,10 @@ test('with neither DISPLAY nor WAYLAND_DISPLAY the app exits non-zero with a one
   const end = await withTimeout(app.exited, 15000, 'the application to end');
   assert.equal(end.signal, null, `ended by ${end.signal}`);
   assert.notEqual(end.code, 0);
-  const lines = app.stderr().split('\n').filter((line) => line.trim() !== '');
+  const lines = app
+    .stderr()
+    .split('\n')
+    .filter((line) => line.trim() !== '');
   assert.equal(lines.length, 1, `stderr: ${JSON.stringify(app.stderr())}`);
   assert.match(lines[0], /DISPLAY/);
   assert.equal(profile.readSettings(), null);

@@ -25,15 +25,20 @@ let deb;
 let root;
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'veyra-package-'));
-  await run('cpack', ['-G', 'DEB', '--config', join(buildDir, 'CPackConfig.cmake'), '-B', work],
-    { cwd: buildDir, timeout: 300000, maxBuffer: 16 * 1024 * 1024 });
+  await run('cpack', ['-G', 'DEB', '--config', join(buildDir, 'CPackConfig.cmake'), '-B', work], {
+    cwd: buildDir,
+    timeout: 300000,
+    maxBuffer: 16 * 1024 * 1024,
+  });
   const debs = readdirSync(work).filter((name) => name.endsWith('.deb'));
   assert.equal(debs.length, 1, `packages made: ${debs}`);
   deb = join(work, debs[0]);
   root = join(work, 'root');
   await run('dpkg-deb', ['-x', deb, root]);
 });
-after(() => { if (work) rmSync(work, { recursive: true, force: true }); });
+after(() => {
+  if (work) rmSync(work, { recursive: true, force: true });
+});
 
 const FILES = [
   'usr/bin/veyra',
@@ -54,7 +59,11 @@ test('the package holds the executable, the desktop entry, the icons and the met
   for (const file of FILES) assert.ok(existsSync(join(root, file)), file);
   assert.equal(statSync(join(root, 'usr/bin/veyra')).mode & 0o777, 0o755);
   assert.equal(statSync(join(root, 'usr/libexec/veyra/veyra-statement-reader')).mode & 0o777, 0o755);
-  for (const [file, size] of [['32x32', 32], ['128x128', 128], ['256x256', 256]]) {
+  for (const [file, size] of [
+    ['32x32', 32],
+    ['128x128', 128],
+    ['256x256', 256],
+  ]) {
     const { stdout } = await run('file', [join(root, `usr/share/icons/hicolor/${file}/apps/br.com.veyra.png`)]);
     assert.match(stdout, new RegExp(`PNG image data, ${size} x ${size}`));
   }
@@ -117,9 +126,13 @@ test('the unpacked executable starts to the main page and answers --version', as
   defer(() => app.stop());
   const id = await waitForWindow(display, MAIN_TITLE);
   // The page is drawn: a blank or failed view would be one or two colours.
-  await waitFor('the main page to be drawn', async () => {
-    const path = await screenshot(display, id, 'package-main-window');
-    return Number(await x(display, 'convert', [path, '-format', '%k', 'info:'])) > 200;
-  }, { timeout: 60000, interval: 1000 });
+  await waitFor(
+    'the main page to be drawn',
+    async () => {
+      const path = await screenshot(display, id, 'package-main-window');
+      return Number(await x(display, 'convert', [path, '-format', '%k', 'info:'])) > 200;
+    },
+    { timeout: 60000, interval: 1000 },
+  );
   assert.ok(app.isRunning(), app.stderr());
 });

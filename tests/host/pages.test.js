@@ -12,8 +12,12 @@ import { startJsonServer } from './support/http-server.js';
 import { waitFor, withTimeout } from './support/wait.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: false }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: false });
+});
+after(async () => {
+  await display?.close();
+});
 
 // Starts the driver without a PIN, with the main page loaded.
 async function startUnlocked(profile, env = {}) {
@@ -24,7 +28,10 @@ async function startUnlocked(profile, env = {}) {
 
 // Ends the app the way a page can: exit_app. The reply may not arrive before the end.
 async function exitApp(app) {
-  await app.run('main', () => { setTimeout(() => window.hostBridge.invoke('exit_app'), 0); return true; });
+  await app.run('main', () => {
+    setTimeout(() => window.hostBridge.invoke('exit_app'), 0);
+    return true;
+  });
   return withTimeout(app.exited, 15000, 'the application to end after exit_app');
 }
 
@@ -36,37 +43,53 @@ test('IndexedDB written by the main page is still there after a restart', async 
 
   const first = await startUnlocked(profile);
   defer(() => first.stop());
-  await first.run('main', (value) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('e2e-persistence', 1);
-    open.onupgradeneeded = () => open.result.createObjectStore('things', { keyPath: 'id' });
-    open.onerror = () => reject(String(open.error));
-    open.onsuccess = () => {
-      const tx = open.result.transaction('things', 'readwrite');
-      tx.objectStore('things').put(value);
-      tx.oncomplete = () => { open.result.close(); resolve(true); };
-      tx.onerror = () => reject(String(tx.error));
-    };
-  }), record);
+  await first.run(
+    'main',
+    (value) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('e2e-persistence', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('things', { keyPath: 'id' });
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const tx = open.result.transaction('things', 'readwrite');
+          tx.objectStore('things').put(value);
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve(true);
+          };
+          tx.onerror = () => reject(String(tx.error));
+        };
+      }),
+    record,
+  );
   assert.deepEqual(await exitApp(first), { code: 0, signal: null });
   // The web data lives in the application's own folder under XDG_DATA_HOME.
   const webData = readdirSync(join(profile.dataHome, IDENTIFIER), { recursive: true });
-  assert.ok(webData.some((path) => /indexeddb/i.test(path)), `web data folder: ${webData.join(', ')}`);
+  assert.ok(
+    webData.some((path) => /indexeddb/i.test(path)),
+    `web data folder: ${webData.join(', ')}`,
+  );
 
   // A restart comes after the whole first run has ended: its network process keeps the
   // IndexedDB files open until it has finished, and would hold up the second run's open.
-  await waitFor('the first run\'s web processes to end', () => first.groupEnded(), { timeout: 15000 });
+  await waitFor("the first run's web processes to end", () => first.groupEnded(), { timeout: 15000 });
   const second = await startUnlocked(profile);
   defer(() => second.stop());
-  const stored = await second.run('main', (id) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('e2e-persistence', 1);
-    open.onupgradeneeded = () => reject('the database did not exist any more');
-    open.onerror = () => reject(String(open.error));
-    open.onsuccess = () => {
-      const get = open.result.transaction('things').objectStore('things').get(id);
-      get.onsuccess = () => resolve(get.result ?? null);
-      get.onerror = () => reject(String(get.error));
-    };
-  }), record.id);
+  const stored = await second.run(
+    'main',
+    (id) =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('e2e-persistence', 1);
+        open.onupgradeneeded = () => reject('the database did not exist any more');
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const get = open.result.transaction('things').objectStore('things').get(id);
+          get.onsuccess = () => resolve(get.result ?? null);
+          get.onerror = () => reject(String(get.error));
+        };
+      }),
+    record.id,
+  );
   assert.deepEqual(stored, record);
 });
 
@@ -99,11 +122,16 @@ describe('the pages served by the host', () => {
   test('the text font and the icon fonts load from the app', async () => {
     const faces = await app.run('main', async () => {
       await document.fonts.ready;
-      return [...document.fonts].filter((face) => face.status !== 'unloaded').map((face) => `${face.family} ${face.weight} ${face.status}`);
+      return [...document.fonts]
+        .filter((face) => face.status !== 'unloaded')
+        .map((face) => `${face.family} ${face.weight} ${face.status}`);
     });
     assert.ok(faces.length > 0 && faces.every((face) => face.endsWith(' loaded')), `faces: ${faces}`);
     for (const face of ['Inter 400', 'Inter 700', 'Font Awesome 7 Free 900']) {
-      assert.ok(faces.some((loaded) => loaded.startsWith(face)), `${face} in ${faces}`);
+      assert.ok(
+        faces.some((loaded) => loaded.startsWith(face)),
+        `${face} in ${faces}`,
+      );
     }
   });
 
@@ -118,15 +146,24 @@ describe('the pages served by the host', () => {
   });
 
   test('fetch reaches the CDI server on another origin, which sees the page origin', async () => {
-    const result = await app.run('main', async (url) => {
-      const response = await fetch(`${url}/api/taxas/v1/cdi`);
-      return { status: response.status, body: await response.json() };
-    }, server.url);
+    const result = await app.run(
+      'main',
+      async (url) => {
+        const response = await fetch(`${url}/api/taxas/v1/cdi`);
+        return { status: response.status, body: await response.json() };
+      },
+      server.url,
+    );
     assert.deepEqual(result, { status: 200, body: { cdi: 14.9 } });
     // The page's own boot asks for the rate too (with a ?t= stamp): only this call is the test's.
-    assert.deepEqual(server.requests.filter((request) => request.url === '/api/taxas/v1/cdi'),
-      [{ method: 'GET', url: '/api/taxas/v1/cdi', origin: 'veyra://app' }]);
-    assert.ok(server.requests.every((request) => request.origin === 'veyra://app'), JSON.stringify(server.requests));
+    assert.deepEqual(
+      server.requests.filter((request) => request.url === '/api/taxas/v1/cdi'),
+      [{ method: 'GET', url: '/api/taxas/v1/cdi', origin: 'veyra://app' }],
+    );
+    assert.ok(
+      server.requests.every((request) => request.origin === 'veyra://app'),
+      JSON.stringify(server.requests),
+    );
   });
 
   test('the bridge rejects unknown commands and missing or wrongly typed arguments with a text', async () => {
@@ -142,17 +179,21 @@ describe('the pages served by the host', () => {
         names: 'filterExtensions',
       },
     ];
-    const outcomes = await app.run('main', async (list) => {
-      const results = [];
-      for (const { command, args } of list) {
-        try {
-          results.push({ resolved: await window.hostBridge.invoke(command, args) });
-        } catch (error) {
-          results.push({ rejected: error });
+    const outcomes = await app.run(
+      'main',
+      async (list) => {
+        const results = [];
+        for (const { command, args } of list) {
+          try {
+            results.push({ resolved: await window.hostBridge.invoke(command, args) });
+          } catch (error) {
+            results.push({ rejected: error });
+          }
         }
-      }
-      return results;
-    }, calls);
+        return results;
+      },
+      calls,
+    );
     calls.forEach((call, index) => {
       const outcome = outcomes[index];
       assert.equal(typeof outcome.rejected, 'string', `${call.command} ${JSON.stringify(call.args)}: ${JSON.stringify(outcome)}`);
@@ -169,7 +210,12 @@ describe('the pages served by the host', () => {
     });
     assert.equal(same, true);
 
-    await app.run('main', () => { setTimeout(() => { location.href = 'veyra://app/does/not/exist'; }, 0); return true; });
+    await app.run('main', () => {
+      setTimeout(() => {
+        location.href = 'veyra://app/does/not/exist';
+      }, 0);
+      return true;
+    });
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const page = await app.run('main', () => ({
       path: location.pathname,

@@ -16,8 +16,12 @@ import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { pressKeys, visibleWindows, waitForNoWindow, waitForWindow } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 async function startLocked(defer, profile) {
   const app = await launchDriver({ display, profile });
@@ -29,28 +33,34 @@ async function startLocked(defer, profile) {
 
 // Calls verify_pin_internal `count` times from the page of window `label`, as a script would:
 // the distinct answers, in order, each with how many times it came.
-const tryPins = (app, label, pins) => app.run(label, async (list) => {
-  const answers = [];
-  for (const pin of list) {
-    let answer;
-    try {
-      answer = { result: await window.hostBridge.invoke('verify_pin_internal', { pin }) };
-    } catch (error) {
-      answer = { error: String(error) };
-    }
-    const text = JSON.stringify(answer);
-    if (answers.at(-1)?.answer === text) answers.at(-1).times += 1;
-    else answers.push({ answer: text, times: 1 });
-  }
-  return answers;
-}, pins);
+const tryPins = (app, label, pins) =>
+  app.run(
+    label,
+    async (list) => {
+      const answers = [];
+      for (const pin of list) {
+        let answer;
+        try {
+          answer = { result: await window.hostBridge.invoke('verify_pin_internal', { pin }) };
+        } catch (error) {
+          answer = { error: String(error) };
+        }
+        const text = JSON.stringify(answer);
+        if (answers.at(-1)?.answer === text) answers.at(-1).times += 1;
+        else answers.push({ answer: text, times: 1 });
+      }
+      return answers;
+    },
+    pins,
+  );
 
 const allPins = Array.from({ length: 10000 }, (_, n) => String(n).padStart(4, '0'));
 const attempts = (profile) => JSON.parse(readFileSync(profile.attemptsFile, 'utf8'));
-const statusText = (app) => app.run('main', () => {
-  const bar = document.getElementById('statusBar');
-  return bar.classList.contains('visible') ? bar.textContent : '';
-});
+const statusText = (app) =>
+  app.run('main', () => {
+    const bar = document.getElementById('statusBar');
+    return bar.classList.contains('visible') ? bar.textContent : '';
+  });
 
 test('before unlock no page can check a PIN with verify_pin_internal: every try is refused and none counted', async (t) => {
   const defer = cleanupFor(t);
@@ -60,7 +70,10 @@ test('before unlock no page can check a PIN with verify_pin_internal: every try 
   const { app, gate } = await startLocked(defer, profile);
 
   // The whole space of four-digit PINs, the right one among them, from the gate's page.
-  const refused = { answer: JSON.stringify({ error: 'Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.' }), times: 10000 };
+  const refused = {
+    answer: JSON.stringify({ error: 'Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.' }),
+    times: 10000,
+  };
   assert.deepEqual(await tryPins(app, 'pin', allPins), [refused]);
   // And from the main page, made but hidden behind the gate.
   await app.waitForPage('main', '/index.html');
@@ -91,14 +104,16 @@ test('after unlock the panel\'s wrong "PIN atual" answers count with the gate\'s
 
   // A script in the unlocked page: four wrong answers are free, the fifth starts the wait,
   // and then nothing is checked, the right PIN included.
-  assert.deepEqual(await tryPins(first.app, 'main', ['0000', '0001', '0002', '0003']),
-    [{ answer: JSON.stringify({ result: false }), times: 4 }]);
+  assert.deepEqual(await tryPins(first.app, 'main', ['0000', '0001', '0002', '0003']), [
+    { answer: JSON.stringify({ result: false }), times: 4 },
+  ]);
   assert.equal(attempts(profile).failures, 4);
 
   // The fifth wrong answer through the panel's field, as a person types it.
   await clickInMain(display, first.app, mainWindow, '#securitySettingsButton');
-  await waitFor('the security panel', () => first.app.run('main', () =>
-    document.getElementById('securityModal').style.display === 'flex'));
+  await waitFor('the security panel', () =>
+    first.app.run('main', () => document.getElementById('securityModal').style.display === 'flex'),
+  );
   await typeInto(display, first.app, mainWindow, '#currentPinInput', '9999');
   await typeInto(display, first.app, mainWindow, '#newPinInput', '2580');
   await typeInto(display, first.app, mainWindow, '#confirmPinInput', '2580');

@@ -13,8 +13,12 @@ import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { pressKeys, screenshot, typeText, visibleWindows, waitForNoWindow, waitForWindow, x } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 // A locked profile and the driver started on it, showing the gate; `defer` takes their teardown.
 // `attempts`, when given, is the record of wrong answers the host finds at start.
@@ -46,8 +50,10 @@ test('the gate takes the PIN typed without a click: the first box has the focus 
   const defer = cleanupFor(t);
   const { app, gate } = await startLocked(defer);
   // The window manager gives the new window the keyboard; nothing is clicked.
-  await waitFor('the gate window to have the keyboard focus',
-    async () => Number((await x(display, 'xdotool', ['getwindowfocus'])).trim()) === gate);
+  await waitFor(
+    'the gate window to have the keyboard focus',
+    async () => Number((await x(display, 'xdotool', ['getwindowfocus'])).trim()) === gate,
+  );
   await waitFor('the first box to have the focus', async () => (await gateState(app)).focusedBox === 0);
   for (const [index, digit] of [...PIN].entries()) {
     await pressKeys(display, digit);
@@ -74,7 +80,11 @@ test('a wrong PIN keeps the gate, says so and empties the boxes with the focus i
     return now.message !== '' ? now : undefined;
   });
   assert.deepEqual(state, {
-    boxes: ['', '', '', ''], focusedBox: 0, focusedId: '', message: 'PIN Incorreto!', messageGreen: false,
+    boxes: ['', '', '', ''],
+    focusedBox: 0,
+    focusedId: '',
+    message: 'PIN Incorreto!',
+    messageGreen: false,
     buttonDisabled: true,
   });
   assert.deepEqual(await visibleWindows(display, GATE_TITLE), [gate]);
@@ -87,8 +97,7 @@ test('the right recovery key removes the lock and, after its message, shows the 
   const defer = cleanupFor(t);
   const { profile, app, gate } = await startLocked(defer);
   await clickInGate(display, app, gate, '#forgot-pin-link');
-  await waitFor('the recovery field to take the focus',
-    async () => (await gateState(app)).focusedId === 'recovery-key-input');
+  await waitFor('the recovery field to take the focus', async () => (await gateState(app)).focusedId === 'recovery-key-input');
   // Typed as a hurried user might: lower case, spaces around; the page trims and upper-cases.
   await typeText(display, `  ${RECOVERY_KEY.toLowerCase()} `);
   await pressKeys(display, 'Return');
@@ -191,18 +200,20 @@ describe('screenshots of the gate', () => {
     test(`${theme.name} system preference`, async (t) => {
       const defer = cleanupFor(t);
       const { app, gate } = await startLocked(defer, theme.env);
-      const page = await waitFor('the gate page to be drawn', () => app.run('pin', async () => {
-        if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
-        await document.fonts.ready;
-        // The body's colour as sRGB bytes, whatever CSS colour space it is written in.
-        const canvas = document.createElement('canvas').getContext('2d');
-        canvas.fillStyle = getComputedStyle(document.body).backgroundColor;
-        canvas.fillRect(0, 0, 1, 1);
-        return {
-          prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
-          background: Array.from(canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)),
-        };
-      }));
+      const page = await waitFor('the gate page to be drawn', () =>
+        app.run('pin', async () => {
+          if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
+          await document.fonts.ready;
+          // The body's colour as sRGB bytes, whatever CSS colour space it is written in.
+          const canvas = document.createElement('canvas').getContext('2d');
+          canvas.fillStyle = getComputedStyle(document.body).backgroundColor;
+          canvas.fillRect(0, 0, 1, 1);
+          return {
+            prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
+            background: Array.from(canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)),
+          };
+        }),
+      );
       assert.equal(page.prefersDark, theme.dark);
       // The page's own background follows the preference: light grey or dark grey.
       const brightness = page.background.reduce((sum, channel) => sum + channel, 0) / 3;

@@ -13,8 +13,12 @@ import { MAIN_TITLE } from './support/windows.js';
 import { waitForWindow } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 // Once the data is shown and the start-up message has faded out again, 2 s in which the
 // host and its web processes may together use only what a timer or a collection of the
@@ -38,17 +42,28 @@ test('once the stored data is shown, the host and its web processes go idle', as
   assert.equal(shown.status, 'Dados carregados do banco local.');
   // While the message is up, nothing on the page animates without end (a spinner left
   // running, a pulsing badge); the message itself only fades in and out once.
-  assert.deepEqual(await app.run('main', () => document.getAnimations()
-    .filter((animation) => animation.effect?.getTiming().iterations === Infinity)
-    .map((animation) => `${animation.animationName ?? animation.transitionProperty} on ${animation.effect.target?.id}`)), []);
-  await waitFor('the start-up message to fade out', () => app.run('main', () => {
-    const bar = document.getElementById('statusBar');
-    return !bar.classList.contains('visible') && bar.getAnimations().length === 0;
-  }));
+  assert.deepEqual(
+    await app.run('main', () =>
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getTiming().iterations === Infinity)
+        .map((animation) => `${animation.animationName ?? animation.transitionProperty} on ${animation.effect.target?.id}`),
+    ),
+    [],
+  );
+  await waitFor('the start-up message to fade out', () =>
+    app.run('main', () => {
+      const bar = document.getElementById('statusBar');
+      return !bar.classList.contains('visible') && bar.getAnimations().length === 0;
+    }),
+  );
 
   const before = treeCpuByProcess(app.pid);
   await delay(IDLE_WINDOW_MS);
   const used = cpuUsedBetween(before, treeCpuByProcess(app.pid));
-  assert.ok(used.total <= IDLE_CPU_MARGIN_MS, `the processes used ${used.total} ms of CPU in the ${IDLE_WINDOW_MS} ms `
-    + `after the start-up message had gone (${JSON.stringify(used.perProcess)})`);
+  assert.ok(
+    used.total <= IDLE_CPU_MARGIN_MS,
+    `the processes used ${used.total} ms of CPU in the ${IDLE_WINDOW_MS} ms ` +
+      `after the start-up message had gone (${JSON.stringify(used.perProcess)})`,
+  );
 });

@@ -32,13 +32,22 @@ after(async () => {
 // Asks for the dialog from the main page without waiting for it (the call completes only
 // when the dialog closes) and returns the dialog's window, focused.
 async function openSaveDialog(args) {
-  await app.run('main', (request) => {
-    window.__saveOutcome = undefined;
-    window.hostBridge.invoke('save_file_dialog', request).then(
-      (result) => { window.__saveOutcome = { result }; },
-      (error) => { window.__saveOutcome = { error }; });
-    return true;
-  }, args);
+  await app.run(
+    'main',
+    (request) => {
+      window.__saveOutcome = undefined;
+      window.hostBridge.invoke('save_file_dialog', request).then(
+        (result) => {
+          window.__saveOutcome = { result };
+        },
+        (error) => {
+          window.__saveOutcome = { error };
+        },
+      );
+      return true;
+    },
+    args,
+  );
   return focusedDialog(display, app.pid, [mainWindow], 'the save dialog');
 }
 
@@ -75,19 +84,22 @@ describe('the save dialog', () => {
     const data = 'Descrição;Valor\r\nCafé;R$ 12,50\nMaçã;€ 3,00 🍎\n\tfim sem quebra';
 
     const result = await saveAs(
-      { defaultFilename: 'relatorio.csv', data, filterName: 'Arquivo CSV', filterExtensions: ['csv'] }, target);
+      { defaultFilename: 'relatorio.csv', data, filterName: 'Arquivo CSV', filterExtensions: ['csv'] },
+      target,
+    );
     assert.equal(result, true);
     assert.deepEqual(readFileSync(target), Buffer.from(data, 'utf8'));
-    assert.equal(statSync(target).mode & 0o777, 0o600, 'a new file is the user\'s alone');
+    assert.equal(statSync(target).mode & 0o777, 0o600, "a new file is the user's alone");
   });
 
-  test('fails with the system\'s message for a folder that cannot be written', async () => {
+  test("fails with the system's message for a folder that cannot be written", async () => {
     // /proc takes no new files from anyone, root included (for whom permission bits
     // on an ordinary folder would not count).
     const target = '/proc/veyra-e2e-export.json';
     await chooseInDialog(
       { defaultFilename: 'backup.json', data: '{"a":1}', filterName: 'Arquivo JSON', filterExtensions: ['json'] },
-      target);
+      target,
+    );
     const outcome = await saveOutcome();
     assert.equal(outcome.result, undefined);
     assert.equal(typeof outcome.error, 'string');
@@ -101,8 +113,12 @@ describe('the save dialog', () => {
     const target = join(folder, 'backup.json');
     writeFileSync(target, 'x'.repeat(10000));
     chmodSync(target, 0o640);
-    const dialog = await openSaveDialog(
-      { defaultFilename: 'backup.json', data: '{"novo":true}', filterName: 'Arquivo JSON', filterExtensions: ['json'] });
+    const dialog = await openSaveDialog({
+      defaultFilename: 'backup.json',
+      data: '{"novo":true}',
+      filterName: 'Arquivo JSON',
+      filterExtensions: ['json'],
+    });
     await pressKeys(display, 'ctrl+a');
     await typeText(display, target);
     await pressKeys(display, 'Return');

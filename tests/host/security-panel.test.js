@@ -15,7 +15,13 @@ import { typePin } from './support/gate.js';
 import { waitFor } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import {
-  focusWindow, pressKeys, screenshot, typeText, visibleWindows, visibleWindowsOfProcess, waitForNoWindow,
+  focusWindow,
+  pressKeys,
+  screenshot,
+  typeText,
+  visibleWindows,
+  visibleWindowsOfProcess,
+  waitForNoWindow,
   waitForWindow,
 } from './support/x11.js';
 import { clickInMain, startOnMainPage, typeInto } from './support/main-window.js';
@@ -25,20 +31,23 @@ const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
 const BCRYPT_FORM = /^\$2b\$04\$[./A-Za-z0-9]{53}$/;
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 // ---------------------------------------------------------------------------------------------
 // The main page, as the user sees it
 
+const statusText = (app) =>
+  app.run('main', () => {
+    const bar = document.getElementById('statusBar');
+    return bar.classList.contains('visible') ? bar.textContent : '';
+  });
 
-const statusText = (app) => app.run('main', () => {
-  const bar = document.getElementById('statusBar');
-  return bar.classList.contains('visible') ? bar.textContent : '';
-});
-
-const waitForStatus = (app, text) =>
-  waitFor(`the status "${text}"`, async () => (await statusText(app)) === text);
+const waitForStatus = (app, text) => waitFor(`the status "${text}"`, async () => (await statusText(app)) === text);
 
 const isOpen = (app, id) => app.run('main', (modalId) => document.getElementById(modalId).style.display === 'flex', id);
 
@@ -64,10 +73,12 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
   await typeInto(display, first.app, first.mainWindow, '#confirmPinInput', NEW_PIN);
   await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
 
-  const key = await waitFor('the recovery key to be shown', () => first.app.run('main', () => {
-    const text = document.getElementById('recoveryKeyDisplay').textContent;
-    return text === 'VYR-XXXX-XXXX-XXXX-XXXX' ? undefined : text;
-  }));
+  const key = await waitFor('the recovery key to be shown', () =>
+    first.app.run('main', () => {
+      const text = document.getElementById('recoveryKeyDisplay').textContent;
+      return text === 'VYR-XXXX-XXXX-XXXX-XXXX' ? undefined : text;
+    }),
+  );
   assert.match(key, KEY_FORM);
   assert.equal(profile.readSettings(), null, 'nothing is stored before the last step');
   await screenshot(display, first.mainWindow, 'host-security-step2');
@@ -77,8 +88,9 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
   await waitForStatus(first.app, 'Chave copiada para a área de transferência!');
 
   await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
-  await waitFor('the key confirmation field to take the focus',
-    () => first.app.run('main', () => document.activeElement?.id === 'recoveryKeyConfirmInput'));
+  await waitFor('the key confirmation field to take the focus', () =>
+    first.app.run('main', () => document.activeElement?.id === 'recoveryKeyConfirmInput'),
+  );
   // Typed as a hurried user might: lower case, spaces around.
   await typeText(display, ` ${key.toLowerCase()}  `);
   await clickInMain(display, first.app, first.mainWindow, '#savePinButton');
@@ -104,8 +116,10 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
 
   await clickInMain(display, second, mainWindow, '#securitySettingsButton');
   await waitForPanel(second, true);
-  assert.equal(await second.run('main', () => document.getElementById('securityStatus').textContent.trim()),
-    'A proteção por PIN está ATIVADA.Altere ou remova seu PIN abaixo.');
+  assert.equal(
+    await second.run('main', () => document.getElementById('securityStatus').textContent.trim()),
+    'A proteção por PIN está ATIVADA.Altere ou remova seu PIN abaixo.',
+  );
   await typeInto(display, second, mainWindow, '#currentPinInput', NEW_PIN);
   await clickInMain(display, second, mainWindow, '#removePinButton');
   await waitFor('the confirmation window', () => isOpen(second, 'confirmationModal'));
@@ -114,11 +128,16 @@ test('the PIN set from the panel locks the next start; after unlocking and remov
   await waitForPanel(second, false);
 
   const unlocked = readSettingsJson(profile);
-  assert.deepEqual(unlocked, { pin_hash: null, recovery_key_hash: locked.recovery_key_hash },
-    'only the PIN goes; the recovery key stays');
+  assert.deepEqual(
+    unlocked,
+    { pin_hash: null, recovery_key_hash: locked.recovery_key_hash },
+    'only the PIN goes; the recovery key stays',
+  );
   // The key the user was shown is the one stored (typed back in lower case with spaces).
-  assert.equal(await second.run('main', (recoveryKey) =>
-    window.hostBridge.invoke('verify_recovery_key', { recoveryKey }), key), true);
+  assert.equal(
+    await second.run('main', (recoveryKey) => window.hostBridge.invoke('verify_recovery_key', { recoveryKey }), key),
+    true,
+  );
   await second.stop();
 
   // Run 3: no gate.
@@ -158,12 +177,31 @@ describe('exports through the real save dialog', () => {
       const state = await import('./js/data/state.js');
       const { saveAppData } = await import('./js/services/databaseService.js');
       const year = document.getElementById('currentYearDisplay').textContent;
-      const monthIndex = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho', 'Agosto', 'Setembro',
-        'Outubro', 'Novembro', 'Dezembro'].indexOf(state.currentMonth);
+      const monthIndex = [
+        'Janeiro',
+        'Fevereiro',
+        'Março',
+        'Abril',
+        'Maio',
+        'Junho',
+        'Julho',
+        'Agosto',
+        'Setembro',
+        'Outubro',
+        'Novembro',
+        'Dezembro',
+      ].indexOf(state.currentMonth);
       const date = `${year}-${String(monthIndex + 1).padStart(2, '0')}-07`;
       const record = state.appData[year][state.currentMonth];
       record.income.push({ id: 'i-1', description: 'Salário', amount: 987.5, date, category: 'Salário', status: 'Recebido' });
-      record.expenses.push({ id: 'e-1', description: 'Café, pão', amount: 1037.5, date, category: 'Alimentação', paymentStatus: 'Pago' });
+      record.expenses.push({
+        id: 'e-1',
+        description: 'Café, pão',
+        amount: 1037.5,
+        date,
+        category: 'Alimentação',
+        paymentStatus: 'Pago',
+      });
       await saveAppData(state.appData);
       return { year, name: state.currentMonth, day: `07/${date.slice(5, 7)}/${year}` };
     });

@@ -8,7 +8,15 @@ import assert from 'node:assert/strict';
 import { cleanupFor } from './support/cleanup.js';
 import { execFileSync } from 'node:child_process';
 import {
-  chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, statSync, symlinkSync, truncateSync, writeFileSync,
+  chmodSync,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  truncateSync,
+  writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
 import { createProfile, launchDriver, launchShipped } from './support/app.js';
@@ -19,8 +27,12 @@ import { GATE_TITLE, MAIN_TITLE } from './support/windows.js';
 import { waitForNoWindow, waitForWindow } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 // Each one holds a real PIN hash where a lenient reader would find it, so reading any of
 // them as valid would show the gate.
@@ -82,22 +94,26 @@ test('a settings folder that cannot be written: set_pin fails with the system me
   await waitForWindow(display, MAIN_TITLE);
   await app.waitForPage('main', '/index.html');
 
-  const outcome = await app.run('main', async (pin) => {
-    const bridge = window.hostBridge;
-    const before = await bridge.invoke('get_pin_status');
-    let error = null;
-    try {
-      await bridge.invoke('set_pin', { newPin: pin });
-    } catch (failure) {
-      error = failure;
-    }
-    return {
-      before,
-      error,
-      after: await bridge.invoke('get_pin_status'),
-      verifies: await bridge.invoke('verify_pin_internal', { pin }),
-    };
-  }, PIN);
+  const outcome = await app.run(
+    'main',
+    async (pin) => {
+      const bridge = window.hostBridge;
+      const before = await bridge.invoke('get_pin_status');
+      let error = null;
+      try {
+        await bridge.invoke('set_pin', { newPin: pin });
+      } catch (failure) {
+        error = failure;
+      }
+      return {
+        before,
+        error,
+        after: await bridge.invoke('get_pin_status'),
+        verifies: await bridge.invoke('verify_pin_internal', { pin }),
+      };
+    },
+    PIN,
+  );
 
   assert.equal(outcome.before, false);
   // strerror's text for the failure of making a folder where a file stands.
@@ -116,14 +132,18 @@ function describePath(path) {
 
 // Runs set_pin in the main page: 'saved', or the host's error text.
 function setPin(app, pin) {
-  return app.run('main', async (newPin) => {
-    try {
-      await window.hostBridge.invoke('set_pin', { newPin });
-      return 'saved';
-    } catch (error) {
-      return String(error);
-    }
-  }, pin);
+  return app.run(
+    'main',
+    async (newPin) => {
+      try {
+        await window.hostBridge.invoke('set_pin', { newPin });
+        return 'saved';
+      } catch (error) {
+        return String(error);
+      }
+    },
+    pin,
+  );
 }
 
 // Read as a file, each of these would stall the start or take memory without bound.
@@ -163,8 +183,16 @@ describe('no small file at the settings path: the start goes on without a PIN an
 // Nothing can ever be written at these, so no count of wrong answers can be kept there.
 const UNWRITABLE_ATTEMPTS = [
   { name: 'a FIFO', make: (path) => execFileSync('mkfifo', [path]), reason: (path) => `${path} não é um arquivo comum.` },
-  { name: 'a folder', make: (path) => mkdirSync(join(path, 'inside'), { recursive: true }), reason: (path) => `há uma pasta em ${path}.` },
-  { name: 'a link to /dev/zero', make: (path) => symlinkSync('/dev/zero', path), reason: (path) => `${path} não é um arquivo comum.` },
+  {
+    name: 'a folder',
+    make: (path) => mkdirSync(join(path, 'inside'), { recursive: true }),
+    reason: (path) => `há uma pasta em ${path}.`,
+  },
+  {
+    name: 'a link to /dev/zero',
+    make: (path) => symlinkSync('/dev/zero', path),
+    reason: (path) => `${path} não é um arquivo comum.`,
+  },
 ];
 
 describe('an attempts file that can never be written: told in the gate, and no wait at any start', () => {
@@ -181,11 +209,17 @@ describe('an attempts file that can never be written: told in the gate, and no w
         defer(() => app.stop());
         await waitForWindow(display, GATE_TITLE);
         await app.waitForPage('pin', '/pin.html');
-        const notice = await waitFor('the gate\'s notice', () => app.run('pin', () => {
-          const line = document.getElementById('lock-notice');
-          return line.classList.contains('hidden') ? undefined : line.textContent;
-        }));
-        assert.equal(notice, `Aviso: o arquivo de tentativas não pode ser gravado: ${reason(profile.attemptsFile)}`, `start ${start}`);
+        const notice = await waitFor("the gate's notice", () =>
+          app.run('pin', () => {
+            const line = document.getElementById('lock-notice');
+            return line.classList.contains('hidden') ? undefined : line.textContent;
+          }),
+        );
+        assert.equal(
+          notice,
+          `Aviso: o arquivo de tentativas não pode ser gravado: ${reason(profile.attemptsFile)}`,
+          `start ${start}`,
+        );
         // The right PIN opens at once, without the wait a damaged record costs.
         assert.equal(await app.run('pin', (pin) => window.hostBridge.invoke('verify_pin', { pin }), PIN), true, `start ${start}`);
         await waitForWindow(display, MAIN_TITLE);

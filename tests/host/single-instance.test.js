@@ -42,8 +42,11 @@ async function secondLaunch(defer, profile, env) {
 // The descriptions of the stored income entries, read by the page's own storage code.
 const readEntries = async () => {
   const state = await (await import('./js/services/databaseService.js')).loadAppData();
-  return state ? Object.keys(state).filter((key) => key !== 'settings').flatMap((year) =>
-    Object.values(state[year]).flatMap((month) => month.income.map((entry) => entry.description))) : null;
+  return state
+    ? Object.keys(state)
+        .filter((key) => key !== 'settings')
+        .flatMap((year) => Object.values(state[year]).flatMap((month) => month.income.map((entry) => entry.description)))
+    : null;
 };
 
 describe('with a session bus', () => {
@@ -63,8 +66,14 @@ describe('with a session bus', () => {
       const state = await import('./js/data/state.js');
       const { saveAppData } = await import('./js/services/databaseService.js');
       const year = String(state.appData.settings.currentYear);
-      state.appData[year][state.currentMonth].income.push({ id: 'i-1', description: 'Salário de teste',
-        amount: 1234.56, date: `${year}-01-05`, category: 'Salário', status: 'Recebido' });
+      state.appData[year][state.currentMonth].income.push({
+        id: 'i-1',
+        description: 'Salário de teste',
+        amount: 1234.56,
+        date: `${year}-01-05`,
+        category: 'Salário',
+        status: 'Recebido',
+      });
       await saveAppData(state.appData);
       return true;
     });
@@ -74,8 +83,11 @@ describe('with a session bus', () => {
     assert.deepEqual({ code: end.code, signal: end.signal }, { code: 0, signal: null }, end.stderr);
 
     // The same window (no second one) is mapped again and is the active window.
-    await waitFor('the main window to be raised', async () =>
-      (await visibleWindows(display, MAIN_TITLE)).join() === String(mainWindow) && await activeWindow() === mainWindow);
+    await waitFor(
+      'the main window to be raised',
+      async () =>
+        (await visibleWindows(display, MAIN_TITLE)).join() === String(mainWindow) && (await activeWindow()) === mainWindow,
+    );
     assert.ok(first.isRunning());
 
     // Both closed: the first instance's entry is intact at the next start.
@@ -100,8 +112,10 @@ describe('with a session bus', () => {
 
     const end = await secondLaunch(defer, profile, bus.env);
     assert.deepEqual({ code: end.code, signal: end.signal }, { code: 0, signal: null }, end.stderr);
-    await waitFor('the gate to be raised', async () =>
-      (await visibleWindows(display, GATE_TITLE)).join() === String(gate) && await activeWindow() === gate);
+    await waitFor(
+      'the gate to be raised',
+      async () => (await visibleWindows(display, GATE_TITLE)).join() === String(gate) && (await activeWindow()) === gate,
+    );
     assert.deepEqual(await visibleWindows(display, MAIN_TITLE), [], 'the main window stays hidden');
     assert.ok(first.isRunning());
   });
@@ -118,9 +132,11 @@ describe('without a session bus', () => {
 
     const end = await secondLaunch(defer, profile);
     assert.deepEqual({ code: end.code, signal: end.signal }, { code: 1, signal: null });
-    assert.equal(end.stderr,
+    assert.equal(
+      end.stderr,
       `veyra: o Veyra já está aberto (processo ${first.child.pid}) com os dados de ${profile.dataHome}/br.com.veyra; ` +
-      'feche-o antes de abrir outro.\n');
+        'feche-o antes de abrir outro.\n',
+    );
     assert.ok(first.isRunning());
     assert.deepEqual(await visibleWindows(display, MAIN_TITLE), [mainWindow]);
 

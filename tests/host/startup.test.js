@@ -9,13 +9,24 @@ import { LOCKED_SETTINGS, PIN, RECOVERY_KEY } from './support/fixtures.js';
 import { waitFor, withTimeout } from './support/wait.js';
 import { GATE_TITLE, MAIN_TITLE, offCentre, outerRect } from './support/windows.js';
 import {
-  closeWindow, frameExtents, geometry, motifDecorations, netWmState, resizeWindow, visibleWindows,
-  waitForNoWindow, waitForWindow,
+  closeWindow,
+  frameExtents,
+  geometry,
+  motifDecorations,
+  netWmState,
+  resizeWindow,
+  visibleWindows,
+  waitForNoWindow,
+  waitForWindow,
 } from './support/x11.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 describe('start-up without a settings file', () => {
   let profile;
@@ -44,8 +55,7 @@ describe('start-up without a settings file', () => {
     // GTK centres the window itself; openbox then hangs its frame around that spot.
     const [left, right, top, bottom] = await frameExtents(display, mainWindow);
     const { dx, dy } = offCentre(size);
-    assert.ok(dx <= Math.max(left, right, 1) && dy <= Math.max(top, bottom, 1),
-      `main window off centre by ${dx}, ${dy}`);
+    assert.ok(dx <= Math.max(left, right, 1) && dy <= Math.max(top, bottom, 1), `main window off centre by ${dx}, ${dy}`);
   });
 
   test('does not let the main window be made smaller than 940×650', async () => {
@@ -131,19 +141,29 @@ test('a PIN set from the main page is saved in the settings folder and locks the
   const app = await launchDriver({ display, profile });
   defer(() => app.stop());
   // Without a PIN the gate is never made: no window, view or page of it to load and close.
-  await assert.rejects(app.run('pin', () => true), /no window pin/);
+  await assert.rejects(
+    app.run('pin', () => true),
+    /no window pin/,
+  );
   await app.waitForPage('main', '/index.html');
-  await app.run('main', async (pin, key) => {
-    await window.hostBridge.invoke('set_pin', { newPin: pin });
-    await window.hostBridge.invoke('set_recovery_key_hash', { recoveryKey: key });
-    return true;
-  }, PIN, RECOVERY_KEY);
+  await app.run(
+    'main',
+    async (pin, key) => {
+      await window.hostBridge.invoke('set_pin', { newPin: pin });
+      await window.hostBridge.invoke('set_recovery_key_hash', { recoveryKey: key });
+      return true;
+    },
+    PIN,
+    RECOVERY_KEY,
+  );
   await app.stop();
 
   // The folder is made on the first save; the file has the fixed four-line layout.
   const hash = '"\\$2b\\$04\\$[./A-Za-z0-9]{53}"';
-  assert.match(profile.readSettings().toString(),
-    new RegExp(`^\\{\\n  "pin_hash": ${hash},\\n  "recovery_key_hash": ${hash}\\n\\}$`));
+  assert.match(
+    profile.readSettings().toString(),
+    new RegExp(`^\\{\\n  "pin_hash": ${hash},\\n  "recovery_key_hash": ${hash}\\n\\}$`),
+  );
 
   const next = launchShipped({ display, profile });
   defer(() => next.stop());

@@ -16,7 +16,12 @@ import { startDisplay } from './support/display.js';
 import { waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
 import {
-  focusedDialog, pressKeys, screenshot, typeIntoFileChooser, visibleWindowsOfProcess, waitForWindow,
+  focusedDialog,
+  pressKeys,
+  screenshot,
+  typeIntoFileChooser,
+  visibleWindowsOfProcess,
+  waitForWindow,
 } from './support/x11.js';
 
 let display;
@@ -39,15 +44,20 @@ after(async () => {
 
 // An OFX 1.02 file as Brazilian banks write it: SGML, CRLF, Latin-1 text under CHARSET:1252.
 function latin1Ofx(entries) {
-  const rows = entries.map(([posted, amount, fitId, memo]) =>
-    `<STMTTRN><TRNTYPE>OTHER<DTPOSTED>${posted}<TRNAMT>${amount}<FITID>${fitId}<MEMO>${memo}</STMTTRN>`).join('\r\n');
-  const text = 'OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n'
-    + 'COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n'
-    + '<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20250310<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n'
-    + '<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>BRL\r\n'
-    + '<BANKACCTFROM><BANKID>0001<BRANCHID>4321<ACCTID>99887-6<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n'
-    + `<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n${rows}\r\n</BANKTRANLIST>`
-    + '<LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1>\r\n</OFX>\r\n';
+  const rows = entries
+    .map(
+      ([posted, amount, fitId, memo]) =>
+        `<STMTTRN><TRNTYPE>OTHER<DTPOSTED>${posted}<TRNAMT>${amount}<FITID>${fitId}<MEMO>${memo}</STMTTRN>`,
+    )
+    .join('\r\n');
+  const text =
+    'OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n' +
+    'COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n' +
+    '<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20250310<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n' +
+    '<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>BRL\r\n' +
+    '<BANKACCTFROM><BANKID>0001<BRANCHID>4321<ACCTID>99887-6<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n' +
+    `<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n${rows}\r\n</BANKTRANLIST>` +
+    '<LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1>\r\n</OFX>\r\n';
   return Buffer.from(text, 'latin1');
 }
 
@@ -58,24 +68,34 @@ const theDialog = () => focusedDialog(display, app.pid, [mainWindow], 'the open 
 // open; a screenshot of each try that left it open is kept for diagnosis.
 async function chooseInDialog(dialog, file, target = app) {
   let tries = 0;
-  await waitFor('the open dialog to take the file', async () => {
-    tries += 1;
-    await typeIntoFileChooser(display, file);
-    await pressKeys(display, 'Return');
-    try {
-      return await waitFor('the open dialog to close', async () =>
-        !(await visibleWindowsOfProcess(display, target.pid)).includes(dialog), { timeout: 15000 });
-    } catch (error) {
-      await screenshot(display, 'root', `statement-dialog-still-open-${tries}`);
-      throw error;
-    }
-  }, { timeout: 180000, interval: 500 });
+  await waitFor(
+    'the open dialog to take the file',
+    async () => {
+      tries += 1;
+      await typeIntoFileChooser(display, file);
+      await pressKeys(display, 'Return');
+      try {
+        return await waitFor(
+          'the open dialog to close',
+          async () => !(await visibleWindowsOfProcess(display, target.pid)).includes(dialog),
+          { timeout: 15000 },
+        );
+      } catch (error) {
+        await screenshot(display, 'root', `statement-dialog-still-open-${tries}`);
+        throw error;
+      }
+    },
+    { timeout: 180000, interval: 500 },
+  );
 }
 
 // 10,000 statements opened and never closed (80 KB): libofx would take about 20 s over it.
 function nestedOfx() {
-  return Buffer.from('OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n'
-    + `<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1${'<STMTRS>'.repeat(10000)}</OFX>\r\n`, 'latin1');
+  return Buffer.from(
+    'OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n' +
+      `<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1${'<STMTRS>'.repeat(10000)}</OFX>\r\n`,
+    'latin1',
+  );
 }
 
 // The reader processes the application has running now.
@@ -91,13 +111,16 @@ async function chooseNestedFile(t) {
   defer(() => rmSync(folder, { recursive: true, force: true }));
   const file = join(folder, 'aninhado.ofx');
   writeFileSync(file, nestedOfx());
-  await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+  await app.run('main', () => {
+    document.getElementById('importStatementCardBtn').click();
+    return true;
+  });
   await chooseInDialog(await theDialog(), file);
 }
 
 const statusBarText = (target) => target.run('main', () => document.getElementById('statusBar').textContent);
-const readingWindowShown = (target) => target.run('main', () =>
-  document.getElementById('statementReadingModal')?.style.display === 'flex');
+const readingWindowShown = (target) =>
+  target.run('main', () => document.getElementById('statementReadingModal')?.style.display === 'flex');
 
 describe('the statement open dialog', () => {
   test('"Importar Extrato" reads the chosen OFX through libofx into the review window', async (t) => {
@@ -106,30 +129,42 @@ describe('the statement open dialog', () => {
     defer(() => rmSync(folder, { recursive: true, force: true }));
     // An ASCII name: xdotool types other characters by remapping a key, which races under load.
     const file = join(folder, 'extrato-marco.ofx');
-    writeFileSync(file, latin1Ofx([
-      ['20250305120000[-3:BRT]', '-123.45', 'A1', 'Padaria São João'],
-      ['20250306', '2500.00', 'A2', 'Salário'],
-      ['20250307', '1.234,56', 'A3', 'Valor em formato errado'],
-      // libofx would cut the text at the NUL byte: the row is refused, not shortened.
-      ['20250308', '-9.90', 'A4', 'PADA\0RIA'],
-    ]));
+    writeFileSync(
+      file,
+      latin1Ofx([
+        ['20250305120000[-3:BRT]', '-123.45', 'A1', 'Padaria São João'],
+        ['20250306', '2500.00', 'A2', 'Salário'],
+        ['20250307', '1.234,56', 'A3', 'Valor em formato errado'],
+        // libofx would cut the text at the NUL byte: the row is refused, not shortened.
+        ['20250308', '-9.90', 'A4', 'PADA\0RIA'],
+      ]),
+    );
 
-    await app.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+    await app.run('main', () => {
+      document.getElementById('importStatementCardBtn').click();
+      return true;
+    });
     await chooseInDialog(await theDialog(), file);
 
     // Until the window opens, the status bar tells what the page made of the file.
-    const review = await waitFor('the review window', () => app.run('main', () => {
-      if (document.getElementById('statementImportModal').style.display !== 'flex') {
-        throw new Error(`no review window; status bar: "${document.getElementById('statusBar').textContent}"`);
-      }
-      document.getElementById('statementImportAccount').value = document.getElementById('statementImportAccount').options[1].value;
-      document.getElementById('statementImportAccount').dispatchEvent(new Event('change'));
-      return {
-        file: document.getElementById('statementImportFileName').textContent,
-        rows: [...document.querySelectorAll('#statementImportRows tr[data-index]')].map((row) =>
-          [row.children[1].textContent, row.children[2].textContent, row.children[5].textContent]),
-      };
-    }));
+    const review = await waitFor('the review window', () =>
+      app.run('main', () => {
+        if (document.getElementById('statementImportModal').style.display !== 'flex') {
+          throw new Error(`no review window; status bar: "${document.getElementById('statusBar').textContent}"`);
+        }
+        document.getElementById('statementImportAccount').value =
+          document.getElementById('statementImportAccount').options[1].value;
+        document.getElementById('statementImportAccount').dispatchEvent(new Event('change'));
+        return {
+          file: document.getElementById('statementImportFileName').textContent,
+          rows: [...document.querySelectorAll('#statementImportRows tr[data-index]')].map((row) => [
+            row.children[1].textContent,
+            row.children[2].textContent,
+            row.children[5].textContent,
+          ]),
+        };
+      }),
+    );
     assert.deepEqual(review, {
       file: 'extrato-marco.ofx',
       rows: [
@@ -139,14 +174,23 @@ describe('the statement open dialog', () => {
         ['08/03/2025', 'PADA', 'Não importável: texto danificado no arquivo'],
       ],
     });
-    await app.run('main', () => { document.getElementById('cancelStatementImportModal').click(); return true; });
+    await app.run('main', () => {
+      document.getElementById('cancelStatementImportModal').click();
+      return true;
+    });
   });
 
   test('a cancelled dialog answers null', async () => {
     await app.run('main', () => {
       window.__openOutcome = undefined;
       window.hostBridge.invoke('open_statement_file', null).then(
-        (result) => { window.__openOutcome = { result }; }, (error) => { window.__openOutcome = { error }; });
+        (result) => {
+          window.__openOutcome = { result };
+        },
+        (error) => {
+          window.__openOutcome = { error };
+        },
+      );
       return true;
     });
     await theDialog();
@@ -163,7 +207,10 @@ describe('the statement open dialog', () => {
     assert.equal(await app.run('main', () => window.hostBridge.invoke('statement_file_status', null)), 'reading');
     assert.equal(await app.run('main', () => document.getElementById('statementReadingTitle').textContent), 'Lendo o extrato…');
 
-    await app.run('main', () => { document.getElementById('cancelStatementReadingButton').click(); return true; });
+    await app.run('main', () => {
+      document.getElementById('cancelStatementReadingButton').click();
+      return true;
+    });
     await waitFor('the progress window to close', async () => !(await readingWindowShown(app)));
     await waitFor('the reader to be gone', async () => (await runningReaders(app.pid)).length === 0);
     assert.equal(await app.run('main', () => document.getElementById('statementImportModal').style.display), 'none');
@@ -172,8 +219,11 @@ describe('the statement open dialog', () => {
 
   test('a file that cannot be read within the time limit is refused with its message', async (t) => {
     await chooseNestedFile(t);
-    await waitFor('the refusal', async () => (await statusBarText(app))
-      === 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.', { timeout: 120000 });
+    await waitFor(
+      'the refusal',
+      async () => (await statusBarText(app)) === 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.',
+      { timeout: 120000 },
+    );
     assert.equal(await readingWindowShown(app), false);
     assert.deepEqual(await runningReaders(app.pid), []);
   });
@@ -198,10 +248,17 @@ describe('a reader that crashes', () => {
     defer(() => crashing.stop());
     const crashingMain = await waitForWindow(display, MAIN_TITLE);
     await mainBooted(crashing);
-    await crashing.run('main', () => { document.getElementById('importStatementCardBtn').click(); return true; });
+    await crashing.run('main', () => {
+      document.getElementById('importStatementCardBtn').click();
+      return true;
+    });
     await chooseInDialog(await focusedDialog(display, crashing.pid, [crashingMain], 'the open dialog'), file, crashing);
-    await waitFor('the refusal', async () => (await statusBarText(crashing))
-      === 'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.');
+    await waitFor(
+      'the refusal',
+      async () =>
+        (await statusBarText(crashing)) ===
+        'A leitura do arquivo parou com um erro; talvez ele esteja danificado. Nada foi importado.',
+    );
     assert.ok(crashing.isRunning());
     assert.equal(await crashing.run('main', () => window.hostBridge.invoke('statement_file_status', null)), 'idle');
   });

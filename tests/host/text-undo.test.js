@@ -11,8 +11,12 @@ import { pressKeys } from './support/x11.js';
 import { startOnMainPage, typeInto } from './support/main-window.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 const valueOf = (app, selector) => app.run('main', (sel) => document.querySelector(sel).value, selector);
 

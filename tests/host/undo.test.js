@@ -11,19 +11,24 @@ import { focusWindow, pressKeys, screenshot } from './support/x11.js';
 import { clickInMain, startOnMainPage } from './support/main-window.js';
 
 let display;
-before(async () => { display = await startDisplay({ windowManager: true }); });
-after(async () => { await display?.close(); });
+before(async () => {
+  display = await startDisplay({ windowManager: true });
+});
+after(async () => {
+  await display?.close();
+});
 
 // The viewed month's expenses and the trash, as stored and as in memory.
-const ledgerNow = (app) => app.run('main', async () => {
-  const { loadAppData } = await import('./js/services/databaseService.js');
-  const { appData, currentMonth } = await import('./js/data/state.js');
-  const view = (data) => ({
-    expenses: data[data.settings.currentYear][currentMonth].expenses.map((entry) => entry.description),
-    trash: (data.trash ?? []).length,
+const ledgerNow = (app) =>
+  app.run('main', async () => {
+    const { loadAppData } = await import('./js/services/databaseService.js');
+    const { appData, currentMonth } = await import('./js/data/state.js');
+    const view = (data) => ({
+      expenses: data[data.settings.currentYear][currentMonth].expenses.map((entry) => entry.description),
+      trash: (data.trash ?? []).length,
+    });
+    return { stored: view(await loadAppData()), memory: view(appData) };
   });
-  return { stored: view(await loadAppData()), memory: view(appData) };
-});
 
 test('a deletion offers a styled "Desfazer" and Ctrl+Z on the display brings the entry back, in memory and stored', async (t) => {
   const defer = cleanupFor(t);
@@ -38,10 +43,19 @@ test('a deletion offers a styled "Desfazer" and Ctrl+Z on the display brings the
     const year = appData.settings.currentYear;
     const expenses = appData[year][currentMonth].expenses;
     const date = `${year}-${String(new Date().getMonth() + 1).padStart(2, '0')}-01`;
-    await applyAndSave([expenses], () => expenses.push({
-      id: 'e-undo', type: 'expense', description: 'Farmacia', amount: 42, date, category: 'Saúde',
-      accountId: appData.settings.accounts[0].id, tags: [], paymentStatus: 'Pago',
-    }));
+    await applyAndSave([expenses], () =>
+      expenses.push({
+        id: 'e-undo',
+        type: 'expense',
+        description: 'Farmacia',
+        amount: 42,
+        date,
+        category: 'Saúde',
+        accountId: appData.settings.accounts[0].id,
+        tags: [],
+        paymentStatus: 'Pago',
+      }),
+    );
   });
   const before = await ledgerNow(app);
   assert.deepEqual(before.stored, { expenses: ['Farmacia'], trash: 0 });
@@ -55,12 +69,19 @@ test('a deletion offers a styled "Desfazer" and Ctrl+Z on the display brings the
   await waitFor('the deletion to be saved', async () => (await ledgerNow(app)).stored.expenses.length === 0);
   assert.deepEqual(await ledgerNow(app), { stored: { expenses: [], trash: 1 }, memory: { expenses: [], trash: 1 } });
 
-  const offer = await waitFor('the status message to offer "Desfazer"', () => app.run('main', () => {
-    const button = document.getElementById('statusBar').shadowRoot?.querySelector('button');
-    if (!button || button.hidden) return undefined;
-    const style = getComputedStyle(button);
-    return { label: button.textContent, radius: style.borderTopLeftRadius, marginLeft: style.marginLeft, violations: window.__driverCspViolations };
-  }));
+  const offer = await waitFor('the status message to offer "Desfazer"', () =>
+    app.run('main', () => {
+      const button = document.getElementById('statusBar').shadowRoot?.querySelector('button');
+      if (!button || button.hidden) return undefined;
+      const style = getComputedStyle(button);
+      return {
+        label: button.textContent,
+        radius: style.borderTopLeftRadius,
+        marginLeft: style.marginLeft,
+        violations: window.__driverCspViolations,
+      };
+    }),
+  );
   assert.deepEqual(offer, { label: 'Desfazer', radius: '6px', marginLeft: '12px', violations: [] });
   await screenshot(display, mainWindow, 'host-undo-offer');
 

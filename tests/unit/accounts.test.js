@@ -11,9 +11,18 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
-  ACCOUNT_MESSAGES, buildAccountRecord, storeAccount, deleteAccountFromData, calculateAccountBalance,
-  openAccountsModal, editAccountHandler, resetAccountForm, handleSaveAccount, deleteAccountHandler,
-  setupAccountModalListeners, toggleBalanceVisibility,
+  ACCOUNT_MESSAGES,
+  buildAccountRecord,
+  storeAccount,
+  deleteAccountFromData,
+  calculateAccountBalance,
+  openAccountsModal,
+  editAccountHandler,
+  resetAccountForm,
+  handleSaveAccount,
+  deleteAccountHandler,
+  setupAccountModalListeners,
+  toggleBalanceVisibility,
 } from '../../src/js/data/accounts.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -75,29 +84,44 @@ const ADD_MODE = { id: '', title: 'Adicionar Nova Conta', button: 'Salvar Conta'
 describe('the record the account form saves', () => {
   test('name trimmed and required, balance from the mask, yields kept only for savings and investment', () => {
     const CASES = [
-      [{ name: '  Nubank ', balanceText: '1.234,56', type: 'checking', yieldsChecked: true },
-        { record: { id: 'acc-1747735200000', name: 'Nubank', balance: 1234.56, type: 'checking', yieldsEnabled: false } }],
-      [{ name: 'Reserva', balanceText: '0,00', type: 'savings', yieldsChecked: true },
-        { record: { id: 'acc-1747735200000', name: 'Reserva', balance: 0, type: 'savings', yieldsEnabled: true } }],
-      [{ id: 'acc-7', name: 'CDB', balanceText: '10,00', type: 'investment', yieldsChecked: false },
-        { record: { id: 'acc-7', name: 'CDB', balance: 10, type: 'investment', yieldsEnabled: false } }],
-      [{ id: 'acc-7', name: 'Bolso', balanceText: '', type: 'cash', yieldsChecked: true },
-        { record: { id: 'acc-7', name: 'Bolso', balance: 0, type: 'cash', yieldsEnabled: false } }],
+      [
+        { name: '  Nubank ', balanceText: '1.234,56', type: 'checking', yieldsChecked: true },
+        { record: { id: 'acc-1747735200000', name: 'Nubank', balance: 1234.56, type: 'checking', yieldsEnabled: false } },
+      ],
+      [
+        { name: 'Reserva', balanceText: '0,00', type: 'savings', yieldsChecked: true },
+        { record: { id: 'acc-1747735200000', name: 'Reserva', balance: 0, type: 'savings', yieldsEnabled: true } },
+      ],
+      [
+        { id: 'acc-7', name: 'CDB', balanceText: '10,00', type: 'investment', yieldsChecked: false },
+        { record: { id: 'acc-7', name: 'CDB', balance: 10, type: 'investment', yieldsEnabled: false } },
+      ],
+      [
+        { id: 'acc-7', name: 'Bolso', balanceText: '', type: 'cash', yieldsChecked: true },
+        { record: { id: 'acc-7', name: 'Bolso', balance: 0, type: 'cash', yieldsEnabled: false } },
+      ],
       [{ name: '   ', balanceText: '5,00', type: 'checking' }, { refusal: ACCOUNT_MESSAGES.nameRequired }],
       [{ name: '', balanceText: '5,00', type: 'checking' }, { refusal: 'O nome da conta é obrigatório.' }],
     ];
-    for (const [form, expected] of CASES) assert.deepEqual(buildAccountRecord(form, NOW.getTime()), expected, JSON.stringify(form));
+    for (const [form, expected] of CASES)
+      assert.deepEqual(buildAccountRecord(form, NOW.getTime()), expected, JSON.stringify(form));
   });
 
   test('an edit replaces the record in its place; a new one is appended; an edited account that is gone is refused', () => {
     const accounts = structuredClone(ACCOUNTS);
     const edited = { id: 'acc-2', name: 'Reserva', balance: 5, type: 'cash', yieldsEnabled: false };
     assert.equal(storeAccount(accounts, edited, true), true);
-    assert.deepEqual(accounts.map((account) => account.id), ['acc-1', 'acc-2', 'acc-3']);
+    assert.deepEqual(
+      accounts.map((account) => account.id),
+      ['acc-1', 'acc-2', 'acc-3'],
+    );
     assert.deepEqual(accounts[1], edited);
 
     assert.equal(storeAccount(accounts, { ...edited, id: 'acc-9' }, false), true);
-    assert.deepEqual(accounts.map((account) => account.id), ['acc-1', 'acc-2', 'acc-3', 'acc-9']);
+    assert.deepEqual(
+      accounts.map((account) => account.id),
+      ['acc-1', 'acc-2', 'acc-3', 'acc-9'],
+    );
 
     const before = structuredClone(accounts);
     assert.equal(storeAccount(accounts, { ...edited, id: 'acc-gone' }, true), false);
@@ -112,17 +136,21 @@ describe('the delete rule', () => {
     const investmentParameters = [{ accountId: 'acc-2', rate: 100 }];
     state.setAppData({
       settings: settings({ investmentParameters }),
-      2024: year({ Dezembro: {
-        income: [income('i1', 'acc-2'), income('i2', 'acc-1')],
-        movements: [{ id: 'm1', sourceAccountId: 'acc-2', destinationAccountId: 'acc-1', amount: 30 }],
-      } }),
-      2031: year({ Janeiro: {
-        expenses: [expense('e1', 'acc-2'), expense('e2', 'acc-3')],
-        movements: [
-          { id: 'm2', sourceAccountId: 'acc-3', destinationAccountId: 'acc-2', amount: 7 },
-          { id: 'm3', sourceAccountId: 'acc-2', destinationAccountId: 'acc-2', amount: 1 },
-        ],
-      } }),
+      2024: year({
+        Dezembro: {
+          income: [income('i1', 'acc-2'), income('i2', 'acc-1')],
+          movements: [{ id: 'm1', sourceAccountId: 'acc-2', destinationAccountId: 'acc-1', amount: 30 }],
+        },
+      }),
+      2031: year({
+        Janeiro: {
+          expenses: [expense('e1', 'acc-2'), expense('e2', 'acc-3')],
+          movements: [
+            { id: 'm2', sourceAccountId: 'acc-3', destinationAccountId: 'acc-2', amount: 7 },
+            { id: 'm3', sourceAccountId: 'acc-2', destinationAccountId: 'acc-2', amount: 1 },
+          ],
+        },
+      }),
     });
     const otherBalances = () => ['acc-1', 'acc-3'].map(calculateAccountBalance);
     const balancesBefore = otherBalances();
@@ -155,13 +183,18 @@ describe('the accounts window', () => {
 
     ui.accountsListContainer.querySelector('[data-action="edit-account"][data-id="acc-2"]').click();
     assert.deepEqual(formMode(), { id: 'acc-2', title: 'Editar Conta', button: 'Atualizar Conta', cancelShown: true });
-    assert.deepEqual([ui.accountName.value, ui.accountBalance.value, ui.accountType.value, ui.yieldsEnabled.checked, yieldsShown()],
-      ['Poupança <b>X</b>', '100,00', 'savings', true, true]);
+    assert.deepEqual(
+      [ui.accountName.value, ui.accountBalance.value, ui.accountType.value, ui.yieldsEnabled.checked, yieldsShown()],
+      ['Poupança <b>X</b>', '100,00', 'savings', true, true],
+    );
     assert.equal(document.activeElement, ui.accountName);
 
     editAccountHandler('acc-3');
-    assert.deepEqual([ui.accountType.value, ui.yieldsEnabled.checked, yieldsShown()], ['checking', false, false],
-      'a missing type shows as checking');
+    assert.deepEqual(
+      [ui.accountType.value, ui.yieldsEnabled.checked, yieldsShown()],
+      ['checking', false, false],
+      'a missing type shows as checking',
+    );
 
     editAccountHandler('acc-unknown');
     assert.equal(ui.accountId.value, 'acc-3', 'an unknown id changes nothing');
@@ -173,7 +206,13 @@ describe('the accounts window', () => {
 
   test('the yields checkbox follows the type: shown for savings and investment, hidden and unchecked otherwise', () => {
     openAccountsModal();
-    for (const [type, shown] of [['savings', true], ['cash', false], ['investment', true], ['other', false], ['checking', false]]) {
+    for (const [type, shown] of [
+      ['savings', true],
+      ['cash', false],
+      ['investment', true],
+      ['other', false],
+      ['checking', false],
+    ]) {
       ui.yieldsEnabled.checked = true;
       fillForm({ type });
       assert.equal(yieldsShown(), shown, type);
@@ -198,8 +237,17 @@ describe('the accounts window', () => {
     fillForm({ name: 'Reserva', type: 'cash' });
     await submit();
     saved = await loadAppData();
-    assert.deepEqual(saved.settings.accounts[1], { id: 'acc-2', name: 'Reserva', balance: 100, type: 'cash', yieldsEnabled: false });
-    assert.deepEqual(saved.settings.accounts.map((account) => account.id), ['acc-1', 'acc-2', 'acc-3', created.id]);
+    assert.deepEqual(saved.settings.accounts[1], {
+      id: 'acc-2',
+      name: 'Reserva',
+      balance: 100,
+      type: 'cash',
+      yieldsEnabled: false,
+    });
+    assert.deepEqual(
+      saved.settings.accounts.map((account) => account.id),
+      ['acc-1', 'acc-2', 'acc-3', created.id],
+    );
     assert.deepEqual(statusBar(), { text: 'Conta atualizada com sucesso!', error: false });
   });
 
@@ -223,7 +271,10 @@ describe('the accounts window', () => {
     openAccountsModal();
     fillForm({ name: 'Cofre', balance: '1,00' });
     await Promise.all([submit(), submit()]);
-    assert.deepEqual((await loadAppData()).settings.accounts.map((account) => account.name), ['Carteira', 'Poupança <b>X</b>', 'Banco', 'Cofre']);
+    assert.deepEqual(
+      (await loadAppData()).settings.accounts.map((account) => account.name),
+      ['Carteira', 'Poupança <b>X</b>', 'Banco', 'Cofre'],
+    );
   });
 
   test('delete asks with the name as text, then unlinks, saves and redraws; the form leaves the deleted account', async () => {
@@ -236,15 +287,23 @@ describe('the accounts window', () => {
     ui.accountsListContainer.querySelector('[data-action="delete-account"][data-id="acc-2"]').click();
     assert.equal(isShown(ui.confirmationModalEl), true);
     assert.equal(ui.confirmationTitle.textContent, 'Excluir Conta');
-    assert.equal(ui.confirmationMessage.textContent,
-      'Tem certeza que deseja excluir a conta "Poupança <b>X</b>"?Atenção: Todas as transações associadas a esta conta perderão o vínculo.');
-    assert.deepEqual([...ui.confirmationMessage.querySelectorAll('strong')].map((s) => s.textContent), ['"Poupança <b>X</b>"', 'Atenção:']);
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir a conta "Poupança <b>X</b>"?Atenção: Todas as transações associadas a esta conta perderão o vínculo.',
+    );
+    assert.deepEqual(
+      [...ui.confirmationMessage.querySelectorAll('strong')].map((s) => s.textContent),
+      ['"Poupança <b>X</b>"', 'Atenção:'],
+    );
     assert.equal(ui.confirmationMessage.querySelector('b'), null);
     assert.equal(await loadAppData(), null, 'nothing happens before the confirmation');
 
     await state.currentConfirmAction();
     const saved = await loadAppData();
-    assert.deepEqual(saved.settings.accounts.map((account) => account.id), ['acc-1', 'acc-3']);
+    assert.deepEqual(
+      saved.settings.accounts.map((account) => account.id),
+      ['acc-1', 'acc-3'],
+    );
     assert.equal(saved['2025'].Maio.income[0].accountId, null);
     assert.equal(saved['2025'].Maio.income[0].amount, 9);
     assert.equal(ui.accountsListContainer.querySelectorAll('.account-list-item').length, 2);
@@ -267,8 +326,15 @@ describe('the accounts window', () => {
     ui.adjustmentNotes.value = 'antiga';
     ui.accountsListContainer.querySelector('[data-action="adjust-balance"][data-id="acc-2"]').click();
     assert.equal(isShown(ui.balanceAdjustmentModalEl), true);
-    assert.deepEqual([ui.adjustmentAccountId.value, ui.adjustmentAccountName.textContent, ui.currentSystemBalance.textContent, ui.adjustmentNotes.value],
-      ['acc-2', 'Poupança <b>X</b>', 'R$\u00A069,50', '']);
+    assert.deepEqual(
+      [
+        ui.adjustmentAccountId.value,
+        ui.adjustmentAccountName.textContent,
+        ui.currentSystemBalance.textContent,
+        ui.adjustmentNotes.value,
+      ],
+      ['acc-2', 'Poupança <b>X</b>', 'R$\u00A069,50', ''],
+    );
     assert.equal(ui.adjustmentAccountName.querySelector('b'), null);
     assert.equal(document.activeElement, ui.newAccountBalance);
 

@@ -4,17 +4,34 @@
 import { describe, test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
-import { aiEngine, usableExpenses, trainInSlices, trainingFingerprint, MIN_TRANSACTIONS_TO_TRAIN } from '../../src/js/ai/ai_engine.js';
+import {
+  aiEngine,
+  usableExpenses,
+  trainInSlices,
+  trainingFingerprint,
+  MIN_TRANSACTIONS_TO_TRAIN,
+} from '../../src/js/ai/ai_engine.js';
 import { Classifier } from '../../src/js/ai/natural.js';
 import { getAiModel, getAiModelTrainedOn, saveAiModel } from '../../src/js/services/databaseService.js';
 
 const expense = (description, category, fields = {}) => ({
-  id: `id-${description}`, type: 'expense', description, category, amount: 10, date: '2025-05-02', paymentStatus: 'Pago', ...fields,
+  id: `id-${description}`,
+  type: 'expense',
+  description,
+  category,
+  amount: 10,
+  date: '2025-05-02',
+  paymentStatus: 'Pago',
+  ...fields,
 });
 
 // `count` typed expenses of three clear kinds, in turn.
 function typedExpenses(count) {
-  const kinds = [['Mensalidade colégio', 'Educação'], ['Sessão fisioterapia', 'Saúde'], ['Partida boliche', 'Lazer']];
+  const kinds = [
+    ['Mensalidade colégio', 'Educação'],
+    ['Sessão fisioterapia', 'Saúde'],
+    ['Partida boliche', 'Lazer'],
+  ];
   return Array.from({ length: count }, (_, i) => expense(`${kinds[i % 3][0]} ${i}`, kinds[i % 3][1]));
 }
 
@@ -63,13 +80,19 @@ describe('start and training', () => {
       'IA: Iniciando treinamento com 20 transações.',
       'IA: Treinamento concluído.',
       'Modelo de IA salvo no banco de dados.',
-      'IA: sugestão para', 'IA: sugestão para',
+      'IA: sugestão para',
+      'IA: sugestão para',
     ]);
   });
 
   test('only typed expenses with a category count: generated, income and uncategorised ones do not', async (t) => {
     consoleOf(t);
-    const generated = Array.from({ length: 25 }, (_, i) => ({ id: `rec-${i}`, description: 'Aluguel', category: 'Moradia', amount: 900 }));
+    const generated = Array.from({ length: 25 }, (_, i) => ({
+      id: `rec-${i}`,
+      description: 'Aluguel',
+      category: 'Moradia',
+      amount: 900,
+    }));
     const others = [
       expense('Salário', 'Salário', { type: 'income' }),
       expense('Sem categoria', ''),
@@ -126,7 +149,7 @@ describe('start and training', () => {
       consoleOf(t);
       await aiEngine.trainModel(expenses);
       const firstModel = await getAiModel();
-      await aiEngine.init();  // the next start loads what the first one saved
+      await aiEngine.init(); // the next start loads what the first one saved
 
       const { log } = consoleOf(t);
       await aiEngine.trainModel(nextStart);
@@ -145,7 +168,10 @@ describe('start and training', () => {
     consoleOf(t);
     const expenses = typedExpenses(30);
     const fingerprint = await trainingFingerprint(expenses);
-    for (const [why, trainedOn] of [['no fingerprint', null], ['another fingerprint', 'v1:30:0000000000000000']]) {
+    for (const [why, trainedOn] of [
+      ['no fingerprint', null],
+      ['another fingerprint', 'v1:30:0000000000000000'],
+    ]) {
       await saveAiModel(savedPetsModel(), trainedOn);
       await aiEngine.init();
       await aiEngine.trainModel(expenses);
@@ -163,8 +189,14 @@ describe('start and training', () => {
       [['ab', 'c']],
       [['a', 'bc']],
       [['abc', '']],
-      [['ab', 'c'], ['d', 'e']],
-      [['d', 'e'], ['ab', 'c']],
+      [
+        ['ab', 'c'],
+        ['d', 'e'],
+      ],
+      [
+        ['d', 'e'],
+        ['ab', 'c'],
+      ],
     ];
     const fingerprints = await Promise.all(lists.map(fingerprintOf));
     assert.equal(new Set(fingerprints).size, lists.length, fingerprints.join(' '));
@@ -177,7 +209,12 @@ describe('start and training', () => {
     for (const entry of entries) whole.train(entry.description, entry.category);
     const sliced = new Classifier();
     let pauses = 0;
-    await trainInSlices(sliced, entries, { sliceMs: 0, pause: async () => { pauses += 1; } });
+    await trainInSlices(sliced, entries, {
+      sliceMs: 0,
+      pause: async () => {
+        pauses += 1;
+      },
+    });
     assert.equal(sliced.toJson(), whole.toJson());
     assert.equal(pauses, 3, 'a pause after every 32 entries once the slice time is used');
   });
@@ -198,7 +235,8 @@ describe('predictions', () => {
       ['1234567890', 'Educação'],
       ['fisioterapia '.repeat(770).slice(0, 10000), 'Saúde'],
     ];
-    for (const [description, expected, why] of cases) assert.equal(aiEngine.predictCategory(description), expected, why ?? String(description));
+    for (const [description, expected, why] of cases)
+      assert.equal(aiEngine.predictCategory(description), expected, why ?? String(description));
   });
 });
 
@@ -235,7 +273,9 @@ describe('failures', () => {
   test('a failed read leaves the engine empty and not ready', async (t) => {
     const { error } = consoleOf(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
-    t.mock.method(IDBObjectStore.prototype, 'get', () => { throw new DOMException('leitura falhou', 'UnknownError'); });
+    t.mock.method(IDBObjectStore.prototype, 'get', () => {
+      throw new DOMException('leitura falhou', 'UnknownError');
+    });
     await aiEngine.init();
     assert.equal(aiEngine.isModelReady, false);
     assert.equal(aiEngine.predictCategory('banho tosa'), null);
@@ -246,7 +286,9 @@ describe('failures', () => {
     const { log, error } = consoleOf(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
     await aiEngine.init();
-    t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new DOMException('disco cheio', 'QuotaExceededError'); });
+    t.mock.method(IDBObjectStore.prototype, 'put', () => {
+      throw new DOMException('disco cheio', 'QuotaExceededError');
+    });
     await aiEngine.trainModel(typedExpenses(20));
     assert.equal(aiEngine.isModelReady, true);
     assert.equal(aiEngine.predictCategory('boliche'), 'Lazer');

@@ -23,7 +23,12 @@ beforeEach((t) => {
 });
 
 const receivable = (date, fields = {}) => ({
-  id: `r-${date}`, description: `Cobrança ${date}`, amount: 100, date, status: 'A Receber', ...fields,
+  id: `r-${date}`,
+  description: `Cobrança ${date}`,
+  amount: 100,
+  date,
+  status: 'A Receber',
+  ...fields,
 });
 
 test('message, icon and colour by days left', () => {
@@ -43,20 +48,40 @@ test('message, icon and colour by days left', () => {
 test('on the 10th: late first, then today, tomorrow and up to a week; later, received and undated entries left out', (t) => {
   setToday(t, '2025-05-10');
   const income = [
-    receivable('2025-05-17'), receivable('2025-05-18'), receivable('2025-05-11'), receivable('2025-05-10'),
-    receivable('2025-05-05'), receivable('2025-05-12', { id: 'first-12' }), receivable('2025-05-12', { id: 'second-12' }),
-    receivable('2025-05-09', { status: 'Recebido' }), receivable(''), receivable(undefined), receivable('10/05/2025'), null,
+    receivable('2025-05-17'),
+    receivable('2025-05-18'),
+    receivable('2025-05-11'),
+    receivable('2025-05-10'),
+    receivable('2025-05-05'),
+    receivable('2025-05-12', { id: 'first-12' }),
+    receivable('2025-05-12', { id: 'second-12' }),
+    receivable('2025-05-09', { status: 'Recebido' }),
+    receivable(''),
+    receivable(undefined),
+    receivable('10/05/2025'),
+    null,
     receivable('2024-01-10'),
   ];
   const alerts = collectionAlerts(income, getDaysUntil);
-  assert.deepEqual(alerts.map(({ entry, days }) => [entry.id, days]), [
-    ['r-2024-01-10', -486], ['r-2025-05-05', -5], ['r-2025-05-10', 0], ['r-2025-05-11', 1], ['first-12', 2], ['second-12', 2],
-    ['r-2025-05-17', 7],
-  ]);
+  assert.deepEqual(
+    alerts.map(({ entry, days }) => [entry.id, days]),
+    [
+      ['r-2024-01-10', -486],
+      ['r-2025-05-05', -5],
+      ['r-2025-05-10', 0],
+      ['r-2025-05-11', 1],
+      ['first-12', 2],
+      ['second-12', 2],
+      ['r-2025-05-17', 7],
+    ],
+  );
 });
 
 function showMonth(data, year, month) {
-  state.setAppData({ ...data, settings: { currentYear: year, accounts: [], debts: [], recurringExpenses: [], creditCards: [], ...data.settings } });
+  state.setAppData({
+    ...data,
+    settings: { currentYear: year, accounts: [], debts: [], recurringExpenses: [], creditCards: [], ...data.settings },
+  });
   state.setCurrentMonth(month);
   state.setCurrentYear(year);
   renderer.renderUI();
@@ -64,15 +89,16 @@ function showMonth(data, year, month) {
 
 const month = (income) => ({ income, expenses: [], movements: [] });
 const panelHidden = () => ui.intelligentReceivablesAlertPanel.classList.contains('hidden');
-const shownAlerts = () => [...ui.intelligentReceivablesAlertsContainer.querySelectorAll('.reminder-item')].map((item) => ({
-  icon: item.querySelector('i').className,
-  description: item.querySelector('.reminder-details p').textContent,
-  message: item.querySelectorAll('.reminder-details p')[1].textContent,
-  messageClass: item.querySelectorAll('.reminder-details p')[1].className,
-  amount: item.querySelector('.reminder-amount').textContent.replace(/\u00a0/g, ' '),
-}));
+const shownAlerts = () =>
+  [...ui.intelligentReceivablesAlertsContainer.querySelectorAll('.reminder-item')].map((item) => ({
+    icon: item.querySelector('i').className,
+    description: item.querySelector('.reminder-details p').textContent,
+    message: item.querySelectorAll('.reminder-details p')[1].textContent,
+    messageClass: item.querySelectorAll('.reminder-details p')[1].className,
+    amount: item.querySelector('.reminder-amount').textContent.replace(/\u00a0/g, ' '),
+  }));
 
-test('the panel shows the viewed month only: last month\'s late receivable shows when that month is viewed', (t) => {
+test("the panel shows the viewed month only: last month's late receivable shows when that month is viewed", (t) => {
   setToday(t, '2025-05-10');
   const data = {
     2025: {
@@ -81,16 +107,20 @@ test('the panel shows the viewed month only: last month\'s late receivable shows
     },
   };
   showMonth(data, 2025, 'Maio');
-  assert.ok(panelHidden(), 'the late one of April is not in May\'s panel, the 20th is too far');
+  assert.ok(panelHidden(), "the late one of April is not in May's panel, the 20th is too far");
   assert.equal(ui.intelligentReceivablesAlertsContainer.textContent.trim(), 'Nenhuma cobrança importante para os próximos dias.');
 
   showMonth(data, 2025, 'Abril');
   assert.equal(panelHidden(), false);
-  assert.deepEqual(shownAlerts(), [{
-    icon: 'fas fa-calendar-times text-red-500 dark:text-red-400', description: '<b>Cliente</b> antigo',
-    message: 'Atrasado há 12 dia(s). Hora de cobrar!', messageClass: 'text-sm font-semibold text-red-500 dark:text-red-400',
-    amount: 'R$ 100,00',
-  }]);
+  assert.deepEqual(shownAlerts(), [
+    {
+      icon: 'fas fa-calendar-times text-red-500 dark:text-red-400',
+      description: '<b>Cliente</b> antigo',
+      message: 'Atrasado há 12 dia(s). Hora de cobrar!',
+      messageClass: 'text-sm font-semibold text-red-500 dark:text-red-400',
+      amount: 'R$ 100,00',
+    },
+  ]);
   assert.equal(ui.intelligentReceivablesAlertsContainer.querySelector('b'), null, 'a description is text');
 
   showMonth(data, 2025, 'Junho');
@@ -104,7 +134,10 @@ test('on the 28th of a 31-day month, the 2nd of next month is 5 days away, shown
   showMonth(data, 2025, 'Maio');
   assert.ok(panelHidden());
   showMonth(data, 2025, 'Junho');
-  assert.deepEqual(shownAlerts().map(({ message, amount }) => [message, amount]), [['Vence em 5 dias.', 'R$ 99.999.999,99']]);
+  assert.deepEqual(
+    shownAlerts().map(({ message, amount }) => [message, amount]),
+    [['Vence em 5 dias.', 'R$ 99.999.999,99']],
+  );
 });
 
 test('a viewed month without a record, or with entries lacking dates, hides the panel without errors', (t) => {

@@ -17,20 +17,24 @@ function dayBefore(year, monthIndex, day) {
 }
 
 describe('card statement cycle', () => {
-  test('a purchase before the closing goes to this month\'s statement; on the closing day and after, to the next', () => {
+  test("a purchase before the closing goes to this month's statement; on the closing day and after, to the next", () => {
     const CASES = [
       // [purchase day, closing day, year, monthIndex, offset]
       [4, 5, 2025, 2, 0],
       [5, 5, 2025, 2, 1],
       [6, 5, 2025, 2, 1],
-      [27, 31, 2025, 1, 0],   // February 2025 closes on the 28th
+      [27, 31, 2025, 1, 0], // February 2025 closes on the 28th
       [28, 31, 2025, 1, 1],
-      [29, 30, 2024, 1, 1],   // a leap February closes on the 29th
-      [30, 31, 2025, 3, 1],   // April closes on the 30th
-      [30, 31, 2025, 4, 0],   // May closes on the 31st
+      [29, 30, 2024, 1, 1], // a leap February closes on the 29th
+      [30, 31, 2025, 3, 1], // April closes on the 30th
+      [30, 31, 2025, 4, 0], // May closes on the 31st
     ];
     for (const [day, closing, year, monthIndex, offset] of CASES) {
-      assert.equal(statementMonthOffset(day, closing, year, monthIndex), offset, `day ${day}, closing ${closing}, ${iso(year, monthIndex, 1)}`);
+      assert.equal(
+        statementMonthOffset(day, closing, year, monthIndex),
+        offset,
+        `day ${day}, closing ${closing}, ${iso(year, monthIndex, 1)}`,
+      );
     }
     assert.equal(closingDayInMonth(31, 2025, 1), 28);
     assert.equal(closingDayInMonth(5, 2025, 1), 5);
@@ -41,7 +45,13 @@ describe('card statement cycle', () => {
   });
 
   test('every closing day, in months of every length: a purchase on the best day opens a statement, one on the day before is in the one before', () => {
-    const MONTHS = [[2025, 0], [2025, 1], [2024, 1], [2025, 3], [2025, 11]];
+    const MONTHS = [
+      [2025, 0],
+      [2025, 1],
+      [2024, 1],
+      [2025, 3],
+      [2025, 11],
+    ];
     for (let closing = 1; closing <= 31; closing += 1) {
       const best = bestPurchaseDay(closing);
       for (const [year, monthIndex] of MONTHS) {
@@ -54,7 +64,11 @@ describe('card statement cycle', () => {
         // The best day's statement is the one a purchase later in the same cycle goes to.
         const lastOfCycle = Math.min(day + 27, daysInMonth(year, monthIndex));
         if (lastOfCycle > day && statementMonthOffset(lastOfCycle, closing, year, monthIndex) === 1) {
-          assert.equal(cardDueDates(iso(year, monthIndex, lastOfCycle), closing, 10, 1)[0], bestDue, `${label}: a later day of the cycle`);
+          assert.equal(
+            cardDueDates(iso(year, monthIndex, lastOfCycle), closing, 10, 1)[0],
+            bestDue,
+            `${label}: a later day of the cycle`,
+          );
         }
       }
     }

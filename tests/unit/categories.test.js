@@ -8,8 +8,14 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
-  listWithCategory, keywordCategoryFor, suggestedCategoryFor, suggestCategory, renderCategoryList,
-  handleAddCategory, handleCategoryTypeChange, confirmRemoveCategory,
+  listWithCategory,
+  keywordCategoryFor,
+  suggestedCategoryFor,
+  suggestCategory,
+  renderCategoryList,
+  handleAddCategory,
+  handleCategoryTypeChange,
+  confirmRemoveCategory,
 } from '../../src/js/data/categories.js';
 import { buildDefaultState } from '../../src/js/data/stateLayout.js';
 import { appBoot } from '../../src/js/core/main.js';
@@ -39,7 +45,10 @@ describe('keyword suggestion', () => {
   for (const [description, offered, entryType, expected] of cases) {
     const offeredLabel = offered === WITHOUT_TRANSPORT ? 'without Transporte' : `${offered.length} offered`;
     test(`"${description}" (${entryType}, ${offeredLabel}) -> ${expected}`, () => {
-      assert.equal(suggestedCategoryFor(description, offered, entryType, () => null), expected);
+      assert.equal(
+        suggestedCategoryFor(description, offered, entryType, () => null),
+        expected,
+      );
     });
   }
 
@@ -50,7 +59,10 @@ describe('keyword suggestion', () => {
 
   test('the classifier is asked only when no keyword applies, and only an offered category is taken', () => {
     const asked = [];
-    const predict = (answer) => (text) => { asked.push(text); return answer; };
+    const predict = (answer) => (text) => {
+      asked.push(text);
+      return answer;
+    };
     assert.equal(suggestedCategoryFor('Mensalidade X', DEFAULT_EXPENSES, 'expense', predict('Educação')), 'Educação');
     assert.equal(suggestedCategoryFor('Mensalidade X', DEFAULT_EXPENSES, 'expense', predict('Inexistente')), null);
     assert.equal(suggestedCategoryFor('uber', DEFAULT_EXPENSES, 'expense', predict('Educação')), 'Transporte');
@@ -109,7 +121,8 @@ beforeEach((t) => {
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
 const lineNames = (list) => [...list.querySelectorAll('.category-item span')].map((span) => span.textContent);
-const lineOf = (list, name) => [...list.querySelectorAll('.category-item')].find((line) => line.querySelector('span').textContent === name);
+const lineOf = (list, name) =>
+  [...list.querySelectorAll('.category-item')].find((line) => line.querySelector('span').textContent === name);
 
 describe('category window', () => {
   test('the lists: the installment category locked, the others with their type and delete button', () => {

@@ -7,7 +7,13 @@ import * as state from '../../src/js/data/state.js';
 import { createChangeHistory } from '../../src/js/data/changeHistory.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
-  applyAndSave, applyLoggedAndSave, undoLastChange, redoLastChange, clearChangeHistory, canUndo, canRedo,
+  applyAndSave,
+  applyLoggedAndSave,
+  undoLastChange,
+  redoLastChange,
+  clearChangeHistory,
+  canUndo,
+  canRedo,
 } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
@@ -37,8 +43,10 @@ test('the history undoes newest first and redoes in the order undone; a new chan
   const history = createChangeHistory();
   for (const name of ['a', 'b', 'c']) history.record(entry(name, trail));
 
-  assert.deepEqual([undo(history), undo(history), redo(history), undo(history), undo(history), undo(history)],
-    ['c', 'b', 'b', 'b', 'a', null]);
+  assert.deepEqual(
+    [undo(history), undo(history), redo(history), undo(history), undo(history), undo(history)],
+    ['c', 'b', 'b', 'b', 'a', null],
+  );
   assert.deepEqual(trail, ['-c', '-b', '+b', '-b', '-a']);
   assert.equal(history.nextRedo().label, 'a');
 
@@ -114,7 +122,13 @@ test('undo and redo of a saved change put memory and the database back, field by
   });
   const after = await stored();
   // A setting changed outside the history (the theme) is not taken back by the undo.
-  await applyAndSave([settings], () => { settings.theme = 'dark'; }, { undoable: false });
+  await applyAndSave(
+    [settings],
+    () => {
+      settings.theme = 'dark';
+    },
+    { undoable: false },
+  );
 
   assert.equal((await undoLastChange()).label, undefined);
   assert.deepEqual(structuredClone(state.appData), { ...before, settings: { ...before.settings, theme: 'dark' } });
@@ -135,7 +149,10 @@ test('a logged change is undone and redone through its log, with one entry per c
   assert.equal(canUndo(), false);
   assert.equal(await undoLastChange(), null, 'nothing left to undo');
   await redoLastChange();
-  assert.deepEqual((await stored())[2025].Março.expenses.map((item) => item.id), ['a', 'b']);
+  assert.deepEqual(
+    (await stored())[2025].Março.expenses.map((item) => item.id),
+    ['a', 'b'],
+  );
 });
 
 test('an undo whose save fails leaves memory, the database and the history as they were', async (t) => {
@@ -144,7 +161,9 @@ test('an undo whose save fails leaves memory, the database and the history as th
   await applyAndSave([expenses], () => expenses.push({ id: 'b', amount: 2 }));
   const after = await stored();
   const failure = new Error('disco cheio');
-  const put = t.mock.method(IDBObjectStore.prototype, 'put', () => { throw failure; });
+  const put = t.mock.method(IDBObjectStore.prototype, 'put', () => {
+    throw failure;
+  });
 
   await assert.rejects(undoLastChange(), (error) => error.cause === failure);
   assert.deepEqual(structuredClone(state.appData), after);

@@ -3,8 +3,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, largeArcFlag, lineGridValues, linePoint, lineScale,
-  niceInterval, pieSliceColors, pieSlicePath, polarPoint, sliceAngles,
+  barScale,
+  distinctAxisLabels,
+  donutSlicePath,
+  fittingFontSize,
+  formatShare,
+  largeArcFlag,
+  lineGridValues,
+  linePoint,
+  lineScale,
+  niceInterval,
+  pieSliceColors,
+  pieSlicePath,
+  polarPoint,
+  sliceAngles,
 } from '../../src/js/features/chartGeometry.js';
 import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS } from '../../src/js/core/config.js';
 import { holeTotalText } from '../../src/js/features/charts.js';
@@ -13,23 +25,53 @@ import { formatCurrencyCompact } from '../../src/js/ui/utils.js';
 const near = (actual, expected, message) => assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: ${actual} vs ${expected}`);
 
 // The numbers of a path text, in order (commands dropped).
-const pathNumbers = (d) => d.split(/[\sA-Z]+/).filter(Boolean).map(Number);
+const pathNumbers = (d) =>
+  d
+    .split(/[\sA-Z]+/)
+    .filter(Boolean)
+    .map(Number);
 
 test('slices take their share of 360° one after the other from the top', () => {
   const cases = [
-    { values: [1, 1, 2], expected: [[-90, 0], [0, 90], [90, 270]] },
+    {
+      values: [1, 1, 2],
+      expected: [
+        [-90, 0],
+        [0, 90],
+        [90, 270],
+      ],
+    },
     { values: [3], expected: [[-90, 270]] },
-    { values: [0, 5], expected: [[-90, -90], [-90, 270]] },
+    {
+      values: [0, 5],
+      expected: [
+        [-90, -90],
+        [-90, 270],
+      ],
+    },
     { values: [], expected: [] },
   ];
   for (const { values, expected } of cases) {
-    assert.deepEqual(sliceAngles(values).map(({ start, end }) => [start, end]), expected, JSON.stringify(values));
+    assert.deepEqual(
+      sliceAngles(values).map(({ start, end }) => [start, end]),
+      expected,
+      JSON.stringify(values),
+    );
   }
-  assert.deepEqual(sliceAngles([0, 0]).map(({ sweep }) => sweep), [0, 0], 'nothing to share: no sweep, no division by 0');
+  assert.deepEqual(
+    sliceAngles([0, 0]).map(({ sweep }) => sweep),
+    [0, 0],
+    'nothing to share: no sweep, no division by 0',
+  );
 });
 
 test('points of the circle: 0° right, -90° top, 90° bottom (clockwise on the screen)', () => {
-  for (const [angle, x, y] of [[0, 190, 100], [-90, 100, 10], [90, 100, 190], [180, 10, 100]]) {
+  for (const [angle, x, y] of [
+    [0, 190, 100],
+    [-90, 100, 10],
+    [90, 100, 190],
+    [180, 10, 100],
+  ]) {
     const point = polarPoint(100, 100, 90, angle);
     near(point.x, x, `x at ${angle}°`);
     near(point.y, y, `y at ${angle}°`);
@@ -37,7 +79,13 @@ test('points of the circle: 0° right, -90° top, 90° bottom (clockwise on the 
 });
 
 test('the large-arc flag is set only for slices over 180°', () => {
-  for (const [start, end, flag] of [[-90, 89, 0], [-90, 90, 0], [-90, 90.5, 1], [0, 359, 1], [10, 20, 0]]) {
+  for (const [start, end, flag] of [
+    [-90, 89, 0],
+    [-90, 90, 0],
+    [-90, 90.5, 1],
+    [0, 359, 1],
+    [10, 20, 0],
+  ]) {
     assert.equal(largeArcFlag(start, end), flag, `${start}..${end}`);
   }
 });
@@ -49,32 +97,62 @@ test('a pie slice runs from the centre to the start point, arcs clockwise to the
 });
 
 test('a slice of the whole circle draws the full disc or ring, not an arc that vanishes', () => {
-  for (const [start, end] of [[-90, 270], [-90, 270 - 1e-12]]) {
+  for (const [start, end] of [
+    [-90, 270],
+    [-90, 270 - 1e-12],
+  ]) {
     const disc = pieSlicePath(100, 100, 90, start, end);
     assert.equal(disc, 'M 100 10 A 90 90 0 1 1 100 190 A 90 90 0 1 1 100 10 Z');
     const ring = donutSlicePath(100, 100, 90, 50, start, end);
     // The outer circle clockwise, then the inner one counter-clockwise (so it stays a hole).
-    assert.equal(ring, 'M 100 10 A 90 90 0 1 1 100 190 A 90 90 0 1 1 100 10 Z M 100 50 A 50 50 0 1 0 100 150 A 50 50 0 1 0 100 50 Z');
+    assert.equal(
+      ring,
+      'M 100 10 A 90 90 0 1 1 100 190 A 90 90 0 1 1 100 10 Z M 100 50 A 50 50 0 1 0 100 150 A 50 50 0 1 0 100 50 Z',
+    );
   }
 });
 
 test('a donut slice: outer arc clockwise, line in, inner arc back counter-clockwise', () => {
   const d = donutSlicePath(100, 100, 90, 50, -90, 180);
   assert.match(d, /^M 100 10 A 90 90 0 1 1 10 100 L 50 100 A 50 50 0 1 0 100 50 Z$/);
-  assert.deepEqual(pathNumbers(donutSlicePath(100, 100, 90, 50, -90, 0)),
-    [100, 10, 90, 90, 0, 0, 1, 190, 100, 150, 100, 50, 50, 0, 0, 0, 100, 50]);
+  assert.deepEqual(
+    pathNumbers(donutSlicePath(100, 100, 90, 50, -90, 0)),
+    [100, 10, 90, 90, 0, 0, 1, 190, 100, 150, 100, 50, 50, 0, 0, 0, 100, 50],
+  );
 });
 
 test('shares are Brazilian percentages with exactly one decimal', () => {
-  for (const [part, total, text] of [[455, 1000, '45,5%'], [1, 1, '100,0%'], [1, 3, '33,3%'], [2, 3, '66,7%'], [0, 0, '0,0%']]) {
+  for (const [part, total, text] of [
+    [455, 1000, '45,5%'],
+    [1, 1, '100,0%'],
+    [1, 3, '33,3%'],
+    [2, 3, '66,7%'],
+    [0, 0, '0,0%'],
+  ]) {
     assert.equal(formatShare(part, total), text);
   }
 });
 
 test('nice interval of the bar scale: 1, 2 or 5 times a power of ten, at least 1', () => {
   const cases = [
-    [0, 1], [-5, 1], [NaN, 1], [0.4, 1], [3, 1], [7, 2], [10, 2], [14.9, 2], [15, 5], [29, 5], [30, 10], [69, 10],
-    [70, 20], [1234.56, 200], [5000, 1000], [3200, 1000], [2999, 500], [99_999_999.99, 20_000_000],
+    [0, 1],
+    [-5, 1],
+    [NaN, 1],
+    [0.4, 1],
+    [3, 1],
+    [7, 2],
+    [10, 2],
+    [14.9, 2],
+    [15, 5],
+    [29, 5],
+    [30, 10],
+    [69, 10],
+    [70, 20],
+    [1234.56, 200],
+    [5000, 1000],
+    [3200, 1000],
+    [2999, 500],
+    [99_999_999.99, 20_000_000],
   ];
   for (const [m, interval] of cases) assert.equal(niceInterval(m), interval, `m = ${m}`);
 });
@@ -91,7 +169,10 @@ test('bar scale: the top rises to the next multiple, one interval more on an exa
   for (const { largest, interval, top } of cases) {
     const scale = barScale(largest);
     assert.deepEqual([scale.interval, scale.top], [interval, top], `largest = ${largest}`);
-    assert.deepEqual(scale.ticks, Array.from({ length: top / interval + 1 }, (_, i) => i * interval));
+    assert.deepEqual(
+      scale.ticks,
+      Array.from({ length: top / interval + 1 }, (_, i) => i * interval),
+    );
   }
 });
 
@@ -134,9 +215,14 @@ test('the total in the donut hole fits it: smaller type for long amounts, then t
 test('net-worth axis labels: the short form, with more decimals only when lines would share a label', () => {
   const cases = [
     { values: [-100, -60, -20, 20, 60, 100], labels: ['-R$ 100', '-R$ 60', '-R$ 20', 'R$ 20', 'R$ 60', 'R$ 100'] },
-    { values: [6000, 11000, 15900, 20900, 25800, 30700], labels: ['R$ 6 mil', 'R$ 11 mil', 'R$ 15,9 mil', 'R$ 20,9 mil', 'R$ 25,8 mil', 'R$ 30,7 mil'] },
-    { values: [99_860_000, 99_900_000, 99_940_000, 99_980_000, 100_020_000, 100_060_000],
-      labels: ['R$ 99,86 mi', 'R$ 99,9 mi', 'R$ 99,94 mi', 'R$ 99,98 mi', 'R$ 100,02 mi', 'R$ 100,06 mi'] },
+    {
+      values: [6000, 11000, 15900, 20900, 25800, 30700],
+      labels: ['R$ 6 mil', 'R$ 11 mil', 'R$ 15,9 mil', 'R$ 20,9 mil', 'R$ 25,8 mil', 'R$ 30,7 mil'],
+    },
+    {
+      values: [99_860_000, 99_900_000, 99_940_000, 99_980_000, 100_020_000, 100_060_000],
+      labels: ['R$ 99,86 mi', 'R$ 99,9 mi', 'R$ 99,94 mi', 'R$ 99,98 mi', 'R$ 100,02 mi', 'R$ 100,06 mi'],
+    },
     { values: [1_000_000, 1_000_400, 1_000_800, 1_001_200], labels: ['R$ 1 mi', 'R$ 1 mi', 'R$ 1,001 mi', 'R$ 1,001 mi'] },
   ];
   const spaced = (label) => label.replace(/\u00a0/g, ' ');

@@ -9,18 +9,39 @@ const expense = (amount, category, extra = {}) => ({ amount, category, paymentSt
 
 test('readable entry dates become month numbers; anything else is not a month', () => {
   const cases = [
-    ['2025-01-31', 2025 * 12], ['2025-12-01', 2025 * 12 + 11], ['2024-02-29', 2024 * 12 + 1], ['0999-03-05', 999 * 12 + 2],
-    ['2025-02-29', NaN], ['2025-13-01', NaN], ['2025-00-10', NaN], ['2025-04-31', NaN], ['2025-04-00', NaN],
-    ['31/03/2025', NaN], ['2025-3-05', NaN], ['2025-03-05T10:00', NaN], ['', NaN], [null, NaN], [20250305, NaN], ['abcd-ef-gh', NaN],
+    ['2025-01-31', 2025 * 12],
+    ['2025-12-01', 2025 * 12 + 11],
+    ['2024-02-29', 2024 * 12 + 1],
+    ['0999-03-05', 999 * 12 + 2],
+    ['2025-02-29', NaN],
+    ['2025-13-01', NaN],
+    ['2025-00-10', NaN],
+    ['2025-04-31', NaN],
+    ['2025-04-00', NaN],
+    ['31/03/2025', NaN],
+    ['2025-3-05', NaN],
+    ['2025-03-05T10:00', NaN],
+    ['', NaN],
+    [null, NaN],
+    [20250305, NaN],
+    ['abcd-ef-gh', NaN],
   ];
-  for (const [date, ordinal] of cases) assert.ok(Object.is(dateMonthOrdinal(date), ordinal), `${date}: ${dateMonthOrdinal(date)}`);
+  for (const [date, ordinal] of cases)
+    assert.ok(Object.is(dateMonthOrdinal(date), ordinal), `${date}: ${dateMonthOrdinal(date)}`);
 });
 
 test('expenses by category: largest first, ties in order of first appearance, only positive slices', () => {
   const expenses = [
-    expense(100, 'Lazer'), expense(300, 'Moradia'), expense(50, 'Saúde'), expense(50, 'Lazer'),
-    expense(150, 'Transporte'), expense('abc', 'Moradia'), expense(undefined, 'Moradia'),
-    expense(20, undefined), expense(-80, 'Estorno'), expense(0, 'Nada'),
+    expense(100, 'Lazer'),
+    expense(300, 'Moradia'),
+    expense(50, 'Saúde'),
+    expense(50, 'Lazer'),
+    expense(150, 'Transporte'),
+    expense('abc', 'Moradia'),
+    expense(undefined, 'Moradia'),
+    expense(20, undefined),
+    expense(-80, 'Estorno'),
+    expense(0, 'Nada'),
   ];
   const { slices, total } = expensesByCategory(expenses);
   assert.deepEqual(slices, [
@@ -37,8 +58,14 @@ test('expenses by category: largest first, ties in order of first appearance, on
 
 test('fixed against variable: fixed only when the category is typed "fixed"', () => {
   const types = { Moradia: 'fixed', Internet: 'fixed', Lazer: 'variable' };
-  const expenses = [expense(1000, 'Moradia'), expense(100, 'Internet'), expense(300, 'Lazer'), expense(50, 'Sem tipo'),
-    expense(7, 'constructor'), expense(5, undefined)];
+  const expenses = [
+    expense(1000, 'Moradia'),
+    expense(100, 'Internet'),
+    expense(300, 'Lazer'),
+    expense(50, 'Sem tipo'),
+    expense(7, 'constructor'),
+    expense(5, undefined),
+  ];
   assert.deepEqual(fixedVariableTotals(expenses, types), { fixed: 1100, variable: 362 });
   assert.deepEqual(fixedVariableTotals(expenses, undefined), { fixed: 0, variable: 1462 });
   // A bill from a recurring template is fixed whatever its category's type (rent typed by hand

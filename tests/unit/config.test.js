@@ -1,14 +1,37 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  KEYWORD_CATEGORY_MAP, ACCOUNT_ICON_MAP, accountIconClasses, months,
-  DEFAULT_DI_RATE_API_BASE_URL, DI_RATE_API_BASE_URL, DI_RATE_BASE_URL_STORAGE_KEY, resolveDIRateBaseUrl,
+  KEYWORD_CATEGORY_MAP,
+  ACCOUNT_ICON_MAP,
+  accountIconClasses,
+  months,
+  DEFAULT_DI_RATE_API_BASE_URL,
+  DI_RATE_API_BASE_URL,
+  DI_RATE_BASE_URL_STORAGE_KEY,
+  resolveDIRateBaseUrl,
 } from '../../src/js/core/config.js';
 
 const DEFAULT_EXPENSE_CATEGORIES = [
-  'Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Pets', 'Educação', 'Lazer', 'Supermercado', 'Água', 'Luz',
-  'Gás', 'Internet', 'Celular', 'Streaming', 'Impostos', 'Compras', 'Viagens', 'Cuidados Pessoais',
-  'Outras Despesas', 'Compras Parceladas',
+  'Moradia',
+  'Alimentação',
+  'Transporte',
+  'Saúde',
+  'Pets',
+  'Educação',
+  'Lazer',
+  'Supermercado',
+  'Água',
+  'Luz',
+  'Gás',
+  'Internet',
+  'Celular',
+  'Streaming',
+  'Impostos',
+  'Compras',
+  'Viagens',
+  'Cuidados Pessoais',
+  'Outras Despesas',
+  'Compras Parceladas',
 ];
 
 // The suggestion takes the first keyword, in table order, contained in the lower-cased description.
@@ -61,7 +84,11 @@ test('months are the twelve names in calendar order', () => {
 
 test('the CDI service address comes from the query string, then localStorage, then the default', () => {
   const storage = (value) => ({ getItem: (key) => (key === DI_RATE_BASE_URL_STORAGE_KEY ? value : null) });
-  const throwingStorage = { getItem() { throw new Error('storage disabled'); } };
+  const throwingStorage = {
+    getItem() {
+      throw new Error('storage disabled');
+    },
+  };
   const cases = [
     ['', null, DEFAULT_DI_RATE_API_BASE_URL],
     ['?diRateBaseUrl=http://127.0.0.1:8123/', storage('http://127.0.0.1:9999'), 'http://127.0.0.1:8123'],

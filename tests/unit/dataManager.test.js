@@ -19,7 +19,10 @@ test('initializeAllMonthsForYear creates the year and its twelve months in calen
   assert.deepEqual(Object.keys(appData['2025']), months);
   for (const monthName of months) assert.deepEqual(appData['2025'][monthName], { income: [], expenses: [], movements: [] });
   // The recurring step runs once per month, after the month record exists.
-  assert.deepEqual(calls.map(([year, monthName]) => [year, monthName]), months.map((monthName) => [2025, monthName]));
+  assert.deepEqual(
+    calls.map(([year, monthName]) => [year, monthName]),
+    months.map((monthName) => [2025, monthName]),
+  );
   for (const [, , monthRecord] of calls) assert.deepEqual(monthRecord, { income: [], expenses: [], movements: [] });
   assert.deepEqual(Object.keys(appData).sort(), ['2025', 'settings']);
 });
@@ -39,7 +42,14 @@ test('an existing month gains only its missing lists, keeps its entries, and sti
   assert.equal(march.expenses, expenses);
   assert.deepEqual(march, { income: [{ id: 'id-1', amount: 10 }], expenses: [{ id: 'id-2', amount: 20 }], movements: [] });
   assert.deepEqual(appData['2024'].Abril, { income: [], expenses: [], movements: [] });
-  assert.deepEqual(calls.map(([year, monthName]) => [year, monthName]), [[2024, 'Março'], [2024, 'Abril'], [2024, 'Abril']]);
+  assert.deepEqual(
+    calls.map(([year, monthName]) => [year, monthName]),
+    [
+      [2024, 'Março'],
+      [2024, 'Abril'],
+      [2024, 'Abril'],
+    ],
+  );
   assert.deepEqual(Object.keys(appData['2024']), ['Março', 'Abril']);
 });
 
@@ -67,7 +77,14 @@ test('data of the wrong kind is reported, not replaced, and a bad year or month 
     const before = structuredClone(data);
     setAppData(data);
     let generated = 0;
-    assert.throws(() => initializeYearAndMonthStructure(year, monthName, () => { generated += 1; }), errorType, `${year} ${monthName}`);
+    assert.throws(
+      () =>
+        initializeYearAndMonthStructure(year, monthName, () => {
+          generated += 1;
+        }),
+      errorType,
+      `${year} ${monthName}`,
+    );
     assert.deepEqual(appData, before);
     assert.equal(generated, 0);
   }

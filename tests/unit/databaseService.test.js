@@ -6,8 +6,15 @@ import { writeStoredState as storeSingleValueState } from '../browser/support/st
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
 import { readFirstPicture } from '../../src/js/services/stateStore.js';
 import {
-  saveAppData, loadAppData, saveAiModel, getAiModel, saveDIRate, getDIRate, SAVE_FAILED_MESSAGE,
-  readStateForBoot, noteStateChanged,
+  saveAppData,
+  loadAppData,
+  saveAiModel,
+  getAiModel,
+  saveDIRate,
+  getDIRate,
+  SAVE_FAILED_MESSAGE,
+  readStateForBoot,
+  noteStateChanged,
 } from '../../src/js/services/databaseService.js';
 
 // Every test starts from an empty IndexedDB and a page with a status bar.
@@ -50,7 +57,10 @@ test('first start: the database is created with its three stores and nothing is 
 });
 
 test('a save keeps the state as it was at the save; each store keeps only its latest value', async () => {
-  const appData = { settings: { theme: 'dark', accounts: [] }, 2025: { Janeiro: { income: [], expenses: [{ amount: 10.5 }], movements: [] } } };
+  const appData = {
+    settings: { theme: 'dark', accounts: [] },
+    2025: { Janeiro: { income: [], expenses: [{ amount: 10.5 }], movements: [] } },
+  };
   await saveAppData(appData);
   appData.settings.theme = 'light';
   appData['2025'].Janeiro.expenses.push({ amount: 99 });
@@ -82,8 +92,10 @@ test('an empty stored value is read as null; a state that is not a record is not
   for (const notARecord of refused) {
     await assert.rejects(saveAppData(notARecord), { message: SAVE_FAILED_MESSAGE });
   }
-  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error.message]),
-    refused.map(() => ['Não foi possível salvar no IndexedDB:', 'O estado não é um registro.']));
+  assert.deepEqual(
+    consoleCalls(errors).map(([text, error]) => [text, error.message]),
+    refused.map(() => ['Não foi possível salvar no IndexedDB:', 'O estado não é um registro.']),
+  );
   assert.equal(await loadAppData(), null);
 });
 
@@ -127,7 +139,10 @@ test('a save of the state that cannot be opened fails loudly and leaves the stat
   const errors = t.mock.method(console, 'error', () => {});
   const appData = { settings: { theme: 'dark' } };
 
-  const failure = await saveAppData(appData).then(() => assert.fail('the save should fail'), (error) => error);
+  const failure = await saveAppData(appData).then(
+    () => assert.fail('the save should fail'),
+    (error) => error,
+  );
 
   assert.equal(failure.message, SAVE_FAILED_MESSAGE);
   assert.equal(failure.message, 'Erro crítico ao salvar os dados!');
@@ -141,11 +156,17 @@ test('a state that cannot be cloned is not stored, the save fails loudly and the
   await saveAppData({ settings: { theme: 'light' } });
   const errors = t.mock.method(console, 'error', () => {});
 
-  const failure = await saveAppData({ settings: { onSave() {} } }).then(() => assert.fail('the save should fail'), (error) => error);
+  const failure = await saveAppData({ settings: { onSave() {} } }).then(
+    () => assert.fail('the save should fail'),
+    (error) => error,
+  );
 
   assert.equal(failure.message, SAVE_FAILED_MESSAGE);
   assert.equal(failure.cause.name, 'DataCloneError'); // not instanceof the page's DOMException under happy-dom
-  assert.deepEqual(consoleCalls(errors).map((args) => args[0]), ['Não foi possível salvar no IndexedDB:']);
+  assert.deepEqual(
+    consoleCalls(errors).map((args) => args[0]),
+    ['Não foi possível salvar no IndexedDB:'],
+  );
   assert.deepEqual(statusBar(), { text: SAVE_FAILED_MESSAGE, error: true, visible: true });
   assert.deepEqual(await loadAppData(), { settings: { theme: 'light' } });
 });
@@ -184,7 +205,7 @@ test('a write transaction that fails: the state save logs and fails loudly, the 
   assert.deepEqual(await getDIRate(), { value: 10, timestamp: 't1' });
 });
 
-test('a read on a database that lacks its store fails with the request\'s error', async () => {
+test("a read on a database that lacks its store fails with the request's error", async () => {
   (await openRaw(5, (db) => db.createObjectStore('ai_model_store'))).close();
   await assert.rejects(loadAppData(), { name: 'NotFoundError' });
   await assert.rejects(getDIRate(), { name: 'NotFoundError' });
@@ -236,7 +257,9 @@ function recordWrites(t) {
 async function rawStoreContents() {
   const db = await openRaw();
   const store = db.transaction('appDataStore').objectStore('appDataStore');
-  const keys = await new Promise((resolve) => { store.getAllKeys().onsuccess = (event) => resolve(event.target.result); });
+  const keys = await new Promise((resolve) => {
+    store.getAllKeys().onsuccess = (event) => resolve(event.target.result);
+  });
   db.close();
   return keys.map(String).sort();
 }
@@ -251,8 +274,18 @@ test('a state kept as one value is read, and its first save moves it to records 
   const log = recordWrites(t);
   log.next();
   await saveAppData(state);
-  assert.deepEqual(log.writes, [['delete year:*', 'delete month:*', 'put year:2024', 'put year:2025',
-    'put month:2024:Dezembro', 'put month:2025:Janeiro', 'delete mainState', 'put head']]);
+  assert.deepEqual(log.writes, [
+    [
+      'delete year:*',
+      'delete month:*',
+      'put year:2024',
+      'put year:2025',
+      'put month:2024:Dezembro',
+      'put month:2025:Janeiro',
+      'delete mainState',
+      'put head',
+    ],
+  ]);
   assert.deepEqual(await rawStoreContents(), ['head', 'month:2024:Dezembro', 'month:2025:Janeiro', 'year:2024', 'year:2025']);
   assert.deepEqual(await loadAppData(), stored);
 });
@@ -288,7 +321,14 @@ test('a save writes the head and only the months and years whose objects moved o
   await expect('a year noted as changed in place', ['put year:2025', 'put month:2025:Janeiro', 'delete mainState', 'put head']);
   state[2026] = { Março: monthWith() };
   delete state[2024];
-  await expect('a year added, another gone', ['delete year:2024', 'delete month:2024:*', 'put year:2026', 'put month:2026:Março', 'delete mainState', 'put head']);
+  await expect('a year added, another gone', [
+    'delete year:2024',
+    'delete month:2024:*',
+    'put year:2026',
+    'put month:2026:Março',
+    'delete mainState',
+    'put head',
+  ]);
 });
 
 test('a year keeps its keys in their order, values that are not months, and any shape of bucket', async () => {
@@ -302,7 +342,14 @@ test('a year keeps its keys in their order, values that are not months, and any 
   assert.deepEqual(loaded, state);
   assert.deepEqual(Object.keys(loaded[2024]), ['Dezembro', 'nota', 'Janeiro', 'vazio', '__proto__']);
   assert.equal(Object.getPrototypeOf(loaded[2024]), Object.prototype);
-  assert.deepEqual(await rawStoreContents(), ['head', 'month:2024:Dezembro', 'month:2024:Janeiro', 'month:2024:__proto__', 'year:2023', 'year:2024']);
+  assert.deepEqual(await rawStoreContents(), [
+    'head',
+    'month:2024:Dezembro',
+    'month:2024:Janeiro',
+    'month:2024:__proto__',
+    'year:2023',
+    'year:2024',
+  ]);
 });
 
 test('whole year buckets in their year records (an earlier layout) are read, and the next save rewrites every record', async () => {
@@ -353,7 +400,10 @@ test('a change made while a save runs is written by the next save, and a failed 
   state[2024].Dezembro.expenses.push({ id: 'e9', amount: 1, notCloneable: () => {} });
   const errors = t.mock.method(console, 'error', () => {});
   await assert.rejects(saveAppData(state), { message: SAVE_FAILED_MESSAGE });
-  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error.name]), [['Não foi possível salvar no IndexedDB:', 'DataCloneError']]);
+  assert.deepEqual(
+    consoleCalls(errors).map(([text, error]) => [text, error.name]),
+    [['Não foi possível salvar no IndexedDB:', 'DataCloneError']],
+  );
   state[2024].Dezembro.expenses.pop();
   entry.amount = 100;
   noteStateChanged([entry]);
@@ -388,8 +438,14 @@ test('records missing a year or a month make the read fail; records win over a s
 async function rawStore() {
   const db = await openRaw();
   const store = db.transaction('appDataStore').objectStore('appDataStore');
-  const [keys, values] = await Promise.all([store.getAllKeys(), store.getAll()].map((request) =>
-    new Promise((resolve) => { request.onsuccess = () => resolve(request.result); })));
+  const [keys, values] = await Promise.all(
+    [store.getAllKeys(), store.getAll()].map(
+      (request) =>
+        new Promise((resolve) => {
+          request.onsuccess = () => resolve(request.result);
+        }),
+    ),
+  );
   db.close();
   return keys.map((key, index) => [key, values[index]]);
 }
@@ -415,12 +471,18 @@ test('a damaged store stops the read and no save can write over it', async (t) =
     ['head without its year list', (store) => store.put({ rest: { settings: {} } }, 'head')],
     ['a year twice in the head', (store) => store.put({ yearKeys: ['2024', '2024', '2025'], rest: { settings: {} } }, 'head')],
     ['a year inside the head', (store) => store.put({ yearKeys: ['2024', '2025'], rest: { settings: {}, 2023: {} } }, 'head')],
-    ['a month record whose content is another month', (store) => store.put(monthRecord('2025', 'Fevereiro'), 'month:2025:Janeiro')],
+    [
+      'a month record whose content is another month',
+      (store) => store.put(monthRecord('2025', 'Fevereiro'), 'month:2025:Janeiro'),
+    ],
     ['a month record whose content is another year', (store) => store.put(monthRecord('2024', 'Janeiro'), 'month:2025:Janeiro')],
     ['a month record without its month', (store) => store.put({ yearKey: '2025', monthKey: 'Janeiro' }, 'month:2025:Janeiro')],
     ['a second record for one month', (store) => store.put(monthRecord('2025', 'Janeiro'), 'month:02025:Janeiro')],
     ['a month record its year does not name', (store) => store.put(monthRecord('2025', 'Março'), 'month:2025:Março')],
-    ['a month both in its year and in a record', (store) => store.put({ yearKey: '2025', keys: ['Janeiro'], values: { Janeiro: 1 } }, 'year:2025')],
+    [
+      'a month both in its year and in a record',
+      (store) => store.put({ yearKey: '2025', keys: ['Janeiro'], values: { Janeiro: 1 } }, 'year:2025'),
+    ],
     ['a year record whose keys are not a list', (store) => store.put({ yearKey: '2025', keys: 'Janeiro' }, 'year:2025')],
     ['a year record whose content is another year', (store) => store.put({ yearKey: '2024', keys: ['Janeiro'] }, 'year:2025')],
     ['a year record the head does not name', (store) => store.put({ yearKey: '2023', keys: [] }, 'year:2023')],
@@ -435,8 +497,10 @@ test('a damaged store stops the read and no save can write over it', async (t) =
     await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE }, label);
     assert.deepEqual(await rawStore(), before, `${label}: every record as before`);
   }
-  assert.deepEqual(consoleCalls(errors).map(([text, error]) => `${text} ${error.message}`),
-    cases.map(() => `Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`));
+  assert.deepEqual(
+    consoleCalls(errors).map(([text, error]) => `${text} ${error.message}`),
+    cases.map(() => `Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`),
+  );
 });
 
 test('a store the boot could not open is not written over when it opens later', async (t) => {
@@ -444,16 +508,31 @@ test('a store the boot could not open is not written over when it opens later', 
   await saveAppData(twoYearState());
   const before = await rawStore();
   const factory = globalThis.indexedDB;
-  globalThis.indexedDB = { open() { throw new DOMException('falhou', 'UnknownError'); } };
+  globalThis.indexedDB = {
+    open() {
+      throw new DOMException('falhou', 'UnknownError');
+    },
+  };
   assert.deepEqual((await readStateForBoot()).state, null);
   globalThis.indexedDB = factory;
-  assert.deepEqual(consoleCalls(errors).map(([text, error]) => [text, error?.name ?? error]),
-    [['Erro no IndexedDB:', 'UnknownError'], ['Não foi possível ler do IndexedDB.', 'UnknownError']], 'the failed open');
+  assert.deepEqual(
+    consoleCalls(errors).map(([text, error]) => [text, error?.name ?? error]),
+    [
+      ['Erro no IndexedDB:', 'UnknownError'],
+      ['Não foi possível ler do IndexedDB.', 'UnknownError'],
+    ],
+    'the failed open',
+  );
 
   await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { message: SAVE_FAILED_MESSAGE });
   assert.deepEqual(await rawStore(), before);
-  assert.deepEqual(consoleCalls(errors).slice(2).map(([text, error]) => `${text} ${error.message}`),
-    [`Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`], 'the refused save');
+  assert.deepEqual(
+    consoleCalls(errors)
+      .slice(2)
+      .map(([text, error]) => `${text} ${error.message}`),
+    [`Não foi possível salvar no IndexedDB: ${UNREAD_DATA_MESSAGE}`],
+    'the refused save',
+  );
 });
 
 // The head's month totals as stored, read or changed by hand.
@@ -461,9 +540,13 @@ async function headRecord(change = null) {
   const db = await openRaw();
   const transaction = db.transaction('appDataStore', 'readwrite');
   const store = transaction.objectStore('appDataStore');
-  const head = await new Promise((resolve) => { store.get('head').onsuccess = (event) => resolve(event.target.result); });
+  const head = await new Promise((resolve) => {
+    store.get('head').onsuccess = (event) => resolve(event.target.result);
+  });
   if (change) store.put(change(head), 'head');
-  await new Promise((resolve) => { transaction.oncomplete = resolve; });
+  await new Promise((resolve) => {
+    transaction.oncomplete = resolve;
+  });
   db.close();
   return head;
 }
@@ -474,12 +557,29 @@ test('the boot recounts the month totals from the entries and tells when the hea
   state[2025].Janeiro.expenses.push(paid);
   await saveAppData(state);
   const rightTotals = (await headRecord()).totals;
-  assert.deepEqual(rightTotals.months.map(([key]) => key), ['2024:Dezembro', '2025:Janeiro']);
+  assert.deepEqual(
+    rightTotals.months.map(([key]) => key),
+    ['2024:Dezembro', '2025:Janeiro'],
+  );
 
   const CASES = [
     ['kept as saved', (head) => head, false],
-    ['a balance changed by hand', (head) => { head.totals.months[1][1].accounts = [['acc-1', 500]]; return head; }, true],
-    ['none, as older releases wrote', (head) => { delete head.totals; return head; }, true],
+    [
+      'a balance changed by hand',
+      (head) => {
+        head.totals.months[1][1].accounts = [['acc-1', 500]];
+        return head;
+      },
+      true,
+    ],
+    [
+      'none, as older releases wrote',
+      (head) => {
+        delete head.totals;
+        return head;
+      },
+      true,
+    ],
     ['of another version', (head) => ({ ...head, totals: { ...head.totals, version: 0 } }), true],
   ];
   for (const [label, change, stale] of CASES) {
@@ -496,7 +596,12 @@ test('the boot recounts the month totals from the entries and tells when the hea
 test('the first picture reads the head and the months it is asked for, or nothing it cannot trust', async () => {
   const state = twoYearState();
   await saveAppData(state);
-  const months = () => [['2024', 'Dezembro'], ['2025', 'Janeiro'], ['2025', 'Fevereiro'], ['2026', 'Janeiro']];
+  const months = () => [
+    ['2024', 'Dezembro'],
+    ['2025', 'Janeiro'],
+    ['2025', 'Fevereiro'],
+    ['2026', 'Janeiro'],
+  ];
   const db = await openRaw();
   try {
     const first = await readFirstPicture(db, months);
@@ -506,7 +611,13 @@ test('the first picture reads the head and the months it is asked for, or nothin
     db.close();
   }
   const CASES = [
-    ['no totals', (head) => { delete head.totals; return head; }],
+    [
+      'no totals',
+      (head) => {
+        delete head.totals;
+        return head;
+      },
+    ],
     ['a head that is not readable', () => 'cabeçalho'],
   ];
   for (const [label, change] of CASES) {

@@ -3,7 +3,11 @@
 import { afterEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dateFieldProblem, displayDateFromIso, installDateField, isoFromDisplayDate, maskDateText,
+  dateFieldProblem,
+  displayDateFromIso,
+  installDateField,
+  isoFromDisplayDate,
+  maskDateText,
 } from '../../src/js/ui/dateField.js';
 import { refusalMessageFor } from '../../src/js/ui/formRefusals.js';
 
@@ -35,16 +39,29 @@ describe('reading a typed date', () => {
   });
 
   test('stored dates are shown day first; anything else shows empty', () => {
-    for (const [iso, expected] of [['2026-12-05', '05/12/2026'], ['2025-02-31', ''], ['', ''], [undefined, '']]) {
+    for (const [iso, expected] of [
+      ['2026-12-05', '05/12/2026'],
+      ['2025-02-31', ''],
+      ['', ''],
+      [undefined, ''],
+    ]) {
       assert.equal(displayDateFromIso(iso), expected, String(iso));
     }
   });
 
   test('the mask puts the slashes of a date typed as digits and keeps slashes the user typed', () => {
     const CASES = [
-      ['0', '0'], ['05', '05'], ['051', '05/1'], ['0512', '05/12'], ['05122', '05/12/2'],
-      ['05122026', '05/12/2026'], ['0512202699', '05/12/2026'],
-      ['5/', '5/'], ['5/1/2027', '5/1/2027'], ['05/12/2026x', '05/12/2026'], ['ab05', '05'],
+      ['0', '0'],
+      ['05', '05'],
+      ['051', '05/1'],
+      ['0512', '05/12'],
+      ['05122', '05/12/2'],
+      ['05122026', '05/12/2026'],
+      ['0512202699', '05/12/2026'],
+      ['5/', '5/'],
+      ['5/1/2027', '5/1/2027'],
+      ['05/12/2026x', '05/12/2026'],
+      ['ab05', '05'],
       ['2026-12-05', '2026-12-05'],
     ];
     for (const [typed, expected] of CASES) assert.equal(maskDateText(typed), expected, typed);
@@ -53,8 +70,10 @@ describe('reading a typed date', () => {
   test('a text that is no date gets a message naming the field; empty text is left to "required"', () => {
     assert.equal(dateFieldProblem('', 'Data'), '');
     assert.equal(dateFieldProblem('05/12/2026', 'Data'), '');
-    assert.equal(dateFieldProblem('31/02/2025', 'Data do Crédito'),
-      'Data inválida em "Data do Crédito": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.');
+    assert.equal(
+      dateFieldProblem('31/02/2025', 'Data do Crédito'),
+      'Data inválida em "Data do Crédito": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.',
+    );
   });
 });
 
@@ -94,8 +113,10 @@ describe('a date field in a form', () => {
     type(field, '31/02/2025');
     assert.equal(field.value, '');
     assert.equal(field.validity.valid, false);
-    assert.equal(refusalMessageFor(field),
-      'Data inválida em "Data do Pagamento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.');
+    assert.equal(
+      refusalMessageFor(field),
+      'Data inválida em "Data do Pagamento": use dia/mês/ano (DD/MM/AAAA), ex.: 05/12/2026.',
+    );
     type(field, '28/02/2025');
     assert.equal(field.validity.valid, true);
     assert.equal(field.value, '2025-02-28');

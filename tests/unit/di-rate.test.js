@@ -8,9 +8,7 @@ import { createServer } from 'node:http';
 import { IDBFactory, IDBDatabase } from 'fake-indexeddb';
 import * as state from '../../src/js/data/state.js';
 import { saveDIRate, getDIRate } from '../../src/js/services/databaseService.js';
-import {
-  fetchDIRate, rateFromResponseBody, usableCachedRate, INVALID_FORMAT_MESSAGE,
-} from '../../src/js/data/diRate.js';
+import { fetchDIRate, rateFromResponseBody, usableCachedRate, INVALID_FORMAT_MESSAGE } from '../../src/js/data/diRate.js';
 
 const CACHED = { value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' };
 
@@ -27,7 +25,8 @@ describe('reading an answer and the cache', () => {
       [null, null],
     ];
     for (const [body, rate] of CASES) {
-      if (rate === null) assert.throws(() => rateFromResponseBody(body), { message: INVALID_FORMAT_MESSAGE }, JSON.stringify(body));
+      if (rate === null)
+        assert.throws(() => rateFromResponseBody(body), { message: INVALID_FORMAT_MESSAGE }, JSON.stringify(body));
       else assert.equal(rateFromResponseBody(body), rate);
     }
   });

@@ -18,11 +18,19 @@ import { confirmDeleteTransactionHandler } from '../../src/js/data/transactions.
 import { toggleInstallmentPayment } from '../../src/js/data/installmentManager.js';
 import { deleteDebt } from '../../src/js/data/debtForm.js';
 import {
-  PAYMENT_MESSAGES, amortizationPlan, anticipationFigures, lastPendingInstallments, monthsAhead,
+  PAYMENT_MESSAGES,
+  amortizationPlan,
+  anticipationFigures,
+  lastPendingInstallments,
+  monthsAhead,
 } from '../../src/js/data/earlyPayment.js';
 import {
-  openAnticipatePaymentModal, handleCalculateAnticipation, confirmAndRegisterAnticipation, openAmortizationModal,
-  handleConfirmAmortization, setupDebtPaymentListeners,
+  openAnticipatePaymentModal,
+  handleCalculateAnticipation,
+  confirmAndRegisterAnticipation,
+  openAmortizationModal,
+  handleConfirmAmortization,
+  setupDebtPaymentListeners,
 } from '../../src/js/data/debtPayments.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -31,27 +39,46 @@ import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-er
 const NOW = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
-const installment = (n, date, amount = 100, paymentStatus = 'Pendente') =>
-  ({ id: `i${n}`, debtId: 'd1', isFromInstallment: true, installmentNumber: n, date, amount, paymentStatus, creditCardId: 'cc-1', description: `Celular (${n}/6)` });
+const installment = (n, date, amount = 100, paymentStatus = 'Pendente') => ({
+  id: `i${n}`,
+  debtId: 'd1',
+  isFromInstallment: true,
+  installmentNumber: n,
+  date,
+  amount,
+  paymentStatus,
+  creditCardId: 'cc-1',
+  description: `Celular (${n}/6)`,
+});
 
 describe('figures', () => {
   test('early payment: present value month by month, from the last pending installment backwards', () => {
     const three = [installment(1, '2025-06-10'), installment(2, '2025-07-10'), installment(3, '2025-08-01')];
     const figures = anticipationFigures(three, 3, 1, TODAY);
     assert.ok(Math.abs(figures.final - (100 / 1.01 + 100 / 1.01 ** 2 + 100 / 1.01 ** 3)) < 1e-9);
-    assert.equal(Math.round(figures.final * 100) / 100, 294.10);
+    assert.equal(Math.round(figures.final * 100) / 100, 294.1);
     assert.equal(figures.nominal, 300);
-    assert.equal(Math.round(figures.discount * 100) / 100, 5.90);
+    assert.equal(Math.round(figures.discount * 100) / 100, 5.9);
 
     const dueNowOrLate = [installment(1, '2025-03-01'), installment(2, '2025-05-31')];
     assert.equal(anticipationFigures(dueNowOrLate, 2, 5, TODAY).final, 200, 'due this month or overdue: full amount');
 
     const five = [1, 2, 3, 4, 5].map((n) => installment(n, `2025-0${n + 4}-10`, 100, n === 1 ? 'Pago' : 'Pendente'));
-    assert.deepEqual(lastPendingInstallments(five, 2).map((entry) => entry.id), ['i4', 'i5']);
-    assert.deepEqual(lastPendingInstallments(five, 9).map((entry) => entry.id), ['i2', 'i3', 'i4', 'i5']);
+    assert.deepEqual(
+      lastPendingInstallments(five, 2).map((entry) => entry.id),
+      ['i4', 'i5'],
+    );
+    assert.deepEqual(
+      lastPendingInstallments(five, 9).map((entry) => entry.id),
+      ['i2', 'i3', 'i4', 'i5'],
+    );
 
-    for (const rate of [0, -1, Number.NaN]) assert.deepEqual(anticipationFigures(three, 1, rate, TODAY), { refusal: 'Insira uma taxa de juros válida.' });
-    assert.deepEqual([['2025-05-01'], ['2026-01-31'], ['2024-12-31']].map(([date]) => monthsAhead(date, TODAY)), [0, 8, 0]);
+    for (const rate of [0, -1, Number.NaN])
+      assert.deepEqual(anticipationFigures(three, 1, rate, TODAY), { refusal: 'Insira uma taxa de juros válida.' });
+    assert.deepEqual(
+      [['2025-05-01'], ['2026-01-31'], ['2024-12-31']].map(([date]) => monthsAhead(date, TODAY)),
+      [0, 8, 0],
+    );
   });
 
   test('amortization: what remains spread evenly; the whole balance accepted; a cent above refused', () => {
@@ -66,20 +93,32 @@ describe('figures', () => {
     ];
     for (const [amount, amortized, newAmounts] of CASES) {
       const plan = amortizationPlan(debt, withPaid, amount);
-      assert.deepEqual({ amount: plan.amount, newAmounts: plan.newAmounts, newInstallmentAmount: plan.newInstallmentAmount, pendingCount: plan.pending.length },
-        { amount: amortized, newAmounts, newInstallmentAmount: newAmounts[0], pendingCount: 6 }, String(amount));
+      assert.deepEqual(
+        {
+          amount: plan.amount,
+          newAmounts: plan.newAmounts,
+          newInstallmentAmount: plan.newInstallmentAmount,
+          pendingCount: plan.pending.length,
+        },
+        { amount: amortized, newAmounts, newInstallmentAmount: newAmounts[0], pendingCount: 6 },
+        String(amount),
+      );
     }
-    assert.deepEqual(amortizationPlan(debt, six, 600.01), { refusal: 'O valor R$\u00a0600,01 é maior que o saldo devedor (R$\u00a0600,00).' });
+    assert.deepEqual(amortizationPlan(debt, six, 600.01), {
+      refusal: 'O valor R$\u00a0600,01 é maior que o saldo devedor (R$\u00a0600,00).',
+    });
     // The balance is what the pending installments add up to, not their count times one of
     // them: 1000 in 3 (333,33 + 333,33 + 333,34) can be amortized by 1000,00 but not 1000,01.
     const thirds = [333.33, 333.33, 333.34].map((amount, index) => installment(index + 1, '2025-06-10', amount));
     assert.deepEqual(amortizationPlan({ installmentAmount: 333.33 }, thirds, 1000).newAmounts, [0, 0, 0]);
-    assert.deepEqual(amortizationPlan({ installmentAmount: 333.33 }, thirds, 1000.01),
-      { refusal: 'O valor R$\u00a01.000,01 é maior que o saldo devedor (R$\u00a01.000,00).' });
+    assert.deepEqual(amortizationPlan({ installmentAmount: 333.33 }, thirds, 1000.01), {
+      refusal: 'O valor R$\u00a01.000,01 é maior que o saldo devedor (R$\u00a01.000,00).',
+    });
     // Older data with unrounded installments (1000 / 3 each) still sums to 1000,00.
     const unrounded = [1, 2, 3].map((n) => installment(n, '2025-06-10', 1000 / 3));
     assert.deepEqual(amortizationPlan({ installmentAmount: 1000 / 3 }, unrounded, 100).newAmounts, [300, 300, 300]);
-    for (const amount of [0, -5, Number.NaN]) assert.deepEqual(amortizationPlan(debt, six, amount), { refusal: PAYMENT_MESSAGES.amountNotPositive });
+    for (const amount of [0, -5, Number.NaN])
+      assert.deepEqual(amortizationPlan(debt, six, amount), { refusal: PAYMENT_MESSAGES.amountNotPositive });
   });
 });
 
@@ -89,17 +128,32 @@ describe('figures', () => {
 function stateWithDebt() {
   const data = {
     settings: {
-      currentYear: 2025, accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 }],
+      currentYear: 2025,
+      accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 }],
       creditCards: [{ id: 'cc-1', name: 'Nubank', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 5000 }],
-      debts: [{
-        id: 'd1', description: 'Celular <b>Novo</b>', totalAmount: 600, totalInstallments: 6, installmentAmount: 100, purchaseDate: '2025-04-01',
-        closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: 'cc-1',
-      }],
-      categories: { income: [], expense: ['Compras Parceladas'] }, recurringExpenses: [],
+      debts: [
+        {
+          id: 'd1',
+          description: 'Celular <b>Novo</b>',
+          totalAmount: 600,
+          totalInstallments: 6,
+          installmentAmount: 100,
+          purchaseDate: '2025-04-01',
+          closingDay: 5,
+          dueDay: 10,
+          category: 'Compras Parceladas',
+          interestType: 'none',
+          interestRate: 0,
+          creditCardId: 'cc-1',
+        },
+      ],
+      categories: { income: [], expense: ['Compras Parceladas'] },
+      recurringExpenses: [],
     },
     2025: emptyYear(),
   };
-  for (let n = 1; n <= 6; n += 1) data[2025][months[n + 3]].expenses.push(installment(n, `2025-${String(n + 4).padStart(2, '0')}-10`));
+  for (let n = 1; n <= 6; n += 1)
+    data[2025][months[n + 3]].expenses.push(installment(n, `2025-${String(n + 4).padStart(2, '0')}-10`));
   return data;
 }
 
@@ -118,7 +172,10 @@ beforeEach((t) => {
 const statusText = () => ui.statusBar.textContent;
 const isShown = (element) => element.style.display === 'flex';
 const visible = (element) => !element.classList.contains('hidden');
-const statuses = () => getAllInstallmentsForDebt('d1').map((entry) => (entry.paymentStatus === 'Pendente' ? '-' : 'P')).join('');
+const statuses = () =>
+  getAllInstallmentsForDebt('d1')
+    .map((entry) => (entry.paymentStatus === 'Pendente' ? '-' : 'P'))
+    .join('');
 const change = (element, value, eventName) => {
   element.value = value;
   element.dispatchEvent(new Event(eventName));
@@ -130,8 +187,10 @@ describe('early payment window', () => {
     openAnticipatePaymentModal('d1');
     assert.ok(isShown(ui.anticipatePaymentModalEl));
     assert.equal(ui.anticipateDebtTitle.textContent, 'Celular <b>Novo</b>');
-    assert.deepEqual([...ui.anticipateNumInstallments.options].map((option) => option.textContent),
-      ['1 parcela', '2 parcelas', '3 parcelas', '4 parcelas', '5 parcelas', '6 parcelas']);
+    assert.deepEqual(
+      [...ui.anticipateNumInstallments.options].map((option) => option.textContent),
+      ['1 parcela', '2 parcelas', '3 parcelas', '4 parcelas', '5 parcelas', '6 parcelas'],
+    );
     assert.equal(ui.anticipateNumInstallments.value, '6');
     assert.ok(!visible(ui.anticipateResultContainer) && !visible(ui.confirmAnticipationButton));
 
@@ -181,15 +240,31 @@ describe('early payment window', () => {
     change(ui.anticipateAccount, 'acc-1', 'change');
     await confirmAndRegisterAnticipation();
     assert.equal(statusText(), 'Antecipação registrada com sucesso!');
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.paymentStatus), ['Pendente', 'Pendente', 'Pendente', 'Pago', 'Pago', 'Pago']);
-    assert.ok(getAllInstallmentsForDebt('d1').every((entry) => !('accountId' in entry)), 'the money leaves once, through the entry');
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => entry.paymentStatus),
+      ['Pendente', 'Pendente', 'Pendente', 'Pago', 'Pago', 'Pago'],
+    );
+    assert.ok(
+      getAllInstallmentsForDebt('d1').every((entry) => !('accountId' in entry)),
+      'the money leaves once, through the entry',
+    );
     const [entry] = state.appData[2025].Maio.expenses.filter((expense) => !expense.isFromInstallment);
     // 97,0590 + 96,0980 + 95,1466 = 288,3036: 288,30 leaves the account.
-    assert.deepEqual({ ...entry, id: 'x' }, {
-      id: 'x', description: 'Antecipação 3 parcela(s) - Celular <b>Novo</b>', amount: 288.30, date: TODAY,
-      category: 'Compras Parceladas', paymentStatus: 'Pago', accountId: 'acc-1', isFromInstallment: false, isRecurring: false,
-    });
-    assert.equal(calculateAccountBalance('acc-1'), 711.70);
+    assert.deepEqual(
+      { ...entry, id: 'x' },
+      {
+        id: 'x',
+        description: 'Antecipação 3 parcela(s) - Celular <b>Novo</b>',
+        amount: 288.3,
+        date: TODAY,
+        category: 'Compras Parceladas',
+        paymentStatus: 'Pago',
+        accountId: 'acc-1',
+        isFromInstallment: false,
+        isRecurring: false,
+      },
+    );
+    assert.equal(calculateAccountBalance('acc-1'), 711.7);
     assert.equal(usedCardLimit(state.appData, 'cc-1'), 300, 'the settled installments give the limit back');
     assert.ok(!isShown(ui.anticipatePaymentModalEl) && !isShown(ui.installmentManagerModalEl));
     assert.equal((await loadAppData())[2025].Outubro.expenses[0].paymentStatus, 'Pago');
@@ -207,14 +282,16 @@ describe('early payment window', () => {
 
   test('the installments an early payment settled come back only with its deletion, which returns the money', async () => {
     const entry = await anticipateLastThree();
-    assert.equal(calculateAccountBalance('acc-1'), 711.70);
+    assert.equal(calculateAccountBalance('acc-1'), 711.7);
     await toggleInstallmentPayment('i6', 'd1', 'isUnpay');
     assert.equal(statusText(), 'Esta parcela foi quitada por uma antecipação: para desfazer, exclua a antecipação.');
     assert.equal(statuses(), '---PPP');
 
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
-    assert.equal(ui.confirmationMessage.textContent,
-      'Tem certeza que deseja excluir esta antecipação?Atenção: as 3 parcelas quitadas por ela voltarão a ficar pendentes.');
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir esta antecipação?Atenção: as 3 parcelas quitadas por ela voltarão a ficar pendentes.',
+    );
     await state.currentConfirmAction();
     assert.equal(statusText(), 'Antecipação excluída: as parcelas quitadas por ela voltaram a ficar pendentes.');
     assert.deepEqual(state.appData, stateWithDebt(), 'as before the early payment, markers included');
@@ -226,8 +303,11 @@ describe('early payment window', () => {
     const entry = await anticipateLastThree();
     await deleteDebt('d1');
     const left = months.flatMap((name) => state.appData[2025][name].expenses);
-    assert.deepEqual(left.map((expense) => expense.id), [entry.id]);
-    assert.equal(calculateAccountBalance('acc-1'), 711.70);
+    assert.deepEqual(
+      left.map((expense) => expense.id),
+      [entry.id],
+    );
+    assert.equal(calculateAccountBalance('acc-1'), 711.7);
   });
 
   test('a debt with nothing pending does not open the window', () => {
@@ -250,8 +330,14 @@ describe('amortization window', () => {
     getAllInstallmentsForDebt('d1')[0].paymentStatus = 'Pago';
     openAmortizationModal('d1');
     assert.ok(isShown(ui.amortizationModalEl));
-    assert.equal(ui.amortizationDebtInfo.textContent.replace(/\u00a0/g, ' '), 'Celular <b>Novo</b>Saldo devedor: R$ 500,00 (5 parcelas).');
-    assert.deepEqual([...ui.amortizationAccount.options].map((option) => option.textContent), ['Selecione uma conta...', 'Banco']);
+    assert.equal(
+      ui.amortizationDebtInfo.textContent.replace(/\u00a0/g, ' '),
+      'Celular <b>Novo</b>Saldo devedor: R$ 500,00 (5 parcelas).',
+    );
+    assert.deepEqual(
+      [...ui.amortizationAccount.options].map((option) => option.textContent),
+      ['Selecione uma conta...', 'Banco'],
+    );
     getAllInstallmentsForDebt('d1')[0].paymentStatus = 'Pendente';
 
     const REFUSED = [
@@ -270,34 +356,62 @@ describe('amortization window', () => {
     await amortize('300,00');
     assert.equal(statusText(), 'Amortização registrada e parcelas recalculadas!');
     assert.ok(!isShown(ui.amortizationModalEl));
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.amount), [50, 50, 50, 50, 50, 50]);
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => entry.amount),
+      [50, 50, 50, 50, 50, 50],
+    );
     const debt = state.appData.settings.debts[0];
     assert.equal(debt.installmentAmount, 50);
     assert.equal(calculateAccountBalance('acc-1'), 700);
     const [entry] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
-    assert.deepEqual({ ...entry, id: 'x' }, {
-      id: 'x', description: 'Amortização: "Celular <b>Novo</b>"', amount: 300, date: TODAY, category: 'Compras Parceladas',
-      paymentStatus: 'Pago', accountId: 'acc-1', debtId: 'd1', isAmortization: true,
-    });
-    assert.deepEqual(debt.amortizationHistory, [{
-      expenseId: entry.id, amount: 300, date: TODAY, previousInstallmentAmount: 100,
-      affectedInstallments: [1, 2, 3, 4, 5, 6].map((n) => ({ id: `i${n}`, amount: 100 })), settledInstallmentIds: [],
-    }]);
+    assert.deepEqual(
+      { ...entry, id: 'x' },
+      {
+        id: 'x',
+        description: 'Amortização: "Celular <b>Novo</b>"',
+        amount: 300,
+        date: TODAY,
+        category: 'Compras Parceladas',
+        paymentStatus: 'Pago',
+        accountId: 'acc-1',
+        debtId: 'd1',
+        isAmortization: true,
+      },
+    );
+    assert.deepEqual(debt.amortizationHistory, [
+      {
+        expenseId: entry.id,
+        amount: 300,
+        date: TODAY,
+        previousInstallmentAmount: 100,
+        affectedInstallments: [1, 2, 3, 4, 5, 6].map((n) => ({ id: `i${n}`, amount: 100 })),
+        settledInstallmentIds: [],
+      },
+    ]);
     assert.deepEqual((await loadAppData()).settings.debts[0].amortizationHistory, debt.amortizationHistory);
 
     // The whole remaining balance settles the debt: nothing is left pending, not even at R$ 0,00.
     await amortize('300,00');
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus}`), Array(6).fill('0 Pago'));
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus}`),
+      Array(6).fill('0 Pago'),
+    );
     assert.equal(calculateAccountBalance('acc-1'), 400);
     const [, second] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
-    assert.ok(getAllInstallmentsForDebt('d1').every((entry) => entry.settledByAmortization === second.id && !('accountId' in entry)));
+    assert.ok(
+      getAllInstallmentsForDebt('d1').every((entry) => entry.settledByAmortization === second.id && !('accountId' in entry)),
+    );
 
     // Deleting that amortization brings the six back, pending at 50.
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, second.id);
     await state.currentConfirmAction();
     assert.equal(statusText(), 'Amortização estornada e parcelas restauradas.');
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => `${entry.amount} ${entry.paymentStatus} ${'settledByAmortization' in entry}`),
-      Array(6).fill('50 Pendente false'));
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map(
+        (entry) => `${entry.amount} ${entry.paymentStatus} ${'settledByAmortization' in entry}`,
+      ),
+      Array(6).fill('50 Pendente false'),
+    );
     assert.equal(calculateAccountBalance('acc-1'), 700);
   });
 
@@ -307,24 +421,33 @@ describe('amortization window', () => {
     await deleteDebt('d1');
     assert.equal(calculateAccountBalance('acc-1'), 400);
     const left = months.flatMap((name) => state.appData[2025][name].expenses);
-    assert.deepEqual(left.map((entry) => `${entry.description} ${entry.amount} ${entry.accountId} ${entry.debtId} ${entry.isAmortization}`),
-      ['Amortização: "Celular <b>Novo</b>" 600 acc-1 undefined undefined']);
+    assert.deepEqual(
+      left.map((entry) => `${entry.description} ${entry.amount} ${entry.accountId} ${entry.debtId} ${entry.isAmortization}`),
+      ['Amortização: "Celular <b>Novo</b>" 600 acc-1 undefined undefined'],
+    );
   });
 
   test('an amortization whose lowered installments were paid since cannot be deleted until they are unpaid', async () => {
     await amortize('300,00');
     const [entry] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
-    for (const paid of getAllInstallmentsForDebt('d1').slice(0, 2)) Object.assign(paid, { paymentStatus: 'Pago', accountId: 'acc-1' });
+    for (const paid of getAllInstallmentsForDebt('d1').slice(0, 2))
+      Object.assign(paid, { paymentStatus: 'Pago', accountId: 'acc-1' });
     const before = structuredClone(state.appData);
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
     await state.currentConfirmAction();
-    assert.equal(statusText(), 'Não é possível excluir esta amortização: as parcelas 1 e 2, reduzidas por ela, já foram pagas. Desfaça esses pagamentos antes de excluí-la.');
+    assert.equal(
+      statusText(),
+      'Não é possível excluir esta amortização: as parcelas 1 e 2, reduzidas por ela, já foram pagas. Desfaça esses pagamentos antes de excluí-la.',
+    );
     assert.deepEqual(state.appData, before, 'nothing changes: the paid ones keep their 50');
 
     getAllInstallmentsForDebt('d1')[1].paymentStatus = 'Pendente';
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, entry.id);
     await state.currentConfirmAction();
-    assert.equal(statusText(), 'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.');
+    assert.equal(
+      statusText(),
+      'Não é possível excluir esta amortização: a parcela 1, reduzida por ela, já foi paga. Desfaça esse pagamento antes de excluí-la.',
+    );
   });
 
   test('a failed save takes the amortization back; deleting amortizations reverses them newest first only', async (t) => {
@@ -339,7 +462,10 @@ describe('amortization window', () => {
     globalThis.indexedDB = new IDBFactory();
     await handleConfirmAmortization();
     await amortize('60,00'); // 300 left over 6 -> 40 each
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.amount), [40, 40, 40, 40, 40, 40]);
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => entry.amount),
+      [40, 40, 40, 40, 40, 40],
+    );
     const [older, newer] = state.appData[2025].Maio.expenses.filter((expense) => expense.isAmortization);
 
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, older.id);
@@ -350,10 +476,16 @@ describe('amortization window', () => {
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, newer.id);
     await state.currentConfirmAction();
     assert.equal(statusText(), 'Amortização estornada e parcelas restauradas.');
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.amount), [50, 50, 50, 50, 50, 50]);
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => entry.amount),
+      [50, 50, 50, 50, 50, 50],
+    );
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, older.id);
     await state.currentConfirmAction();
-    assert.deepEqual(getAllInstallmentsForDebt('d1').map((entry) => entry.amount), [100, 100, 100, 100, 100, 100]);
+    assert.deepEqual(
+      getAllInstallmentsForDebt('d1').map((entry) => entry.amount),
+      [100, 100, 100, 100, 100, 100],
+    );
     assert.equal(state.appData.settings.debts[0].installmentAmount, 100);
     assert.deepEqual(state.appData.settings.debts[0].amortizationHistory, []);
     assert.equal(calculateAccountBalance('acc-1'), 1000);

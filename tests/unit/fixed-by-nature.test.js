@@ -4,13 +4,28 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FIXED_BY_NATURE_CATEGORIES, untypedFixedByNature } from '../../src/js/data/fixedByNature.js';
-import { buildDefaultState, CURRENT_DATA_VERSION, DEFAULT_EXPENSE_CATEGORIES, fillMissingSettings } from '../../src/js/data/stateLayout.js';
+import {
+  buildDefaultState,
+  CURRENT_DATA_VERSION,
+  DEFAULT_EXPENSE_CATEGORIES,
+  fillMissingSettings,
+} from '../../src/js/data/stateLayout.js';
 
 test('the categories fixed by nature are default expense categories; a new ledger types them "fixed"', () => {
-  assert.deepEqual(FIXED_BY_NATURE_CATEGORIES.filter((name) => !DEFAULT_EXPENSE_CATEGORIES.includes(name)), []);
+  assert.deepEqual(
+    FIXED_BY_NATURE_CATEGORIES.filter((name) => !DEFAULT_EXPENSE_CATEGORIES.includes(name)),
+    [],
+  );
   const { settings } = buildDefaultState(new Date(2027, 0, 4));
   assert.deepEqual(settings.categoryTypes, {
-    Moradia: 'fixed', Educação: 'fixed', Água: 'fixed', Luz: 'fixed', Gás: 'fixed', Internet: 'fixed', Celular: 'fixed', Streaming: 'fixed',
+    Moradia: 'fixed',
+    Educação: 'fixed',
+    Água: 'fixed',
+    Luz: 'fixed',
+    Gás: 'fixed',
+    Internet: 'fixed',
+    Celular: 'fixed',
+    Streaming: 'fixed',
   });
   assert.equal(settings.dataVersion, CURRENT_DATA_VERSION);
 });
@@ -37,5 +52,14 @@ test('a stored ledger gets them typed when it is prepared, once, over no choice 
   // A ledger without a map of types or lists gets the defaults, typed.
   const bare = {};
   fillMissingSettings(bare);
-  assert.deepEqual(Object.keys(bare.categoryTypes), ['Moradia', 'Educação', 'Água', 'Luz', 'Gás', 'Internet', 'Celular', 'Streaming']);
+  assert.deepEqual(Object.keys(bare.categoryTypes), [
+    'Moradia',
+    'Educação',
+    'Água',
+    'Luz',
+    'Gás',
+    'Internet',
+    'Celular',
+    'Streaming',
+  ]);
 });

@@ -21,8 +21,10 @@ test('each setting becomes its address, or null when it is not usable', () => {
     [{ updateUrl: 'exemplo.test' }, {}],
     [{ supportFormUrl: 'https://exemplo.test/suporte?x=1' }, { form: 'https://exemplo.test/suporte?x=1' }],
     [{ supportFormUrl: 'file:///etc/passwd' }, {}],
-    [{ supportWhatsapp: '+55 (11) 98765-4321' },
-      { whatsapp: 'https://wa.me/5511987654321?text=Ol%C3%A1!%20Preciso%20de%20ajuda%20com%20o%20Veyra.' }],
+    [
+      { supportWhatsapp: '+55 (11) 98765-4321' },
+      { whatsapp: 'https://wa.me/5511987654321?text=Ol%C3%A1!%20Preciso%20de%20ajuda%20com%20o%20Veyra.' },
+    ],
     [{ supportWhatsapp: '1234' }, {}],
     [{ supportWhatsapp: '55119876abc' }, {}],
     [{ supportEmail: 'ajuda@exemplo.test' }, { email: 'mailto:ajuda@exemplo.test' }],

@@ -3,7 +3,11 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import {
-  usedIconClasses, pageSources, subsetStylesheet, unknownIconClasses, mappedCodePoints,
+  usedIconClasses,
+  pageSources,
+  subsetStylesheet,
+  unknownIconClasses,
+  mappedCodePoints,
 } from '../../host/tools/icon-subset.mjs';
 
 const repo = fileURLToPath(new URL('../../', import.meta.url));
@@ -14,8 +18,8 @@ test('the used icon names are the fa- class names written in markup and scripts'
     ['<i class="fas fa-wallet mr-2"></i>', ['fa-wallet']],
     ["icon.className = `fas ${open ? 'fa-chevron-down' : 'fa-chevron-right'}`;", ['fa-chevron-down', 'fa-chevron-right']],
     ["createIcon('fa-solid fa-spinner fa-spin')", ['fa-solid', 'fa-spinner', 'fa-spin']],
-    ['.icon { --fa-width: auto; }', []],            // a custom property, not a class
-    ['sofa-bed, extra-fa-thing', []],               // inside longer words
+    ['.icon { --fa-width: auto; }', []], // a custom property, not a class
+    ['sofa-bed, extra-fa-thing', []], // inside longer words
   ];
   for (const [text, expected] of cases) assert.deepEqual([...usedIconClasses([text])].sort(), expected.sort(), text);
 });
@@ -45,18 +49,36 @@ test('the subset style sheet keeps the base rules and only what the used names n
   const used = new Set(['fa-solid', 'fa-edit', 'fa-plus', 'fa-spin']);
   const { stylesheet, codePoints } = subsetStylesheet(SHEET, used);
   const kept = [
-    '.fa,.fa-solid,.fab,.fas{', ':is(.fas,.fab,.fa-solid,.fa):before{', '.fa-spin{animation-name:fa-spin',
-    '@keyframes fa-spin{', '.fa-plus{--fa:"\\+"}', '.fa-edit{--fa:"\\f044"}', ':host,:root{',
+    '.fa,.fa-solid,.fab,.fas{',
+    ':is(.fas,.fab,.fa-solid,.fa):before{',
+    '.fa-spin{animation-name:fa-spin',
+    '@keyframes fa-spin{',
+    '.fa-plus{--fa:"\\+"}',
+    '.fa-edit{--fa:"\\f044"}',
+    ':host,:root{',
     'font-family:"Font Awesome 7 Free";font-weight:900',
   ];
   for (const part of kept) assert.ok(stylesheet.includes(part), `keeps ${part}`);
-  const dropped = ['fa-pen-to-square', 'fa-wallet', 'fa-whatsapp', 'fa-beat', 'fa-ul', 'fa-flip', 'Font Awesome 5', 'FontAwesome', 'licence'];
+  const dropped = [
+    'fa-pen-to-square',
+    'fa-wallet',
+    'fa-whatsapp',
+    'fa-beat',
+    'fa-ul',
+    'fa-flip',
+    'Font Awesome 5',
+    'FontAwesome',
+    'licence',
+  ];
   for (const part of dropped) assert.ok(!stylesheet.includes(part), `drops ${part}`);
   assert.deepEqual([...codePoints].sort(), ['+'.codePointAt(0), 0xf044].sort());
 });
 
 test('names the package does not define are reported', () => {
-  assert.deepEqual(unknownIconClasses(new Set(['fa-edit', 'fa-spin', 'fa-walet', 'fa-nothing']), SHEET), ['fa-nothing', 'fa-walet']);
+  assert.deepEqual(unknownIconClasses(new Set(['fa-edit', 'fa-spin', 'fa-walet', 'fa-nothing']), SHEET), [
+    'fa-nothing',
+    'fa-walet',
+  ]);
   assert.deepEqual(unknownIconClasses(new Set(['fa-edit', 'fa-flip-vertical']), SHEET), []);
 });
 
@@ -89,7 +111,10 @@ function fontWithCmap(segments) {
   const font = new Uint8Array(12 + 16 + cmap.byteLength);
   const head = new DataView(font.buffer);
   head.setUint16(4, 1);
-  font.set([...'cmap'].map((c) => c.charCodeAt(0)), 12);
+  font.set(
+    [...'cmap'].map((c) => c.charCodeAt(0)),
+    12,
+  );
   head.setUint32(12 + 8, 28);
   head.setUint32(12 + 12, cmap.byteLength);
   font.set(new Uint8Array(cmap.buffer), 28);
@@ -97,8 +122,14 @@ function fontWithCmap(segments) {
 }
 
 test('the code points a font maps are read from its cmap table', () => {
-  const font = fontWithCmap([{ start: 0x2b, end: 0x2b, delta: 1 - 0x2b }, { start: 0xf044, end: 0xf046, delta: 2 - 0xf044 }]);
-  assert.deepEqual([...mappedCodePoints(font)].sort((a, b) => a - b), [0x2b, 0xf044, 0xf045, 0xf046]);
+  const font = fontWithCmap([
+    { start: 0x2b, end: 0x2b, delta: 1 - 0x2b },
+    { start: 0xf044, end: 0xf046, delta: 2 - 0xf044 },
+  ]);
+  assert.deepEqual(
+    [...mappedCodePoints(font)].sort((a, b) => a - b),
+    [0x2b, 0xf044, 0xf045, 0xf046],
+  );
   // A segment mapping to glyph 0 (.notdef) maps nothing.
   assert.deepEqual([...mappedCodePoints(fontWithCmap([{ start: 0x41, end: 0x41, delta: -0x41 }]))], []);
 });

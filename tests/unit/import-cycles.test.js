@@ -68,15 +68,20 @@ test('static imports are read from every form of the statement; run-time imports
     'import {',
     '  one,',
     '  two,',
-    "} from \"./multi-line.js\";",
+    '} from "./multi-line.js";',
     "export { three } from './re-exported.js';",
     "export * from './all.js';",
     "const later = await import('./dynamic.js');",
     "// a comment that says import x from './commented.js' mid-line",
-    "const text = 'import y from \"./in-a-string.js\"';",
+    'const text = \'import y from "./in-a-string.js"\';',
   ].join('\n');
-  assert.deepEqual(staticImportsOf(source),
-    ['./first.js', '../ui/uiElements.js', './multi-line.js', './re-exported.js', './all.js']);
+  assert.deepEqual(staticImportsOf(source), [
+    './first.js',
+    '../ui/uiElements.js',
+    './multi-line.js',
+    './re-exported.js',
+    './all.js',
+  ]);
 });
 
 test('cycles are found and named, however long; a graph without one gives none', () => {
@@ -84,8 +89,19 @@ test('cycles are found and named, however long; a graph without one gives none',
     { name: 'no cycle (a shared import is not one)', edges: { a: ['b', 'c'], b: ['c'], c: [] }, cycles: [] },
     { name: 'two modules', edges: { a: ['b'], b: ['a'] }, cycles: [['a', 'b', 'a']] },
     { name: 'a module importing itself', edges: { a: ['a'] }, cycles: [['a', 'a']] },
-    { name: 'three modules behind an entry', edges: { main: ['x'], x: ['y'], y: ['z'], z: ['x'] }, cycles: [['x', 'y', 'z', 'x']] },
-    { name: 'two separate cycles', edges: { a: ['b'], b: ['a'], c: ['d'], d: ['c'] }, cycles: [['a', 'b', 'a'], ['c', 'd', 'c']] },
+    {
+      name: 'three modules behind an entry',
+      edges: { main: ['x'], x: ['y'], y: ['z'], z: ['x'] },
+      cycles: [['x', 'y', 'z', 'x']],
+    },
+    {
+      name: 'two separate cycles',
+      edges: { a: ['b'], b: ['a'], c: ['d'], d: ['c'] },
+      cycles: [
+        ['a', 'b', 'a'],
+        ['c', 'd', 'c'],
+      ],
+    },
   ];
   for (const { name, edges, cycles } of cases) {
     assert.deepEqual(findCycles(new Map(Object.entries(edges))), cycles, name);

@@ -4,8 +4,15 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  annualRateFor, daysBetween, incomeTaxRate, isProjectionBlocked, projectInvestment, rateBanner, sameDayNextYear,
-  savingsHint, displayDateOfTimestamp,
+  annualRateFor,
+  daysBetween,
+  incomeTaxRate,
+  isProjectionBlocked,
+  projectInvestment,
+  rateBanner,
+  sameDayNextYear,
+  savingsHint,
+  displayDateOfTimestamp,
 } from '../../src/js/data/investmentFigures.js';
 
 const close = (actual, expected, label) => assert.ok(Math.abs(actual - expected) < 1e-9, `${label}: ${actual} ≠ ${expected}`);
@@ -68,8 +75,13 @@ describe('projection with the regressive income tax', () => {
   });
 
   test('a rate of 0 keeps the value; a negative rate loses money and pays no tax', () => {
-    assert.deepEqual(projectInvestment({ startValue: 500, days: 200, annualRate: 0, type: 'cdi' }),
-      { projectedValue: 500, grossYield: 0, taxRate: 0.2, tax: 0, netValue: 500 });
+    assert.deepEqual(projectInvestment({ startValue: 500, days: 200, annualRate: 0, type: 'cdi' }), {
+      projectedValue: 500,
+      grossYield: 0,
+      taxRate: 0.2,
+      tax: 0,
+      netValue: 500,
+    });
     const loss = projectInvestment({ startValue: 1000, days: 365, annualRate: -0.1, type: 'prefixado' });
     close(loss.projectedValue, 900, 'projected');
     assert.equal(loss.tax, 0);
@@ -102,10 +114,14 @@ describe('banner and refusals by rate state', () => {
     const CASES = [
       [{ source: 'none', value: null, timestamp: null }, null],
       [{ source: 'live', value: 14.9, timestamp: '2025-05-20T12:00:00.000Z' }, null],
-      [{ source: 'cached', value: 14.9, timestamp: '2025-03-10T12:00:00.000Z' },
-        { kind: 'cached', text: 'Usando taxa DI de 10/03/2025 (cache). Conecte-se para dados mais recentes.' }],
-      [{ source: 'unavailable', value: null, timestamp: null },
-        { kind: 'unavailable', text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.' }],
+      [
+        { source: 'cached', value: 14.9, timestamp: '2025-03-10T12:00:00.000Z' },
+        { kind: 'cached', text: 'Usando taxa DI de 10/03/2025 (cache). Conecte-se para dados mais recentes.' },
+      ],
+      [
+        { source: 'unavailable', value: null, timestamp: null },
+        { kind: 'unavailable', text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.' },
+      ],
     ];
     for (const [rateState, banner] of CASES) assert.deepEqual(rateBanner(rateState), banner, rateState.source);
   });

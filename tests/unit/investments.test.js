@@ -11,8 +11,13 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
-  renderInvestmentLab, runProjection, handleSaveInvestmentParams, toggleRateInputVisibility, LAB_MESSAGES,
-  buildInvestmentParameters, openInvestmentParamsModal,
+  renderInvestmentLab,
+  runProjection,
+  handleSaveInvestmentParams,
+  toggleRateInputVisibility,
+  LAB_MESSAGES,
+  buildInvestmentParameters,
+  openInvestmentParamsModal,
 } from '../../src/js/data/investments.js';
 import { RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE } from '../../src/js/data/investmentFigures.js';
 import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
@@ -35,14 +40,38 @@ const OVERDRAWN = { id: 'acc-4', name: 'Reserva', type: 'savings', balance: -300
 function data({ accounts = [CHECKING, CDB, SAVINGS, OVERDRAWN], parameters = [], incomeCategories = ['Salário'] } = {}) {
   const year = Object.fromEntries(months.map((name) => [name, emptyMonth()]));
   year.Maio = {
-    income: [{ id: 'id-s', description: 'Salário', amount: 500, date: '2025-05-05', category: 'Salário', accountId: CHECKING.id, status: 'Recebido' }],
-    expenses: [{ id: 'id-a', description: 'Aluguel', amount: 350, date: '2025-05-06', category: 'Moradia', accountId: CHECKING.id, paymentStatus: 'Pago' }],
+    income: [
+      {
+        id: 'id-s',
+        description: 'Salário',
+        amount: 500,
+        date: '2025-05-05',
+        category: 'Salário',
+        accountId: CHECKING.id,
+        status: 'Recebido',
+      },
+    ],
+    expenses: [
+      {
+        id: 'id-a',
+        description: 'Aluguel',
+        amount: 350,
+        date: '2025-05-06',
+        category: 'Moradia',
+        accountId: CHECKING.id,
+        paymentStatus: 'Pago',
+      },
+    ],
     movements: [],
   };
   return {
     settings: {
-      currentYear: 2025, accounts: structuredClone(accounts), investmentParameters: structuredClone(parameters),
-      categories: { income: [...incomeCategories], expense: ['Moradia'] }, recurringExpenses: [], debts: [],
+      currentYear: 2025,
+      accounts: structuredClone(accounts),
+      investmentParameters: structuredClone(parameters),
+      categories: { income: [...incomeCategories], expense: ['Moradia'] },
+      recurringExpenses: [],
+      debts: [],
     },
     2025: year,
   };
@@ -58,7 +87,11 @@ beforeEach((t) => {
   for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
 });
 
-const plain = (text) => text.replace(/\u00A0/g, ' ').replace(/\s+/g, ' ').trim();
+const plain = (text) =>
+  text
+    .replace(/\u00A0/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
 const lab = (selector) => ui.cdbSimulatorContent.querySelector(selector);
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
 const isShown = (element) => element.style.display === 'flex';
@@ -76,28 +109,42 @@ function bannerOf() {
 }
 
 // The result block as lines; a figure's row reads "label value".
-const resultLines = () => [...lab('#projectionResultContainer').querySelectorAll('h3, .flex, p')].map((line) => plain(
-  line.classList.contains('flex') ? [...line.children].map((part) => part.textContent).join(' ') : line.textContent));
+const resultLines = () =>
+  [...lab('#projectionResultContainer').querySelectorAll('h3, .flex, p')].map((line) =>
+    plain(line.classList.contains('flex') ? [...line.children].map((part) => part.textContent).join(' ') : line.textContent),
+  );
 
 describe('the lab card', () => {
   test('banner by rate state above the savings and investment accounts, title replaced', () => {
     const CASES = [
       [{ source: 'none', value: null, timestamp: null }, null],
       [{ source: 'live', value: 14.9, timestamp: '2025-05-20T12:00:00.000Z' }, null],
-      [{ source: 'cached', value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' },
-        { kind: 'cached', text: 'Usando taxa DI de 10/03/2025 (cache). Conecte-se para dados mais recentes.' }],
-      [{ source: 'unavailable', value: null, timestamp: null },
-        { kind: 'unavailable', text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.' }],
+      [
+        { source: 'cached', value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' },
+        { kind: 'cached', text: 'Usando taxa DI de 10/03/2025 (cache). Conecte-se para dados mais recentes.' },
+      ],
+      [
+        { source: 'unavailable', value: null, timestamp: null },
+        { kind: 'unavailable', text: 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.' },
+      ],
     ];
     for (const [rateState, banner] of CASES) {
       state.setDIRateState(rateState);
       renderInvestmentLab();
       assert.deepEqual(bannerOf(), banner, rateState.source);
       const options = [...lab('#investmentAccountSelector').options].map((option) => [option.value, option.textContent]);
-      assert.deepEqual(options, [['', '-- Selecione --'], ['acc-2', 'CDB <i>Liquidez</i>'], ['acc-3', 'Poupança'], ['acc-4', 'Reserva']]);
+      assert.deepEqual(options, [
+        ['', '-- Selecione --'],
+        ['acc-2', 'CDB <i>Liquidez</i>'],
+        ['acc-3', 'Poupança'],
+        ['acc-4', 'Reserva'],
+      ]);
       assert.equal(lab('#configInvestmentBtn').classList.contains('hidden'), true);
     }
-    assert.equal(plain(document.querySelector('#cdb-simulator-accordion-trigger .card-title').textContent), 'Laboratório de Estratégia');
+    assert.equal(
+      plain(document.querySelector('#cdb-simulator-accordion-trigger .card-title').textContent),
+      'Laboratório de Estratégia',
+    );
     assert.equal(lab('i'), lab('[data-banner] i'), 'no markup from the names');
   });
 
@@ -116,7 +163,10 @@ describe('parameters and projection', () => {
     renderInvestmentLab();
     selectAccount(CDB.id);
     assert.equal(lab('#configInvestmentBtn').classList.contains('hidden'), false);
-    assert.match(plain(lab('#investmentLabWorkspace').textContent), /^Primeiro Passo!Clique na engrenagem ao lado para configurar/);
+    assert.match(
+      plain(lab('#investmentLabWorkspace').textContent),
+      /^Primeiro Passo!Clique na engrenagem ao lado para configurar/,
+    );
 
     lab('#configInvestmentBtn').click();
     assert.equal(isShown(ui.investmentParamsModalEl), true);
@@ -150,7 +200,14 @@ describe('parameters and projection', () => {
   });
 
   test('savings: no rate field, no tax; refused while the rate is unavailable, as a fixed rate is not', async () => {
-    state.setAppData(data({ parameters: [{ accountId: SAVINGS.id, type: 'poupanca', rate: 0 }, { accountId: CDB.id, type: 'prefixado', rate: 12 }] }));
+    state.setAppData(
+      data({
+        parameters: [
+          { accountId: SAVINGS.id, type: 'poupanca', rate: 0 },
+          { accountId: CDB.id, type: 'prefixado', rate: 12 },
+        ],
+      }),
+    );
     renderInvestmentLab();
     selectAccount(SAVINGS.id);
     lab('#configInvestmentBtn').click();
@@ -180,7 +237,15 @@ describe('parameters and projection', () => {
   });
 
   test('refusals: no date, no parameters, a date not in the future, an unknown type, a balance of zero or below', () => {
-    state.setAppData(data({ parameters: [{ accountId: CDB.id, type: 'cdi', rate: 100 }, { accountId: OVERDRAWN.id, type: 'cdi', rate: 100 }, { accountId: SAVINGS.id, type: 'acoes', rate: 10 }] }));
+    state.setAppData(
+      data({
+        parameters: [
+          { accountId: CDB.id, type: 'cdi', rate: 100 },
+          { accountId: OVERDRAWN.id, type: 'cdi', rate: 100 },
+          { accountId: SAVINGS.id, type: 'acoes', rate: 10 },
+        ],
+      }),
+    );
     renderInvestmentLab();
     const result = lab('#investmentLabWorkspace');
     const CASES = [
@@ -318,7 +383,8 @@ describe('yields', () => {
     ui.yieldAmount.value = amount;
     ui.yieldDate.value = date;
   };
-  const optionTexts = () => [...ui.yieldAccount.options].map((option) => `${option.textContent}${option.disabled ? ' (desativada)' : ''}`);
+  const optionTexts = () =>
+    [...ui.yieldAccount.options].map((option) => `${option.textContent}${option.disabled ? ' (desativada)' : ''}`);
 
   test('the window offers the accounts with yields enabled, dated today; with none it cannot save', () => {
     openYieldsModal();
@@ -343,10 +409,18 @@ describe('yields', () => {
     const stored = await loadAppData();
     const [entry] = stored['2026'].Fevereiro.income;
     assert.match(entry.id, /^id-\d+-[a-z0-9]+$/);
-    assert.deepEqual({ ...entry, id: 'id' }, {
-      id: 'id', description: 'Rendimento - CDB <i>Liquidez</i>', amount: 12.34, date: '2026-02-03',
-      category: 'Rendimentos', accountId: CDB.id, status: 'Recebido',
-    });
+    assert.deepEqual(
+      { ...entry, id: 'id' },
+      {
+        id: 'id',
+        description: 'Rendimento - CDB <i>Liquidez</i>',
+        amount: 12.34,
+        date: '2026-02-03',
+        category: 'Rendimentos',
+        accountId: CDB.id,
+        status: 'Recebido',
+      },
+    );
     assert.deepEqual(stored['2026'].Fevereiro.expenses, []);
     assert.deepEqual(stored.settings.categories.income, ['Salário', 'Rendimentos']);
     assert.equal(calculateAccountBalance(CDB.id), 1012.34);
@@ -388,7 +462,10 @@ describe('yields', () => {
     const consoleErrorsAre = expectConsoleErrors(t);
     await assert.rejects(submit(handleRegisterYield));
     consoleErrorsAre([UNSTORABLE_STATE], 'the failed save');
-    assert.deepEqual(state.appData['2025'].Maio.income.map((entry) => entry.id), ['id-s']);
+    assert.deepEqual(
+      state.appData['2025'].Maio.income.map((entry) => entry.id),
+      ['id-s'],
+    );
     assert.deepEqual(state.appData.settings.categories.income, ['Salário']);
     assert.equal(isShown(ui.yieldsModalEl), true);
     assert.equal(ui.yieldAmount.value, '7,50');

@@ -4,8 +4,17 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  escapeCsvCell, formatCsvAmount, buildMonthCsv, hasIncomeOrExpenses, monthReportFileName, backupFileName,
-  serializeBackup, isAcceptedBackup, findBackupProblem, completeImportedSettings, importedYearToShow,
+  escapeCsvCell,
+  formatCsvAmount,
+  buildMonthCsv,
+  hasIncomeOrExpenses,
+  monthReportFileName,
+  backupFileName,
+  serializeBackup,
+  isAcceptedBackup,
+  findBackupProblem,
+  completeImportedSettings,
+  importedYearToShow,
   neutralizeFormula,
 } from '../../src/js/features/io.js';
 import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/data/stateLayout.js';
@@ -55,40 +64,67 @@ test('the month report: BOM, header, income then expense lines with status and a
   const month = {
     income: [
       { date: '2025-03-05', description: 'Salário', category: 'Salário', amount: 987.5, status: 'Recebido', accountId: 'acc-1' },
-      { date: '2025-03-20', description: 'Venda "usada"; bicicleta', amount: 100.005, status: 'A Receber', accountId: 'acc-gone' },
+      {
+        date: '2025-03-20',
+        description: 'Venda "usada"; bicicleta',
+        amount: 100.005,
+        status: 'A Receber',
+        accountId: 'acc-gone',
+      },
     ],
     expenses: [
-      { date: '2025-03-10', description: 'Aluguel, março', category: 'Moradia', amount: 1137.505, paymentStatus: 'Pago', accountId: 'acc-2' },
-      { date: '2025-03-15', description: 'Celular (2/10)', category: 'Compras Parceladas', amount: 200, paymentStatus: 'Pendente' },
+      {
+        date: '2025-03-10',
+        description: 'Aluguel, março',
+        category: 'Moradia',
+        amount: 1137.505,
+        paymentStatus: 'Pago',
+        accountId: 'acc-2',
+      },
+      {
+        date: '2025-03-15',
+        description: 'Celular (2/10)',
+        category: 'Compras Parceladas',
+        amount: 200,
+        paymentStatus: 'Pendente',
+      },
       { date: '2025-03-16', description: 'Luz', category: 'Luz', amount: 80, paymentStatus: 'Conciliado', accountId: 'acc-1' },
     ],
     movements: [{ amount: 500, date: '2025-03-11', description: 'não entra' }],
   };
-  const accounts = [{ id: 'acc-1', name: 'Carteira (Dinheiro)' }, { id: 'acc-2', name: 'Conta; Principal' }];
-  const expected = BOM + [
-    'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
-    '05/03/2025;Salário;Salário;"987,50";;Recebido;Carteira (Dinheiro)',
-    '20/03/2025;"Venda ""usada""; bicicleta";;"100,01";;A Receber;Conta Excluída',
-    '10/03/2025;"Aluguel, março";Moradia;;"1137,51";Pago;"Conta; Principal"',
-    '15/03/2025;Celular (2/10);Compras Parceladas;;"200,00";Pendente;',
-    '16/03/2025;Luz;Luz;;"80,00";Conciliado;Carteira (Dinheiro)',
-    '',
-    // The columns' sums, then apart what happened and what is pending, as in the month summary.
-    ';;Total Receitas:;"1087,51"',
-    ';;Total Despesas:;;"1417,51"',
-    ';;Total Recebido:;"987,50"',
-    ';;Total a Receber:;"100,01"',
-    ';;Total Pago:;;"1217,51"',
-    ';;Total a Pagar:;;"200,00"',
-    ';;Saldo do Mês:;"-230,01"',
-    ';;Saldo Previsto:;"-330,00"',
-  ].join('\n');
+  const accounts = [
+    { id: 'acc-1', name: 'Carteira (Dinheiro)' },
+    { id: 'acc-2', name: 'Conta; Principal' },
+  ];
+  const expected =
+    BOM +
+    [
+      'Data;Descrição;Categoria;Receita;Despesa;Status;Conta',
+      '05/03/2025;Salário;Salário;"987,50";;Recebido;Carteira (Dinheiro)',
+      '20/03/2025;"Venda ""usada""; bicicleta";;"100,01";;A Receber;Conta Excluída',
+      '10/03/2025;"Aluguel, março";Moradia;;"1137,51";Pago;"Conta; Principal"',
+      '15/03/2025;Celular (2/10);Compras Parceladas;;"200,00";Pendente;',
+      '16/03/2025;Luz;Luz;;"80,00";Conciliado;Carteira (Dinheiro)',
+      '',
+      // The columns' sums, then apart what happened and what is pending, as in the month summary.
+      ';;Total Receitas:;"1087,51"',
+      ';;Total Despesas:;;"1417,51"',
+      ';;Total Recebido:;"987,50"',
+      ';;Total a Receber:;"100,01"',
+      ';;Total Pago:;;"1217,51"',
+      ';;Total a Pagar:;;"200,00"',
+      ';;Saldo do Mês:;"-230,01"',
+      ';;Saldo Previsto:;"-330,00"',
+    ].join('\n');
   const csv = buildMonthCsv(month, accounts);
   assert.equal(csv, expected);
 
   assert.equal(csv.includes('\r'), false, 'single line feeds only');
   assert.deepEqual(Buffer.from(csv, 'utf8').subarray(0, 3), Buffer.from([0xef, 0xbb, 0xbf]));
-  const totals = csv.split('\n').slice(-8).map((line) => line.split(';').length);
+  const totals = csv
+    .split('\n')
+    .slice(-8)
+    .map((line) => line.split(';').length);
   assert.deepEqual(totals, [4, 5, 4, 4, 5, 5, 4, 4]);
 });
 
@@ -107,17 +143,29 @@ test('the month report: text a spreadsheet would run as a formula gets an apostr
   ];
   for (const [value, text] of cases) assert.equal(neutralizeFormula(value), text, JSON.stringify(value));
 
-  const csv = buildMonthCsv({
-    income: [],
-    expenses: [{ date: '2025-03-10', description: '=1+1', category: '@Moradia', amount: 50, paymentStatus: 'Pago', accountId: 'a' }],
-  }, [{ id: 'a', name: '=conta' }]);
+  const csv = buildMonthCsv(
+    {
+      income: [],
+      expenses: [
+        { date: '2025-03-10', description: '=1+1', category: '@Moradia', amount: 50, paymentStatus: 'Pago', accountId: 'a' },
+      ],
+    },
+    [{ id: 'a', name: '=conta' }],
+  );
   const lines = csv.split('\n');
   assert.equal(lines[1], "10/03/2025;'=1+1;'@Moradia;;\"50,00\";Pago;'=conta");
-  assert.equal(lines.find((line) => line.includes('Total Despesas:')), ';;Total Despesas:;;"50,00"');
-  assert.equal(lines.find((line) => line.includes('Saldo do Mês:')), ';;Saldo do Mês:;"-50,00"', 'a negative amount is written as a number');
+  assert.equal(
+    lines.find((line) => line.includes('Total Despesas:')),
+    ';;Total Despesas:;;"50,00"',
+  );
+  assert.equal(
+    lines.find((line) => line.includes('Saldo do Mês:')),
+    ';;Saldo do Mês:;"-50,00"',
+    'a negative amount is written as a number',
+  );
 });
 
-test('the nesting check: the app\'s own depth passes, a far deeper file does not, without recursion', () => {
+test("the nesting check: the app's own depth passes, a far deeper file does not, without recursion", () => {
   const nested = (depth) => {
     let value = 1;
     for (let level = 0; level < depth; level += 1) value = [value];
@@ -135,7 +183,10 @@ test('the month report: an entry without a numeric amount gets an empty field an
   const csv = buildMonthCsv({ expenses: [{ date: '2025-01-02', description: 'x', amount: 10 }, { description: 'sem valor' }] });
   const lines = csv.slice(1).split('\n');
   assert.equal(lines[2], 'N/A;sem valor;;;;;');
-  assert.equal(lines.find((line) => line.includes('Total Despesas:')), ';;Total Despesas:;;"10,00"');
+  assert.equal(
+    lines.find((line) => line.includes('Total Despesas:')),
+    ';;Total Despesas:;;"10,00"',
+  );
 });
 
 test('a month has something to report only with income or expenses; transfers do not count', () => {
@@ -157,8 +208,10 @@ test('file names: the backup by the local date, the report by the month in lower
 
 test('the backup text is the state as two-space JSON with nothing around it', () => {
   const data = { settings: { categories: { income: ['A'] } }, 2025: { Janeiro: { income: [] } } };
-  assert.equal(serializeBackup(data),
-    '{\n  "2025": {\n    "Janeiro": {\n      "income": []\n    }\n  },\n  "settings": {\n    "categories": {\n      "income": [\n        "A"\n      ]\n    }\n  }\n}');
+  assert.equal(
+    serializeBackup(data),
+    '{\n  "2025": {\n    "Janeiro": {\n      "income": []\n    }\n  },\n  "settings": {\n    "categories": {\n      "income": [\n        "A"\n      ]\n    }\n  }\n}',
+  );
 });
 
 test('the accepted-backup rule: a record with a settings record whose categories is not empty-valued', () => {
@@ -220,8 +273,11 @@ test('a restored backup gets the settings it lacks, and keeps the ones it has', 
   assert.equal(settings.accounts, accounts, 'present values are kept as they are');
   assert.deepEqual(settings.categories, { income: ['Salário'], expense: ['Moradia'] });
 
-  assert.deepEqual(completeImportedSettings({ categories: { income: ['X'] } }).accounts, [],
-    'a backup without accounts gets an empty list');
+  assert.deepEqual(
+    completeImportedSettings({ categories: { income: ['X'] } }).accounts,
+    [],
+    'a backup without accounts gets an empty list',
+  );
 });
 
 test('a restored backup opens on its year, or on the calendar year when it has none', () => {

@@ -5,14 +5,24 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import * as state from '../../src/js/data/state.js';
 import { calculateAccountBalance, calculateAverageMonthlySavings } from '../../src/js/data/accounts.js';
-import {
-  getAllInstallmentsForDebt, calculateTotalLiabilities, summarizeDebt,
-} from '../../src/js/data/debts.js';
+import { getAllInstallmentsForDebt, calculateTotalLiabilities, summarizeDebt } from '../../src/js/data/debts.js';
 import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
 import { generateLedgerState } from './support/generated-ledger.js';
 
-const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 beforeEach(() => state.setAppData({}));
 
@@ -21,7 +31,9 @@ beforeEach(() => state.setAppData({}));
 
 function storedMonths(data) {
   const records = [];
-  const years = Object.keys(data).filter((key) => /^\d+$/.test(key)).sort((a, b) => Number(a) - Number(b));
+  const years = Object.keys(data)
+    .filter((key) => /^\d+$/.test(key))
+    .sort((a, b) => Number(a) - Number(b));
   for (const year of years) {
     for (const month of MONTHS) if (data[year][month]) records.push(data[year][month]);
   }
@@ -33,7 +45,8 @@ function referenceBalance(data, accountId) {
   if (!account) return 0;
   let balance = account.balance;
   for (const record of storedMonths(data)) {
-    for (const income of record.income) if (income.accountId === accountId && income.status === 'Recebido') balance += income.amount;
+    for (const income of record.income)
+      if (income.accountId === accountId && income.status === 'Recebido') balance += income.amount;
     for (const expense of record.expenses) {
       if (expense.accountId === accountId && ['Pago', 'Conciliado'].includes(expense.paymentStatus)) balance -= expense.amount;
     }
@@ -48,7 +61,8 @@ function referenceBalance(data, accountId) {
 function referenceInstallments(data, debtId) {
   const found = [];
   for (const record of storedMonths(data)) {
-    for (const expense of record.expenses) if (expense.debtId === debtId && expense.isFromInstallment === true) found.push(expense);
+    for (const expense of record.expenses)
+      if (expense.debtId === debtId && expense.isFromInstallment === true) found.push(expense);
   }
   return found.sort((a, b) => a.installmentNumber - b.installmentNumber);
 }
@@ -90,7 +104,9 @@ test('the generated balances depend on the order of the sums, so a different ord
     const account = data.settings.accounts.find((candidate) => candidate.id === accountId);
     const records = storedMonths(data);
     let balance = account.balance;
-    for (const record of records) for (const income of record.income) if (income.accountId === accountId && income.status === 'Recebido') balance += income.amount;
+    for (const record of records)
+      for (const income of record.income)
+        if (income.accountId === accountId && income.status === 'Recebido') balance += income.amount;
     for (const record of records) {
       for (const expense of record.expenses) {
         if (expense.accountId === accountId && ['Pago', 'Conciliado'].includes(expense.paymentStatus)) balance -= expense.amount;
@@ -104,7 +120,9 @@ test('the generated balances depend on the order of the sums, so a different ord
     }
     return balance;
   };
-  const differing = data.settings.accounts.filter((account) => !Object.is(reordered(account.id), referenceBalance(data, account.id)));
+  const differing = data.settings.accounts.filter(
+    (account) => !Object.is(reordered(account.id), referenceBalance(data, account.id)),
+  );
   assert.ok(differing.length > 0);
 });
 
@@ -146,32 +164,67 @@ test('the index lists the income still to receive: the stored entries, in ledger
 
 const month = (lists = {}) => ({ income: [], expenses: [], movements: [], ...lists });
 
-function ledger(months, accounts = [{ id: 'A', balance: 100 }, { id: 'B', balance: 0 }]) {
+function ledger(
+  months,
+  accounts = [
+    { id: 'A', balance: 100 },
+    { id: 'B', balance: 0 },
+  ],
+) {
   return { settings: { accounts, debts: [] }, ...months };
 }
 
 test('balances: statuses, movements both ways, a movement to itself, unlinked entries, no date cut-off', () => {
   const cases = [
-    { name: 'a receivable does not count, a received income does, even dated in a later year',
-      months: { 2025: { Maio: month({ income: [{ accountId: 'A', amount: 100, status: 'A Receber' }] }) },
-        2031: { Maio: month({ income: [{ accountId: 'A', amount: 40, status: 'Recebido' }] }) } },
-      expected: { A: 140, B: 0 } },
-    { name: 'a pending expense does not count; paid and reconciled both do',
-      months: { 2025: { Maio: month({ expenses: [
-        { accountId: 'A', amount: 10, paymentStatus: 'Pendente' },
-        { accountId: 'A', amount: 20, paymentStatus: 'Pago' },
-        { accountId: 'A', amount: 30, paymentStatus: 'Conciliado' }] }) } },
-      expected: { A: 50, B: 0 } },
-    { name: 'a movement lowers its source and raises its destination; one to itself changes nothing',
-      months: { 2025: { Março: month({ movements: [
-        { sourceAccountId: 'A', destinationAccountId: 'B', amount: 50 },
-        { sourceAccountId: 'B', destinationAccountId: 'B', amount: 7 }] }) } },
-      expected: { A: 50, B: 50 } },
-    { name: 'entries and movement sides of a deleted account (null) move no balance',
-      months: { 2025: { Março: month({
-        income: [{ accountId: null, amount: 5, status: 'Recebido' }],
-        movements: [{ sourceAccountId: null, destinationAccountId: 'B', amount: 8 }] }) } },
-      expected: { A: 100, B: 8 } },
+    {
+      name: 'a receivable does not count, a received income does, even dated in a later year',
+      months: {
+        2025: { Maio: month({ income: [{ accountId: 'A', amount: 100, status: 'A Receber' }] }) },
+        2031: { Maio: month({ income: [{ accountId: 'A', amount: 40, status: 'Recebido' }] }) },
+      },
+      expected: { A: 140, B: 0 },
+    },
+    {
+      name: 'a pending expense does not count; paid and reconciled both do',
+      months: {
+        2025: {
+          Maio: month({
+            expenses: [
+              { accountId: 'A', amount: 10, paymentStatus: 'Pendente' },
+              { accountId: 'A', amount: 20, paymentStatus: 'Pago' },
+              { accountId: 'A', amount: 30, paymentStatus: 'Conciliado' },
+            ],
+          }),
+        },
+      },
+      expected: { A: 50, B: 0 },
+    },
+    {
+      name: 'a movement lowers its source and raises its destination; one to itself changes nothing',
+      months: {
+        2025: {
+          Março: month({
+            movements: [
+              { sourceAccountId: 'A', destinationAccountId: 'B', amount: 50 },
+              { sourceAccountId: 'B', destinationAccountId: 'B', amount: 7 },
+            ],
+          }),
+        },
+      },
+      expected: { A: 50, B: 50 },
+    },
+    {
+      name: 'entries and movement sides of a deleted account (null) move no balance',
+      months: {
+        2025: {
+          Março: month({
+            income: [{ accountId: null, amount: 5, status: 'Recebido' }],
+            movements: [{ sourceAccountId: null, destinationAccountId: 'B', amount: 8 }],
+          }),
+        },
+      },
+      expected: { A: 100, B: 8 },
+    },
   ];
   for (const { name, months, expected } of cases) {
     const data = ledger(months);
@@ -187,8 +240,9 @@ test('balances: statuses, movements both ways, a movement to itself, unlinked en
 });
 
 test('raising an initial balance raises the current balance by the same amount', () => {
-  const data = ledger({ 2025: { Maio: month({ expenses: [{ accountId: 'A', amount: 30, paymentStatus: 'Pago' }] }) } },
-    [{ id: 'A', balance: 0 }]);
+  const data = ledger({ 2025: { Maio: month({ expenses: [{ accountId: 'A', amount: 30, paymentStatus: 'Pago' }] }) } }, [
+    { id: 'A', balance: 0 },
+  ]);
   state.setAppData(data);
   const before = calculateAccountBalance('A');
   data.settings.accounts[0].balance = 1000;
@@ -197,10 +251,17 @@ test('raising an initial balance raises the current balance by the same amount',
 
 test('average monthly savings over the current month and the five before, months without activity left out', () => {
   const today = new Date(2025, 1, 10); // 10 February 2025: the window reaches back to September 2024
-  const activity = (received, paid) => month({
-    income: [{ amount: received, status: 'Recebido' }, { amount: 999, status: 'A Receber' }],
-    expenses: [{ amount: paid, paymentStatus: 'Conciliado' }, { amount: 999, paymentStatus: 'Pendente' }],
-  });
+  const activity = (received, paid) =>
+    month({
+      income: [
+        { amount: received, status: 'Recebido' },
+        { amount: 999, status: 'A Receber' },
+      ],
+      expenses: [
+        { amount: paid, paymentStatus: 'Conciliado' },
+        { amount: 999, paymentStatus: 'Pendente' },
+      ],
+    });
   const cases = [
     { months: { 2025: { Fevereiro: activity(3000, 1000) } }, expected: 2000 },
     { months: { 2025: { Janeiro: activity(2500, 500) }, 2024: { Setembro: activity(0, 500), Outubro: month() } }, expected: 750 },
@@ -218,15 +279,25 @@ test('average monthly savings over the current month and the five before, months
 
 function debtLedger(paidCount, total = 10, amount = 100) {
   const installments = Array.from({ length: total }, (_, i) => ({
-    id: `p${i + 1}`, debtId: 'D', isFromInstallment: true, installmentNumber: i + 1, amount,
-    date: `2025-${String(i + 1).padStart(2, '0')}-10`, paymentStatus: i < paidCount ? 'Pago' : 'Pendente',
+    id: `p${i + 1}`,
+    debtId: 'D',
+    isFromInstallment: true,
+    installmentNumber: i + 1,
+    amount,
+    date: `2025-${String(i + 1).padStart(2, '0')}-10`,
+    paymentStatus: i < paidCount ? 'Pago' : 'Pendente',
   }));
   const debt = { id: 'D', totalInstallments: total, installmentAmount: amount };
   // Stored newest first, plus an amortization entry of the same debt that is no installment.
   return {
     debt,
-    data: { settings: { accounts: [], debts: [debt] },
-      2025: { Dezembro: month({ expenses: [...installments].reverse() }), Janeiro: month({ expenses: [{ debtId: 'D', isAmortization: true, amount: 5, paymentStatus: 'Pago' }] }) } },
+    data: {
+      settings: { accounts: [], debts: [debt] },
+      2025: {
+        Dezembro: month({ expenses: [...installments].reverse() }),
+        Janeiro: month({ expenses: [{ debtId: 'D', isAmortization: true, amount: 5, paymentStatus: 'Pago' }] }),
+      },
+    },
   };
 }
 
@@ -234,18 +305,35 @@ test('a debt of 10 installments with 3 paid: 3/10, 30 %, 7 installments remainin
   const { debt, data } = debtLedger(3);
   state.setAppData(data);
   const installments = getAllInstallmentsForDebt('D');
-  assert.deepEqual(installments.map((installment) => installment.installmentNumber), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+  assert.deepEqual(
+    installments.map((installment) => installment.installmentNumber),
+    [1, 2, 3, 4, 5, 6, 7, 8, 9, 10],
+  );
   assert.deepEqual(summarizeDebt(debt, installments), {
-    paid: 3, remaining: 7, remainingAmount: 700, progressPercent: 30, nextDueDate: '2025-04-10', settlementDate: '2025-10-10',
+    paid: 3,
+    remaining: 7,
+    remainingAmount: 700,
+    progressPercent: 30,
+    nextDueDate: '2025-04-10',
+    settlementDate: '2025-10-10',
   });
   // What remains is what the stored pending installments add up to: none stored, nothing owed.
   assert.deepEqual(summarizeDebt(debt, []), {
-    paid: 0, remaining: 10, remainingAmount: 0, progressPercent: 0, nextDueDate: null, settlementDate: null,
+    paid: 0,
+    remaining: 10,
+    remainingAmount: 0,
+    progressPercent: 0,
+    nextDueDate: null,
+    settlementDate: null,
   });
 });
 
 test('liabilities: 12 × 100 with 3 paid adds 900; a debt paid off adds nothing', () => {
-  const cases = [{ paid: 3, expected: 900 }, { paid: 12, expected: 0 }, { paid: 0, expected: 1200 }];
+  const cases = [
+    { paid: 3, expected: 900 },
+    { paid: 12, expected: 0 },
+    { paid: 0, expected: 1200 },
+  ];
   for (const { paid, expected } of cases) {
     const { data } = debtLedger(paid, 12, 100);
     state.setAppData(data);

@@ -25,14 +25,17 @@ beforeEach((t) => {
 // The sequences fail some saves on purpose; each failure is logged by the save, and by the
 // year change, budget or restore it undid (when the sequence has one); nothing else may be.
 const FAILED_SAVE = [/^Não foi possível salvar no IndexedDB: QuotaExceededError: Simulated: the disk is full\.$/];
-const FAILED_CHANGE = [/^(A troca de ano não foi salva|O orçamento não foi salvo|A restauração não foi salva): Error: Erro crítico ao salvar os dados!$/];
+const FAILED_CHANGE = [
+  /^(A troca de ano não foi salva|O orçamento não foi salvo|A restauração não foi salva): Error: Erro crítico ao salvar os dados!$/,
+];
 
-const everyRuleAfterEachStep = (debts) => fc.assert(
-  fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
-  // A failure is reported as found, without shrinking, so the suite stays quick: shrink it
-  // with bench/ledger-invariants.mjs (same seed) and keep the short sequence below.
-  { seed: SEED, numRuns: RUNS, endOnFailure: true },
-);
+const everyRuleAfterEachStep = (debts) =>
+  fc.assert(
+    fc.asyncProperty(sequenceArbitrary({ ...LENGTH, debts }), (actions) => playSequence(actions, clock, ALL_RULES)),
+    // A failure is reported as found, without shrinking, so the suite stays quick: shrink it
+    // with bench/ledger-invariants.mjs (same seed) and keep the short sequence below.
+    { seed: SEED, numRuns: RUNS, endOnFailure: true },
+  );
 
 describe('generated sequences of changes', () => {
   test('entries, transfers, accounts, budgets and year changes, with failed saves: every rule holds after each step', async (t) => {
@@ -67,7 +70,7 @@ const FIXED_CASES = {
   ],
   // The amortization's expense edited through the transaction form with another amount: the
   // installments stay lowered by the old one.
-  'editing an amortization\'s expense keeps its amount': [
+  "editing an amortization's expense keeps its amount": [
     { kind: 'addDebt', card: false, cents: 1, count: 1, rate: '', monthOffset: 0, day: 1, failSave: false },
     { kind: 'amortize', pick: 0, share: 1, account: 0, failSave: false },
     { kind: 'editEntry', pick: 0, cents: 2, monthOffset: 0, day: 1, account: 0, settled: true, failSave: false },

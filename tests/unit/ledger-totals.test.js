@@ -6,8 +6,15 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { months } from '../../src/js/core/config.js';
 import {
-  figuresFromTotals, ledgerTotals, monthTotals, pendingBucketFromTotals, sameTotals, storedTotalsOf, totalsFromStored,
-  totalsKey, TOTALS_VERSION,
+  figuresFromTotals,
+  ledgerTotals,
+  monthTotals,
+  pendingBucketFromTotals,
+  sameTotals,
+  storedTotalsOf,
+  totalsFromStored,
+  totalsKey,
+  TOTALS_VERSION,
 } from '../../src/js/data/ledgerTotals.js';
 import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
 import { netWorthSeries } from '../../src/js/data/netWorthSeries.js';
@@ -17,7 +24,8 @@ import { createYearTracker } from '../../src/js/services/stateStore.js';
 import { generateLedgerState, randomSource } from './support/generated-ledger.js';
 
 const SEEDS = [1, 7, 42];
-const close = (actual, expected, message) => assert.ok(Math.abs(actual - expected) < 1e-6, `${message}: ${actual} vs ${expected}`);
+const close = (actual, expected, message) =>
+  assert.ok(Math.abs(actual - expected) < 1e-6, `${message}: ${actual} vs ${expected}`);
 
 describe('figures from the totals', () => {
   test('balances, liabilities, flows and the net-worth line match the ledger index on generated states', () => {
@@ -32,7 +40,8 @@ describe('figures from the totals', () => {
       const { openingBalances, flowByMonth } = figures.cashFlows();
       assert.equal(openingBalances, index.cashFlows().openingBalances);
       assert.deepEqual([...flowByMonth.keys()].sort(), [...index.cashFlows().flowByMonth.keys()].sort());
-      for (const [month, flow] of index.cashFlows().flowByMonth) close(flowByMonth.get(month), flow, `seed ${seed}, flow of ${month}`);
+      for (const [month, flow] of index.cashFlows().flowByMonth)
+        close(flowByMonth.get(month), flow, `seed ${seed}, flow of ${month}`);
       for (const year of [2020, 2021, 2022, 2023, 2024]) {
         const expected = netWorthSeries(year, index.cashFlows(), data.settings.debts, index.debtOwings);
         const actual = netWorthSeries(year, figures.cashFlows(), data.settings.debts, figures.debtOwings);
@@ -45,7 +54,11 @@ describe('figures from the totals', () => {
     for (const seed of SEEDS) {
       const data = generateLedgerState({ seed });
       const figures = figuresFromTotals(data.settings, ledgerTotals(data));
-      for (const [year, monthIndex, todayIso] of [[2022, 5, '2022-06-15'], [2023, 0, '2021-03-02'], [2023, 11, '2023-12-31']]) {
+      for (const [year, monthIndex, todayIso] of [
+        [2022, 5, '2022-06-15'],
+        [2023, 0, '2021-03-02'],
+        [2023, 11, '2023-12-31'],
+      ]) {
         const expected = classifyReceivables(buildLedgerIndex(data).receivables(), { year, monthIndex, todayIso });
         const actual = classifyReceivables(figures.receivables(), { year, monthIndex, todayIso });
         for (const kind of ['late', 'future']) {
@@ -63,7 +76,11 @@ describe('figures from the totals', () => {
     const daysUntil = (date) => (date < '2022-03-10' ? -1 : date < '2022-03-15' ? 3 : 30);
     const fromTotals = pendingBucketFromTotals(totals, '2022', { Março: data[2022].Março });
     for (const monthName of months) {
-      assert.deepEqual(monthPendingInfo(fromTotals[monthName], daysUntil), monthPendingInfo(data[2022][monthName], daysUntil), monthName);
+      assert.deepEqual(
+        monthPendingInfo(fromTotals[monthName], daysUntil),
+        monthPendingInfo(data[2022][monthName], daysUntil),
+        monthName,
+      );
     }
     assert.equal(fromTotals.Março, data[2022].Março, 'a month read in full is used as it is');
     assert.equal(pendingBucketFromTotals(totals, '2021').Julho, undefined, 'a month without a record has no card count');
@@ -71,21 +88,45 @@ describe('figures from the totals', () => {
 
   test('a transfer, a paid bill and a received income change the accounts of their month only', () => {
     const totals = monthTotals({
-      income: [{ amount: 100, status: 'Recebido', accountId: 'a', date: '2025-05-02' }, { amount: 7, status: 'A Receber', accountId: 'a' }],
+      income: [
+        { amount: 100, status: 'Recebido', accountId: 'a', date: '2025-05-02' },
+        { amount: 7, status: 'A Receber', accountId: 'a' },
+      ],
       expenses: [
         { amount: 30, paymentStatus: 'Pago', accountId: 'b', date: '2025-04-30' },
         { amount: 5, paymentStatus: 'Pendente', accountId: 'b', date: '2025-05-09' },
         { amount: 12.5, paymentStatus: 'Pendente', isFromInstallment: true, debtId: 'd', date: '2025-05-10' },
-        { amount: 20, paymentStatus: 'Pago', isFromInstallment: true, debtId: 'd', date: '2025-05-10', paidDate: '2025-03-01', accountId: 'a' },
+        {
+          amount: 20,
+          paymentStatus: 'Pago',
+          isFromInstallment: true,
+          debtId: 'd',
+          date: '2025-05-10',
+          paidDate: '2025-03-01',
+          accountId: 'a',
+        },
       ],
       movements: [{ amount: 40, sourceAccountId: 'a', destinationAccountId: 'b', date: '2025-05-20' }],
     });
     assert.deepEqual(totals, {
-      accounts: [['a', 40], ['b', 10]],
-      flows: [[`a|${2025 * 12 + 4}`, 40], [`b|${2025 * 12 + 3}`, -30], [`b|${2025 * 12 + 4}`, 40]],
+      accounts: [
+        ['a', 40],
+        ['b', 10],
+      ],
+      flows: [
+        [`a|${2025 * 12 + 4}`, 40],
+        [`b|${2025 * 12 + 3}`, -30],
+        [`b|${2025 * 12 + 4}`, 40],
+      ],
       debts: [['d', 12.5]],
-      owings: [['d|', 12.5], [`d|${2025 * 12 + 2}`, 20]],
-      pending: [['2025-05-09', 1], ['2025-05-10', 1]],
+      owings: [
+        ['d|', 12.5],
+        [`d|${2025 * 12 + 2}`, 20],
+      ],
+      pending: [
+        ['2025-05-09', 1],
+        ['2025-05-10', 1],
+      ],
       receivables: [[undefined, 7]],
       receivableCounts: [[undefined, 1]],
     });
@@ -117,8 +158,16 @@ describe('stored totals', () => {
     ['none (an older release wrote none)', undefined, 'unusable'],
     ['another version', { ...stored, version: TOTALS_VERSION + 1 }, 'unusable'],
     ['months that are not a list', { version: TOTALS_VERSION, months: {} }, 'unusable'],
-    ['a month without its flows', { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), flows: undefined }]] }, 'unusable'],
-    ['a pair of three values', { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), accounts: [['a', 1, 2]] }]] }, 'unusable'],
+    [
+      'a month without its flows',
+      { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), flows: undefined }]] },
+      'unusable',
+    ],
+    [
+      'a pair of three values',
+      { version: TOTALS_VERSION, months: [['2025:Maio', { ...monthTotals({}), accounts: [['a', 1, 2]] }]] },
+      'unusable',
+    ],
   ];
   for (const [label, value, kind] of CASES) {
     test(`${label}: ${kind === 'stale' ? 'told apart from the right totals' : 'not used at all'}`, () => {
@@ -143,11 +192,16 @@ function randomChange(state, random) {
   const monthName = pick(months);
   const month = bucket[monthName];
   const entry = () => ({
-    id: `n-${random()}`, amount: pick([0.1, 0.7, 19.99, 1234.56]) * (1 + Math.floor(random() * 9)),
+    id: `n-${random()}`,
+    amount: pick([0.1, 0.7, 19.99, 1234.56]) * (1 + Math.floor(random() * 9)),
     date: `${yearKey}-0${1 + Math.floor(random() * 9)}-1${Math.floor(random() * 9)}`,
-    accountId: pick(['acc-0', 'acc-1', 'acc-2', null]), status: pick(['Recebido', 'A Receber']),
-    paymentStatus: pick(['Pago', 'Pendente', 'Conciliado']), debtId: pick(['debt-0', 'debt-1']), isFromInstallment: random() < 0.3,
-    sourceAccountId: pick(['acc-0', 'acc-3']), destinationAccountId: pick(['acc-1', 'acc-4']),
+    accountId: pick(['acc-0', 'acc-1', 'acc-2', null]),
+    status: pick(['Recebido', 'A Receber']),
+    paymentStatus: pick(['Pago', 'Pendente', 'Conciliado']),
+    debtId: pick(['debt-0', 'debt-1']),
+    isFromInstallment: random() < 0.3,
+    sourceAccountId: pick(['acc-0', 'acc-3']),
+    destinationAccountId: pick(['acc-1', 'acc-4']),
   });
   const kind = Math.floor(random() * 7);
   if (!month && kind < 5) {
@@ -156,9 +210,15 @@ function randomChange(state, random) {
   }
   const list = month?.[pick(['income', 'expenses', 'movements'])];
   switch (kind) {
-    case 0: list.push(entry()); return [];
-    case 1: list.splice(Math.floor(random() * list.length), 1); return [];
-    case 2: if (list.length > 0) list[Math.floor(random() * list.length)] = entry(); return [];
+    case 0:
+      list.push(entry());
+      return [];
+    case 1:
+      list.splice(Math.floor(random() * list.length), 1);
+      return [];
+    case 2:
+      if (list.length > 0) list[Math.floor(random() * list.length)] = entry();
+      return [];
     case 3: {
       // An edit in place: a status and an amount changed, reported as the page does.
       const edited = list[Math.floor(random() * list.length)];
@@ -168,9 +228,15 @@ function randomChange(state, random) {
       edited.amount += 1;
       return [edited];
     }
-    case 4: delete bucket[monthName]; return [];
-    case 5: state[String(2030 + Math.floor(random() * 3))] = { Maio: { income: [entry()], expenses: [entry()], movements: [entry()] } }; return [];
-    default: if (yearKeys.length > 1) delete state[yearKey]; return [];
+    case 4:
+      delete bucket[monthName];
+      return [];
+    case 5:
+      state[String(2030 + Math.floor(random() * 3))] = { Maio: { income: [entry()], expenses: [entry()], movements: [entry()] } };
+      return [];
+    default:
+      if (yearKeys.length > 1) delete state[yearKey];
+      return [];
   }
 }
 

@@ -12,12 +12,23 @@ import { closeModal } from '../../src/js/ui/utils.js';
 import { applyLoggedAndSave, canUndo, clearChangeHistory, undoLastChange } from '../../src/js/data/savedChange.js';
 import { restoreFromTrash } from '../../src/js/data/trash.js';
 import {
-  buildDefaultState, findUnreadablePart, collectAllExpenses,
-  DEFAULT_INCOME_CATEGORIES, DEFAULT_EXPENSE_CATEGORIES,
+  buildDefaultState,
+  findUnreadablePart,
+  collectAllExpenses,
+  DEFAULT_INCOME_CATEGORIES,
+  DEFAULT_EXPENSE_CATEGORIES,
 } from '../../src/js/data/stateLayout.js';
 import {
-  appBoot, initApp, runDataMigration, processAndPrepareData,
-  LOADED_STATUS, WELCOME_STATUS, UNREADABLE_STATE_STATUS, READ_FAILED_STATUS, welcomeAccountsText, changeYear,
+  appBoot,
+  initApp,
+  runDataMigration,
+  processAndPrepareData,
+  LOADED_STATUS,
+  WELCOME_STATUS,
+  UNREADABLE_STATE_STATUS,
+  READ_FAILED_STATUS,
+  welcomeAccountsText,
+  changeYear,
 } from '../../src/js/core/main.js';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
@@ -79,10 +90,14 @@ test('runDataMigration stamps version 2 on a state without it or below it, and o
     log.mock.resetCalls();
 
     assert.equal(runDataMigration(data), changed, `dataVersion ${version}`);
-    assert.deepEqual(data, {
-      settings: { theme: 'dark', dataVersion: changed ? 2 : version },
-      2024: entries,
-    }, `only the stamp changes (dataVersion ${version})`);
+    assert.deepEqual(
+      data,
+      {
+        settings: { theme: 'dark', dataVersion: changed ? 2 : version },
+        2024: entries,
+      },
+      `only the stamp changes (dataVersion ${version})`,
+    );
     const texts = log.mock.calls.map((call) => call.arguments[0]);
     assert.equal(texts.at(-1) === 'Estrutura de dados atualizada com sucesso.', changed, `console note (dataVersion ${version})`);
   }
@@ -141,8 +156,14 @@ test('a stored state gets its missing settings keys and months filled, keeps eve
   const accounts = [{ id: 'acc-1', name: 'Banco', balance: 10, type: 'checking' }];
   const stored = {
     settings: {
-      currentYear: 2023, theme: 'dark', dataVersion: 2, accounts,
-      categories: { income: ['Bolsa'] }, hasSeenWelcome: true, isYearSummaryVisible: false, budgets: null,
+      currentYear: 2023,
+      theme: 'dark',
+      dataVersion: 2,
+      accounts,
+      categories: { income: ['Bolsa'] },
+      hasSeenWelcome: true,
+      isYearSummaryVisible: false,
+      budgets: null,
     },
     2021: { Março: { income }, Abril: null },
     notes: 'kept as it is',
@@ -153,10 +174,19 @@ test('a stored state gets its missing settings keys and months filled, keeps eve
   const { settings } = state.appData;
   assert.equal(state.appData, stored, 'the loaded object itself becomes the state');
   assert.deepEqual(settings, {
-    currentYear: 2023, theme: 'dark', dataVersion: 2, accounts,
+    currentYear: 2023,
+    theme: 'dark',
+    dataVersion: 2,
+    accounts,
     categories: { income: ['Bolsa'], expense: [...DEFAULT_EXPENSE_CATEGORIES] },
-    hasSeenWelcome: true, isYearSummaryVisible: false,
-    budgets: {}, creditCards: [], investmentParameters: [], debts: [], recurringExpenses: [], categoryTypes: FIXED_BY_NATURE_TYPES,
+    hasSeenWelcome: true,
+    isYearSummaryVisible: false,
+    budgets: {},
+    creditCards: [],
+    investmentParameters: [],
+    debts: [],
+    recurringExpenses: [],
+    categoryTypes: FIXED_BY_NATURE_TYPES,
   });
   assert.deepEqual(Object.keys(state.appData).sort(), ['2021', '2023', 'notes', 'settings'], 'no bucket for the calendar year');
   assert.equal(state.appData.notes, 'kept as it is');
@@ -188,7 +218,10 @@ test('collectAllExpenses gathers every expense of every month of every year, in 
     2025: { Fevereiro: { expenses: [{ id: 'b' }] }, Janeiro: { expenses: [{ id: 'a' }], income: [{ id: 'x' }] } },
     2024: { Dezembro: { expenses: [{ id: 'z' }] }, Março: null },
   };
-  assert.deepEqual(collectAllExpenses(data).map((entry) => entry.id), ['z', 'a', 'b']);
+  assert.deepEqual(
+    collectAllExpenses(data).map((entry) => entry.id),
+    ['z', 'a', 'b'],
+  );
 });
 
 // ---------------------------------------------------------------------------------------------
@@ -204,18 +237,38 @@ const UNREADABLE_STATES = [
   ['budgets is not a record', { settings: { budgets: [1] } }, '"settings.budgets" não é um registro'],
   ['a year is not a record', { settings: {}, 2024: 'x' }, 'o ano 2024 não é um registro'],
   ['a month is not a record', { settings: {}, 2024: { Março: 42 } }, 'Março de 2024 não é um registro'],
-  ['a month list is not a list', { settings: {}, 2024: { Maio: { income: 'x' } } }, 'a lista "income" de Maio de 2024 não é uma lista'],
-  ['a null in a month list', { settings: {}, 2024: { Março: { expenses: [{ id: 'a', amount: 5 }, null] } } },
-    'o item 2 de "expenses" de Março de 2024 não é um registro com valor numérico'],
-  ['a transfer without an amount', { settings: {}, 2024: { Abril: { movements: [{ id: 'mov-1' }] } } },
-    'o item 1 de "movements" de Abril de 2024 não é um registro com valor numérico'],
-  ['an amount written as text', { settings: {}, 2024: { Abril: { income: [{ id: 'a', amount: '10' }] } } },
-    'o item 1 de "income" de Abril de 2024 não é um registro com valor numérico'],
+  [
+    'a month list is not a list',
+    { settings: {}, 2024: { Maio: { income: 'x' } } },
+    'a lista "income" de Maio de 2024 não é uma lista',
+  ],
+  [
+    'a null in a month list',
+    { settings: {}, 2024: { Março: { expenses: [{ id: 'a', amount: 5 }, null] } } },
+    'o item 2 de "expenses" de Março de 2024 não é um registro com valor numérico',
+  ],
+  [
+    'a transfer without an amount',
+    { settings: {}, 2024: { Abril: { movements: [{ id: 'mov-1' }] } } },
+    'o item 1 de "movements" de Abril de 2024 não é um registro com valor numérico',
+  ],
+  [
+    'an amount written as text',
+    { settings: {}, 2024: { Abril: { income: [{ id: 'a', amount: '10' }] } } },
+    'o item 1 de "income" de Abril de 2024 não é um registro com valor numérico',
+  ],
   ['an account that is not a record', { settings: { accounts: ['Banco'] } }, 'o item 1 de "settings.accounts" não é um registro'],
   ['a debt that is null', { settings: { debts: [{ id: 'd' }, null] } }, 'o item 2 de "settings.debts" não é um registro'],
-  ['a template that is a list', { settings: { recurringExpenses: [[]] } }, 'o item 1 de "settings.recurringExpenses" não é um registro'],
-  ['a category that is not a text', { settings: { categories: { income: ['Salário', null] } } },
-    'uma categoria de "settings.categories.income" não é um texto'],
+  [
+    'a template that is a list',
+    { settings: { recurringExpenses: [[]] } },
+    'o item 1 de "settings.recurringExpenses" não é um registro',
+  ],
+  [
+    'a category that is not a text',
+    { settings: { categories: { income: ['Salário', null] } } },
+    'uma categoria de "settings.categories.income" não é um texto',
+  ],
   ['a year before 1900', { settings: {}, 1899: {} }, 'o ano 1899 está fora do intervalo de 1900 a 9999'],
   ['a year after 9999', { settings: {}, 10000: {} }, 'o ano 10000 está fora do intervalo de 1900 a 9999'],
 ];
@@ -225,11 +278,18 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
   const readable = [
     buildDefaultState(),
     { settings: {} },
-    { settings: { accounts: null, categories: {} }, 2024: null, 2025: { Março: null, Abril: {} }, '02024': 'not a year bucket', extra: 1 },
+    {
+      settings: { accounts: null, categories: {} },
+      2024: null,
+      2025: { Março: null, Abril: {} },
+      '02024': 'not a year bucket',
+      extra: 1,
+    },
     // Records of kinds other features add, and keys this code does not know, are left alone.
     {
       settings: { creditCards: [{ id: 'cc-1', limit: 'x' }], budgets: { Moradia: 'qualquer' }, futureList: [null] },
-      1900: { Janeiro: { expenses: [{ amount: -1, extra: [[[]]] }] } }, 9999: {},
+      1900: { Janeiro: { expenses: [{ amount: -1, extra: [[[]]] }] } },
+      9999: {},
     },
   ];
   for (const data of readable) assert.equal(findUnreadablePart(data), null);
@@ -272,7 +332,10 @@ test('a failing read of the stored state stops the boot with an error status', a
   assert.deepEqual(statusBar(), { text: READ_FAILED_STATUS, error: true });
   assert.deepEqual(state.appData, {});
   assert.equal(ui.monthsGrid.children.length, 0);
-  consoleErrorsAre([/^Não foi possível ler o estado salvo: UnknownError: leitura simulada falhou/, /^Erro ao carregar o modelo de IA: UnknownError: leitura simulada falhou/]);
+  consoleErrorsAre([
+    /^Não foi possível ler o estado salvo: UnknownError: leitura simulada falhou/,
+    /^Erro ao carregar o modelo de IA: UnknownError: leitura simulada falhou/,
+  ]);
 });
 
 test('a failing save of the migration stops the boot before the state is prepared', async (t) => {
@@ -290,7 +353,10 @@ test('a failing save of the migration stops the boot before the state is prepare
   assert.equal(ui.monthsGrid.children.length, 0);
   t.mock.restoreAll();
   assert.deepEqual(await loadAppData(), stored);
-  consoleErrorsAre([/^Não foi possível salvar no IndexedDB: QuotaExceededError: /, /^A inicialização parou: a atualização da estrutura de dados não foi salva\./]);
+  consoleErrorsAre([
+    /^Não foi possível salvar no IndexedDB: QuotaExceededError: /,
+    /^A inicialização parou: a atualização da estrutura de dados não foi salva\./,
+  ]);
 });
 
 test('a state kept as one value opens and is moved to records by the boot; a failed move keeps it and still opens', async (t) => {
@@ -315,13 +381,18 @@ test('a state kept as one value opens and is moved to records by the boot; a fai
     const { layout } = await readStateForBoot();
     assert.equal(layout, moveFails ? 'single' : 'records');
   }
-  consoleErrorsAre([/^Não foi possível salvar no IndexedDB: QuotaExceededError: /, /^Os dados continuam no formato anterior: a mudança de formato não foi salva\./]);
+  consoleErrorsAre([
+    /^Não foi possível salvar no IndexedDB: QuotaExceededError: /,
+    /^Os dados continuam no formato anterior: a mudança de formato não foi salva\./,
+  ]);
 });
 
 test('records that miss a year stop the boot with the unreadable-state status and stay untouched', async (t) => {
   const consoleErrorsAre = quietConsole(t);
   await saveAppData({ settings: { dataVersion: 2 }, 2023: { Junho: emptyMonth() }, 2024: { Julho: emptyMonth() } });
-  const db = await new Promise((resolve) => { indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result); });
+  const db = await new Promise((resolve) => {
+    indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result);
+  });
   await new Promise((resolve) => {
     const transaction = db.transaction('appDataStore', 'readwrite');
     transaction.objectStore('appDataStore').delete('year:2024');
@@ -343,7 +414,9 @@ test('without IndexedDB the boot starts from the default state and welcomes the 
   const consoleErrorsAre = quietConsole(t);
   const factory = globalThis.indexedDB;
   globalThis.indexedDB = undefined;
-  t.after(() => { globalThis.indexedDB = factory; });
+  t.after(() => {
+    globalThis.indexedDB = factory;
+  });
 
   await initApp();
 
@@ -353,7 +426,12 @@ test('without IndexedDB the boot starts from the default state and welcomes the 
   assert.equal(ui.monthsGrid.querySelectorAll('.month-card').length, 12);
   assert.ok(isShown(ui.welcomeModalEl));
   await settle();
-  consoleErrorsAre([/^Erro no IndexedDB: Error$/, /^Não foi possível ler do IndexedDB\. Error: IndexedDB indisponível\.$/, /^Não foi possível carregar o modelo de IA: Error: IndexedDB indisponível\.$/, /^Não foi possível carregar a taxa DI do cache: Error: IndexedDB indisponível\.$/]);
+  consoleErrorsAre([
+    /^Erro no IndexedDB: Error$/,
+    /^Não foi possível ler do IndexedDB\. Error: IndexedDB indisponível\.$/,
+    /^Não foi possível carregar o modelo de IA: Error: IndexedDB indisponível\.$/,
+    /^Não foi possível carregar a taxa DI do cache: Error: IndexedDB indisponível\.$/,
+  ]);
 });
 
 test('a readable stored state with missing pieces boots repaired in memory and is saved only at the next change', async () => {
@@ -388,16 +466,34 @@ test('the page-global names point at the operations that exist', async () => {
 test('monthPickerCards marks the current calendar month only in the calendar year, and the viewed month', () => {
   const today = new Date(2025, 4, 20); // 20 May 2025
   const cards = renderer.monthPickerCards(2025, 'Agosto', today);
-  assert.deepEqual(cards.map((card) => card.name), months);
-  assert.deepEqual(cards.map((card) => card.index), [...months.keys()]);
-  assert.deepEqual(cards.filter((card) => card.isCurrentCalendarMonth).map((card) => card.name), ['Maio']);
-  assert.deepEqual(cards.filter((card) => card.isSelected).map((card) => card.name), ['Agosto']);
-  assert.deepEqual(renderer.monthPickerCards(2024, 'Maio', today).filter((card) => card.isCurrentCalendarMonth), []);
+  assert.deepEqual(
+    cards.map((card) => card.name),
+    months,
+  );
+  assert.deepEqual(
+    cards.map((card) => card.index),
+    [...months.keys()],
+  );
+  assert.deepEqual(
+    cards.filter((card) => card.isCurrentCalendarMonth).map((card) => card.name),
+    ['Maio'],
+  );
+  assert.deepEqual(
+    cards.filter((card) => card.isSelected).map((card) => card.name),
+    ['Agosto'],
+  );
+  assert.deepEqual(
+    renderer.monthPickerCards(2024, 'Maio', today).filter((card) => card.isCurrentCalendarMonth),
+    [],
+  );
 });
 
 test('the welcome names the accounts the ledger has', () => {
   const CASES = [
-    [[{ name: 'Carteira (Dinheiro)' }, { name: 'Conta Corrente Principal' }], 'as contas “Carteira (Dinheiro)” e “Conta Corrente Principal”'],
+    [
+      [{ name: 'Carteira (Dinheiro)' }, { name: 'Conta Corrente Principal' }],
+      'as contas “Carteira (Dinheiro)” e “Conta Corrente Principal”',
+    ],
     [[{ name: 'Nubank' }, { name: 'Itaú' }, { name: 'Cofre' }], 'as contas “Nubank”, “Itaú” e “Cofre”'],
     [[{ name: ' Banco ' }], 'a conta “Banco”'],
     [[], 'nenhuma conta ainda'],
@@ -406,14 +502,38 @@ test('the welcome names the accounts the ledger has', () => {
   for (const [accounts, expected] of CASES) assert.equal(welcomeAccountsText(accounts), expected);
 });
 
-test('a year change is out of the history; an undo that takes away the viewed year\'s months prepares them again', async (t) => {
+test("a year change is out of the history; an undo that takes away the viewed year's months prepares them again", async (t) => {
   t.mock.method(console, 'log', () => {});
   clearChangeHistory();
-  const entry = { id: 'e-1', type: 'expense', description: 'Seguro', amount: 90, date: '2026-03-05', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' };
+  const entry = {
+    id: 'e-1',
+    type: 'expense',
+    description: 'Seguro',
+    amount: 90,
+    date: '2026-03-05',
+    category: 'Moradia',
+    accountId: 'acc-1',
+    paymentStatus: 'Pago',
+  };
   state.setAppData({
-    settings: { currentYear: 2025, accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 0 }], recurringExpenses: [] },
+    settings: {
+      currentYear: 2025,
+      accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 0 }],
+      recurringExpenses: [],
+    },
     2025: Object.fromEntries(months.map((name) => [name, emptyMonth()])),
-    trash: [{ id: 't-1', kind: 'entry', deletedAt: new Date().toISOString(), list: 'expenses', yearKey: '2026', monthName: 'Março', index: 0, entry }],
+    trash: [
+      {
+        id: 't-1',
+        kind: 'entry',
+        deletedAt: new Date().toISOString(),
+        list: 'expenses',
+        yearKey: '2026',
+        monthName: 'Março',
+        index: 0,
+        entry,
+      },
+    ],
   });
   state.setCurrentYear(2025);
   await saveAppData(state.appData);

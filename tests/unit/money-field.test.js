@@ -48,7 +48,11 @@ describe('a money field in a form', () => {
       const field = form();
       const seen = typeKeys(field, keys);
       // Never a digit rewritten under the caret: each step is the text typed so far.
-      assert.deepEqual(seen, [...keys].map((_, index) => keys.slice(0, index + 1)), keys);
+      assert.deepEqual(
+        seen,
+        [...keys].map((_, index) => keys.slice(0, index + 1)),
+        keys,
+      );
       leave(field);
       assert.equal(screenText(field), shown, keys);
       assert.equal(field.value, shown);
@@ -64,15 +68,22 @@ describe('a money field in a form', () => {
     assert.equal(screenText(field), '12,345');
     assert.equal(field.getAttribute('aria-invalid'), 'true');
     assert.equal(document.getElementById('f').checkValidity(), false);
-    assert.equal(refusalMessageFor(field), 'Valor inválido em "Valor (R$)": use no máximo dois algarismos depois da vírgula (ex.: 89,90).');
+    assert.equal(
+      refusalMessageFor(field),
+      'Valor inválido em "Valor (R$)": use no máximo dois algarismos depois da vírgula (ex.: 89,90).',
+    );
     // Mended: valid again at once, no longer marked.
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
     typeKeys(field, '12,34');
     assert.equal(field.validity.valid, true);
     assert.equal(field.hasAttribute('aria-invalid'), false);
 
-    for (const [text, start] of [['1,2,3', 'use uma vírgula só'], ['12.5', 'o ponto só separa os milhares'],
-      ['dez reais', 'use só algarismos'], ['-50', 'digite o valor sem o sinal de menos']]) {
+    for (const [text, start] of [
+      ['1,2,3', 'use uma vírgula só'],
+      ['12.5', 'o ponto só separa os milhares'],
+      ['dez reais', 'use só algarismos'],
+      ['-50', 'digite o valor sem o sinal de menos'],
+    ]) {
       field.value = text;
       assert.equal(field.validity.customError, true, text);
       assert.ok(refusalMessageFor(field).startsWith(`Valor inválido em "Valor (R$)": ${start}`), text);
@@ -98,7 +109,9 @@ describe('a money field in a form', () => {
     assert.equal(field.validity.valid, true);
     field.value = 'x';
     document.getElementById('f').reset();
-    await new Promise((resolve) => { setTimeout(resolve, 5); });
+    await new Promise((resolve) => {
+      setTimeout(resolve, 5);
+    });
     assert.equal(screenText(field), '');
     assert.equal(field.validity.customError, false);
     // Empty: no amount, left to "required"; the placeholder says 0,00.

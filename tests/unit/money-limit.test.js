@@ -4,7 +4,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  maskedValueToFloat, moneyTextProblem, formatCurrency, moneyLimitRefusal, MAX_MONEY_AMOUNT, MONEY_LIMIT_MESSAGE,
+  maskedValueToFloat,
+  moneyTextProblem,
+  formatCurrency,
+  moneyLimitRefusal,
+  MAX_MONEY_AMOUNT,
+  MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
 import { validateTransactionRecord } from '../../src/js/data/transactions.js';
 import { validateMovement } from '../../src/js/data/movements.js';
@@ -37,17 +42,34 @@ test('the limit: taken whole up to R$ 999.999.999.999,99, refused beyond it what
   assert.match(MONEY_LIMIT_MESSAGE, /R\$ 999\.999\.999\.999,99/);
   // The field itself says so as soon as such a text is in it.
   assert.equal(moneyTextProblem('999.999.999.999,99'), '');
-  for (const text of [ABOVE_TEXT, ABSURD_TEXT, `-${ABOVE_TEXT}`]) assert.equal(moneyTextProblem(text, { signed: true }), MONEY_LIMIT_MESSAGE, text);
+  for (const text of [ABOVE_TEXT, ABSURD_TEXT, `-${ABOVE_TEXT}`])
+    assert.equal(moneyTextProblem(text, { signed: true }), MONEY_LIMIT_MESSAGE, text);
 });
 
 test('every form that reads money refuses an amount beyond the limit and takes the limit itself', () => {
   const FORMS = [
-    ['transaction', (amountText) => validateTransactionRecord({ accountId: 'acc-1', amount: typed(amountText), date: '2025-05-20' })],
-    ['transfer', (amountText) => validateMovement({ sourceAccountId: 'a', destinationAccountId: 'b', amount: typed(amountText), date: '2025-05-20' })],
+    [
+      'transaction',
+      (amountText) => validateTransactionRecord({ accountId: 'acc-1', amount: typed(amountText), date: '2025-05-20' }),
+    ],
+    [
+      'transfer',
+      (amountText) =>
+        validateMovement({ sourceAccountId: 'a', destinationAccountId: 'b', amount: typed(amountText), date: '2025-05-20' }),
+    ],
     ['account', (amountText) => buildAccountRecord({ name: 'Banco', balanceText: amountText, type: 'checking' }).refusal ?? null],
-    ['recurring bill', (amountText) => readRecurringTemplate({
-      description: 'Aluguel', amount: amountText, dueDay: '10', category: 'Moradia', startDate: '2025-01-01', endDate: '',
-    }).error ?? null],
+    [
+      'recurring bill',
+      (amountText) =>
+        readRecurringTemplate({
+          description: 'Aluguel',
+          amount: amountText,
+          dueDay: '10',
+          category: 'Moradia',
+          startDate: '2025-01-01',
+          endDate: '',
+        }).error ?? null,
+    ],
   ];
   for (const [form, refusalFor] of FORMS) {
     assert.equal(refusalFor(LIMIT_TEXT), null, `${form}: the limit`);
@@ -61,12 +83,27 @@ test('a backup with an amount beyond the limit is refused, naming where; one at 
     settings: { categories: { income: [], expense: [] }, accounts },
     2025: { Maio: { income: [], expenses: [], movements: [], ...month } },
   });
-  const entry = (amount) => ({ id: 'id-1', description: 'x', amount, date: '2025-05-02', category: 'Moradia', paymentStatus: 'Pago' });
+  const entry = (amount) => ({
+    id: 'id-1',
+    description: 'x',
+    amount,
+    date: '2025-05-02',
+    category: 'Moradia',
+    paymentStatus: 'Pago',
+  });
   const CASES = [
     [backup({ month: { expenses: [entry(MAX_MONEY_AMOUNT)] }, accounts: [{ id: 'a', balance: -MAX_MONEY_AMOUNT }] }), null],
     [backup({ month: { expenses: [entry(1e12)] } }), /^o item 1 de "expenses" de Maio de 2025 tem um valor acima do limite/],
     [backup({ month: { movements: [entry(1e21)] } }), /"movements" de Maio de 2025 tem um valor acima do limite/],
-    [backup({ accounts: [{ id: 'a', balance: 0 }, { id: 'b', balance: -5e15 }] }), /^o item 2 de "settings.accounts" tem um valor acima do limite/],
+    [
+      backup({
+        accounts: [
+          { id: 'a', balance: 0 },
+          { id: 'b', balance: -5e15 },
+        ],
+      }),
+      /^o item 2 de "settings.accounts" tem um valor acima do limite/,
+    ],
   ];
   for (const [value, expected] of CASES) {
     const problem = findBackupProblem(value);

@@ -10,7 +10,8 @@ test('a month of income and bills: what happened and what is pending, apart', ()
   // month summary, counting only what happened, said −619,93.
   const record = {
     income: [
-      { amount: 3500, status: 'Recebido' }, { amount: 730.1, status: 'A Receber' },
+      { amount: 3500, status: 'Recebido' },
+      { amount: 730.1, status: 'A Receber' },
       { amount: '99', status: 'Recebido' }, // unreadable amount: counts nowhere
       { amount: 50 }, // no status: neither received nor to receive
     ],
@@ -25,9 +26,16 @@ test('a month of income and bills: what happened and what is pending, apart', ()
   };
   const totals = monthStatusTotals(record);
   assert.deepEqual(totals, {
-    received: 3500, toReceive: 730.1, paidExpenses: 2800 + 1319.93, paidDebts: 300, expensesToPay: 10, debtsToPay: 200,
-    paid: 2800 + 1319.93 + 300, toPay: 210,
-    balance: 3500 - (2800 + 1319.93 + 300), projectedBalance: 3500 - (2800 + 1319.93 + 300) + 730.1 - 210,
+    received: 3500,
+    toReceive: 730.1,
+    paidExpenses: 2800 + 1319.93,
+    paidDebts: 300,
+    expensesToPay: 10,
+    debtsToPay: 200,
+    paid: 2800 + 1319.93 + 300,
+    toPay: 210,
+    balance: 3500 - (2800 + 1319.93 + 300),
+    projectedBalance: 3500 - (2800 + 1319.93 + 300) + 730.1 - 210,
   });
   assert.equal(Math.round(totals.balance * 100) / 100, -919.93);
   assert.equal(Math.round(totals.projectedBalance * 100) / 100, -399.83);
@@ -35,7 +43,17 @@ test('a month of income and bills: what happened and what is pending, apart', ()
 
 test('an empty or missing month is all zeros', () => {
   const zeros = {
-    received: 0, toReceive: 0, paidExpenses: 0, paidDebts: 0, expensesToPay: 0, debtsToPay: 0, paid: 0, toPay: 0, balance: 0, projectedBalance: 0,
+    received: 0,
+    toReceive: 0,
+    paidExpenses: 0,
+    paidDebts: 0,
+    expensesToPay: 0,
+    debtsToPay: 0,
+    paid: 0,
+    toPay: 0,
+    balance: 0,
+    projectedBalance: 0,
   };
-  for (const record of [undefined, null, {}, { income: [], expenses: [] }, { income: [null] }]) assert.deepEqual(monthStatusTotals(record), zeros);
+  for (const record of [undefined, null, {}, { income: [], expenses: [] }, { income: [null] }])
+    assert.deepEqual(monthStatusTotals(record), zeros);
 });

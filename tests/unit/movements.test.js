@@ -10,8 +10,15 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
-  MOVEMENT_MESSAGES, findMovementById, validateMovement, placeMovement, movementAccountChoices,
-  openMovementModal, openMovementModalForEdit, handleSaveMovement, confirmDeleteMovementHandler,
+  MOVEMENT_MESSAGES,
+  findMovementById,
+  validateMovement,
+  placeMovement,
+  movementAccountChoices,
+  openMovementModal,
+  openMovementModalForEdit,
+  handleSaveMovement,
+  confirmDeleteMovementHandler,
 } from '../../src/js/data/movements.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -24,8 +31,21 @@ const ACCOUNTS = [
   { id: 'acc-B', name: 'Corretora <i>1</i>', type: 'investment', balance: 0 },
   { id: 'acc-C', name: 'Carteira', type: 'cash', balance: 20 },
 ];
-const settings = (accounts = ACCOUNTS) => ({ currentYear: 2025, accounts: structuredClone(accounts), debts: [], recurringExpenses: [] });
-const movement = (fields) => ({ id: 'mov-1', sourceAccountId: 'acc-A', destinationAccountId: 'acc-B', amount: 100, date: '2025-05-10', description: '', ...fields });
+const settings = (accounts = ACCOUNTS) => ({
+  currentYear: 2025,
+  accounts: structuredClone(accounts),
+  debts: [],
+  recurringExpenses: [],
+});
+const movement = (fields) => ({
+  id: 'mov-1',
+  sourceAccountId: 'acc-A',
+  destinationAccountId: 'acc-B',
+  amount: 100,
+  date: '2025-05-10',
+  description: '',
+  ...fields,
+});
 
 before(() => appBoot);
 
@@ -72,13 +92,18 @@ describe('rules', () => {
       [{ destinationAccountId: 'acc-A' }, 'A conta de origem e destino não podem ser a mesma.'],
       [{ destinationAccountId: 'acc-A', amount: 0 }, 'Preencha todos os campos com valores válidos.'],
     ];
-    for (const [change, expected] of CASES) assert.equal(validateMovement({ ...ok, ...change }), expected, JSON.stringify(change));
+    for (const [change, expected] of CASES)
+      assert.equal(validateMovement({ ...ok, ...change }), expected, JSON.stringify(change));
   });
 
   test('finding: the first with that id over the years in ascending order and the months in calendar order', () => {
     const later = movement({ amount: 1 });
     const earlier = movement({ amount: 2 });
-    state.setAppData({ settings: settings(), 2026: year({ Janeiro: { movements: [later] } }), 2025: year({ Dezembro: { movements: [earlier] } }) });
+    state.setAppData({
+      settings: settings(),
+      2026: year({ Janeiro: { movements: [later] } }),
+      2025: year({ Dezembro: { movements: [earlier] } }),
+    });
     assert.deepEqual(findMovementById('mov-1'), { movement: earlier, yearKey: '2025', monthName: 'Dezembro' });
     assert.equal(findMovementById('mov-1').movement, earlier, 'the stored record itself');
     assert.deepEqual(findMovementById('mov-2'), { movement: null, yearKey: null, monthName: null });
@@ -87,8 +112,20 @@ describe('rules', () => {
   // [label, from, to, where it ends up, the ids left in the month it came from]
   const MOVES = [
     ['28/02 to 02/03 moves from Fevereiro to Março', '2025-02-28', '2025-03-02', ['2025', 'Março'], ['mov-other']],
-    ['31/12 to 01/01 moves into the next year, created on the way', '2025-12-31', '2026-01-01', ['2026', 'Janeiro'], ['mov-other']],
-    ['a date within its month goes to the end of the list', '2025-02-28', '2025-02-01', ['2025', 'Fevereiro'], ['mov-other', 'mov-1']],
+    [
+      '31/12 to 01/01 moves into the next year, created on the way',
+      '2025-12-31',
+      '2026-01-01',
+      ['2026', 'Janeiro'],
+      ['mov-other'],
+    ],
+    [
+      'a date within its month goes to the end of the list',
+      '2025-02-28',
+      '2025-02-01',
+      ['2025', 'Fevereiro'],
+      ['mov-other', 'mov-1'],
+    ],
   ];
   for (const [label, from, to, [toYear, toMonth], leftInOldMonth] of MOVES) {
     test(`placement: an edit from ${label}, keeping the id`, () => {
@@ -99,24 +136,44 @@ describe('rules', () => {
       placeMovement(edited, previous);
       assert.deepEqual(findMovementById('mov-1'), { movement: edited, yearKey: toYear, monthName: toMonth });
       assert.deepEqual(state.appData[toYear][toMonth].movements.at(-1), edited);
-      assert.deepEqual(state.appData[previous.yearKey][previous.monthName].movements.map((m) => m.id), leftInOldMonth);
+      assert.deepEqual(
+        state.appData[previous.yearKey][previous.monthName].movements.map((m) => m.id),
+        leftInOldMonth,
+      );
     });
   }
 
   test('placement creates a missing month with its three lists and generates no recurring expense', () => {
-    const template = { id: 'tpl', description: 'Aluguel', amount: 900, dueDay: 5, category: 'Moradia', startDate: '2020-01-01', endDate: null };
+    const template = {
+      id: 'tpl',
+      description: 'Aluguel',
+      amount: 900,
+      dueDay: 5,
+      category: 'Moradia',
+      startDate: '2020-01-01',
+      endDate: null,
+    };
     state.setAppData({ settings: { ...settings(), recurringExpenses: [template] } });
     placeMovement(movement({ date: '2027-08-09' }));
-    assert.deepEqual(state.appData['2027'], { Agosto: { income: [], expenses: [], movements: [movement({ date: '2027-08-09' })] } });
+    assert.deepEqual(state.appData['2027'], {
+      Agosto: { income: [], expenses: [], movements: [movement({ date: '2027-08-09' })] },
+    });
   });
 
   test('account choices: fewer than two accounts give the disabled notice; otherwise different accounts preselected', () => {
     const balanceOf = (id) => ({ 'acc-A': 1234.5, 'acc-B': -2, 'acc-C': 0 })[id];
-    const notice = { options: [{ value: '', label: 'Cadastre 2 ou mais contas', disabled: true }], sourceId: '', destinationId: '' };
+    const notice = {
+      options: [{ value: '', label: 'Cadastre 2 ou mais contas', disabled: true }],
+      sourceId: '',
+      destinationId: '',
+    };
     assert.deepEqual(movementAccountChoices([], balanceOf), notice);
     assert.deepEqual(movementAccountChoices([ACCOUNTS[0]], balanceOf), notice);
     const { options, sourceId, destinationId } = movementAccountChoices(ACCOUNTS, balanceOf);
-    assert.deepEqual(options.map((o) => o.label), ['Banco (R$\u00A01.234,50)', 'Corretora <i>1</i> (-R$\u00A02,00)', 'Carteira (R$\u00A00,00)']);
+    assert.deepEqual(
+      options.map((o) => o.label),
+      ['Banco (R$\u00A01.234,50)', 'Corretora <i>1</i> (-R$\u00A02,00)', 'Carteira (R$\u00A00,00)'],
+    );
     assert.deepEqual([sourceId, destinationId], ['acc-A', 'acc-B']);
     // Two records with the same id: the destination is the first account that differs.
     const twins = [ACCOUNTS[0], { ...ACCOUNTS[0], name: 'Cópia' }, ACCOUNTS[2]];
@@ -133,29 +190,78 @@ describe('the transfer window', () => {
     assert.equal(isShown(ui.movementModalEl), true);
     assert.equal(heading(), 'Nova Movimentação');
     assert.equal(ui.movementDate.value, '2025-05-20');
-    assert.deepEqual(choices(ui.sourceAccount), ['acc-A|Banco (R$\u00A0500,00)|false', 'acc-B|Corretora <i>1</i> (R$\u00A00,00)|false', 'acc-C|Carteira (R$\u00A020,00)|false']);
+    assert.deepEqual(choices(ui.sourceAccount), [
+      'acc-A|Banco (R$\u00A0500,00)|false',
+      'acc-B|Corretora <i>1</i> (R$\u00A00,00)|false',
+      'acc-C|Carteira (R$\u00A020,00)|false',
+    ]);
     assert.deepEqual([ui.sourceAccount.value, ui.destinationAccount.value], ['acc-A', 'acc-B']);
 
     fillForm({ amount: '100,00', date: '2026-02-03', description: '  PIX <b>investir</b> ' });
     await submit();
     const saved = await loadAppData();
-    assert.deepEqual(saved['2026'].Fevereiro.movements, [{
-      id: `mov-${NOW.getTime()}`, sourceAccountId: 'acc-A', destinationAccountId: 'acc-B', amount: 100, date: '2026-02-03',
-      description: 'PIX <b>investir</b>',
-    }]);
-    assert.deepEqual([calculateAccountBalance('acc-A'), calculateAccountBalance('acc-B')], [400, 100], 'a transfer dated next year counts at once');
+    assert.deepEqual(saved['2026'].Fevereiro.movements, [
+      {
+        id: `mov-${NOW.getTime()}`,
+        sourceAccountId: 'acc-A',
+        destinationAccountId: 'acc-B',
+        amount: 100,
+        date: '2026-02-03',
+        description: 'PIX <b>investir</b>',
+      },
+    ]);
+    assert.deepEqual(
+      [calculateAccountBalance('acc-A'), calculateAccountBalance('acc-B')],
+      [400, 100],
+      'a transfer dated next year counts at once',
+    );
     assert.deepEqual(statusBar(), { text: 'Movimentação registrada!', error: false });
     assert.equal(isShown(ui.movementModalEl), false);
   });
 
   test('refusals leave the data and the window as they were', async () => {
     const CASES = [
-      ['one account', () => { state.setAppData({ settings: settings([ACCOUNTS[0]]) }); openMovementModal(); fillForm({ amount: '10,00' }); },
-        MOVEMENT_MESSAGES.invalidFields],
-      ['the same account twice', () => { openMovementModal(); fillForm({ destination: 'acc-A', amount: '10,00' }); }, MOVEMENT_MESSAGES.sameAccount],
-      ['amount 0,00', () => { openMovementModal(); fillForm({ amount: '0,00' }); }, MOVEMENT_MESSAGES.invalidFields],
-      ['no amount', () => { openMovementModal(); fillForm({ amount: '' }); }, MOVEMENT_MESSAGES.invalidFields],
-      ['no date', () => { openMovementModal(); fillForm({ amount: '10,00', date: '' }); }, MOVEMENT_MESSAGES.invalidFields],
+      [
+        'one account',
+        () => {
+          state.setAppData({ settings: settings([ACCOUNTS[0]]) });
+          openMovementModal();
+          fillForm({ amount: '10,00' });
+        },
+        MOVEMENT_MESSAGES.invalidFields,
+      ],
+      [
+        'the same account twice',
+        () => {
+          openMovementModal();
+          fillForm({ destination: 'acc-A', amount: '10,00' });
+        },
+        MOVEMENT_MESSAGES.sameAccount,
+      ],
+      [
+        'amount 0,00',
+        () => {
+          openMovementModal();
+          fillForm({ amount: '0,00' });
+        },
+        MOVEMENT_MESSAGES.invalidFields,
+      ],
+      [
+        'no amount',
+        () => {
+          openMovementModal();
+          fillForm({ amount: '' });
+        },
+        MOVEMENT_MESSAGES.invalidFields,
+      ],
+      [
+        'no date',
+        () => {
+          openMovementModal();
+          fillForm({ amount: '10,00', date: '' });
+        },
+        MOVEMENT_MESSAGES.invalidFields,
+      ],
     ];
     for (const [label, prepare, message] of CASES) {
       state.setAppData({ settings: settings() });
@@ -181,18 +287,39 @@ describe('the transfer window', () => {
   test('edit: the form is filled; a new date moves it to that month with its id; a deleted side is left unselected', async () => {
     state.setAppData({
       settings: settings(),
-      2025: year({ Fevereiro: { movements: [movement({ date: '2025-02-28', description: 'Reserva' }), movement({ id: 'mov-2', sourceAccountId: null, date: '2025-02-01' })] } }),
+      2025: year({
+        Fevereiro: {
+          movements: [
+            movement({ date: '2025-02-28', description: 'Reserva' }),
+            movement({ id: 'mov-2', sourceAccountId: null, date: '2025-02-01' }),
+          ],
+        },
+      }),
     });
     openMovementModalForEdit('mov-1');
     assert.equal(heading(), 'Editar Movimentação');
-    assert.deepEqual([ui.movementId.value, ui.sourceAccount.value, ui.destinationAccount.value, ui.movementAmount.value, ui.movementDate.value, ui.movementDescription.value],
-      ['mov-1', 'acc-A', 'acc-B', '100,00', '2025-02-28', 'Reserva']);
+    assert.deepEqual(
+      [
+        ui.movementId.value,
+        ui.sourceAccount.value,
+        ui.destinationAccount.value,
+        ui.movementAmount.value,
+        ui.movementDate.value,
+        ui.movementDescription.value,
+      ],
+      ['mov-1', 'acc-A', 'acc-B', '100,00', '2025-02-28', 'Reserva'],
+    );
 
     fillForm({ date: '2025-03-02', destination: 'acc-C', amount: '80,00' });
     await submit();
     const saved = await loadAppData();
-    assert.deepEqual(saved['2025'].Fevereiro.movements.map((m) => m.id), ['mov-2']);
-    assert.deepEqual(saved['2025'].Março.movements, [movement({ destinationAccountId: 'acc-C', amount: 80, date: '2025-03-02', description: 'Reserva' })]);
+    assert.deepEqual(
+      saved['2025'].Fevereiro.movements.map((m) => m.id),
+      ['mov-2'],
+    );
+    assert.deepEqual(saved['2025'].Março.movements, [
+      movement({ destinationAccountId: 'acc-C', amount: 80, date: '2025-03-02', description: 'Reserva' }),
+    ]);
     assert.deepEqual(statusBar(), { text: 'Movimentação atualizada!', error: false });
 
     openMovementModalForEdit('mov-2');
@@ -217,19 +344,31 @@ describe('the transfer window', () => {
   });
 
   test('delete asks with the amount, then removes it from its month; a transfer gone meanwhile is reported', async () => {
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { movements: [movement({ amount: 1234.5 }), movement({ id: 'mov-2' })] } }) });
+    state.setAppData({
+      settings: settings(),
+      2025: year({ Maio: { movements: [movement({ amount: 1234.5 }), movement({ id: 'mov-2' })] } }),
+    });
     confirmDeleteMovementHandler('mov-1');
     assert.equal(ui.confirmationTitle.textContent, 'Confirmar Exclusão');
-    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir a transferência de R$\u00A01.234,50? Ela ficará na Lixeira por 30 dias.');
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir a transferência de R$\u00A01.234,50? Ela ficará na Lixeira por 30 dias.',
+    );
     assert.equal(await loadAppData(), null, 'nothing happens before the confirmation');
     const action = state.currentConfirmAction;
     await action();
-    assert.deepEqual((await loadAppData())['2025'].Maio.movements.map((m) => m.id), ['mov-2']);
+    assert.deepEqual(
+      (await loadAppData())['2025'].Maio.movements.map((m) => m.id),
+      ['mov-2'],
+    );
     assert.deepEqual(statusBar(), { text: 'Movimentação excluída com sucesso.', error: false });
 
     await action();
     assert.deepEqual(statusBar(), { text: 'Erro ao encontrar a movimentação para excluir.', error: true });
-    assert.deepEqual(state.appData['2025'].Maio.movements.map((m) => m.id), ['mov-2']);
+    assert.deepEqual(
+      state.appData['2025'].Maio.movements.map((m) => m.id),
+      ['mov-2'],
+    );
 
     confirmDeleteMovementHandler('mov-none');
     assert.deepEqual(statusBar(), { text: MOVEMENT_MESSAGES.notFound, error: true });

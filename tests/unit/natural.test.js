@@ -68,8 +68,9 @@ describe('training and prediction', () => {
     // W = 2 tokens in each category, 2 texts in all: (count + 1) / (2 + 2).
     assert.ok(Math.abs(classifier.calculateProbability(['uber'], 'Transporte') - (Math.log(0.5) + Math.log(0.5))) < 1e-12);
     assert.ok(Math.abs(classifier.calculateProbability(['uber'], 'Alimentação') - (Math.log(0.5) + Math.log(0.25))) < 1e-12);
-    assert.ok(Math.abs(classifier.calculateProbability(['uber', 'uber'], 'Alimentação')
-      - (Math.log(0.5) + 2 * Math.log(0.25))) < 1e-12);
+    assert.ok(
+      Math.abs(classifier.calculateProbability(['uber', 'uber'], 'Alimentação') - (Math.log(0.5) + 2 * Math.log(0.25))) < 1e-12,
+    );
     assert.equal(classifier.predict('uber'), 'Transporte');
     assert.equal(classifier.predict('Jantar'), 'Alimentação');
   });
@@ -122,7 +123,8 @@ describe('saved form', () => {
     const loaded = new Classifier();
     assert.equal(loaded.fromJson(trained.toJson()), true);
     assert.equal(loaded.toJson(), trained.toJson());
-    for (const text of ['uber', 'jantar', 'aeroporto jantar', 'nada visto']) assert.equal(loaded.predict(text), trained.predict(text), text);
+    for (const text of ['uber', 'jantar', 'aeroporto jantar', 'nada visto'])
+      assert.equal(loaded.predict(text), trained.predict(text), text);
     // Training goes on from the loaded counts.
     loaded.train('Jantar pizza', 'Alimentação');
     assert.equal(JSON.parse(loaded.toJson()).totalDocs, 4);

@@ -4,9 +4,22 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  entryStatus, isPayableGeneratedExpense, sortByDateNewestFirst, summarizeMonth, monthPendingInfo, pendingLabel,
-  collectReminders, reminderKind, isBeforeCurrentMonth, debtsListedInMonth, recurringListedInMonth,
-  recurringStatusKind, lastDayOfMonth, rowMatchesFilter, rowLimit, yearSummaryFigures,
+  entryStatus,
+  isPayableGeneratedExpense,
+  sortByDateNewestFirst,
+  summarizeMonth,
+  monthPendingInfo,
+  pendingLabel,
+  collectReminders,
+  reminderKind,
+  isBeforeCurrentMonth,
+  debtsListedInMonth,
+  recurringListedInMonth,
+  recurringStatusKind,
+  lastDayOfMonth,
+  rowMatchesFilter,
+  rowLimit,
+  yearSummaryFigures,
 } from '../../src/js/ui/pageFigures.js';
 
 // Whole days from a fixed "today" (local calendar date) to a "YYYY-MM-DD" date.
@@ -43,14 +56,30 @@ test('only a pending installment or recurring instance is paid from the table', 
 });
 
 test('entries are sorted newest first and entries of the same date keep their stored order', () => {
-  const entries = [{ id: 1, date: '2025-05-02' }, { id: 2, date: '2025-05-09' }, { id: 3, date: '2025-05-02' }, { id: 4, date: '2025-05-09' }];
-  assert.deepEqual(sortByDateNewestFirst(entries).map((entry) => entry.id), [2, 4, 1, 3]);
-  assert.deepEqual(entries.map((entry) => entry.id), [1, 2, 3, 4], 'the stored list is left as it is');
+  const entries = [
+    { id: 1, date: '2025-05-02' },
+    { id: 2, date: '2025-05-09' },
+    { id: 3, date: '2025-05-02' },
+    { id: 4, date: '2025-05-09' },
+  ];
+  assert.deepEqual(
+    sortByDateNewestFirst(entries).map((entry) => entry.id),
+    [2, 4, 1, 3],
+  );
+  assert.deepEqual(
+    entries.map((entry) => entry.id),
+    [1, 2, 3, 4],
+    'the stored list is left as it is',
+  );
 });
 
 test('month summary: received income, paid expenses apart from paid installments, and the balance', () => {
   const record = {
-    income: [{ amount: 3000, status: 'Recebido' }, { amount: 0.1, status: 'Recebido' }, { amount: 500, status: 'A Receber' }],
+    income: [
+      { amount: 3000, status: 'Recebido' },
+      { amount: 0.1, status: 'Recebido' },
+      { amount: 500, status: 'A Receber' },
+    ],
     expenses: [
       { amount: 200, paymentStatus: 'Pago', category: 'Moradia' },
       { amount: 0.2, paymentStatus: 'Conciliado', category: 'Lazer' },
@@ -64,12 +93,21 @@ test('month summary: received income, paid expenses apart from paid installments
   assert.equal(summary.received, 3000 + 0.1);
   assert.equal(summary.paidExpenses, 200 + 0.2);
   assert.equal(summary.paidDebts, 150);
-  assert.equal(summary.balance, (3000 + 0.1) - ((200 + 0.2) + 150));
+  assert.equal(summary.balance, 3000 + 0.1 - (200 + 0.2 + 150));
   // What is still pending is named apart, and the projected balance adds it.
   assert.deepEqual([summary.toReceive, summary.expensesToPay, summary.debtsToPay], [500, 90, 60]);
   assert.equal(summary.projectedBalance, summary.balance + 500 - (90 + 60));
   assert.deepEqual(summarizeMonth(undefined), {
-    received: 0, toReceive: 0, paidExpenses: 0, paidDebts: 0, expensesToPay: 0, debtsToPay: 0, paid: 0, toPay: 0, balance: 0, projectedBalance: 0,
+    received: 0,
+    toReceive: 0,
+    paidExpenses: 0,
+    paidDebts: 0,
+    expensesToPay: 0,
+    debtsToPay: 0,
+    paid: 0,
+    toPay: 0,
+    balance: 0,
+    projectedBalance: 0,
   });
   assert.equal(summarizeMonth({ expenses: [{ amount: 5, paymentStatus: 'Pago', category: 'X' }] }).balance, -5);
 });
@@ -77,10 +115,23 @@ test('month summary: received income, paid expenses apart from paid installments
 test('month picker: pending count, overdue wins over due soon, and the label', () => {
   const daysUntil = daysFrom(new Date(2025, 4, 20));
   const pending = (date) => ({ paymentStatus: 'Pendente', date });
-  assert.deepEqual(monthPendingInfo({ expenses: [pending('2025-05-17'), pending('2025-05-21'), { paymentStatus: 'Pago', date: '2025-05-01' }] }, daysUntil),
-    { pendingCount: 2, overdue: true, dueSoon: true });
-  assert.deepEqual(monthPendingInfo({ expenses: [pending('2025-05-27')] }, daysUntil), { pendingCount: 1, overdue: false, dueSoon: true });
-  assert.deepEqual(monthPendingInfo({ expenses: [pending('2025-05-28')] }, daysUntil), { pendingCount: 1, overdue: false, dueSoon: false });
+  assert.deepEqual(
+    monthPendingInfo(
+      { expenses: [pending('2025-05-17'), pending('2025-05-21'), { paymentStatus: 'Pago', date: '2025-05-01' }] },
+      daysUntil,
+    ),
+    { pendingCount: 2, overdue: true, dueSoon: true },
+  );
+  assert.deepEqual(monthPendingInfo({ expenses: [pending('2025-05-27')] }, daysUntil), {
+    pendingCount: 1,
+    overdue: false,
+    dueSoon: true,
+  });
+  assert.deepEqual(monthPendingInfo({ expenses: [pending('2025-05-28')] }, daysUntil), {
+    pendingCount: 1,
+    overdue: false,
+    dueSoon: false,
+  });
   assert.deepEqual(monthPendingInfo(undefined, daysUntil), { pendingCount: 0, overdue: false, dueSoon: false });
   assert.equal(pendingLabel(1), '1 pendência');
   assert.equal(pendingLabel(3), '3 pendências');
@@ -93,17 +144,35 @@ test('reminders: this month and the next, due in 0 to 15 days, soonest first; De
   const data = {
     2025: {
       Novembro: { expenses: [pending('nov', '2025-11-30')] },
-      Dezembro: { expenses: [pending('late', '2025-12-19'), pending('today', '2025-12-20'), pending('d31', '2025-12-31'),
-        { id: 'paid', paymentStatus: 'Pago', date: '2025-12-22' }] },
+      Dezembro: {
+        expenses: [
+          pending('late', '2025-12-19'),
+          pending('today', '2025-12-20'),
+          pending('d31', '2025-12-31'),
+          { id: 'paid', paymentStatus: 'Pago', date: '2025-12-22' },
+        ],
+      },
     },
-    2026: { Janeiro: { expenses: [pending('jan4', '2026-01-04'), pending('jan5', '2026-01-05'), pending('jan6', '2026-01-06')] } },
+    2026: {
+      Janeiro: { expenses: [pending('jan4', '2026-01-04'), pending('jan5', '2026-01-05'), pending('jan6', '2026-01-06')] },
+    },
   };
   const reminders = collectReminders(data, 2025, 11, today, daysUntil);
-  assert.deepEqual(reminders.map((reminder) => [reminder.expense.id, reminder.days]), [['today', 0], ['d31', 11], ['jan4', 15]]);
+  assert.deepEqual(
+    reminders.map((reminder) => [reminder.expense.id, reminder.days]),
+    [
+      ['today', 0],
+      ['d31', 11],
+      ['jan4', 15],
+    ],
+  );
   // Sorted by days, not by month: a pending January bill due sooner comes before a later December one.
   const early = { 2025: { Dezembro: { expenses: [pending('d30', '2025-12-30')] } }, 2026: { Janeiro: { expenses: [] } } };
   early['2025'].Dezembro.expenses.unshift(pending('d31', '2025-12-31'));
-  assert.deepEqual(collectReminders(early, 2025, 11, today, daysUntil).map((reminder) => reminder.expense.id), ['d30', 'd31']);
+  assert.deepEqual(
+    collectReminders(early, 2025, 11, today, daysUntil).map((reminder) => reminder.expense.id),
+    ['d30', 'd31'],
+  );
   // A past month shows nothing, even with pending expenses.
   assert.deepEqual(collectReminders(data, 2025, 10, today, daysUntil), []);
   assert.equal(isBeforeCurrentMonth(2024, 11, today), true);
@@ -118,11 +187,28 @@ test('debts listed in a month: purchased on or before its last day, newest purch
     { id: 'april', purchaseDate: '2025-04-01' },
     { id: 'none' },
   ];
-  assert.deepEqual(debtsListedInMonth(debts, 2025, 2).map((debt) => debt.id), ['march31', 'old']);
-  assert.deepEqual(debtsListedInMonth(debts, 2025, 1).map((debt) => debt.id), ['old']);
-  assert.deepEqual(debts.map((debt) => debt.id), ['old', 'march31', 'april', 'none'], 'the stored list keeps its order');
-  assert.deepEqual([[2024, 1], [2025, 1], [2025, 3], [2025, 11]].map(([y, m]) => lastDayOfMonth(y, m)),
-    ['2024-02-29', '2025-02-28', '2025-04-30', '2025-12-31']);
+  assert.deepEqual(
+    debtsListedInMonth(debts, 2025, 2).map((debt) => debt.id),
+    ['march31', 'old'],
+  );
+  assert.deepEqual(
+    debtsListedInMonth(debts, 2025, 1).map((debt) => debt.id),
+    ['old'],
+  );
+  assert.deepEqual(
+    debts.map((debt) => debt.id),
+    ['old', 'march31', 'april', 'none'],
+    'the stored list keeps its order',
+  );
+  assert.deepEqual(
+    [
+      [2024, 1],
+      [2025, 1],
+      [2025, 3],
+      [2025, 11],
+    ].map(([y, m]) => lastDayOfMonth(y, m)),
+    ['2024-02-29', '2025-02-28', '2025-04-30', '2025-12-31'],
+  );
 });
 
 test('recurring bills listed in a month: started by its last day, smallest due day first; status by end date', () => {
@@ -132,7 +218,10 @@ test('recurring bills listed in a month: started by its last day, smallest due d
     { id: 'later', dueDay: 1, startDate: '2025-06-01' },
     { id: 'nostart', dueDay: 2 },
   ];
-  assert.deepEqual(recurringListedInMonth(templates, 2025, 4).map((template) => template.id), ['d5', 'd20']);
+  assert.deepEqual(
+    recurringListedInMonth(templates, 2025, 4).map((template) => template.id),
+    ['d5', 'd20'],
+  );
   const today = '2025-05-20';
   assert.equal(recurringStatusKind({ endDate: null }, today), 'active');
   assert.equal(recurringStatusKind({ endDate: '2025-05-19' }, today), 'ended');
@@ -144,8 +233,11 @@ test('year summary: assets are the balances added in account order, net worth is
   const figures = yearSummaryFigures([{ id: 'a' }, { id: 'b' }, { id: 'c' }], (id) => balances[id], 100);
   assert.equal(figures.assets, 0.1 + 0.2 - 5);
   assert.equal(figures.liabilities, 100);
-  assert.equal(figures.netWorth, (0.1 + 0.2 - 5) - 100);
-  assert.deepEqual(yearSummaryFigures([], () => 1, 0), { assets: 0, liabilities: 0, netWorth: 0 });
+  assert.equal(figures.netWorth, 0.1 + 0.2 - 5 - 100);
+  assert.deepEqual(
+    yearSummaryFigures([], () => 1, 0),
+    { assets: 0, liabilities: 0, netWorth: 0 },
+  );
 });
 
 test('filter matching ignores case; the row limit keeps five rows unless a filter is typed', () => {

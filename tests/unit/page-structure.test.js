@@ -16,11 +16,28 @@ const RENAMED = {
 };
 
 const MODALS_IN_ORDER = [
-  'transactionModal', 'confirmationModal', 'trashModal', 'manageCategoriesModal', 'recurringExpenseModal',
-  'debtModal', 'installmentManagerModal', 'anticipatePaymentModal', 'statementImportModal', 'budgetModal',
-  'amortizationModal', 'manageAccountsModal', 'balanceAdjustmentModal', 'movementModal',
-  'manageCreditCardsModal', 'statementViewerModal', 'welcomeModal', 'securityModal',
-  'yieldsModal', 'receivablesManagerModal', 'advancedAnalysisModal', 'investmentParamsModal',
+  'transactionModal',
+  'confirmationModal',
+  'trashModal',
+  'manageCategoriesModal',
+  'recurringExpenseModal',
+  'debtModal',
+  'installmentManagerModal',
+  'anticipatePaymentModal',
+  'statementImportModal',
+  'budgetModal',
+  'amortizationModal',
+  'manageAccountsModal',
+  'balanceAdjustmentModal',
+  'movementModal',
+  'manageCreditCardsModal',
+  'statementViewerModal',
+  'welcomeModal',
+  'securityModal',
+  'yieldsModal',
+  'receivablesManagerModal',
+  'advancedAnalysisModal',
+  'investmentParamsModal',
   'helpCenterModal',
 ];
 
@@ -38,7 +55,11 @@ test('every registry binding resolves to the page element of its own id', () => 
 
   // Ids are unique on the page, so each element a binding names is there exactly once.
   const ids = [...document.querySelectorAll('[id]')].map((element) => element.id);
-  assert.deepEqual(ids.filter((id, index) => ids.indexOf(id) !== index), [], 'ids used more than once');
+  assert.deepEqual(
+    ids.filter((id, index) => ids.indexOf(id) !== index),
+    [],
+    'ids used more than once',
+  );
   const names = bindingNames();
   assert.ok(names.length > 0, 'the registry binds the page elements');
   for (const name of names) {
@@ -75,24 +96,39 @@ test('regions, windows, status bar and scripts come in page order', () => {
   const page = parseMainPage();
   const follows = (a, b) => Boolean(a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING);
 
-  const regions = ['globalDashboardSection', 'accountsDashboard', 'intelligentReceivablesAlertPanel',
-    'fixedExpensesAlertPanel', 'receivables-dashboard-container', 'accordionTrigger', 'monthContent',
-    'chartsSectionCard', 'recurringExpensesDisplaySection', 'debtsDisplaySection',
-    'cdbSimulatorSection', 'monthSummary'].map((id) => page.getElementById(id));
+  const regions = [
+    'globalDashboardSection',
+    'accountsDashboard',
+    'intelligentReceivablesAlertPanel',
+    'fixedExpensesAlertPanel',
+    'receivables-dashboard-container',
+    'accordionTrigger',
+    'monthContent',
+    'chartsSectionCard',
+    'recurringExpensesDisplaySection',
+    'debtsDisplaySection',
+    'cdbSimulatorSection',
+    'monthSummary',
+  ].map((id) => page.getElementById(id));
   regions.slice(1).forEach((el, i) => assert.ok(follows(regions[i], el), `${el.id} out of order`));
 
   // Windows: direct children of the body after the app container, each with its content box.
   const children = [...page.body.children];
   const modals = children.filter((el) => el.classList.contains('modal'));
-  assert.deepEqual(modals.map((m) => m.id), MODALS_IN_ORDER);
+  assert.deepEqual(
+    modals.map((m) => m.id),
+    MODALS_IN_ORDER,
+  );
   assert.ok(modals.every((m) => m.querySelector(':scope > .modal-content')));
   assert.ok(children.indexOf(page.getElementById('app')) < children.indexOf(modals[0]));
 
   // After the last window: the status bar, then the bridge substitute and the CSV reader
   // (classic scripts) before the boot module.
   const afterModals = children.slice(children.indexOf(modals.at(-1)) + 1);
-  assert.deepEqual(afterModals.map((el) => el.id || el.getAttribute('src')),
-    ['statusBar', './scripts/host-mock.js', './vendor/papaparse.min.js', './js/core/main.js']);
+  assert.deepEqual(
+    afterModals.map((el) => el.id || el.getAttribute('src')),
+    ['statusBar', './scripts/host-mock.js', './vendor/papaparse.min.js', './js/core/main.js'],
+  );
   assert.equal(afterModals[3].getAttribute('type'), 'module');
 });
 

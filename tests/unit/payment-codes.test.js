@@ -2,7 +2,12 @@
 // the app; then every check digit broken in turn.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory, PAYMENT_CODE_MESSAGES } from '../../src/js/data/paymentCodes.js';
+import {
+  readPaymentCode,
+  looksLikePaymentCode,
+  utilitySlipCategory,
+  PAYMENT_CODE_MESSAGES,
+} from '../../src/js/data/paymentCodes.js';
 import { bankSlip, utilitySlip, pix, factorOf } from './support/payment-code-makers.js';
 
 // Replaces the digit at `index` (of the digits only) by another one.
@@ -30,9 +35,18 @@ describe('bank slips', () => {
     test(`${label}: the line, the printed line and the bar code give the due date and the amount`, () => {
       const slip = bankSlip({ factor: dueDate === null ? 0 : factorOf(dueDate), amountCents });
       for (const code of [slip.line, slip.printed, slip.barCode]) {
-        assert.deepEqual(readPaymentCode(code, new Date(`${today}T12:00:00`)), {
-          ok: true, kind: 'boleto', barCode: slip.barCode, dueDate, amount: amountCents === 0 ? null : amountCents / 100, payee: null,
-        }, code);
+        assert.deepEqual(
+          readPaymentCode(code, new Date(`${today}T12:00:00`)),
+          {
+            ok: true,
+            kind: 'boleto',
+            barCode: slip.barCode,
+            dueDate,
+            amount: amountCents === 0 ? null : amountCents / 100,
+            payee: null,
+          },
+          code,
+        );
       }
     });
   }
@@ -57,17 +71,36 @@ describe('utility and tax slips', () => {
   const TODAY = new Date('2026-12-14T12:00:00');
   const cases = [
     // label, slip, expected amount, expected due date
-    ['money value, module 10, due date in the free field', { kind: '6', valueCents: 18_790, free: `20261228${'1'.repeat(17)}` }, 187.9, '2026-12-28'],
+    [
+      'money value, module 10, due date in the free field',
+      { kind: '6', valueCents: 18_790, free: `20261228${'1'.repeat(17)}` },
+      187.9,
+      '2026-12-28',
+    ],
     ['money value, module 11', { kind: '8', valueCents: 4_321, free: `20270105${'7'.repeat(17)}` }, 43.21, '2027-01-05'],
     ['reference quantity: no amount', { kind: '7', valueCents: 500, free: '9'.repeat(25) }, null, null],
-    ['segment 6 (company by CNPJ), no date where one could be', { segment: '6', kind: '9', valueCents: 10_000, company: '1234', free: '0'.repeat(25) }, null, null],
-    ['a free field that does not start with a date', { kind: '6', valueCents: 2_500, free: '1234567890123456789012345' }, 25, null],
+    [
+      'segment 6 (company by CNPJ), no date where one could be',
+      { segment: '6', kind: '9', valueCents: 10_000, company: '1234', free: '0'.repeat(25) },
+      null,
+      null,
+    ],
+    [
+      'a free field that does not start with a date',
+      { kind: '6', valueCents: 2_500, free: '1234567890123456789012345' },
+      25,
+      null,
+    ],
   ];
   for (const [label, spec, amount, dueDate] of cases) {
     test(`${label}`, () => {
       const slip = utilitySlip(spec);
       for (const code of [slip.line, slip.printed, slip.barCode]) {
-        assert.deepEqual(readPaymentCode(code, TODAY), { ok: true, kind: 'arrecadacao', barCode: slip.barCode, amount, dueDate, payee: null }, code);
+        assert.deepEqual(
+          readPaymentCode(code, TODAY),
+          { ok: true, kind: 'arrecadacao', barCode: slip.barCode, amount, dueDate, payee: null },
+          code,
+        );
       }
     });
   }
@@ -89,7 +122,15 @@ describe('utility and tax slips', () => {
       ['2', ['Moradia', 'Luz'], null],
     ];
     for (const [segment, offered, expected] of CASES) {
-      const code = readPaymentCode(utilitySlip({ segment, kind: '6', valueCents: 9_990, company: segment === '6' ? '12345678' : '0048', free: '1'.repeat(segment === '6' ? 21 : 25) }).line);
+      const code = readPaymentCode(
+        utilitySlip({
+          segment,
+          kind: '6',
+          valueCents: 9_990,
+          company: segment === '6' ? '12345678' : '0048',
+          free: '1'.repeat(segment === '6' ? 21 : 25),
+        }).line,
+      );
       assert.equal(code.ok, true, segment);
       assert.equal(utilitySlipCategory(code, offered), expected, `segment ${segment} among ${offered.join(', ')}`);
     }
@@ -97,11 +138,15 @@ describe('utility and tax slips', () => {
     assert.equal(utilitySlipCategory(boleto, DEFAULTS), null, 'a bank slip says nothing of its kind');
   });
 
-  test('each block\'s check digit, the general one and the value kind are checked', () => {
+  test("each block's check digit, the general one and the value kind are checked", () => {
     for (const kind of ['6', '8']) {
       const { line, barCode } = utilitySlip({ kind, valueCents: 18_790, free: `20261228${'1'.repeat(17)}` });
       for (const block of [1, 2, 3, 4]) {
-        assert.deepEqual(readPaymentCode(breakDigit(line, block * 12 - 1)), { ok: false, message: PAYMENT_CODE_MESSAGES.blockDigit(block) }, `${kind} ${block}`);
+        assert.deepEqual(
+          readPaymentCode(breakDigit(line, block * 12 - 1)),
+          { ok: false, message: PAYMENT_CODE_MESSAGES.blockDigit(block) },
+          `${kind} ${block}`,
+        );
       }
       assert.deepEqual(readPaymentCode(breakDigit(barCode, 3)), { ok: false, message: PAYMENT_CODE_MESSAGES.generalDigit });
     }
@@ -112,13 +157,28 @@ describe('utility and tax slips', () => {
 
 describe('Pix codes', () => {
   test('the published example (a key without an amount) fills only the payee', () => {
-    const example = '00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR5913Fulano de Tal6008BRASILIA62070503***63041D3D';
-    assert.deepEqual(readPaymentCode(example), { ok: true, kind: 'pix', dueDate: null, amount: null, payee: 'Fulano de Tal', city: 'BRASILIA' });
+    const example =
+      '00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR5913Fulano de Tal6008BRASILIA62070503***63041D3D';
+    assert.deepEqual(readPaymentCode(example), {
+      ok: true,
+      kind: 'pix',
+      dueDate: null,
+      amount: null,
+      payee: 'Fulano de Tal',
+      city: 'BRASILIA',
+    });
   });
 
   test('a code with an amount, accents in the name, and a lowercase CRC', () => {
     const code = pix({ amount: '1234.50' });
-    assert.deepEqual(readPaymentCode(code), { ok: true, kind: 'pix', dueDate: null, amount: 1234.5, payee: 'Padaria Pão Quente', city: 'SAO PAULO' });
+    assert.deepEqual(readPaymentCode(code), {
+      ok: true,
+      kind: 'pix',
+      dueDate: null,
+      amount: 1234.5,
+      payee: 'Padaria Pão Quente',
+      city: 'SAO PAULO',
+    });
     assert.equal(readPaymentCode(code.slice(0, -4) + code.slice(-4).toLowerCase()).ok, true);
   });
 

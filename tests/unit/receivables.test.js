@@ -7,7 +7,11 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import {
-  classifyReceivables, isCalendarDate, managerRows, updateReceivables, EMPTY_LIST_MESSAGE,
+  classifyReceivables,
+  isCalendarDate,
+  managerRows,
+  updateReceivables,
+  EMPTY_LIST_MESSAGE,
 } from '../../src/js/features/receivables.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -22,15 +26,31 @@ beforeEach((t) => {
 });
 
 const receivable = (date, amount = 100, fields = {}) => ({
-  id: `r-${date}-${amount}`, description: `Fatura ${date}`, amount, date, status: 'A Receber', category: 'Serviços', ...fields,
+  id: `r-${date}-${amount}`,
+  description: `Fatura ${date}`,
+  amount,
+  date,
+  status: 'A Receber',
+  category: 'Serviços',
+  ...fields,
 });
 
 // ---------------------------------------------------------------------------------------------
 // Rules
 
 describe('late and future receivables', () => {
-  const dates = ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14', '2025-05-15', '2025-05-31',
-    '2025-06-01', '2025-06-03', '2026-01-10'];
+  const dates = [
+    '2024-11-02',
+    '2025-04-28',
+    '2025-04-30',
+    '2025-05-01',
+    '2025-05-14',
+    '2025-05-15',
+    '2025-05-31',
+    '2025-06-01',
+    '2025-06-03',
+    '2026-01-10',
+  ];
   const entries = dates.map((date) => receivable(date));
   const classify = (year, monthIndex, todayIso = '2025-05-15') => {
     const { late, future } = classifyReceivables(entries, { year, monthIndex, todayIso });
@@ -39,14 +59,30 @@ describe('late and future receivables', () => {
 
   test('by the viewed month, on the 15th of May 2025', () => {
     const cases = [
-      { name: 'the current month: late ones of any earlier month and year too; today is future', year: 2025, monthIndex: 4,
-        expected: { late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'],
-          future: ['2025-05-15', '2025-05-31', '2025-06-01', '2025-06-03', '2026-01-10'] } },
-      { name: 'next month: the late ones stay; the current month\'s still to come are left out', year: 2025, monthIndex: 5,
-        expected: { late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'],
-          future: ['2025-06-01', '2025-06-03', '2026-01-10'] } },
-      { name: 'a later year', year: 2026, monthIndex: 0,
-        expected: { late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'], future: ['2026-01-10'] } },
+      {
+        name: 'the current month: late ones of any earlier month and year too; today is future',
+        year: 2025,
+        monthIndex: 4,
+        expected: {
+          late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'],
+          future: ['2025-05-15', '2025-05-31', '2025-06-01', '2025-06-03', '2026-01-10'],
+        },
+      },
+      {
+        name: "next month: the late ones stay; the current month's still to come are left out",
+        year: 2025,
+        monthIndex: 5,
+        expected: {
+          late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'],
+          future: ['2025-06-01', '2025-06-03', '2026-01-10'],
+        },
+      },
+      {
+        name: 'a later year',
+        year: 2026,
+        monthIndex: 0,
+        expected: { late: ['2024-11-02', '2025-04-28', '2025-04-30', '2025-05-01', '2025-05-14'], future: ['2026-01-10'] },
+      },
       { name: 'last month shows nothing', year: 2025, monthIndex: 3, expected: { late: [], future: [] } },
       { name: 'the same month of the year before shows nothing', year: 2024, monthIndex: 4, expected: { late: [], future: [] } },
       { name: 'December of the year before shows nothing', year: 2024, monthIndex: 11, expected: { late: [], future: [] } },
@@ -60,13 +96,24 @@ describe('late and future receivables', () => {
       future: ['2025-05-01', '2025-05-14', '2025-05-15', '2025-05-31', '2025-06-01', '2025-06-03', '2026-01-10'],
     });
     assert.deepEqual(classify(2026, 0, '2025-12-31'), {
-      late: dates.slice(0, 9), future: ['2026-01-10'],
+      late: dates.slice(0, 9),
+      future: ['2026-01-10'],
     });
     assert.deepEqual(classify(2025, 11, '2026-01-02'), { late: [], future: [] });
   });
 
   test('entries without a readable date are left out', () => {
-    for (const date of [undefined, null, '', '15/05/2025', '2025-13-01', '2025-5-1', '2025-05-00', 20250510, '2025-05-10T00:00']) {
+    for (const date of [
+      undefined,
+      null,
+      '',
+      '15/05/2025',
+      '2025-13-01',
+      '2025-5-1',
+      '2025-05-00',
+      20250510,
+      '2025-05-10T00:00',
+    ]) {
       assert.equal(isCalendarDate(date), false, String(date));
       const { late, future } = classifyReceivables([receivable(date)], { year: 2025, monthIndex: 4, todayIso: '2025-05-15' });
       assert.equal(late.length + future.length, 0, String(date));
@@ -80,7 +127,15 @@ describe('late and future receivables', () => {
     const c = receivable('2025-05-20', 3);
     const d = receivable('2024-01-01', 4);
     const rows = managerRows([b, d], [a, c]);
-    assert.deepEqual(rows.map((row) => [row.entry.amount, row.late]), [[4, true], [2, true], [1, false], [3, false]]);
+    assert.deepEqual(
+      rows.map((row) => [row.entry.amount, row.late]),
+      [
+        [4, true],
+        [2, true],
+        [1, false],
+        [3, false],
+      ],
+    );
   });
 });
 
@@ -98,14 +153,21 @@ function showState(data, { year = 2025, month = 'Maio' } = {}) {
 }
 
 const month = (income) => ({ income, expenses: [], movements: [] });
-const cards = () => [...ui.receivablesDashboardContainerEl.querySelectorAll('.receivables-card-item')]
-  .map((card) => ({ className: card.className, text: card.textContent.replace(/\u00a0/g, ' ') }));
+const cards = () =>
+  [...ui.receivablesDashboardContainerEl.querySelectorAll('.receivables-card-item')].map((card) => ({
+    className: card.className,
+    text: card.textContent.replace(/\u00a0/g, ' '),
+  }));
 
 test('cards: two late receivables of 100 and 50, one from last year; a future one; received income never counts', () => {
   showState({
     2024: { Dezembro: month([receivable('2024-12-20', 50, { description: '<img src=x onerror=alert(1)>' })]) },
     2025: {
-      Maio: month([receivable('2025-05-14', 100), receivable('2025-05-16', 99999999.99), { ...receivable('2025-05-01', 7), status: 'Recebido' }]),
+      Maio: month([
+        receivable('2025-05-14', 100),
+        receivable('2025-05-16', 99999999.99),
+        { ...receivable('2025-05-01', 7), status: 'Recebido' },
+      ]),
     },
   });
   assert.deepEqual(cards(), [
@@ -123,9 +185,27 @@ test('cards: two late receivables of 100 and 50, one from last year; a future on
     amount: row.querySelector('.amount').textContent.replace(/\u00a0/g, ' '),
   }));
   assert.deepEqual(rows, [
-    { late: true, description: '<img src=x onerror=alert(1)>', title: '<img src=x onerror=alert(1)>', date: 'Venceu em: 20/12/2024', amount: 'R$ 50,00' },
-    { late: true, description: 'Fatura 2025-05-14', title: 'Fatura 2025-05-14', date: 'Venceu em: 14/05/2025', amount: 'R$ 100,00' },
-    { late: false, description: 'Fatura 2025-05-16', title: 'Fatura 2025-05-16', date: 'Vencimento: 16/05/2025', amount: 'R$ 99.999.999,99' },
+    {
+      late: true,
+      description: '<img src=x onerror=alert(1)>',
+      title: '<img src=x onerror=alert(1)>',
+      date: 'Venceu em: 20/12/2024',
+      amount: 'R$ 50,00',
+    },
+    {
+      late: true,
+      description: 'Fatura 2025-05-14',
+      title: 'Fatura 2025-05-14',
+      date: 'Venceu em: 14/05/2025',
+      amount: 'R$ 100,00',
+    },
+    {
+      late: false,
+      description: 'Fatura 2025-05-16',
+      title: 'Fatura 2025-05-16',
+      date: 'Vencimento: 16/05/2025',
+      amount: 'R$ 99.999.999,99',
+    },
   ]);
   assert.equal(ui.receivablesManagerList.querySelector('img'), null, 'a description is text');
 
@@ -152,18 +232,29 @@ test('no cards for a past month, none without receivables, and an empty window',
 
 test('income entries without a date or with an unreadable one do not stop the redraw', () => {
   showState({
-    2025: { Maio: month([
-      { id: 'x1', description: 'Sem data', amount: 10, status: 'A Receber' },
-      receivable('10/05/2025', 20), receivable(null, 30), receivable('2025-05-02', 'quarenta'), receivable('2025-05-03', 5),
-    ]) },
+    2025: {
+      Maio: month([
+        { id: 'x1', description: 'Sem data', amount: 10, status: 'A Receber' },
+        receivable('10/05/2025', 20),
+        receivable(null, 30),
+        receivable('2025-05-02', 'quarenta'),
+        receivable('2025-05-03', 5),
+      ]),
+    },
   });
   assert.equal(consoleErrors.mock.callCount(), 0, String(consoleErrors.mock.calls[0]?.arguments));
-  assert.deepEqual(cards().map((card) => card.text), ['VencidoR$ 5,00em 2 item(s)']);
+  assert.deepEqual(
+    cards().map((card) => card.text),
+    ['VencidoR$ 5,00em 2 item(s)'],
+  );
   assert.equal(document.querySelectorAll('#incomeTable tbody tr').length, 5, 'the month table is drawn');
 });
 
 test('the cards come from the ledger index the redraw passes', () => {
   state.setAppData({ settings: {} });
   updateReceivables(2025, 4, { receivables: () => [receivable('2025-05-01', 12)] });
-  assert.deepEqual(cards().map((card) => card.text), ['VencidoR$ 12,00em 1 item(s)']);
+  assert.deepEqual(
+    cards().map((card) => card.text),
+    ['VencidoR$ 12,00em 1 item(s)'],
+  );
 });

@@ -11,8 +11,13 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
-  recurringDueDateInMonth, readRecurringTemplate, openRecurringExpenseModal, handleSaveRecurringExpense,
-  handleDeleteRecurringExpense, updateRecurringInstances, MESSAGES,
+  recurringDueDateInMonth,
+  readRecurringTemplate,
+  openRecurringExpenseModal,
+  handleSaveRecurringExpense,
+  handleDeleteRecurringExpense,
+  updateRecurringInstances,
+  MESSAGES,
 } from '../../src/js/data/recurring.js';
 import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
@@ -21,22 +26,32 @@ import { loadMainPageIntoDocument } from './support/main-page.js';
 const NOW = new Date('2025-05-20T10:00:00');
 
 const template = (fields) => ({
-  id: 'tpl-1', description: 'Aluguel', amount: 1500, dueDay: 10, category: 'Moradia',
-  startDate: '2025-01-01', endDate: null, ...fields,
+  id: 'tpl-1',
+  description: 'Aluguel',
+  amount: 1500,
+  dueDay: 10,
+  category: 'Moradia',
+  startDate: '2025-01-01',
+  endDate: null,
+  ...fields,
 });
 
 function stateWith(templates, years = [2025]) {
   state.setAppData({
     settings: {
-      currentYear: 2025, accounts: [], debts: [], categoryTypes: {}, recurringExpenses: templates,
+      currentYear: 2025,
+      accounts: [],
+      debts: [],
+      categoryTypes: {},
+      recurringExpenses: templates,
       categories: { income: ['Salário'], expense: ['Moradia', 'Internet', 'Compras Parceladas'] },
     },
   });
   for (const year of years) initializeAllMonthsForYear(year);
 }
 
-const instancesOf = (year, monthName, templateId = 'tpl-1') => state.appData[String(year)][monthName].expenses
-  .filter((entry) => entry.recurringExpenseId === templateId);
+const instancesOf = (year, monthName, templateId = 'tpl-1') =>
+  state.appData[String(year)][monthName].expenses.filter((entry) => entry.recurringExpenseId === templateId);
 // { 'Janeiro': ['2025-01-31'], ... } for the months that hold instances of the template.
 function datesByMonth(year, templateId = 'tpl-1') {
   const result = {};
@@ -64,9 +79,18 @@ describe('the months of a template', () => {
   test('due day 31 from 15/01/2025: every month, on its last day when it has no 31st', () => {
     stateWith([template({ dueDay: 31, startDate: '2025-01-15' })]);
     assert.deepEqual(datesByMonth(2025), {
-      Janeiro: ['2025-01-31'], Fevereiro: ['2025-02-28'], Março: ['2025-03-31'], Abril: ['2025-04-30'],
-      Maio: ['2025-05-31'], Junho: ['2025-06-30'], Julho: ['2025-07-31'], Agosto: ['2025-08-31'],
-      Setembro: ['2025-09-30'], Outubro: ['2025-10-31'], Novembro: ['2025-11-30'], Dezembro: ['2025-12-31'],
+      Janeiro: ['2025-01-31'],
+      Fevereiro: ['2025-02-28'],
+      Março: ['2025-03-31'],
+      Abril: ['2025-04-30'],
+      Maio: ['2025-05-31'],
+      Junho: ['2025-06-30'],
+      Julho: ['2025-07-31'],
+      Agosto: ['2025-08-31'],
+      Setembro: ['2025-09-30'],
+      Outubro: ['2025-10-31'],
+      Novembro: ['2025-11-30'],
+      Dezembro: ['2025-12-31'],
     });
   });
 
@@ -81,8 +105,14 @@ describe('the months of a template', () => {
     ['day 29 in February of a leap year', { startDate: '2024-01-01', dueDay: 29 }, 2024, 1, '2024-02-29'],
     ['day 29 in February of a common year: the 28th', { dueDay: 29 }, 2025, 1, '2025-02-28'],
     ['day 31 in February of a leap year: the 29th', { startDate: '2024-01-01', dueDay: 31 }, 2024, 1, '2024-02-29'],
-    ['day 31 starting on 30/04: April\'s last day is not before the start', { startDate: '2025-04-30', dueDay: 31 }, 2025, 3, '2025-04-30'],
-    ['day 30 starting on 29/02/2024: that February\'s last day', { startDate: '2024-02-29', dueDay: 30 }, 2024, 1, '2024-02-29'],
+    [
+      "day 31 starting on 30/04: April's last day is not before the start",
+      { startDate: '2025-04-30', dueDay: 31 },
+      2025,
+      3,
+      '2025-04-30',
+    ],
+    ["day 30 starting on 29/02/2024: that February's last day", { startDate: '2024-02-29', dueDay: 30 }, 2024, 1, '2024-02-29'],
     ['day 31 ending on 15/04: April still, on the 30th', { endDate: '2025-04-15', dueDay: 31 }, 2025, 3, '2025-04-30'],
     ['a later year', { startDate: '2025-12-05', dueDay: 1 }, 2026, 0, '2026-01-01'],
     ['no start date', { startDate: '' }, 2025, 4, null],
@@ -96,10 +126,20 @@ describe('the months of a template', () => {
     stateWith([template({ startDate: '2025-03-20' })]);
     const [instance] = instancesOf(2025, 'Abril');
     assert.match(instance.id, /^id-\d+-[0-9a-z]+$/);
-    assert.deepEqual({ ...instance, id: undefined }, {
-      id: undefined, recurringExpenseId: 'tpl-1', isRecurring: true, isFromInstallment: false,
-      description: 'Aluguel', amount: 1500, date: '2025-04-10', category: 'Moradia', paymentStatus: 'Pendente',
-    });
+    assert.deepEqual(
+      { ...instance, id: undefined },
+      {
+        id: undefined,
+        recurringExpenseId: 'tpl-1',
+        isRecurring: true,
+        isFromInstallment: false,
+        description: 'Aluguel',
+        amount: 1500,
+        date: '2025-04-10',
+        category: 'Moradia',
+        paymentStatus: 'Pendente',
+      },
+    );
     assert.deepEqual(datesByMonth(2025).Março, undefined);
   });
 
@@ -117,16 +157,36 @@ describe('the months of a template', () => {
     stateWith([template(), template({ id: 'tpl-2', dueDay: 15 })]);
     // Paid through the form with a date in June: the May instance moves to June, keeping its due date.
     const mayInstance = instancesOf(2025, 'Maio')[0];
-    const paid = buildTransactionRecord(mayInstance, {
-      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-06-02', category: 'Moradia', accountId: 'acc-1',
-      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
-    }, 'unused');
+    const paid = buildTransactionRecord(
+      mayInstance,
+      {
+        type: 'expense',
+        description: 'Aluguel',
+        amountText: '',
+        date: '2025-06-02',
+        category: 'Moradia',
+        accountId: 'acc-1',
+        tagsText: '',
+        paymentStatus: 'Pago',
+        amountLocked: true,
+        categoryLocked: true,
+        dateLocked: false,
+      },
+      'unused',
+    );
     assert.equal(paid.recurringDueDate, '2025-05-10');
     placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' });
 
-    const byStatus = (monthName) => instancesOf(2025, monthName).map((entry) => `${entry.date} ${entry.paymentStatus}`).sort();
+    const byStatus = (monthName) =>
+      instancesOf(2025, monthName)
+        .map((entry) => `${entry.date} ${entry.paymentStatus}`)
+        .sort();
     // Every way a month is prepared again: a year, one month, a template change.
-    for (const prepare of [() => initializeAllMonthsForYear(2025), () => initializeYearAndMonthStructure(2025, 'Maio'), updateRecurringInstances]) {
+    for (const prepare of [
+      () => initializeAllMonthsForYear(2025),
+      () => initializeYearAndMonthStructure(2025, 'Maio'),
+      updateRecurringInstances,
+    ]) {
       prepare();
       assert.deepEqual(byStatus('Maio'), []);
       assert.deepEqual(byStatus('Junho'), ['2025-06-02 Pago', '2025-06-10 Pendente']);
@@ -134,10 +194,23 @@ describe('the months of a template', () => {
     }
 
     // Paid back into its own month (an edit of the date), it is simply its month's instance.
-    const back = buildTransactionRecord(paid, {
-      type: 'expense', description: 'Aluguel', amountText: '', date: '2025-05-30', category: 'Moradia', accountId: 'acc-1',
-      tagsText: '', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, dateLocked: false,
-    }, 'unused');
+    const back = buildTransactionRecord(
+      paid,
+      {
+        type: 'expense',
+        description: 'Aluguel',
+        amountText: '',
+        date: '2025-05-30',
+        category: 'Moradia',
+        accountId: 'acc-1',
+        tagsText: '',
+        paymentStatus: 'Pago',
+        amountLocked: true,
+        categoryLocked: true,
+        dateLocked: false,
+      },
+      'unused',
+    );
     placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' });
     initializeAllMonthsForYear(2025);
     assert.deepEqual(byStatus('Maio'), ['2025-05-30 Pago']);
@@ -161,7 +234,15 @@ describe('the months of a template', () => {
 // The template form
 
 function fillForm(fields) {
-  const values = { description: 'Aluguel', amount: '1.500,00', dueDay: '10', category: 'Moradia', startDate: '2025-01-01', endDate: '', ...fields };
+  const values = {
+    description: 'Aluguel',
+    amount: '1.500,00',
+    dueDay: '10',
+    category: 'Moradia',
+    startDate: '2025-01-01',
+    endDate: '',
+    ...fields,
+  };
   ui.recurringExpenseDescription.value = values.description;
   ui.recurringExpenseAmount.value = values.amount;
   // The field's own limits are bypassed by setting the value from the script.
@@ -177,8 +258,17 @@ const submit = () => handleSaveRecurringExpense(new Event('submit', { cancelable
 
 describe('template form', () => {
   test('reading the fields: the kept values, and refusals with their message', () => {
-    const ok = readRecurringTemplate({ description: ' Luz ', amount: '1.234,56', dueDay: '7', category: 'Luz', startDate: '2025-02-01', endDate: '' });
-    assert.deepEqual(ok, { template: { description: 'Luz', amount: 1234.56, dueDay: 7, category: 'Luz', startDate: '2025-02-01', endDate: null } });
+    const ok = readRecurringTemplate({
+      description: ' Luz ',
+      amount: '1.234,56',
+      dueDay: '7',
+      category: 'Luz',
+      startDate: '2025-02-01',
+      endDate: '',
+    });
+    assert.deepEqual(ok, {
+      template: { description: 'Luz', amount: 1234.56, dueDay: 7, category: 'Luz', startDate: '2025-02-01', endDate: null },
+    });
     const base = { description: 'Luz', amount: '10,00', dueDay: '7', category: 'Luz', startDate: '2025-02-01', endDate: '' };
     const refusals = [
       [{ amount: '0,00' }, MESSAGES.invalidFields],
@@ -193,7 +283,11 @@ describe('template form', () => {
     for (const [change, message] of refusals) {
       assert.deepEqual(readRecurringTemplate({ ...base, ...change }), { error: message }, JSON.stringify(change));
     }
-    assert.equal(readRecurringTemplate({ ...base, endDate: '2025-02-01' }).template.endDate, '2025-02-01', 'ending on the start day');
+    assert.equal(
+      readRecurringTemplate({ ...base, endDate: '2025-02-01' }).template.endDate,
+      '2025-02-01',
+      'ending on the start day',
+    );
   });
 
   test('bad input is refused on the form with nothing changed and the window open', async () => {
@@ -220,20 +314,49 @@ describe('template form', () => {
     openRecurringExpenseModal(null);
     assert.equal(ui.recurringExpenseModalTitle.textContent, 'Nova Conta Recorrente');
     assert.equal(ui.recurringExpenseStartDate.value, '2025-05-20', 'today');
-    assert.deepEqual([...ui.recurringExpenseCategory.options].map((option) => option.value), ['Moradia', 'Internet', 'Compras Parceladas']);
-    fillForm({ description: 'Internet Fibra', amount: '120,00', dueDay: '5', category: 'Internet', startDate: '2025-05-20', endDate: '2026-02-10' });
+    assert.deepEqual(
+      [...ui.recurringExpenseCategory.options].map((option) => option.value),
+      ['Moradia', 'Internet', 'Compras Parceladas'],
+    );
+    fillForm({
+      description: 'Internet Fibra',
+      amount: '120,00',
+      dueDay: '5',
+      category: 'Internet',
+      startDate: '2025-05-20',
+      endDate: '2026-02-10',
+    });
     await submit();
 
     assert.deepEqual(statusBar(), { text: MESSAGES.added, error: false });
     assert.equal(isShown(ui.recurringExpenseModalEl), false);
     const [stored] = state.appData.settings.recurringExpenses;
-    assert.deepEqual({ ...stored, id: undefined }, {
-      id: undefined, description: 'Internet Fibra', amount: 120, dueDay: 5, category: 'Internet', startDate: '2025-05-20', endDate: '2026-02-10',
-    });
-    assert.deepEqual(Object.values(datesByMonth(2025, stored.id)).flat(),
-      ['2025-06-05', '2025-07-05', '2025-08-05', '2025-09-05', '2025-10-05', '2025-11-05', '2025-12-05']);
+    assert.deepEqual(
+      { ...stored, id: undefined },
+      {
+        id: undefined,
+        description: 'Internet Fibra',
+        amount: 120,
+        dueDay: 5,
+        category: 'Internet',
+        startDate: '2025-05-20',
+        endDate: '2026-02-10',
+      },
+    );
+    assert.deepEqual(Object.values(datesByMonth(2025, stored.id)).flat(), [
+      '2025-06-05',
+      '2025-07-05',
+      '2025-08-05',
+      '2025-09-05',
+      '2025-10-05',
+      '2025-11-05',
+      '2025-12-05',
+    ]);
     assert.deepEqual(Object.values(datesByMonth(2026, stored.id)).flat(), ['2026-01-05', '2026-02-05']);
-    assert.deepEqual((await loadAppData())['2025'].Junho.expenses.map((entry) => entry.date), ['2025-06-05']);
+    assert.deepEqual(
+      (await loadAppData())['2025'].Junho.expenses.map((entry) => entry.date),
+      ['2025-06-05'],
+    );
   });
 
   test('a changed template rebuilds the pending instances and keeps the paid one', async () => {
@@ -253,9 +376,16 @@ describe('template form', () => {
     assert.deepEqual(statusBar(), { text: MESSAGES.updated, error: false });
     assert.deepEqual(state.appData.settings.recurringExpenses, [template({ amount: 1650, dueDay: 12 })]);
     assert.deepEqual(instancesOf(2025, 'Março'), [paidMarch], 'March keeps only its paid instance');
-    for (const [year, monthName] of [[2025, 'Janeiro'], [2025, 'Dezembro'], [2026, 'Julho']]) {
-      assert.deepEqual(instancesOf(year, monthName).map((entry) => [entry.amount, entry.date.slice(8), entry.paymentStatus]),
-        [[1650, '12', 'Pendente']], `${monthName} ${year}`);
+    for (const [year, monthName] of [
+      [2025, 'Janeiro'],
+      [2025, 'Dezembro'],
+      [2026, 'Julho'],
+    ]) {
+      assert.deepEqual(
+        instancesOf(year, monthName).map((entry) => [entry.amount, entry.date.slice(8), entry.paymentStatus]),
+        [[1650, '12', 'Pendente']],
+        `${monthName} ${year}`,
+      );
     }
   });
 
@@ -276,18 +406,28 @@ describe('template form', () => {
 
     handleDeleteRecurringExpense('tpl-1');
     assert.equal(ui.confirmationTitle.textContent, 'Excluir Conta Recorrente');
-    assert.equal(ui.confirmationMessage.textContent,
-      'Tem certeza que deseja excluir "<i>Aluguel</i>"? Isso removerá TODAS as despesas futuras ligadas a ela.');
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir "<i>Aluguel</i>"? Isso removerá TODAS as despesas futuras ligadas a ela.',
+    );
     assert.equal(ui.confirmationMessage.querySelector('i'), null, 'the description is text');
     assert.equal(state.appData.settings.recurringExpenses.length, 2, 'nothing removed before confirming');
 
     await state.currentConfirmAction();
-    assert.deepEqual(state.appData.settings.recurringExpenses.map((stored) => stored.id), ['tpl-2']);
+    assert.deepEqual(
+      state.appData.settings.recurringExpenses.map((stored) => stored.id),
+      ['tpl-2'],
+    );
     assert.deepEqual(datesByMonth(2025), { Fevereiro: ['2025-02-10'] });
     assert.deepEqual(datesByMonth(2026), {});
     assert.equal(instancesOf(2026, 'Março', 'tpl-2').length, 1, 'the other template keeps its instances');
     assert.deepEqual(statusBar(), { text: MESSAGES.deleted, error: false });
     const saved = await loadAppData();
-    assert.deepEqual(saved['2025'].Fevereiro.expenses.filter((entry) => entry.recurringExpenseId === 'tpl-1').map((entry) => entry.paymentStatus), ['Conciliado']);
+    assert.deepEqual(
+      saved['2025'].Fevereiro.expenses
+        .filter((entry) => entry.recurringExpenseId === 'tpl-1')
+        .map((entry) => entry.paymentStatus),
+      ['Conciliado'],
+    );
   });
 });

@@ -21,7 +21,10 @@ test('a saved change stays in memory and in the database, and its result is retu
   state.setAppData({ settings: { theme: 'light' }, 2025: { Março: { expenses } } });
   const result = await applyAndSave([expenses], () => expenses.push({ id: 'b', amount: 2 }));
   assert.equal(result, 2);
-  assert.deepEqual((await loadAppData())[2025].Março.expenses.map((entry) => entry.id), ['a', 'b']);
+  assert.deepEqual(
+    (await loadAppData())[2025].Março.expenses.map((entry) => entry.id),
+    ['a', 'b'],
+  );
 });
 
 test('a failed save puts back every touched list and record, in place, and passes the error on', async (t) => {
@@ -32,18 +35,23 @@ test('a failed save puts back every touched list and record, in place, and passe
   const settings = { accounts, theme: 'light' };
   state.setAppData({ settings, 2025: { Março: { expenses } } });
   const failure = new Error('disco cheio');
-  t.mock.method(IDBObjectStore.prototype, 'put', () => { throw failure; });
+  t.mock.method(IDBObjectStore.prototype, 'put', () => {
+    throw failure;
+  });
 
-  await assert.rejects(applyAndSave([expenses, accounts, account, settings, null], () => {
-    expenses.push({ id: 'b', amount: 2 });
-    expenses.splice(0, 1);
-    accounts.push({ id: 'acc-2' });
-    account.name = 'Outro';
-    delete account.balance;
-    account.extra = true;
-    settings.theme = 'dark';
-    settings.added = 1;
-  }), (error) => error.cause === failure);
+  await assert.rejects(
+    applyAndSave([expenses, accounts, account, settings, null], () => {
+      expenses.push({ id: 'b', amount: 2 });
+      expenses.splice(0, 1);
+      accounts.push({ id: 'acc-2' });
+      account.name = 'Outro';
+      delete account.balance;
+      account.extra = true;
+      settings.theme = 'dark';
+      settings.added = 1;
+    }),
+    (error) => error.cause === failure,
+  );
 
   assert.equal(state.appData.settings, settings);
   assert.equal(settings.accounts, accounts);
@@ -57,10 +65,13 @@ test('a failed save puts back every touched list and record, in place, and passe
 test('a change that throws is undone too, and nothing is saved', async () => {
   const list = [1, 2];
   state.setAppData({ settings: {}, list });
-  await assert.rejects(applyAndSave([list], () => {
-    list.length = 0;
-    throw new RangeError('regra');
-  }), RangeError);
+  await assert.rejects(
+    applyAndSave([list], () => {
+      list.length = 0;
+      throw new RangeError('regra');
+    }),
+    RangeError,
+  );
   assert.deepEqual(list, [1, 2]);
   assert.equal(await loadAppData(), null);
 });
@@ -92,14 +103,20 @@ test('overlapping changes take turns: a failed save takes back only its own chan
 
   // Both clicks come before the first save settles; the second is applied only after it.
   const seenByYearChange = [];
-  const yearChange = applyAndSave(() => [settings], () => {
-    seenByYearChange.push(settings.isYearSummaryVisible);
-    settings.currentYear = 2027;
-  });
-  const eye = applyAndSave(() => [settings], () => {
-    failNextSave = false;
-    settings.isYearSummaryVisible = !settings.isYearSummaryVisible;
-  });
+  const yearChange = applyAndSave(
+    () => [settings],
+    () => {
+      seenByYearChange.push(settings.isYearSummaryVisible);
+      settings.currentYear = 2027;
+    },
+  );
+  const eye = applyAndSave(
+    () => [settings],
+    () => {
+      failNextSave = false;
+      settings.isYearSummaryVisible = !settings.isYearSummaryVisible;
+    },
+  );
   const entry = applyLoggedAndSave((log) => log.push(expenses, { id: 'x', amount: 5 }));
 
   await assert.rejects(yearChange);
@@ -121,12 +138,16 @@ test('a logged change that logs nothing saves nothing; one that fails is taken b
   assert.equal(await applyLoggedAndSave(() => 'recusado'), 'recusado');
   assert.equal(await loadAppData(), null);
 
-  t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new Error('disco cheio'); });
-  await assert.rejects(applyLoggedAndSave((log) => {
-    log.set(debt, 'installmentAmount', 50);
-    log.push(list, { id: 'e' });
-    log.removeAt(list, 0);
-  }));
+  t.mock.method(IDBObjectStore.prototype, 'put', () => {
+    throw new Error('disco cheio');
+  });
+  await assert.rejects(
+    applyLoggedAndSave((log) => {
+      log.set(debt, 'installmentAmount', 50);
+      log.push(list, { id: 'e' });
+      log.removeAt(list, 0);
+    }),
+  );
   assert.deepEqual(list, [{ id: 'd', installmentAmount: 100 }]);
   assert.equal(list[0], debt);
   consoleErrorsAre([FAILED_WRITE]);
@@ -135,17 +156,64 @@ test('a logged change that logs nothing saves nothing; one that fails is taken b
 test('the subscribers are told once a change is saved, once per change; never for a failed, refused or undrawn one', async (t) => {
   // What the database holds when the subscriber is told: the page is drawn from a saved state.
   const seen = [];
-  state.subscribe(() => { seen.push(loadAppData().then((stored) => stored?.settings?.step ?? null)); });
-  const failingSave = () => t.mock.method(IDBObjectStore.prototype, 'put', () => { throw new Error('disco cheio'); });
+  state.subscribe(() => {
+    seen.push(loadAppData().then((stored) => stored?.settings?.step ?? null));
+  });
+  const failingSave = () =>
+    t.mock.method(IDBObjectStore.prototype, 'put', () => {
+      throw new Error('disco cheio');
+    });
   const cases = [
-    { name: 'saved change', told: true, run: (settings) => applyAndSave([settings], () => { settings.step = 1; }) },
+    {
+      name: 'saved change',
+      told: true,
+      run: (settings) =>
+        applyAndSave([settings], () => {
+          settings.step = 1;
+        }),
+    },
     { name: 'saved logged change', told: true, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 2)) },
-    { name: 'change that draws itself', told: false, run: (settings) => applyAndSave([settings], () => { settings.step = 3; }, { redraw: false }) },
-    { name: 'logged change that draws itself', told: false, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 4), { redraw: false }) },
+    {
+      name: 'change that draws itself',
+      told: false,
+      run: (settings) =>
+        applyAndSave(
+          [settings],
+          () => {
+            settings.step = 3;
+          },
+          { redraw: false },
+        ),
+    },
+    {
+      name: 'logged change that draws itself',
+      told: false,
+      run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 4), { redraw: false }),
+    },
     { name: 'refused logged change', told: false, run: () => applyLoggedAndSave(() => 'recusado') },
-    { name: 'change that throws', told: false, run: () => applyAndSave([], () => { throw new Error('falhou'); }) },
-    { name: 'failed save', told: false, fails: true, run: (settings) => applyAndSave([settings], () => { settings.step = 5; }) },
-    { name: 'failed logged save', told: false, fails: true, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 6)) },
+    {
+      name: 'change that throws',
+      told: false,
+      run: () =>
+        applyAndSave([], () => {
+          throw new Error('falhou');
+        }),
+    },
+    {
+      name: 'failed save',
+      told: false,
+      fails: true,
+      run: (settings) =>
+        applyAndSave([settings], () => {
+          settings.step = 5;
+        }),
+    },
+    {
+      name: 'failed logged save',
+      told: false,
+      fails: true,
+      run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 6)),
+    },
   ];
   for (const { name, told, fails, run } of cases) {
     globalThis.indexedDB = new IDBFactory();

@@ -3,13 +3,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  formatWait, generateRecoveryKey, normalizeTypedRecoveryKey, RECOVERY_KEY_ALPHABET, waitSecondsOf,
+  formatWait,
+  generateRecoveryKey,
+  normalizeTypedRecoveryKey,
+  RECOVERY_KEY_ALPHABET,
+  waitSecondsOf,
 } from '../../src/js/features/security.js';
 
 const KEY_FORM = /^VYR(-[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]{4}){4}$/;
 
 // A random source that hands out the given numbers in order.
-const fixedSource = (numbers) => (array) => { array.set(numbers); return array; };
+const fixedSource = (numbers) => (array) => {
+  array.set(numbers);
+  return array;
+};
 
 test('the alphabet: 32 distinct characters, upper-case letters without I and O, digits 2 to 9', () => {
   assert.equal(RECOVERY_KEY_ALPHABET, 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789');
@@ -51,8 +58,17 @@ test('a typed-back key is trimmed and upper-cased', () => {
 
 test('a wait from the host is read from {waitSeconds} and worded as the gate words it', () => {
   assert.equal(waitSecondsOf({ waitSeconds: 90 }), 90);
-  for (const answer of [true, false, null, undefined, {}, { waitSeconds: 0 }, { waitSeconds: -5 }, { waitSeconds: 1.5 },
-    { waitSeconds: '30' }]) {
+  for (const answer of [
+    true,
+    false,
+    null,
+    undefined,
+    {},
+    { waitSeconds: 0 },
+    { waitSeconds: -5 },
+    { waitSeconds: 1.5 },
+    { waitSeconds: '30' },
+  ]) {
     assert.equal(waitSecondsOf(answer), 0, JSON.stringify(answer));
   }
   assert.deepEqual([1, 30, 60, 90, 150, 900].map(formatWait), ['1 s', '30 s', '1 min', '1 min 30 s', '2 min 30 s', '15 min']);

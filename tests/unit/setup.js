@@ -16,9 +16,10 @@ await import('fake-indexeddb/auto');
 // own server) are fetched as usual.
 const { DEFAULT_DI_RATE_API_BASE_URL } = await import('../../src/js/core/config.js');
 const realFetch = globalThis.fetch;
-globalThis.fetch = (input, init) => (String(input?.url ?? input).startsWith(`${DEFAULT_DI_RATE_API_BASE_URL}/`)
-  ? Promise.resolve(new Response(null, { status: 503 }))
-  : realFetch(input, init));
+globalThis.fetch = (input, init) =>
+  String(input?.url ?? input).startsWith(`${DEFAULT_DI_RATE_API_BASE_URL}/`)
+    ? Promise.resolve(new Response(null, { status: 503 }))
+    : realFetch(input, init);
 
 // Node's own warnings (an experimental API in use) also come through console.error.
 const nodeWarning = /^\(node:\d+\) \w*Warning:/;

@@ -38,7 +38,9 @@ test('the transient state starts as described and the setters replace each value
 test('notifySubscribers tells whether every subscriber ran without throwing', (t) => {
   t.mock.method(console, 'log', () => {});
   let told = 0;
-  state.subscribe(() => { told += 1; });
+  state.subscribe(() => {
+    told += 1;
+  });
   assert.equal(state.notifySubscribers(), true);
   assert.equal(told, 1);
 });
@@ -54,19 +56,32 @@ test('notifySubscribers calls each subscriber once, in order, without arguments,
   state.subscribe(first);
   state.subscribe('não é função');
   state.subscribe(null);
-  state.subscribe(() => { throw syncFailure; });
-  state.subscribe(async () => { throw asyncFailure; });
+  state.subscribe(() => {
+    throw syncFailure;
+  });
+  state.subscribe(async () => {
+    throw asyncFailure;
+  });
   state.subscribe((...args) => calls.push(['last', args.length]));
 
   assert.equal(state.notifySubscribers(), false, 'one subscriber threw');
   await new Promise((resolve) => setImmediate(resolve));
 
-  assert.deepEqual(calls, [['first', 0], ['last', 0]]);
-  assert.deepEqual(logs.mock.calls.map((call) => call.arguments), [['Notificando subscribers sobre a mudança de dados...']]);
-  assert.deepEqual(errors.mock.calls.map((call) => call.arguments), [
-    ['Erro ao executar um callback de subscriber:', syncFailure],
-    ['Erro ao executar um callback de subscriber:', asyncFailure],
+  assert.deepEqual(calls, [
+    ['first', 0],
+    ['last', 0],
   ]);
+  assert.deepEqual(
+    logs.mock.calls.map((call) => call.arguments),
+    [['Notificando subscribers sobre a mudança de dados...']],
+  );
+  assert.deepEqual(
+    errors.mock.calls.map((call) => call.arguments),
+    [
+      ['Erro ao executar um callback de subscriber:', syncFailure],
+      ['Erro ao executar um callback de subscriber:', asyncFailure],
+    ],
+  );
 });
 
 test('setDIRateState merges the given fields over the current ones and then notifies', async (t) => {
@@ -86,5 +101,8 @@ test('setDIRateState merges the given fields over the current ones and then noti
   ]);
   assert.deepEqual(state.diRateState, seen[1]);
   await new Promise((resolve) => setImmediate(resolve));
-  consoleErrorsAre([/^Erro ao executar um callback de subscriber: Error: síncrono$/, /^Erro ao executar um callback de subscriber: Error: assíncrono$/]);
+  consoleErrorsAre([
+    /^Erro ao executar um callback de subscriber: Error: síncrono$/,
+    /^Erro ao executar um callback de subscriber: Error: assíncrono$/,
+  ]);
 });

@@ -9,11 +9,15 @@ import { patient } from '../patience.js';
 // A host whose open_statement_file answers when the test says, and whose status is the test's.
 function fakeHost() {
   const host = { status: 'idle', calls: [] };
-  host.answered = new Promise((resolve, reject) => { host.answer = resolve; host.fail = reject; });
+  host.answered = new Promise((resolve, reject) => {
+    host.answer = resolve;
+    host.fail = reject;
+  });
   host.invoke = (command, args) => {
     host.calls.push(command);
     if (command === 'open_statement_file') return host.answered;
-    if (command === 'statement_file_status') return host.status instanceof Error ? Promise.reject(host.status) : Promise.resolve(host.status);
+    if (command === 'statement_file_status')
+      return host.status instanceof Error ? Promise.reject(host.status) : Promise.resolve(host.status);
     if (command === 'cancel_statement_file') return Promise.resolve(true);
     return Promise.reject(new Error(`unexpected ${command} ${args}`));
   };
@@ -27,7 +31,9 @@ async function until(what, check) {
   const deadline = Date.now() + patient(2000);
   while (!check()) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => { setTimeout(resolve, 10); });
+    await new Promise((resolve) => {
+      setTimeout(resolve, 10);
+    });
   }
 }
 
@@ -42,7 +48,9 @@ describe('reading a statement file', () => {
     assert.equal(await reading, answer);
     assert.equal(isShown(), false);
     const asked = host.calls.length;
-    await new Promise((resolve) => { setTimeout(resolve, 400); });
+    await new Promise((resolve) => {
+      setTimeout(resolve, 400);
+    });
     assert.equal(host.calls.length, asked, 'the host is not asked again once it has answered');
   });
 
@@ -55,7 +63,10 @@ describe('reading a statement file', () => {
     const button = document.getElementById('cancelStatementReadingButton');
     assert.equal(button.textContent, 'Cancelar');
     button.click();
-    assert.deepEqual(host.calls.filter((c) => c === 'cancel_statement_file'), ['cancel_statement_file']);
+    assert.deepEqual(
+      host.calls.filter((c) => c === 'cancel_statement_file'),
+      ['cancel_statement_file'],
+    );
     assert.equal(button.disabled, true);
     host.answer(null);
     assert.equal(await reading, null);

@@ -7,7 +7,12 @@ import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
-  limitSummary, statementClosingDate, readCardLedger, installmentLine, openStatementViewer, renderStatementDetails,
+  limitSummary,
+  statementClosingDate,
+  readCardLedger,
+  installmentLine,
+  openStatementViewer,
+  renderStatementDetails,
 } from '../../src/js/features/statements.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -17,8 +22,16 @@ const plain = (text) => text.replace(/\u00a0/g, ' ');
 const collectStatements = (data, cardId) => readCardLedger(data, cardId).statements;
 
 const entry = (id, cardId, date, amount, extra = {}) => ({
-  id, creditCardId: cardId, date, amount, paymentStatus: 'Pendente', isFromInstallment: true, installmentNumber: 1,
-  description: id, purchaseDate: '2025-01-01', ...extra,
+  id,
+  creditCardId: cardId,
+  date,
+  amount,
+  paymentStatus: 'Pendente',
+  isFromInstallment: true,
+  installmentNumber: 1,
+  description: id,
+  purchaseDate: '2025-01-01',
+  ...extra,
 });
 
 function ledger() {
@@ -40,11 +53,15 @@ function ledger() {
     entry('Celular (1/3)', 'cc-1', '2025-03-10', 100, { debtId: 'd1', installmentNumber: 1, purchaseDate: '2025-02-14' }),
     entry('Fone <img src=x> (1/2)', 'cc-1', '2025-03-10', 50, { debtId: 'd2', installmentNumber: 1, purchaseDate: '2025-01-20' }),
     entry('Outro cartão', 'cc-2', '2025-03-10', 999),
-    entry('Paga', 'cc-1', '2025-03-10', 70, { paymentStatus: 'Pago' }));
+    entry('Paga', 'cc-1', '2025-03-10', 70, { paymentStatus: 'Pago' }),
+  );
   data[2025].Abril.expenses.push(
     entry('Celular (2/3)', 'cc-1', '2025-04-10', 100, { debtId: 'd1', installmentNumber: 2, purchaseDate: '2025-02-14' }),
-    entry('Fone <img src=x> (2/2)', 'cc-1', '2025-04-10', 50, { debtId: 'd2', installmentNumber: 2, purchaseDate: '2025-01-20' }));
-  data[2026].Janeiro.expenses.push(entry('Sem dívida', 'cc-1', '2026-01-10', 30, { debtId: 'gone', isFromInstallment: true, installmentNumber: undefined }));
+    entry('Fone <img src=x> (2/2)', 'cc-1', '2025-04-10', 50, { debtId: 'd2', installmentNumber: 2, purchaseDate: '2025-01-20' }),
+  );
+  data[2026].Janeiro.expenses.push(
+    entry('Sem dívida', 'cc-1', '2026-01-10', 30, { debtId: 'gone', isFromInstallment: true, installmentNumber: undefined }),
+  );
   return data;
 }
 
@@ -67,7 +84,7 @@ describe('figures', () => {
     assert.equal(limitSummary({}, 50), null);
   });
 
-  test('closing date: in the due month or the month before, on the month\'s last day when it lacks the closing day', () => {
+  test("closing date: in the due month or the month before, on the month's last day when it lacks the closing day", () => {
     const CASES = [
       [['2025-03-10', 3], '2025-03-03'],
       [['2025-03-10', 28], '2025-02-28'],
@@ -84,18 +101,32 @@ describe('figures', () => {
     for (const [args, expected] of CASES) assert.equal(statementClosingDate(...args), expected, JSON.stringify(args));
   });
 
-  test('statements: the card\'s pending entries grouped by due date, in date order, sorted by purchase date inside', () => {
+  test("statements: the card's pending entries grouped by due date, in date order, sorted by purchase date inside", () => {
     const statements = collectStatements(ledger(), 'cc-1');
-    assert.deepEqual(statements.map(({ dueDate, total, entries }) => [dueDate, total, entries.map((e) => e.id)]), [
-      ['2025-03-10', 150, ['Fone <img src=x> (1/2)', 'Celular (1/3)']],
-      ['2025-04-10', 150, ['Fone <img src=x> (2/2)', 'Celular (2/3)']],
-      ['2026-01-10', 30, ['Sem dívida']],
-    ]);
-    assert.deepEqual(collectStatements(ledger(), 'cc-2').map((s) => s.total), [999]);
+    assert.deepEqual(
+      statements.map(({ dueDate, total, entries }) => [dueDate, total, entries.map((e) => e.id)]),
+      [
+        ['2025-03-10', 150, ['Fone <img src=x> (1/2)', 'Celular (1/3)']],
+        ['2025-04-10', 150, ['Fone <img src=x> (2/2)', 'Celular (2/3)']],
+        ['2026-01-10', 30, ['Sem dívida']],
+      ],
+    );
+    assert.deepEqual(
+      collectStatements(ledger(), 'cc-2').map((s) => s.total),
+      [999],
+    );
     assert.deepEqual(collectStatements(ledger(), 'cc-none'), []);
-    for (const cardId of ['cc-1', 'cc-2']) assert.equal(readCardLedger(ledger(), cardId).used, usedCardLimit(ledger(), cardId), 'the same used limit in the same walk');
+    for (const cardId of ['cc-1', 'cc-2'])
+      assert.equal(
+        readCardLedger(ledger(), cardId).used,
+        usedCardLimit(ledger(), cardId),
+        'the same used limit in the same walk',
+      );
     const data = ledger();
-    assert.equal(plain(installmentLine(data[2025].Março.expenses[0], data.settings.debts[0])), 'Parcela 1 de 3 | Compra de R$ 300,00 em 14/02/2025');
+    assert.equal(
+      plain(installmentLine(data[2025].Março.expenses[0], data.settings.debts[0])),
+      'Parcela 1 de 3 | Compra de R$ 300,00 em 14/02/2025',
+    );
     assert.equal(installmentLine({ isFromInstallment: true }, undefined), 'Parcela 1 de 1');
   });
 });
@@ -112,8 +143,14 @@ describe('the viewer', () => {
     state.setAppData(ledger());
     openStatementViewer();
     assert.equal(ui.statementViewerModalEl.style.display, 'flex');
-    assert.deepEqual([...ui.statementCardSelector.options].map((o) => [o.value, o.textContent]),
-      [['', '--- Escolha um cartão ---'], ['cc-1', 'Nubank <b>Roxo</b> (Final 1234)'], ['cc-2', 'Sem limite (Final 5678)']]);
+    assert.deepEqual(
+      [...ui.statementCardSelector.options].map((o) => [o.value, o.textContent]),
+      [
+        ['', '--- Escolha um cartão ---'],
+        ['cc-1', 'Nubank <b>Roxo</b> (Final 1234)'],
+        ['cc-2', 'Sem limite (Final 5678)'],
+      ],
+    );
     assert.equal(details(), 'Selecione um cartão para visualizar as faturas.');
 
     renderStatementDetails('cc-1');
@@ -148,6 +185,9 @@ describe('the viewer', () => {
 
     state.setAppData({ settings: { creditCards: [] } });
     openStatementViewer();
-    assert.deepEqual([...ui.statementCardSelector.options].map((o) => [o.textContent, o.disabled]), [['Nenhum cartão cadastrado', true]]);
+    assert.deepEqual(
+      [...ui.statementCardSelector.options].map((o) => [o.textContent, o.disabled]),
+      [['Nenhum cartão cadastrado', true]],
+    );
   });
 });

@@ -19,8 +19,12 @@ function shownTheme() {
   const icon = ui.themeIcon.classList;
   return {
     bodyClasses: [body.contains('dark-mode'), body.contains('dark')],
-    icon: icon.contains('fa-moon') && icon.contains('text-indigo-400') && !icon.contains('fa-sun') ? 'moon'
-      : icon.contains('fa-sun') && icon.contains('text-yellow-400') && !icon.contains('fa-moon') ? 'sun' : 'mixed',
+    icon:
+      icon.contains('fa-moon') && icon.contains('text-indigo-400') && !icon.contains('fa-sun')
+        ? 'moon'
+        : icon.contains('fa-sun') && icon.contains('text-yellow-400') && !icon.contains('fa-moon')
+          ? 'sun'
+          : 'mixed',
     themeColor: ui.themeColorMeta.getAttribute('content'),
     stored: state.appData.settings.theme,
   };
@@ -30,7 +34,14 @@ const DARK = { bodyClasses: [true, true], icon: 'moon', themeColor: '#111827', s
 const LIGHT = { bodyClasses: [false, false], icon: 'sun', themeColor: '#3b82f6', stored: 'light' };
 
 test('applyTheme shows and records the dark theme for "dark" and the light one for anything else', () => {
-  const cases = [['dark', DARK], ['light', LIGHT], ['dark', DARK], ['sepia', LIGHT], ['dark', DARK], [undefined, LIGHT]];
+  const cases = [
+    ['dark', DARK],
+    ['light', LIGHT],
+    ['dark', DARK],
+    ['sepia', LIGHT],
+    ['dark', DARK],
+    [undefined, LIGHT],
+  ];
   for (const [theme, expected] of cases) {
     applyTheme(theme);
     assert.deepEqual(shownTheme(), expected, `applyTheme(${theme})`);

@@ -10,10 +10,25 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
-  findTransactionById, monthOfDate, splitTags, buildTransactionRecord, validateTransactionRecord,
-  placeTransaction, reverseAmortization, amortizationDeletionRefusalOf, balanceAdjustmentFor, buildAdjustmentEntry, isGeneratedEntry,
-  openTransactionModalHandler, handleSaveTransaction, handleSaveBalanceAdjustment, handleCopyTransaction,
-  handleQuickPay, confirmDeleteTransactionHandler, MESSAGES, OPEN_MONTH_LABEL,
+  findTransactionById,
+  monthOfDate,
+  splitTags,
+  buildTransactionRecord,
+  validateTransactionRecord,
+  placeTransaction,
+  reverseAmortization,
+  amortizationDeletionRefusalOf,
+  balanceAdjustmentFor,
+  buildAdjustmentEntry,
+  isGeneratedEntry,
+  openTransactionModalHandler,
+  handleSaveTransaction,
+  handleSaveBalanceAdjustment,
+  handleCopyTransaction,
+  handleQuickPay,
+  confirmDeleteTransactionHandler,
+  MESSAGES,
+  OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
@@ -28,8 +43,11 @@ const ACCOUNTS = [
 
 function settings(extra = {}) {
   return {
-    currentYear: 2025, accounts: structuredClone(ACCOUNTS), debts: [],
-    categories: { income: ['Salário', 'Vendas'], expense: ['Moradia', 'Lazer'] }, ...extra,
+    currentYear: 2025,
+    accounts: structuredClone(ACCOUNTS),
+    debts: [],
+    categories: { income: ['Salário', 'Vendas'], expense: ['Moradia', 'Lazer'] },
+    ...extra,
   };
 }
 
@@ -68,7 +86,10 @@ describe('finding an entry', () => {
       2025: year({ Março: { income: [income] }, Abril: { expenses: [expense] } }),
     });
 
-    assert.deepEqual(findTransactionById('same'), { transaction: income, location: { yearKey: '2025', monthName: 'Março', type: 'income' } });
+    assert.deepEqual(findTransactionById('same'), {
+      transaction: income,
+      location: { yearKey: '2025', monthName: 'Março', type: 'income' },
+    });
     assert.deepEqual(findTransactionById('same', 'expense').location, { yearKey: '2025', monthName: 'Abril', type: 'expense' });
     assert.equal(findTransactionById('same', 'expense').transaction, expense, 'the stored record itself');
     assert.equal(findTransactionById('x', 'expense').transaction, earlier);
@@ -79,18 +100,30 @@ describe('finding an entry', () => {
   test('the month of a date, and dates that are none', () => {
     assert.deepEqual(monthOfDate('2025-01-31'), { yearKey: '2025', monthName: 'Janeiro' });
     assert.deepEqual(monthOfDate('2026-12-01'), { yearKey: '2026', monthName: 'Dezembro' });
-    for (const bad of ['', null, '2025-13-01', '2025-00-10', '31/01/2025', '2025-1-5']) assert.equal(monthOfDate(bad), null, String(bad));
+    for (const bad of ['', null, '2025-13-01', '2025-00-10', '31/01/2025', '2025-1-5'])
+      assert.equal(monthOfDate(bad), null, String(bad));
   });
 });
 
 describe('placement by date', () => {
-  const entry = (id, date) => ({ id, description: id, amount: 10, date, category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' });
+  const entry = (id, date) => ({
+    id,
+    description: id,
+    amount: 10,
+    date,
+    category: 'Moradia',
+    accountId: 'acc-1',
+    paymentStatus: 'Pago',
+  });
 
   test('a new entry is appended to the month of its date, which is created when missing', () => {
     state.setAppData({ settings: settings(), 2025: { Março: { income: [], expenses: [entry('a', '2025-03-01')] } } });
     const location = placeTransaction(entry('b', '2025-03-15'), 'expense');
     assert.deepEqual(location, { yearKey: '2025', monthName: 'Março', type: 'expense' });
-    assert.deepEqual(state.appData['2025'].Março.expenses.map((e) => e.id), ['a', 'b']);
+    assert.deepEqual(
+      state.appData['2025'].Março.expenses.map((e) => e.id),
+      ['a', 'b'],
+    );
     assert.deepEqual(state.appData['2025'].Março.movements, [], 'the month record is completed');
 
     placeTransaction(entry('c', '2027-07-04'), 'expense');
@@ -112,9 +145,16 @@ describe('placement by date', () => {
 
       const edited = { ...original, date: to };
       assert.deepEqual(placeTransaction(edited, 'expense', previous), { yearKey: toYear, monthName: toMonth, type: 'expense' });
-      assert.deepEqual(state.appData[fromMonth.yearKey][fromMonth.monthName].expenses.map((e) => e.id), ['other']);
+      assert.deepEqual(
+        state.appData[fromMonth.yearKey][fromMonth.monthName].expenses.map((e) => e.id),
+        ['other'],
+      );
       assert.deepEqual(state.appData[toYear][toMonth].expenses, [edited]);
-      assert.deepEqual(findTransactionById('moved', 'expense').location, { yearKey: toYear, monthName: toMonth, type: 'expense' });
+      assert.deepEqual(findTransactionById('moved', 'expense').location, {
+        yearKey: toYear,
+        monthName: toMonth,
+        type: 'expense',
+      });
     });
   }
 
@@ -124,24 +164,60 @@ describe('placement by date', () => {
     const previous = findTransactionById('b', 'expense').location;
     placeTransaction({ ...entry('b', '2025-05-30'), amount: 99 }, 'expense', previous);
     const list = state.appData['2025'].Maio.expenses;
-    assert.deepEqual(list.map((e) => [e.id, e.amount]), [['a', 10], ['b', 99], ['c', 10]]);
+    assert.deepEqual(
+      list.map((e) => [e.id, e.amount]),
+      [
+        ['a', 10],
+        ['b', 99],
+        ['c', 10],
+      ],
+    );
   });
 });
 
 describe('the record the form saves', () => {
   const incomeForm = (fields) => ({
-    type: 'income', description: 'Cliente', amountText: '1.500,00', date: '2025-04-15', category: 'Vendas',
-    accountId: 'acc-2', tagsText: '', incomeStatus: 'Recebido', paymentStatus: 'Pendente', ...fields,
+    type: 'income',
+    description: 'Cliente',
+    amountText: '1.500,00',
+    date: '2025-04-15',
+    category: 'Vendas',
+    accountId: 'acc-2',
+    tagsText: '',
+    incomeStatus: 'Recebido',
+    paymentStatus: 'Pendente',
+    ...fields,
   });
 
   test('a new entry has the fields of a form entry', () => {
-    const expense = buildTransactionRecord(null, {
-      type: 'expense', description: '  Aluguel ', amountText: '1.234,56', date: '2025-05-05', category: 'Moradia',
-      accountId: 'acc-1', tagsText: 'casa, ,fixo', incomeStatus: 'Recebido', paymentStatus: 'Pago',
-    }, 'id-novo');
+    const expense = buildTransactionRecord(
+      null,
+      {
+        type: 'expense',
+        description: '  Aluguel ',
+        amountText: '1.234,56',
+        date: '2025-05-05',
+        category: 'Moradia',
+        accountId: 'acc-1',
+        tagsText: 'casa, ,fixo',
+        incomeStatus: 'Recebido',
+        paymentStatus: 'Pago',
+      },
+      'id-novo',
+    );
     assert.deepEqual(expense, {
-      id: 'id-novo', isFromInstallment: false, isRecurring: false, date: '2025-05-05', paymentStatus: 'Pago', type: 'expense',
-      description: '  Aluguel ', amount: 1234.56, category: 'Moradia', accountId: 'acc-1', tags: ['casa', 'fixo'], paidDate: '2025-05-05',
+      id: 'id-novo',
+      isFromInstallment: false,
+      isRecurring: false,
+      date: '2025-05-05',
+      paymentStatus: 'Pago',
+      type: 'expense',
+      description: '  Aluguel ',
+      amount: 1234.56,
+      category: 'Moradia',
+      accountId: 'acc-1',
+      tags: ['casa', 'fixo'],
+      paidDate: '2025-05-05',
     });
     const income = buildTransactionRecord(null, incomeForm({ incomeStatus: 'A Receber' }), 'id-r');
     assert.equal(income.status, 'A Receber');
@@ -151,38 +227,63 @@ describe('the record the form saves', () => {
   const RECEIVING = [
     {
       label: 'receiving an "A Receber" due 10/03 on 15/04 keeps the due date and moves it to Abril',
-      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'Recebido', date: '2025-04-15' },
-      expected: { status: 'Recebido', date: '2025-04-15', originalDueDate: '2025-03-10' }, month: 'Abril',
+      stored: { status: 'A Receber', date: '2025-03-10' },
+      form: { incomeStatus: 'Recebido', date: '2025-04-15' },
+      expected: { status: 'Recebido', date: '2025-04-15', originalDueDate: '2025-03-10' },
+      month: 'Abril',
     },
     {
       label: 'saving the receipt form of a receivable without receiving keeps its due date (not the payment date shown)',
-      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'A Receber', date: '2025-05-20', dateIsPaymentDate: true },
-      expected: { status: 'A Receber', date: '2025-03-10' }, month: 'Março',
+      stored: { status: 'A Receber', date: '2025-03-10' },
+      form: { incomeStatus: 'A Receber', date: '2025-05-20', dateIsPaymentDate: true },
+      expected: { status: 'A Receber', date: '2025-03-10' },
+      month: 'Março',
     },
     {
       label: 'a receivable whose due date is shown and changed in the form takes the new due date',
-      stored: { status: 'A Receber', date: '2025-03-10' }, form: { incomeStatus: 'A Receber', date: '2025-03-25', dateIsPaymentDate: false },
-      expected: { status: 'A Receber', date: '2025-03-25' }, month: 'Março',
+      stored: { status: 'A Receber', date: '2025-03-10' },
+      form: { incomeStatus: 'A Receber', date: '2025-03-25', dateIsPaymentDate: false },
+      expected: { status: 'A Receber', date: '2025-03-25' },
+      month: 'Março',
     },
     {
       label: 'editing a received income that has an original due date removes that field',
-      stored: { status: 'Recebido', date: '2025-04-15', originalDueDate: '2025-03-10' }, form: { incomeStatus: 'Recebido', date: '2025-04-16' },
-      expected: { status: 'Recebido', date: '2025-04-16' }, month: 'Abril',
+      stored: { status: 'Recebido', date: '2025-04-15', originalDueDate: '2025-03-10' },
+      form: { incomeStatus: 'Recebido', date: '2025-04-16' },
+      expected: { status: 'Recebido', date: '2025-04-16' },
+      month: 'Abril',
     },
     {
       label: 'a received income set back to receivable gets no original due date',
-      stored: { status: 'Recebido', date: '2025-04-15' }, form: { incomeStatus: 'A Receber', date: '2025-06-01' },
-      expected: { status: 'A Receber', date: '2025-06-01' }, month: 'Junho',
+      stored: { status: 'Recebido', date: '2025-04-15' },
+      form: { incomeStatus: 'A Receber', date: '2025-06-01' },
+      expected: { status: 'A Receber', date: '2025-06-01' },
+      month: 'Junho',
     },
   ];
   for (const { label, stored, form, expected, month } of RECEIVING) {
     test(label, () => {
-      const original = { id: 'id-r', description: 'Cliente', amount: 1500, category: 'Vendas', accountId: 'acc-2', tags: [], ...stored };
+      const original = {
+        id: 'id-r',
+        description: 'Cliente',
+        amount: 1500,
+        category: 'Vendas',
+        accountId: 'acc-2',
+        tags: [],
+        ...stored,
+      };
       state.setAppData({ settings: settings() });
       const previous = placeTransaction(original, 'income');
       const record = buildTransactionRecord(original, incomeForm(form), 'unused');
       assert.deepEqual(record, {
-        id: 'id-r', description: 'Cliente', amount: 1500, category: 'Vendas', accountId: 'acc-2', tags: [], type: 'income', ...expected,
+        id: 'id-r',
+        description: 'Cliente',
+        amount: 1500,
+        category: 'Vendas',
+        accountId: 'acc-2',
+        tags: [],
+        type: 'income',
+        ...expected,
       });
       assert.equal(original.date, stored.date, 'the stored record is not changed before the save');
       assert.equal(placeTransaction(record, 'income', previous).monthName, month);
@@ -191,16 +292,38 @@ describe('the record the form saves', () => {
 
   test('locked controls keep the stored amount, category and (expense) date; payment mode takes the date', () => {
     const instance = {
-      id: 'id-rec', recurringExpenseId: 'tpl', isRecurring: true, isFromInstallment: false, description: 'Internet',
-      amount: 99.9, date: '2025-05-10', category: 'Internet', paymentStatus: 'Pendente',
+      id: 'id-rec',
+      recurringExpenseId: 'tpl',
+      isRecurring: true,
+      isFromInstallment: false,
+      description: 'Internet',
+      amount: 99.9,
+      date: '2025-05-10',
+      category: 'Internet',
+      paymentStatus: 'Pendente',
     };
     const form = {
-      type: 'expense', description: 'Internet', amountText: '1,00', date: '2025-06-02', category: 'Lazer', accountId: 'acc-2',
-      tagsText: 'casa', paymentStatus: 'Pago', amountLocked: true, categoryLocked: true, today: '2025-06-20',
+      type: 'expense',
+      description: 'Internet',
+      amountText: '1,00',
+      date: '2025-06-02',
+      category: 'Lazer',
+      accountId: 'acc-2',
+      tagsText: 'casa',
+      paymentStatus: 'Pago',
+      amountLocked: true,
+      categoryLocked: true,
+      today: '2025-06-20',
     };
     const paid = buildTransactionRecord(instance, { ...form, dateLocked: false }, 'unused');
     assert.deepEqual(paid, {
-      ...instance, type: 'expense', date: '2025-06-02', recurringDueDate: '2025-05-10', paymentStatus: 'Pago', accountId: 'acc-2', tags: ['casa'],
+      ...instance,
+      type: 'expense',
+      date: '2025-06-02',
+      recurringDueDate: '2025-05-10',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
+      tags: ['casa'],
       paidDate: '2025-06-02',
     });
     const locked = buildTransactionRecord(instance, { ...form, dateLocked: true }, 'unused');
@@ -211,16 +334,32 @@ describe('the record the form saves', () => {
 
   test('an amortization keeps its amount and cannot become pending again; its other fields follow the form', () => {
     const amortization = {
-      id: 'am-1', debtId: 'd', isAmortization: true, description: 'Amortização: "Moto"', amount: 30, date: '2025-05-02',
-      category: 'Compras Parceladas', paymentStatus: 'Pago', accountId: 'acc-2',
+      id: 'am-1',
+      debtId: 'd',
+      isAmortization: true,
+      description: 'Amortização: "Moto"',
+      amount: 30,
+      date: '2025-05-02',
+      category: 'Compras Parceladas',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
     };
     const form = {
-      type: 'expense', description: 'Amortização da moto', amountText: '0,02', date: '2025-05-03', category: 'Compras Parceladas',
-      accountId: 'acc-1', tagsText: '', paymentStatus: 'Conciliado', amountLocked: false,
+      type: 'expense',
+      description: 'Amortização da moto',
+      amountText: '0,02',
+      date: '2025-05-03',
+      category: 'Compras Parceladas',
+      accountId: 'acc-1',
+      tagsText: '',
+      paymentStatus: 'Conciliado',
+      amountLocked: false,
     };
     const reconciled = buildTransactionRecord(amortization, form, 'unused');
-    assert.deepEqual([reconciled.amount, reconciled.description, reconciled.date, reconciled.accountId, reconciled.paymentStatus],
-      [30, 'Amortização da moto', '2025-05-03', 'acc-1', 'Conciliado']);
+    assert.deepEqual(
+      [reconciled.amount, reconciled.description, reconciled.date, reconciled.accountId, reconciled.paymentStatus],
+      [30, 'Amortização da moto', '2025-05-03', 'acc-1', 'Conciliado'],
+    );
     assert.equal(validateTransactionRecord(reconciled), null);
     const pending = buildTransactionRecord(amortization, { ...form, paymentStatus: 'Pendente' }, 'unused');
     assert.equal(validateTransactionRecord(pending), MESSAGES.amortizationStaysPaid);
@@ -229,7 +368,13 @@ describe('the record the form saves', () => {
   });
 
   test('tags: split at commas, trimmed, empty parts dropped', () => {
-    const CASES = [[' a , , b ', ['a', 'b']], ['', []], [',, ,', []], ['viagem-rj', ['viagem-rj']], ['x,y , z', ['x', 'y', 'z']]];
+    const CASES = [
+      [' a , , b ', ['a', 'b']],
+      ['', []],
+      [',, ,', []],
+      ['viagem-rj', ['viagem-rj']],
+      ['x,y , z', ['x', 'y', 'z']],
+    ];
     for (const [text, tags] of CASES) assert.deepEqual(splitTags(text), tags, JSON.stringify(text));
   });
 
@@ -250,8 +395,13 @@ describe('the record the form saves', () => {
   });
 
   test('generated entries are installments and recurring instances', () => {
-    const CASES = [[{ isFromInstallment: true }, true], [{ isRecurring: true }, true],
-      [{ isFromInstallment: false, isRecurring: false }, false], [{ isAmortization: true }, false], [{}, false]];
+    const CASES = [
+      [{ isFromInstallment: true }, true],
+      [{ isRecurring: true }, true],
+      [{ isFromInstallment: false, isRecurring: false }, false],
+      [{ isAmortization: true }, false],
+      [{}, false],
+    ];
     for (const [entry, generated] of CASES) assert.equal(isGeneratedEntry(entry), generated, JSON.stringify(entry));
   });
 });
@@ -267,14 +417,24 @@ describe('balance adjustment', () => {
       [100, 50, { type: 'expense', amount: 50 }],
       [-20, 0, { type: 'income', amount: 20 }],
     ];
-    for (const [system, real, expected] of CASES) assert.deepEqual(balanceAdjustmentFor(system, real), expected, `${system} -> ${real}`);
+    for (const [system, real, expected] of CASES)
+      assert.deepEqual(balanceAdjustmentFor(system, real), expected, `${system} -> ${real}`);
   });
 
   test('the entry: adjustment category and tag, received or reconciled, described by the notes or the date', () => {
     const base = { id: 'id-aj', accountId: 'acc-1', today: '2025-05-20' };
     assert.deepEqual(buildAdjustmentEntry({ ...base, adjustment: { type: 'income', amount: 5 }, notes: '' }), {
-      id: 'id-aj', description: 'Ajuste de Saldo - 20/05/2025', amount: 5, date: '2025-05-20', category: 'Ajuste de Saldo',
-      accountId: 'acc-1', tags: ['ajuste'], isFromInstallment: false, isRecurring: false, type: 'income', status: 'Recebido',
+      id: 'id-aj',
+      description: 'Ajuste de Saldo - 20/05/2025',
+      amount: 5,
+      date: '2025-05-20',
+      category: 'Ajuste de Saldo',
+      accountId: 'acc-1',
+      tags: ['ajuste'],
+      isFromInstallment: false,
+      isRecurring: false,
+      type: 'income',
+      status: 'Recebido',
     });
     const expense = buildAdjustmentEntry({ ...base, adjustment: { type: 'expense', amount: 7 }, notes: 'Tarifa' });
     assert.equal(expense.description, 'Tarifa');
@@ -287,20 +447,58 @@ describe('amortization reversal', () => {
   // A debt of 6 installments of 100, amortized by 300 (installments to 50), then by 60 (to 40).
   function amortizedDebt() {
     const installments = [1, 2, 3, 4, 5, 6].map((n) => ({
-      id: `inst-${n}`, debtId: 'debt-1', isFromInstallment: true, installmentNumber: n, amount: 40,
-      date: `2025-0${n + 1}-10`, paymentStatus: 'Pendente',
+      id: `inst-${n}`,
+      debtId: 'debt-1',
+      isFromInstallment: true,
+      installmentNumber: n,
+      amount: 40,
+      date: `2025-0${n + 1}-10`,
+      paymentStatus: 'Pendente',
     }));
-    const first = { id: 'am-1', debtId: 'debt-1', isAmortization: true, amount: 300, date: '2025-05-02', paymentStatus: 'Pago', accountId: 'acc-2' };
-    const second = { id: 'am-2', debtId: 'debt-1', isAmortization: true, amount: 60, date: '2025-05-03', paymentStatus: 'Pago', accountId: 'acc-2' };
+    const first = {
+      id: 'am-1',
+      debtId: 'debt-1',
+      isAmortization: true,
+      amount: 300,
+      date: '2025-05-02',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
+    };
+    const second = {
+      id: 'am-2',
+      debtId: 'debt-1',
+      isAmortization: true,
+      amount: 60,
+      date: '2025-05-03',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
+    };
     const history = [
-      { expenseId: 'am-1', amount: 300, date: '2025-05-02', previousInstallmentAmount: 100, affectedInstallments: installments.map(({ id }) => ({ id, amount: 100 })) },
-      { expenseId: 'am-2', amount: 60, date: '2025-05-03', previousInstallmentAmount: 50, affectedInstallments: installments.map(({ id }) => ({ id, amount: 50 })) },
+      {
+        expenseId: 'am-1',
+        amount: 300,
+        date: '2025-05-02',
+        previousInstallmentAmount: 100,
+        affectedInstallments: installments.map(({ id }) => ({ id, amount: 100 })),
+      },
+      {
+        expenseId: 'am-2',
+        amount: 60,
+        date: '2025-05-03',
+        previousInstallmentAmount: 50,
+        affectedInstallments: installments.map(({ id }) => ({ id, amount: 50 })),
+      },
     ];
     const byMonth = {};
-    for (const installment of installments) (byMonth[monthOfDate(installment.date).monthName] ??= { expenses: [] }).expenses.push(installment);
+    for (const installment of installments)
+      (byMonth[monthOfDate(installment.date).monthName] ??= { expenses: [] }).expenses.push(installment);
     byMonth.Maio.expenses.push(first, second);
     state.setAppData({
-      settings: settings({ debts: [{ id: 'debt-1', description: 'Celular', installmentAmount: 40, totalInstallments: 6, amortizationHistory: history }] }),
+      settings: settings({
+        debts: [
+          { id: 'debt-1', description: 'Celular', installmentAmount: 40, totalInstallments: 6, amortizationHistory: history },
+        ],
+      }),
       2025: year(byMonth),
     });
     return { first, second };
@@ -317,7 +515,10 @@ describe('amortization reversal', () => {
     assert.equal(reverseAmortization(second), 'reversed');
     assert.deepEqual(amounts(), [50, 50, 50, 50, 50, 50]);
     assert.equal(debt().installmentAmount, 50);
-    assert.deepEqual(debt().amortizationHistory.map((h) => h.expenseId), ['am-1']);
+    assert.deepEqual(
+      debt().amortizationHistory.map((h) => h.expenseId),
+      ['am-1'],
+    );
 
     assert.equal(reverseAmortization(first), 'reversed', 'the older one is now the latest');
     assert.deepEqual(amounts(), [100, 100, 100, 100, 100, 100]);
@@ -333,15 +534,22 @@ describe('amortization reversal', () => {
     assert.deepEqual(state.appData, before);
     findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pendente';
     const junho = state.appData['2025'].Junho.expenses;
-    junho.splice(junho.findIndex((e) => e.id === 'inst-5'), 1);
+    junho.splice(
+      junho.findIndex((e) => e.id === 'inst-5'),
+      1,
+    );
     assert.equal(reverseAmortization(second), 'reversed');
-    assert.deepEqual([1, 2, 3, 4, 6].map((n) => findTransactionById(`inst-${n}`, 'expense').transaction.amount), [50, 50, 50, 50, 50]);
+    assert.deepEqual(
+      [1, 2, 3, 4, 6].map((n) => findTransactionById(`inst-${n}`, 'expense').transaction.amount),
+      [50, 50, 50, 50, 50],
+    );
   });
 
   test('an amortization the debt no longer lists (its schedule was generated again since) cannot be deleted', () => {
     const { first, second } = amortizedDebt();
     debt().amortizationHistory = [];
-    const incorporated = 'Esta amortização já faz parte do parcelamento, que foi alterado depois dela, e não pode mais ser excluída.';
+    const incorporated =
+      'Esta amortização já faz parte do parcelamento, que foi alterado depois dela, e não pode mais ser excluída.';
     assert.deepEqual([first, second].map(amortizationDeletionRefusalOf), [incorporated, incorporated]);
     state.appData.settings.debts = [];
     assert.deepEqual([first, second].map(amortizationDeletionRefusalOf), [null, null], 'the debt is gone: an ordinary expense');
@@ -372,17 +580,31 @@ describe('form handlers', () => {
     openTransactionModalHandler('expense', 'Março', 2025);
     assert.equal(ui.modalTitle.textContent, 'Adicionar Despesa');
     assert.equal(ui.dateInputEl.value, '2025-05-20', 'the default date is today, not the viewed month');
-    assert.deepEqual([...ui.transactionAccount.options].map((o) => o.textContent),
-      ['Carteira (Saldo: R$\u00A00,00)', 'Banco (Saldo: R$\u00A0100,00)']);
+    assert.deepEqual(
+      [...ui.transactionAccount.options].map((o) => o.textContent),
+      ['Carteira (Saldo: R$\u00A00,00)', 'Banco (Saldo: R$\u00A0100,00)'],
+    );
     fillForm({ tags: 'a, , b' });
 
     await Promise.all([submit(), submit()]);
     const saved = (await loadAppData())['2025'].Maio.expenses;
     assert.equal(saved.length, 1);
-    assert.deepEqual({ ...saved[0], id: 'id' }, {
-      id: 'id', isFromInstallment: false, isRecurring: false, date: '2025-05-20', paymentStatus: 'Pendente', type: 'expense',
-      description: 'Mercado', amount: 45.9, category: 'Moradia', accountId: 'acc-1', tags: ['a', 'b'],
-    });
+    assert.deepEqual(
+      { ...saved[0], id: 'id' },
+      {
+        id: 'id',
+        isFromInstallment: false,
+        isRecurring: false,
+        date: '2025-05-20',
+        paymentStatus: 'Pendente',
+        type: 'expense',
+        description: 'Mercado',
+        amount: 45.9,
+        category: 'Moradia',
+        accountId: 'acc-1',
+        tags: ['a', 'b'],
+      },
+    );
     assert.deepEqual(statusBar(), { text: MESSAGES.added, error: false });
     assert.equal(isShown(ui.transactionModalEl), false);
   });
@@ -400,7 +622,8 @@ describe('form handlers', () => {
     assert.deepEqual(buttons, [OPEN_MONTH_LABEL, 'Desfazer'], 'both buttons: the month and the undo');
     ui.statusBar.shadowRoot.querySelector('button').click();
     // The year's preference is saved in the background; wait for it, within bounds.
-    for (let i = 0; i < 200 && (await loadAppData()).settings.currentYear !== 2025; i += 1) await new Promise((resolve) => setImmediate(resolve));
+    for (let i = 0; i < 200 && (await loadAppData()).settings.currentYear !== 2025; i += 1)
+      await new Promise((resolve) => setImmediate(resolve));
     assert.deepEqual([state.currentYear, state.currentMonth], [2025, 'Dezembro']);
     assert.equal((await loadAppData()).settings.currentYear, 2025, 'the year shown is the one the page reopens on');
 
@@ -412,19 +635,42 @@ describe('form handlers', () => {
   });
 
   test('refusals leave the data and the window as they were', async () => {
-    const entry = { id: 'id-1', description: 'Luz', amount: 80, date: '2025-05-03', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' };
+    const entry = {
+      id: 'id-1',
+      description: 'Luz',
+      amount: 80,
+      date: '2025-05-03',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [entry] } }) });
     const CASES = [
-      ['zero amount', () => { openTransactionModalHandler('expense', 'Maio', 2025); fillForm({ amount: '0,00' }); }, 'Valor inválido.'],
-      ['no account', () => {
-        openTransactionModalHandler('expense', 'Maio', 2025);
-        fillForm();
-        ui.transactionAccount.replaceChildren();
-      }, 'Por favor, selecione uma conta.'],
-      ['edited entry gone', () => {
-        openTransactionModalHandler('expense', 'Maio', 2025, 'id-1');
-        state.appData['2025'].Maio.expenses = [];
-      }, 'Erro: Transação original não encontrada.'],
+      [
+        'zero amount',
+        () => {
+          openTransactionModalHandler('expense', 'Maio', 2025);
+          fillForm({ amount: '0,00' });
+        },
+        'Valor inválido.',
+      ],
+      [
+        'no account',
+        () => {
+          openTransactionModalHandler('expense', 'Maio', 2025);
+          fillForm();
+          ui.transactionAccount.replaceChildren();
+        },
+        'Por favor, selecione uma conta.',
+      ],
+      [
+        'edited entry gone',
+        () => {
+          openTransactionModalHandler('expense', 'Maio', 2025, 'id-1');
+          state.appData['2025'].Maio.expenses = [];
+        },
+        'Erro: Transação original não encontrada.',
+      ],
     ];
     for (const [label, prepare, message] of CASES) {
       prepare();
@@ -438,7 +684,17 @@ describe('form handlers', () => {
   });
 
   test('an edit of an entry whose category is no longer offered keeps the category', async () => {
-    const entry = { id: 'id-aj', description: 'Ajuste', amount: 5, date: '2025-05-03', category: 'Ajuste de Saldo', accountId: 'acc-1', tags: ['ajuste'], status: 'Recebido', type: 'income' };
+    const entry = {
+      id: 'id-aj',
+      description: 'Ajuste',
+      amount: 5,
+      date: '2025-05-03',
+      category: 'Ajuste de Saldo',
+      accountId: 'acc-1',
+      tags: ['ajuste'],
+      status: 'Recebido',
+      type: 'income',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Maio: { income: [entry] } }) });
     openTransactionModalHandler('income', 'Maio', 2025, 'id-aj');
     assert.equal(ui.modalTitle.textContent, 'Editar Receita');
@@ -448,7 +704,17 @@ describe('form handlers', () => {
   });
 
   test('the receipt form: saved unreceived keeps the due date; "A Receber" shows the due date, "Recebido" the payment date', async () => {
-    const receivable = { id: 'id-ar', type: 'income', description: 'Projeto', amount: 800, date: '2025-03-10', category: 'Vendas', accountId: 'acc-2', tags: [], status: 'A Receber' };
+    const receivable = {
+      id: 'id-ar',
+      type: 'income',
+      description: 'Projeto',
+      amount: 800,
+      date: '2025-03-10',
+      category: 'Vendas',
+      accountId: 'acc-2',
+      tags: [],
+      status: 'A Receber',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Março: { income: [receivable] } }) });
     const open = () => openTransactionModalHandler('income', 'Março', 2025, 'id-ar');
     const choose = (status) => {
@@ -457,9 +723,15 @@ describe('form handlers', () => {
     };
 
     open();
-    assert.deepEqual([ui.modalTitle.textContent, ui.dateInputEl.value, ui.incomeStatus.value], ['Registrar Recebimento', '2025-05-20', 'A Receber']);
+    assert.deepEqual(
+      [ui.modalTitle.textContent, ui.dateInputEl.value, ui.incomeStatus.value],
+      ['Registrar Recebimento', '2025-05-20', 'A Receber'],
+    );
     await submit();
-    assert.deepEqual((await loadAppData())['2025'].Março.income.map(({ date, status }) => [date, status]), [['2025-03-10', 'A Receber']]);
+    assert.deepEqual(
+      (await loadAppData())['2025'].Março.income.map(({ date, status }) => [date, status]),
+      [['2025-03-10', 'A Receber']],
+    );
 
     open();
     choose('Recebido');
@@ -474,11 +746,24 @@ describe('form handlers', () => {
     await submit();
     const saved = await loadAppData();
     assert.deepEqual(saved['2025'].Março.income, []);
-    assert.deepEqual(saved['2025'].Abril.income.map(({ date, status }) => [date, status]), [['2025-04-02', 'A Receber']], 'a new due date typed where the due date is shown');
+    assert.deepEqual(
+      saved['2025'].Abril.income.map(({ date, status }) => [date, status]),
+      [['2025-04-02', 'A Receber']],
+      'a new due date typed where the due date is shown',
+    );
   });
 
   test('copy, quick pay and delete refuse what they cannot do', () => {
-    const instance = { id: 'id-rec', isRecurring: true, isFromInstallment: false, description: 'Internet', amount: 100, date: '2025-05-10', category: 'Internet', paymentStatus: 'Pendente' };
+    const instance = {
+      id: 'id-rec',
+      isRecurring: true,
+      isFromInstallment: false,
+      description: 'Internet',
+      amount: 100,
+      date: '2025-05-10',
+      category: 'Internet',
+      paymentStatus: 'Pendente',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [instance] } }) });
     const CASES = [
       [() => handleCopyTransaction('expense', 2025, 'Maio', 'id-rec'), MESSAGES.copyRefused],
@@ -494,32 +779,98 @@ describe('form handlers', () => {
   });
 
   test('quick pay opens the payment form with description, amount and category locked', () => {
-    const instance = { id: 'id-rec', isRecurring: true, isFromInstallment: false, description: 'Internet', amount: 100, date: '2025-06-10', category: 'Internet', paymentStatus: 'Pendente' };
+    const instance = {
+      id: 'id-rec',
+      isRecurring: true,
+      isFromInstallment: false,
+      description: 'Internet',
+      amount: 100,
+      date: '2025-06-10',
+      category: 'Internet',
+      paymentStatus: 'Pendente',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Junho: { expenses: [instance] } }) });
     handleQuickPay('id-rec');
     assert.equal(ui.modalTitle.textContent, 'Registrar Pagamento de Despesa');
     assert.equal(ui.saveTransactionButton.textContent, 'Confirmar Pagamento');
-    assert.deepEqual([ui.descriptionInputEl.readOnly, ui.amountInputEl.readOnly, ui.dateInputEl.readOnly, ui.categorySelectEl.disabled], [true, true, false, true]);
-    assert.deepEqual([ui.descriptionInputEl.value, ui.amountInputEl.value, ui.dateInputEl.value, ui.categorySelectEl.value, ui.paymentStatus.value],
-      ['Internet', '100,00', '2025-06-10', 'Internet', 'Pendente']);
+    assert.deepEqual(
+      [ui.descriptionInputEl.readOnly, ui.amountInputEl.readOnly, ui.dateInputEl.readOnly, ui.categorySelectEl.disabled],
+      [true, true, false, true],
+    );
+    assert.deepEqual(
+      [
+        ui.descriptionInputEl.value,
+        ui.amountInputEl.value,
+        ui.dateInputEl.value,
+        ui.categorySelectEl.value,
+        ui.paymentStatus.value,
+      ],
+      ['Internet', '100,00', '2025-06-10', 'Internet', 'Pendente'],
+    );
     assert.equal(ui.installmentInfo.classList.contains('hidden'), true);
     assert.deepEqual([ui.transactionYearInternal.value, ui.transactionMonthInternal.value], ['2025', 'Junho']);
   });
 
   test('the delete question shows the description as text', () => {
-    const entry = { id: 'id-x', description: '<img src=x onerror=alert(1)>', amount: 1, date: '2025-05-03', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' };
+    const entry = {
+      id: 'id-x',
+      description: '<img src=x onerror=alert(1)>',
+      amount: 1,
+      date: '2025-05-03',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+    };
     state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [entry] } }) });
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, 'id-x');
-    assert.equal(ui.confirmationMessage.textContent, 'Tem certeza que deseja excluir a transação "<img src=x onerror=alert(1)>"?');
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir a transação "<img src=x onerror=alert(1)>"?',
+    );
     assert.equal(ui.confirmationMessage.querySelector('img'), null);
     assert.equal(ui.confirmationTitle.textContent, 'Confirmar Exclusão');
   });
 
   test('the edit form of an amortization locks its amount and says why; a pending status is refused and nothing changes', async () => {
-    const installment = { id: 'inst-1', debtId: 'd', isFromInstallment: true, installmentNumber: 1, amount: 70, date: '2025-06-10', paymentStatus: 'Pendente' };
-    const amortization = { id: 'am-1', debtId: 'd', isAmortization: true, description: 'Amortização: "Moto"', amount: 30, date: '2025-05-02', category: 'Outras Despesas', paymentStatus: 'Pago', accountId: 'acc-2', tags: [] };
+    const installment = {
+      id: 'inst-1',
+      debtId: 'd',
+      isFromInstallment: true,
+      installmentNumber: 1,
+      amount: 70,
+      date: '2025-06-10',
+      paymentStatus: 'Pendente',
+    };
+    const amortization = {
+      id: 'am-1',
+      debtId: 'd',
+      isAmortization: true,
+      description: 'Amortização: "Moto"',
+      amount: 30,
+      date: '2025-05-02',
+      category: 'Outras Despesas',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
+      tags: [],
+    };
     state.setAppData({
-      settings: settings({ debts: [{ id: 'd', description: 'Moto', installmentAmount: 70, amortizationHistory: [{ expenseId: 'am-1', amount: 30, previousInstallmentAmount: 100, affectedInstallments: [{ id: 'inst-1', amount: 100 }] }] }] }),
+      settings: settings({
+        debts: [
+          {
+            id: 'd',
+            description: 'Moto',
+            installmentAmount: 70,
+            amortizationHistory: [
+              {
+                expenseId: 'am-1',
+                amount: 30,
+                previousInstallmentAmount: 100,
+                affectedInstallments: [{ id: 'inst-1', amount: 100 }],
+              },
+            ],
+          },
+        ],
+      }),
       2025: year({ Maio: { expenses: [amortization] }, Junho: { expenses: [installment] } }),
     });
     openTransactionModalHandler('expense', 'Maio', 2025, 'am-1');
@@ -547,8 +898,25 @@ describe('form handlers', () => {
   });
 
   test('deleting the latest amortization reverses it; an older one is refused and stays', async () => {
-    const installment = { id: 'inst-1', debtId: 'd', isFromInstallment: true, installmentNumber: 1, amount: 50, date: '2025-06-10', paymentStatus: 'Pendente' };
-    const older = { id: 'am-1', debtId: 'd', isAmortization: true, description: 'Amortização: "Moto"', amount: 30, date: '2025-05-02', paymentStatus: 'Pago', accountId: 'acc-2' };
+    const installment = {
+      id: 'inst-1',
+      debtId: 'd',
+      isFromInstallment: true,
+      installmentNumber: 1,
+      amount: 50,
+      date: '2025-06-10',
+      paymentStatus: 'Pendente',
+    };
+    const older = {
+      id: 'am-1',
+      debtId: 'd',
+      isAmortization: true,
+      description: 'Amortização: "Moto"',
+      amount: 30,
+      date: '2025-05-02',
+      paymentStatus: 'Pago',
+      accountId: 'acc-2',
+    };
     const newer = { ...older, id: 'am-2', amount: 20 };
     const history = [
       { expenseId: 'am-1', amount: 30, previousInstallmentAmount: 100, affectedInstallments: [{ id: 'inst-1', amount: 100 }] },
@@ -560,9 +928,14 @@ describe('form handlers', () => {
     });
 
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, 'am-1');
-    assert.equal(ui.confirmationMessage.textContent,
-      'Tem certeza que deseja excluir esta amortização?Atenção: Isso irá estornar o valor e recalcular as parcelas da dívida associada.');
-    assert.deepEqual([...ui.confirmationMessage.querySelectorAll('strong')].map((b) => b.textContent), ['Atenção:', 'estornar', 'recalcular']);
+    assert.equal(
+      ui.confirmationMessage.textContent,
+      'Tem certeza que deseja excluir esta amortização?Atenção: Isso irá estornar o valor e recalcular as parcelas da dívida associada.',
+    );
+    assert.deepEqual(
+      [...ui.confirmationMessage.querySelectorAll('strong')].map((b) => b.textContent),
+      ['Atenção:', 'estornar', 'recalcular'],
+    );
     await state.currentConfirmAction();
     assert.deepEqual(statusBar(), { text: MESSAGES.onlyLastAmortization, error: true });
     assert.equal(state.appData['2025'].Maio.expenses.length, 2);
@@ -571,7 +944,10 @@ describe('form handlers', () => {
     await state.currentConfirmAction();
     assert.deepEqual(statusBar(), { text: MESSAGES.amortizationReversed, error: false });
     const saved = await loadAppData();
-    assert.deepEqual(saved['2025'].Maio.expenses.map((e) => e.id), ['am-1']);
+    assert.deepEqual(
+      saved['2025'].Maio.expenses.map((e) => e.id),
+      ['am-1'],
+    );
     assert.equal(saved['2025'].Junho.expenses[0].amount, 70);
     assert.equal(saved.settings.debts[0].installmentAmount, 70);
   });
@@ -586,19 +962,34 @@ describe('balance adjustment handler', () => {
     return handleSaveBalanceAdjustment(new Event('submit', { cancelable: true }));
   }
 
-  test('records the difference in today\'s month so that the balance becomes the real one', async () => {
+  test("records the difference in today's month so that the balance becomes the real one", async () => {
     await adjust('acc-2', '80,00', '  ');
     const saved = await loadAppData();
     const [entry] = saved['2025'].Maio.expenses;
-    assert.deepEqual({ ...entry, id: 'id' }, {
-      id: 'id', description: 'Ajuste de Saldo - 20/05/2025', amount: 20, date: '2025-05-20', category: 'Ajuste de Saldo',
-      accountId: 'acc-2', tags: ['ajuste'], isFromInstallment: false, isRecurring: false, type: 'expense', paymentStatus: 'Conciliado',
-    });
+    assert.deepEqual(
+      { ...entry, id: 'id' },
+      {
+        id: 'id',
+        description: 'Ajuste de Saldo - 20/05/2025',
+        amount: 20,
+        date: '2025-05-20',
+        category: 'Ajuste de Saldo',
+        accountId: 'acc-2',
+        tags: ['ajuste'],
+        isFromInstallment: false,
+        isRecurring: false,
+        type: 'expense',
+        paymentStatus: 'Conciliado',
+      },
+    );
     assert.deepEqual(statusBar(), { text: 'Saldo ajustado com sucesso com um lançamento de R$\u00A020,00.', error: false });
     assert.equal(isShown(ui.balanceAdjustmentModalEl), false);
 
     await adjust('acc-1', '0,01', 'Moeda');
-    assert.deepEqual(state.appData['2025'].Maio.income.map((e) => [e.description, e.amount, e.status]), [['Moeda', 0.01, 'Recebido']]);
+    assert.deepEqual(
+      state.appData['2025'].Maio.income.map((e) => [e.description, e.amount, e.status]),
+      [['Moeda', 0.01, 'Recebido']],
+    );
   });
 
   test('no entry when nothing differs; refusals for a balance that is no number and an account that is gone', async () => {
@@ -607,7 +998,10 @@ describe('balance adjustment handler', () => {
     assert.deepEqual(statusBar(), { text: MESSAGES.noAdjustmentNeeded, error: false });
     assert.equal(isShown(ui.balanceAdjustmentModalEl), false, 'the window closes');
 
-    for (const [accountId, text, message] of [['acc-2', 'abc', MESSAGES.invalidRealBalance], ['acc-9', '10,00', MESSAGES.accountNotFound]]) {
+    for (const [accountId, text, message] of [
+      ['acc-2', 'abc', MESSAGES.invalidRealBalance],
+      ['acc-9', '10,00', MESSAGES.accountNotFound],
+    ]) {
       await adjust(accountId, text);
       assert.deepEqual(statusBar(), { text: message, error: true });
       assert.equal(isShown(ui.balanceAdjustmentModalEl), true, 'a refused form stays open');

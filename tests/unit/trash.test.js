@@ -13,8 +13,17 @@ import { deleteCardFromData } from '../../src/js/data/creditCards.js';
 import { findUnreadablePart } from '../../src/js/data/stateLayout.js';
 import { findBackupProblem } from '../../src/js/features/io.js';
 import {
-  TRASH_MESSAGES, describeTrashItem, emptyTrash, isExpiredTrashItem, moveEntryToTrash, moveMovementToTrash, purgeTrash,
-  putInTrash, restoreFromTrash, trashItems, goneAccountsOf,
+  TRASH_MESSAGES,
+  describeTrashItem,
+  emptyTrash,
+  isExpiredTrashItem,
+  moveEntryToTrash,
+  moveMovementToTrash,
+  purgeTrash,
+  putInTrash,
+  restoreFromTrash,
+  trashItems,
+  goneAccountsOf,
 } from '../../src/js/data/trash.js';
 
 const NOW = new Date('2025-06-15T12:00:00Z');
@@ -22,8 +31,17 @@ const DAY = 24 * 60 * 60 * 1000;
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
 
 const installment = (id, number, date, paymentStatus, extra = {}) => ({
-  id, debtId: 'd1', description: `Geladeira (${number}/4)`, amount: 250, date, category: 'Compras Parceladas',
-  accountId: 'acc-1', paymentStatus, isFromInstallment: true, installmentNumber: number, ...extra,
+  id,
+  debtId: 'd1',
+  description: `Geladeira (${number}/4)`,
+  amount: 250,
+  date,
+  category: 'Compras Parceladas',
+  accountId: 'acc-1',
+  paymentStatus,
+  isFromInstallment: true,
+  installmentNumber: number,
+  ...extra,
 });
 
 // Two accounts, two cards, a card debt with a paid, a pending, an amortization-settled
@@ -32,11 +50,24 @@ function fixture() {
   const data = {
     settings: {
       currentYear: 2025,
-      accounts: [{ id: 'acc-1', name: 'Conta', type: 'checking', balance: 1000 }, { id: 'acc-2', name: 'Carteira', type: 'cash', balance: 50 }],
-      creditCards: [{ id: 'cc-1', name: 'Roxo', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 5000 }, { id: 'cc-2', name: 'Azul', lastFour: '9876', closingDay: 1, dueDay: 8, limit: 800 }],
+      accounts: [
+        { id: 'acc-1', name: 'Conta', type: 'checking', balance: 1000 },
+        { id: 'acc-2', name: 'Carteira', type: 'cash', balance: 50 },
+      ],
+      creditCards: [
+        { id: 'cc-1', name: 'Roxo', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 5000 },
+        { id: 'cc-2', name: 'Azul', lastFour: '9876', closingDay: 1, dueDay: 8, limit: 800 },
+      ],
       debts: [
         { id: 'd0', description: 'Curso', creditCardId: 'cc-2', totalInstallments: 1, installmentAmount: 90, totalAmount: 90 },
-        { id: 'd1', description: 'Geladeira', creditCardId: 'cc-1', totalInstallments: 4, installmentAmount: 250, totalAmount: 1000 },
+        {
+          id: 'd1',
+          description: 'Geladeira',
+          creditCardId: 'cc-1',
+          totalInstallments: 4,
+          installmentAmount: 250,
+          totalAmount: 1000,
+        },
       ],
       categories: { income: ['Salário'], expense: ['Moradia', 'Compras Parceladas'] },
     },
@@ -44,21 +75,70 @@ function fixture() {
     2025: emptyYear(),
   };
   const year = data[2025];
-  year.Março.income.push({ id: 'inc-1', description: 'Salário', amount: 3000, date: '2025-03-05', category: 'Salário', accountId: 'acc-1', status: 'Recebido' });
+  year.Março.income.push({
+    id: 'inc-1',
+    description: 'Salário',
+    amount: 3000,
+    date: '2025-03-05',
+    category: 'Salário',
+    accountId: 'acc-1',
+    status: 'Recebido',
+  });
   year.Março.expenses.push(
     // Paid entries carry the day they were paid, which comes back with them.
-    { id: 'exp-1', description: 'Aluguel', amount: 1200, date: '2025-03-10', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago', paidDate: '2025-03-09' },
+    {
+      id: 'exp-1',
+      description: 'Aluguel',
+      amount: 1200,
+      date: '2025-03-10',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+      paidDate: '2025-03-09',
+    },
     installment('i1', 1, '2025-03-10', 'Pago', { paidDate: '2025-03-08' }),
-    { id: 'exp-2', description: 'Luz', amount: 80.5, date: '2025-03-12', category: 'Moradia', accountId: 'acc-2', paymentStatus: 'Pendente' },
+    {
+      id: 'exp-2',
+      description: 'Luz',
+      amount: 80.5,
+      date: '2025-03-12',
+      category: 'Moradia',
+      accountId: 'acc-2',
+      paymentStatus: 'Pendente',
+    },
   );
   year.Março.movements.push(
-    { id: 'mov-1', sourceAccountId: 'acc-1', destinationAccountId: 'acc-2', amount: 300, date: '2025-03-15', description: 'Reserva' },
+    {
+      id: 'mov-1',
+      sourceAccountId: 'acc-1',
+      destinationAccountId: 'acc-2',
+      amount: 300,
+      date: '2025-03-15',
+      description: 'Reserva',
+    },
     { id: 'mov-2', sourceAccountId: 'acc-2', destinationAccountId: 'acc-1', amount: 20, date: '2025-03-16', description: '' },
   );
   year.Abril.expenses.push(
-    { id: 'am-1', debtId: 'd1', description: 'Amortização', amount: 250, date: '2025-04-02', accountId: 'acc-1', paymentStatus: 'Pago', isAmortization: true },
+    {
+      id: 'am-1',
+      debtId: 'd1',
+      description: 'Amortização',
+      amount: 250,
+      date: '2025-04-02',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+      isAmortization: true,
+    },
     installment('i2', 2, '2025-04-10', 'Pendente'),
-    { id: 'exp-3', description: 'Água', amount: 40, date: '2025-04-11', category: 'Moradia', accountId: 'acc-1', paymentStatus: 'Pago' },
+    {
+      id: 'exp-3',
+      description: 'Água',
+      amount: 40,
+      date: '2025-04-11',
+      category: 'Moradia',
+      accountId: 'acc-1',
+      paymentStatus: 'Pago',
+    },
   );
   year.Maio.expenses.push(installment('i3', 3, '2025-05-10', 'Pendente'));
   // The amortization brought the last installment to 0.
@@ -113,15 +193,17 @@ describe('delete, reload, restore', () => {
       // Taken back (a failed save or an undo), the restore leaves the state as the deletion left it.
       const afterDelete = deleted(remove).data;
       log.undo();
-      assert.deepEqual({ ...data, trash: data.trash.map(({ id, deletedAt, ...rest }) => rest) },
-        { ...afterDelete, trash: afterDelete.trash.map(({ id, deletedAt, ...rest }) => rest) });
+      assert.deepEqual(
+        { ...data, trash: data.trash.map(({ id, deletedAt, ...rest }) => rest) },
+        { ...afterDelete, trash: afterDelete.trash.map(({ id, deletedAt, ...rest }) => rest) },
+      );
       // Made again (a redo), it gives back the state before the deletion.
       log.redo();
       assert.deepEqual(data, before);
     });
   }
 
-  test('a debt\'s deletion keeps the balances and the paid entries; its restore counts nothing twice', () => {
+  test("a debt's deletion keeps the balances and the paid entries; its restore counts nothing twice", () => {
     const before = figures(fixture());
     const { data } = deleted(DELETIONS[3][1]);
     const afterDelete = figures(data);
@@ -152,16 +234,52 @@ describe('restores when the state changed since the deletion', () => {
 
   const REFUSALS = [
     ['its account was deleted', 0, (data) => data.settings.accounts.splice(0, 1), TRASH_MESSAGES.accountGone],
-    ['an entry with its id exists', 1, (data) => data[2025].Julho.expenses.push({ id: 'exp-2', amount: 1 }), TRASH_MESSAGES.entryExists],
-    ['its year is outside the app\'s years', 1, (data) => { data.trash[0].yearKey = '1850'; }, TRASH_MESSAGES.yearOutside('1850')],
-    ['its amount is beyond the limit (an edited backup)', 0, (data) => { data.trash[0].entry.amount = 1e15; }, TRASH_MESSAGES.beyondLimit],
+    [
+      'an entry with its id exists',
+      1,
+      (data) => data[2025].Julho.expenses.push({ id: 'exp-2', amount: 1 }),
+      TRASH_MESSAGES.entryExists,
+    ],
+    [
+      "its year is outside the app's years",
+      1,
+      (data) => {
+        data.trash[0].yearKey = '1850';
+      },
+      TRASH_MESSAGES.yearOutside('1850'),
+    ],
+    [
+      'its amount is beyond the limit (an edited backup)',
+      0,
+      (data) => {
+        data.trash[0].entry.amount = 1e15;
+      },
+      TRASH_MESSAGES.beyondLimit,
+    ],
     ['a transfer account was deleted', 2, (data) => data.settings.accounts.splice(1, 1), TRASH_MESSAGES.accountGone],
-    ['a transfer with its id exists', 2, (data) => data[2025].Maio.movements.push({ id: 'mov-1', amount: 5 }), TRASH_MESSAGES.movementExists],
+    [
+      'a transfer with its id exists',
+      2,
+      (data) => data[2025].Maio.movements.push({ id: 'mov-1', amount: 5 }),
+      TRASH_MESSAGES.movementExists,
+    ],
     ['a debt with its id exists', 3, (data) => data.settings.debts.push({ id: 'd1' }), TRASH_MESSAGES.debtExists],
-    ['one of its installments is back in the ledger', 3, (data) => data[2025].Maio.expenses.push({ id: 'i3', amount: 250 }), TRASH_MESSAGES.installmentExists],
-    ['its installments\' account was deleted', 3, (data) => data.settings.accounts.splice(0, 1), TRASH_MESSAGES.accountGone],
+    [
+      'one of its installments is back in the ledger',
+      3,
+      (data) => data[2025].Maio.expenses.push({ id: 'i3', amount: 250 }),
+      TRASH_MESSAGES.installmentExists,
+    ],
+    ["its installments' account was deleted", 3, (data) => data.settings.accounts.splice(0, 1), TRASH_MESSAGES.accountGone],
     ['a card with its id exists', 4, (data) => data.settings.creditCards.push({ id: 'cc-1' }), TRASH_MESSAGES.cardExists],
-    ['the item cannot be read', 0, (data) => { delete data.trash[0].entry; }, TRASH_MESSAGES.unreadable],
+    [
+      'the item cannot be read',
+      0,
+      (data) => {
+        delete data.trash[0].entry;
+      },
+      TRASH_MESSAGES.unreadable,
+    ],
   ];
   for (const [name, deletion, change, message] of REFUSALS) {
     test(`refused when ${name}, changing nothing`, () => {
@@ -178,8 +296,20 @@ describe('restores when the state changed since the deletion', () => {
   test('an item whose account was deleted comes back on the account the user picks instead', () => {
     const CASES = [
       // [deletion, gone account, what the restore is asked, where the item comes back, its accounts then]
-      [1, 'acc-2', { 'acc-2': 'acc-1' }, (data) => data[2025].Março.expenses.find((entry) => entry.id === 'exp-2'), (entry) => [entry.accountId]],
-      [2, 'acc-2', { 'acc-2': 'acc-3' }, (data) => data[2025].Março.movements.find((entry) => entry.id === 'mov-1'), (movement) => [movement.sourceAccountId, movement.destinationAccountId]],
+      [
+        1,
+        'acc-2',
+        { 'acc-2': 'acc-1' },
+        (data) => data[2025].Março.expenses.find((entry) => entry.id === 'exp-2'),
+        (entry) => [entry.accountId],
+      ],
+      [
+        2,
+        'acc-2',
+        { 'acc-2': 'acc-3' },
+        (data) => data[2025].Março.movements.find((entry) => entry.id === 'mov-1'),
+        (movement) => [movement.sourceAccountId, movement.destinationAccountId],
+      ],
       [3, 'acc-1', { 'acc-1': 'acc-3' }, (data) => byId(data, 'i3'), (entry) => [entry.accountId]],
     ];
     for (const [deletion, goneId, replacements, restoredOf, accountsOf] of CASES) {
@@ -187,12 +317,24 @@ describe('restores when the state changed since the deletion', () => {
       data.settings.accounts = data.settings.accounts.filter((account) => account.id !== goneId);
       data.settings.accounts.push({ id: 'acc-3', name: 'Nova', type: 'checking', balance: 0 });
       const [item] = data.trash;
-      assert.deepEqual(goneAccountsOf(data, item).map((account) => account.id), [goneId], DELETIONS[deletion][0]);
+      assert.deepEqual(
+        goneAccountsOf(data, item).map((account) => account.id),
+        [goneId],
+        DELETIONS[deletion][0],
+      );
       const kept = structuredClone(item);
       const { item: restored } = restoreFromTrash(data, trashId, createChangeLog(), replacements);
       assert.ok(restored, DELETIONS[deletion][0]);
-      assert.equal(accountsOf(restoredOf(data)).includes(goneId), false, `${DELETIONS[deletion][0]}: no longer on the deleted account`);
-      assert.equal(accountsOf(restoredOf(data)).includes(replacements[goneId]), true, `${DELETIONS[deletion][0]}: on the one picked`);
+      assert.equal(
+        accountsOf(restoredOf(data)).includes(goneId),
+        false,
+        `${DELETIONS[deletion][0]}: no longer on the deleted account`,
+      );
+      assert.equal(
+        accountsOf(restoredOf(data)).includes(replacements[goneId]),
+        true,
+        `${DELETIONS[deletion][0]}: on the one picked`,
+      );
       assert.deepEqual(kept, structuredClone(item), 'the trash item itself was not changed before it left');
     }
   });
@@ -239,7 +381,13 @@ describe('restores when the state changed since the deletion', () => {
     const { data, trashId } = deleted(DELETIONS[3][1]);
     data.settings.creditCards.splice(0, 1);
     restoreFromTrash(data, trashId, createChangeLog());
-    assert.deepEqual(data.settings.debts.map((debt) => [debt.id, debt.creditCardId]), [['d0', 'cc-2'], ['d1', null]]);
+    assert.deepEqual(
+      data.settings.debts.map((debt) => [debt.id, debt.creditCardId]),
+      [
+        ['d0', 'cc-2'],
+        ['d1', null],
+      ],
+    );
   });
 
   test('a debt whose paid installment was deleted since gets back the rest, not that one', () => {
@@ -248,7 +396,10 @@ describe('restores when the state changed since the deletion', () => {
     const balancesBefore = figures(data).balances;
     restoreFromTrash(data, trashId, createChangeLog());
     assert.equal(byId(data, 'i1'), undefined);
-    assert.deepEqual(['i2', 'i3', 'i4'].map((id) => byId(data, id)?.debtId), ['d1', 'd1', 'd1']);
+    assert.deepEqual(
+      ['i2', 'i3', 'i4'].map((id) => byId(data, id)?.debtId),
+      ['d1', 'd1', 'd1'],
+    );
     assert.equal(byId(data, 'am-1').isAmortization, true);
     assert.deepEqual(figures(data).balances, balancesBefore);
   });
@@ -319,14 +470,22 @@ describe('restores when the state changed since the deletion', () => {
     data.settings.debts.push({ id: 'd2', creditCardId: null });
     data.settings.debts[1].creditCardId = 'cc-2';
     restoreFromTrash(data, trashId, createChangeLog());
-    assert.deepEqual(data.settings.debts.map((debt) => debt.creditCardId), ['cc-2', 'cc-2', null]);
+    assert.deepEqual(
+      data.settings.debts.map((debt) => debt.creditCardId),
+      ['cc-2', 'cc-2', null],
+    );
   });
 });
 
 describe('purge and emptying', () => {
   const itemDeleted = (msAgo) => ({
-    id: `trash-${msAgo}`, kind: 'movement', deletedAt: new Date(NOW.getTime() - msAgo).toISOString(),
-    yearKey: '2025', monthName: 'Março', index: 0, movement: { id: `m-${msAgo}`, amount: 1 },
+    id: `trash-${msAgo}`,
+    kind: 'movement',
+    deletedAt: new Date(NOW.getTime() - msAgo).toISOString(),
+    yearKey: '2025',
+    monthName: 'Março',
+    index: 0,
+    movement: { id: `m-${msAgo}`, amount: 1 },
   });
 
   test('items deleted over 30 days ago and unreadable items go; the rest stays', () => {
@@ -346,7 +505,10 @@ describe('purge and emptying', () => {
     const data = { trash: CASES.map(([, item]) => item) };
     const log = createChangeLog();
     assert.equal(purgeTrash(data, log, NOW), 5);
-    assert.deepEqual(data.trash, CASES.filter(([, , expired]) => !expired).map(([, item]) => item));
+    assert.deepEqual(
+      data.trash,
+      CASES.filter(([, , expired]) => !expired).map(([, item]) => item),
+    );
     log.undo();
     assert.equal(data.trash.length, CASES.length);
   });
@@ -361,7 +523,10 @@ describe('purge and emptying', () => {
 
   test('emptying removes every item; the list shows the newest first', () => {
     const data = { trash: [itemDeleted(5 * DAY), itemDeleted(DAY), itemDeleted(3 * DAY)] };
-    assert.deepEqual(trashItems(data).map((item) => item.id), ['trash-86400000', 'trash-259200000', 'trash-432000000']);
+    assert.deepEqual(
+      trashItems(data).map((item) => item.id),
+      ['trash-86400000', 'trash-259200000', 'trash-432000000'],
+    );
     const log = createChangeLog();
     assert.equal(emptyTrash(data, log), 3);
     assert.deepEqual(data.trash, []);
@@ -410,24 +575,36 @@ describe('states and backups without a trash', () => {
 });
 
 describe('the purge on the saved-change road', () => {
-  test('it is saved but is no change of the user\'s to undo; a restore is', async () => {
+  test("it is saved but is no change of the user's to undo; a restore is", async () => {
     const { purgeExpiredTrash } = await import('../../src/js/features/trashWindow.js');
     const { canUndo, applyLoggedAndSave, undoLastChange } = await import('../../src/js/data/savedChange.js');
     const { loadAppData } = await import('../../src/js/services/databaseService.js');
     const data = fixture();
-    moveMovementToTrash(data, { yearKey: '2025', monthName: 'Março', id: 'mov-1' }, createChangeLog(), new Date(NOW.getTime() - 31 * DAY));
+    moveMovementToTrash(
+      data,
+      { yearKey: '2025', monthName: 'Março', id: 'mov-1' },
+      createChangeLog(),
+      new Date(NOW.getTime() - 31 * DAY),
+    );
     moveMovementToTrash(data, { yearKey: '2025', monthName: 'Março', id: 'mov-2' }, createChangeLog(), NOW);
     state.setAppData(data);
     assert.equal(canUndo(), false, 'no change saved yet in this file');
 
     await purgeExpiredTrash(NOW);
-    assert.deepEqual(data.trash.map((item) => item.movement.id), ['mov-2']);
+    assert.deepEqual(
+      data.trash.map((item) => item.movement.id),
+      ['mov-2'],
+    );
     assert.deepEqual((await loadAppData()).trash, data.trash, 'saved');
     assert.equal(canUndo(), false, 'nothing entered the history');
 
     await applyLoggedAndSave((log) => restoreFromTrash(data, data.trash[0].id, log), { redraw: false });
     assert.equal(canUndo(), true);
     await undoLastChange();
-    assert.deepEqual(data.trash.map((item) => item.movement.id), ['mov-2'], 'the undone restore is back in the trash');
+    assert.deepEqual(
+      data.trash.map((item) => item.movement.id),
+      ['mov-2'],
+      'the undone restore is back in the trash',
+    );
   });
 });

@@ -40,7 +40,8 @@ test('Ctrl+Z undoes the last change only outside text fields and while no window
   modal.className = 'modal';
   modal.style.display = 'flex';
   document.body.append(field, editable, modal);
-  const press = (target) => target.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true, cancelable: true }));
+  const press = (target) =>
+    target.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true, cancelable: true }));
 
   // Each press is followed by an empty turn: once it has run, any undo asked for has settled.
   const pressAndSettle = async (target) => {
@@ -52,17 +53,26 @@ test('Ctrl+Z undoes the last change only outside text fields and while no window
   // no key to it), never the ledger's undo.
   const commands = [];
   const realExecCommand = document.execCommand;
-  document.execCommand = (command) => { commands.push(command); return true; };
+  document.execCommand = (command) => {
+    commands.push(command);
+    return true;
+  };
   assert.equal(await pressAndSettle(document.body), false, 'a window is open');
   modal.style.display = 'none';
   assert.equal(await pressAndSettle(field), true, 'in a text field');
   assert.equal(await pressAndSettle(editable), true, 'in an editable element');
   field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Z', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
-  assert.deepEqual(commands, ['undo', 'undo', 'redo'], 'the field\'s own undo and redo');
-  assert.deepEqual(expenses.map((entry) => entry.id), ['a', 'b', 'c']);
+  assert.deepEqual(commands, ['undo', 'undo', 'redo'], "the field's own undo and redo");
+  assert.deepEqual(
+    expenses.map((entry) => entry.id),
+    ['a', 'b', 'c'],
+  );
   document.execCommand = realExecCommand;
 
   assert.equal(await pressAndSettle(document.body), true);
-  assert.deepEqual(expenses.map((entry) => entry.id), ['a', 'b']);
+  assert.deepEqual(
+    expenses.map((entry) => entry.id),
+    ['a', 'b'],
+  );
   for (const element of [field, editable, modal]) element.remove();
 });

@@ -1,7 +1,12 @@
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  getTodayLocalISOString, formatDateForInput, formatDateForDisplay, getDaysUntil, generateId, debounce,
+  getTodayLocalISOString,
+  formatDateForInput,
+  formatDateForDisplay,
+  getDaysUntil,
+  generateId,
+  debounce,
   dateInMonthClamped,
 } from '../../src/js/ui/utils.js';
 
@@ -87,7 +92,9 @@ test('debounce runs only the last call of a burst, after the delay, with its arg
   const calls = [];
   const target = {
     name: 'filtro',
-    run: debounce(function run(...args) { calls.push([this.name, ...args]); }, 300),
+    run: debounce(function run(...args) {
+      calls.push([this.name, ...args]);
+    }, 300),
   };
 
   target.run('a');
@@ -102,7 +109,10 @@ test('debounce runs only the last call of a burst, after the delay, with its arg
 
   target.run('d');
   t.mock.timers.tick(300);
-  assert.deepEqual(calls, [['filtro', 'c', 3], ['filtro', 'd']]);
+  assert.deepEqual(calls, [
+    ['filtro', 'c', 3],
+    ['filtro', 'd'],
+  ]);
 });
 
 test('dateInMonthClamped puts a day the month lacks on its last day', () => {

@@ -1,8 +1,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  readMoneyText, moneyTextProblem, maskedValueToFloat, formatFloatForMaskedInput,
-  formatCurrency, formatCurrencyCompact, parseDecimalText, MONEY_LIMIT_MESSAGE,
+  readMoneyText,
+  moneyTextProblem,
+  maskedValueToFloat,
+  formatFloatForMaskedInput,
+  formatCurrency,
+  formatCurrencyCompact,
+  parseDecimalText,
+  MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
 
 const NBSP = '\u00A0';
@@ -79,7 +85,7 @@ test('a text that is no amount is refused, never read as another amount, and say
   assert.equal(readMoneyText('9'.repeat(400)).problem, 'limit');
 });
 
-test('a money field\'s message names the field and says how to type the amount', () => {
+test("a money field's message names the field and says how to type the amount", () => {
   const field = { fieldName: 'Valor (R$)' };
   const cases = [
     ['', ''],
@@ -88,8 +94,14 @@ test('a money field\'s message names the field and says how to type the amount',
     ['999.999.999.999,99', ''],
     ['1,2,3', 'Valor inválido em "Valor (R$)": use uma vírgula só, antes dos centavos (ex.: 1.234,56).'],
     ['12,345', 'Valor inválido em "Valor (R$)": use no máximo dois algarismos depois da vírgula (ex.: 89,90).'],
-    ['12.5', 'Valor inválido em "Valor (R$)": o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).'],
-    ['dez', 'Valor inválido em "Valor (R$)": use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).'],
+    [
+      '12.5',
+      'Valor inválido em "Valor (R$)": o ponto só separa os milhares, de três em três algarismos; os centavos vêm depois da vírgula (ex.: 12,50 ou 1.234,56).',
+    ],
+    [
+      'dez',
+      'Valor inválido em "Valor (R$)": use só algarismos, o ponto dos milhares e a vírgula dos centavos (ex.: 150 ou 1.234,56).',
+    ],
     ['-50', 'Valor inválido em "Valor (R$)": digite o valor sem o sinal de menos (ex.: 150,00).'],
     ['1.000.000.000.000', MONEY_LIMIT_MESSAGE],
     ['-1.000.000.000.000', MONEY_LIMIT_MESSAGE],
@@ -137,10 +149,11 @@ test('formatCurrency gives the Brazilian currency text with a no-break space', (
   for (const [value, expected] of cases) assert.equal(formatCurrency(value), expected, String(value));
 });
 
-test('formatCurrency matches the engine\'s own pt-BR currency format', () => {
+test("formatCurrency matches the engine's own pt-BR currency format", () => {
   const engine = new Intl.NumberFormat('pt-BR', { style: 'currency', currency: 'BRL' });
   const values = [0.01, 0.5, 1, 9.99, 12.5, 999.999, 1000, 1234.565, 98765.4321, 1e9 + 0.07, 2.675, 1.005];
-  for (const value of [...values, ...values.map((v) => -v)]) assert.equal(formatCurrency(value), engine.format(value), String(value));
+  for (const value of [...values, ...values.map((v) => -v)])
+    assert.equal(formatCurrency(value), engine.format(value), String(value));
 });
 
 test('formatCurrencyCompact shortens large amounts', () => {
@@ -171,10 +184,27 @@ test('formatCurrencyCompact shortens large amounts', () => {
 
 test('a plain number field reads the decimal comma and the point, and refuses what it cannot read', () => {
   const cases = [
-    ['2,5', 2.5], ['2.5', 2.5], ['1,99', 1.99], [' -0,75 ', -0.75], [',5', 0.5], ['+3', 3],
-    ['1.234,56', 1234.56], ['1,234.56', 1234.56], ['1.234.567', 1234567], ['1 234,5', 1234.5],
-    ['', NaN], ['abc', NaN], ['1,2,3', NaN], ['1.23.4', NaN], ['1..2', NaN], ['1,', NaN],
-    ['--3', NaN], ['10,5%', NaN], ['1e3', NaN], ['Infinity', NaN], ['12.34,5', NaN],
+    ['2,5', 2.5],
+    ['2.5', 2.5],
+    ['1,99', 1.99],
+    [' -0,75 ', -0.75],
+    [',5', 0.5],
+    ['+3', 3],
+    ['1.234,56', 1234.56],
+    ['1,234.56', 1234.56],
+    ['1.234.567', 1234567],
+    ['1 234,5', 1234.5],
+    ['', NaN],
+    ['abc', NaN],
+    ['1,2,3', NaN],
+    ['1.23.4', NaN],
+    ['1..2', NaN],
+    ['1,', NaN],
+    ['--3', NaN],
+    ['10,5%', NaN],
+    ['1e3', NaN],
+    ['Infinity', NaN],
+    ['12.34,5', NaN],
   ];
   for (const [text, expected] of cases) assert.deepEqual(parseDecimalText(text), expected, JSON.stringify(text));
 });

@@ -2,9 +2,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
-import {
-  showStatus, closeModal, openConfirmationModal, setupAccordion,
-} from '../../src/js/ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal, setupAccordion } from '../../src/js/ui/utils.js';
 
 // The parts of the page that these utilities touch.
 const PAGE = `
@@ -106,7 +104,10 @@ const escapeHtml = (text) => String(text ?? '').replace(/[&<>"']/g, (char) => HT
 
 test('data placed in a confirmation message escaped or as a node stays text', () => {
   const name = '<img src=x onerror="alert(1)">&"\'';
-  openConfirmationModal('Remover Categoria', `Tem certeza que deseja remover a categoria <strong>"${escapeHtml(name)}"</strong>?`);
+  openConfirmationModal(
+    'Remover Categoria',
+    `Tem certeza que deseja remover a categoria <strong>"${escapeHtml(name)}"</strong>?`,
+  );
   const message = byId('confirmationMessage');
   assert.equal(message.querySelector('img'), null);
   assert.equal(message.querySelector('strong').textContent, `"${name}"`);
@@ -122,7 +123,11 @@ test('setupAccordion toggles aria-expanded, the content and the chevron on each 
   const trigger = byId('trigger');
   const content = byId('content');
   const chevron = trigger.querySelector('.accordion-chevron');
-  const look = () => [trigger.getAttribute('aria-expanded'), content.classList.contains('expanded'), chevron.classList.contains('rotated')];
+  const look = () => [
+    trigger.getAttribute('aria-expanded'),
+    content.classList.contains('expanded'),
+    chevron.classList.contains('rotated'),
+  ];
 
   trigger.click();
   assert.deepEqual(look(), ['true', true, true]);

@@ -63,12 +63,16 @@ export async function trainingFingerprint(entries, options) {
   const mixText = (text) => {
     const value = String(text ?? '');
     for (let index = 0; index < value.length; index += 1) mix(value.charCodeAt(index));
-    mix(0x10000);  // outside the UTF-16 range: ends the text, so "ab"+"c" differs from "a"+"bc"
+    mix(0x10000); // outside the UTF-16 range: ends the text, so "ab"+"c" differs from "a"+"bc"
   };
-  await inSlices(entries, (entry) => {
-    mixText(entry.description);
-    mixText(entry.category);
-  }, options);
+  await inSlices(
+    entries,
+    (entry) => {
+      mixText(entry.description);
+      mixText(entry.category);
+    },
+    options,
+  );
   const hex = (value) => (value >>> 0).toString(16).padStart(8, '0');
   return `v${FINGERPRINT_VERSION}:${entries.length}:${hex(h1)}${hex(h2)}`;
 }
@@ -128,7 +132,9 @@ export const aiEngine = {
     try {
       const entries = usableExpenses(transactions);
       if (entries.length < MIN_TRANSACTIONS_TO_TRAIN) {
-        console.log('IA: Quantidade de transações (' + entries.length + ') é insuficiente. Mínimo: ' + MIN_TRANSACTIONS_TO_TRAIN + '.');
+        console.log(
+          'IA: Quantidade de transações (' + entries.length + ') é insuficiente. Mínimo: ' + MIN_TRANSACTIONS_TO_TRAIN + '.',
+        );
         return;
       }
       const fingerprint = await trainingFingerprint(entries);

@@ -8,10 +8,64 @@
 // decides ties.
 
 const STOP_WORDS = [
-  'de', 'a', 'o', 'que', 'e', 'do', 'da', 'em', 'um', 'para', 'é', 'com', 'não', 'uma', 'os', 'no', 'se', 'na',
-  'por', 'mais', 'as', 'dos', 'como', 'mas', 'foi', 'ao', 'das', 'tem', 'à', 'seu', 'sua', 'ou', 'ser', 'quando',
-  'nos', 'já', 'está', 'pelo', 'pela', 'até', 'isso', 'entre', 'era', 'depois', 'sem', 'mesmo', 'aos', 'ter',
-  'seus', 'nas', 'esse', 'num', 'nem', 'suas', 'às', 'numa', 'pelos', 'qual',
+  'de',
+  'a',
+  'o',
+  'que',
+  'e',
+  'do',
+  'da',
+  'em',
+  'um',
+  'para',
+  'é',
+  'com',
+  'não',
+  'uma',
+  'os',
+  'no',
+  'se',
+  'na',
+  'por',
+  'mais',
+  'as',
+  'dos',
+  'como',
+  'mas',
+  'foi',
+  'ao',
+  'das',
+  'tem',
+  'à',
+  'seu',
+  'sua',
+  'ou',
+  'ser',
+  'quando',
+  'nos',
+  'já',
+  'está',
+  'pelo',
+  'pela',
+  'até',
+  'isso',
+  'entre',
+  'era',
+  'depois',
+  'sem',
+  'mesmo',
+  'aos',
+  'ter',
+  'seus',
+  'nas',
+  'esse',
+  'num',
+  'nem',
+  'suas',
+  'às',
+  'numa',
+  'pelos',
+  'qual',
 ];
 
 const COMBINING_MARKS = /[\u0300-\u036f]/g;
@@ -20,6 +74,7 @@ const JOINING_PUNCTUATION = /[.,/#!$%^&*;:{}=\-_`~()]/g;
 const WHITE_SPACE = /\s+/;
 const MIN_TOKEN_LENGTH = 3;
 
+// eslint-disable-next-line no-control-regex -- the ASCII range starts at NUL
 const NON_ASCII = /[^\x00-\x7f]/;
 
 // Plain ASCII text has nothing to decompose: skipping the decomposition for it saves time when
@@ -64,8 +119,8 @@ function isSavedForm(state) {
 
 export class Classifier {
   constructor() {
-    this._categories = new Map();  // category -> Map(token -> count)
-    this._docCount = new Map();    // category -> texts that gave at least one token
+    this._categories = new Map(); // category -> Map(token -> count)
+    this._docCount = new Map(); // category -> texts that gave at least one token
     this._totalDocs = 0;
     this._smoothing = 1;
     this._tokenTotals = new Map(); // category -> sum of its token counts (derived, not saved)

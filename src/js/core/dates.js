@@ -3,7 +3,6 @@
 
 const MS_PER_DAY = 86_400_000;
 
-
 // 7 -> "07": months, days, hours and cents in fixed two-digit texts.
 export function pad2(number) {
   return String(number).padStart(2, '0');

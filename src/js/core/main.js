@@ -5,16 +5,27 @@
 // A stored state that cannot be read is never overwritten: the boot stops before anything
 // could save, leaves the page undrawn and says so in the status bar.
 
-import '../services/earlyStateRead.js';  // first: the state is read while the rest loads
+import '../services/earlyStateRead.js'; // first: the state is read while the rest loads
 import { months } from './config.js';
 import { ui, initializeUiElements } from '../ui/uiElements.js';
 import {
-  appData, setAppData, currentConfirmAction, setCurrentConfirmAction, currentYear, setCurrentYear,
+  appData,
+  setAppData,
+  currentConfirmAction,
+  setCurrentConfirmAction,
+  currentYear,
+  setCurrentYear,
 } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import {
-  CURRENT_DATA_VERSION, buildDefaultState, fillMissingSettings, findUnreadablePart, yearBucketKeys,
-  storedYear, collectAllExpenses, isRecord,
+  CURRENT_DATA_VERSION,
+  buildDefaultState,
+  fillMissingSettings,
+  findUnreadablePart,
+  yearBucketKeys,
+  storedYear,
+  collectAllExpenses,
+  isRecord,
 } from '../data/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave, onChangeReplayed } from '../data/savedChange.js';
@@ -52,8 +63,7 @@ export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
 export const UNREADABLE_STATE_STATUS =
   'Erro: os dados salvos não puderam ser lidos. Eles foram mantidos intactos e nenhuma alteração será gravada.';
-export const READ_FAILED_STATUS =
-  'Erro ao ler os dados salvos. Nada foi alterado; feche e abra o aplicativo novamente.';
+export const READ_FAILED_STATUS = 'Erro ao ler os dados salvos. Nada foi alterado; feche e abra o aplicativo novamente.';
 export const BOOT_FAILED_STATUS = 'Erro ao iniciar o aplicativo.';
 
 const BOOT_STATUS_DURATION = 2000;
@@ -66,10 +76,12 @@ const CLASSIFIER_TRAINING_DELAY = 500;
 // a feature replaces its line here by the real operation.
 
 const bootHooks = {
-  initializeClassifier: () => aiEngine.init(),                   // load the classifier's stored model
-  trainClassifier: (expenses) => aiEngine.trainModel(expenses),  // train it on the user's expenses
-  fetchDIRate: () => { fetchDIRate(); },       // fetch the CDI rate in the background (never fails)
-  initializeDashboardAnalysis: analysis.init,  // wire the advanced analysis window
+  initializeClassifier: () => aiEngine.init(), // load the classifier's stored model
+  trainClassifier: (expenses) => aiEngine.trainModel(expenses), // train it on the user's expenses
+  fetchDIRate: () => {
+    fetchDIRate();
+  }, // fetch the CDI rate in the background (never fails)
+  initializeDashboardAnalysis: analysis.init, // wire the advanced analysis window
   setupDebtInstallmentPreview: debtForm.setupDebtInstallmentPreview, // live installment figure of the debt form
 };
 
@@ -200,8 +212,17 @@ function openWelcome() {
 // The parts of the page the first picture draws into (ids), put back as they were when the
 // whole state turns out unreadable.
 const FIRST_PICTURE_PARTS = [
-  'globalDashboardSection', 'accountsDashboard', 'intelligentReceivablesAlertPanel', 'fixedExpensesAlertPanel',
-  'receivables-dashboard-container', 'triggerTitle', 'monthsGrid', 'monthContent', 'monthSummary', 'currentYearDisplay', 'themeIcon',
+  'globalDashboardSection',
+  'accountsDashboard',
+  'intelligentReceivablesAlertPanel',
+  'fixedExpensesAlertPanel',
+  'receivables-dashboard-container',
+  'triggerTitle',
+  'monthsGrid',
+  'monthContent',
+  'monthSummary',
+  'currentYearDisplay',
+  'themeIcon',
 ];
 
 /**
@@ -211,7 +232,8 @@ const FIRST_PICTURE_PARTS = [
  */
 function drawFirstPicture(first) {
   if (first === null || findUnreadablePart(first.state) !== null) return () => {};
-  const partsBefore = FIRST_PICTURE_PARTS.map((id) => document.getElementById(id)).filter(Boolean)
+  const partsBefore = FIRST_PICTURE_PARTS.map((id) => document.getElementById(id))
+    .filter(Boolean)
     .map((element) => [element, element.cloneNode(true)]);
   const bodyClassesBefore = document.body.className;
   const themeColorBefore = ui.themeColorMeta?.getAttribute('content');
@@ -291,13 +313,17 @@ export async function changeYear(direction) {
     // The year is read in the change's turn, so that two quick clicks move two years; it is
     // the viewed year before the save ends, so that the save's redraw shows it.
     // The state's own record is touched too: preparing a year may add its bucket.
-    await applyAndSave(() => [appData, appData.settings], () => {
-      fromYear = currentYear;
-      const nextYear = fromYear + direction;
-      initializeAllMonthsForYear(nextYear);
-      appData.settings.currentYear = nextYear;
-      setCurrentYear(nextYear);
-    }, { undoable: false });
+    await applyAndSave(
+      () => [appData, appData.settings],
+      () => {
+        fromYear = currentYear;
+        const nextYear = fromYear + direction;
+        initializeAllMonthsForYear(nextYear);
+        appData.settings.currentYear = nextYear;
+        setCurrentYear(nextYear);
+      },
+      { undoable: false },
+    );
   } catch (error) {
     // Not saved: the page stays on the year that memory and the database still hold.
     setCurrentYear(fromYear);
@@ -370,7 +396,13 @@ async function runConfirmAction() {
 
 async function dismissWelcome() {
   // Nothing on the page shows it: no redraw.
-  await applyAndSave(() => [appData.settings], () => { appData.settings.hasSeenWelcome = true; }, { redraw: false, undoable: false });
+  await applyAndSave(
+    () => [appData.settings],
+    () => {
+      appData.settings.hasSeenWelcome = true;
+    },
+    { redraw: false, undoable: false },
+  );
   closeModal(ui.welcomeModalEl);
 }
 
@@ -378,7 +410,14 @@ async function dismissWelcome() {
 function controlWiring() {
   return [
     ['confirmActionButton', 'click', runConfirmAction],
-    ['openHelpCenterButton', 'click', () => { helpCenter.closeHelpTopic(); openModal(ui.helpCenterModalEl); }],
+    [
+      'openHelpCenterButton',
+      'click',
+      () => {
+        helpCenter.closeHelpTopic();
+        openModal(ui.helpCenterModalEl);
+      },
+    ],
     ['prevYearButton', 'click', () => changeYear(-1)],
     ['nextYearButton', 'click', () => changeYear(1)],
     ['themeToggleButton', 'click', toggleTheme],

@@ -83,7 +83,9 @@ export function maskedValueToFloat(text) {
 // ones group thousands ("1.234.567"). Anything else (letters, two signs, "1,2,3,4" groups that
 // are not of three, empty text) is NaN, never another number.
 export function parseDecimalText(text) {
-  const trimmed = String(text ?? '').trim().replace(/\s+/g, '');
+  const trimmed = String(text ?? '')
+    .trim()
+    .replace(/\s+/g, '');
   const match = /^([+-]?)([\d.,]+)$/.exec(trimmed);
   if (!match) return Number.NaN;
   const [, sign, body] = match;
@@ -100,8 +102,12 @@ export function parseDecimalText(text) {
   if (rest.length > 0 || fraction === '' || (fraction !== null && !/^\d+$/.test(fraction))) return Number.NaN;
   const groups = whole.split(decimalMark ? groupMark : /[.,]/);
   const grouped = groups.length > 1;
-  const bareFraction = groups[0] === '' && !grouped && fraction !== null;  // ",5"
-  if (!(bareFraction || /^\d+$/.test(groups[0])) || (grouped && groups[0].length > 3) || groups.slice(1).some((group) => !/^\d{3}$/.test(group))) {
+  const bareFraction = groups[0] === '' && !grouped && fraction !== null; // ",5"
+  if (
+    !(bareFraction || /^\d+$/.test(groups[0])) ||
+    (grouped && groups[0].length > 3) ||
+    groups.slice(1).some((group) => !/^\d{3}$/.test(group))
+  ) {
     return Number.NaN;
   }
   const number = Number(`${sign}${groups.join('') || '0'}${fraction === null ? '' : `.${fraction}`}`);
@@ -186,6 +192,9 @@ export function formatCurrencyCompact(value, decimals = 1) {
     index -= 1;
     number = Number((absolute / COMPACT_MONEY_UNITS[index].size).toFixed(decimals));
   }
-  const digits = number.toFixed(decimals).replace(/\.?0+$/, '').replace('.', ',');
+  const digits = number
+    .toFixed(decimals)
+    .replace(/\.?0+$/, '')
+    .replace('.', ',');
   return `${value < 0 ? '-' : ''}R$ ${digits} ${COMPACT_MONEY_UNITS[index].word}`;
 }

@@ -11,24 +11,36 @@ import { areBalancesVisible, calculateAccountBalance, findAccount } from './acco
 import { applyAndSave } from './savedChange.js';
 import { deletionNaming, quotedName } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
-import { formatCurrency, maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, moneyTextProblem } from '../core/money.js';
 import {
-  showStatus, openConfirmationModal, setHidden,
-} from '../ui/utils.js';
+  formatCurrency,
+  maskedValueToFloat,
+  formatFloatForMaskedInput,
+  moneyLimitRefusal,
+  moneyTextProblem,
+} from '../core/money.js';
+import { showStatus, openConfirmationModal, setHidden } from '../ui/utils.js';
 import { renderAccountsList } from '../ui/accountsList.js';
 
 // The figures live apart (no page code), so that modules the redraw imports can read balances
 // without importing this window's module.
 export {
-  calculateAccountBalance, monthResult, calculateAverageMonthlySavings, areBalancesVisible, findAccount,
+  calculateAccountBalance,
+  monthResult,
+  calculateAverageMonthlySavings,
+  areBalancesVisible,
+  findAccount,
 } from './accountFigures.js';
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
   // The caller draws the balances again; the rest of the page does not change.
-  await applyAndSave([appData.settings], () => {
-    appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
-  }, { redraw: false });
+  await applyAndSave(
+    [appData.settings],
+    () => {
+      appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
+    },
+    { redraw: false },
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -48,7 +60,6 @@ const DEFAULT_ACCOUNT_TYPE = 'checking';
 function allowsYields(type) {
   return type === 'savings' || type === 'investment';
 }
-
 
 /**
  * The record the account form saves, from what the form says ({ id, name, balanceText, type,
@@ -227,9 +238,13 @@ function deletionQuestion(account) {
   };
   const message = document.createElement('div');
   message.append(
-    'Tem certeza que deseja excluir a conta ', bold(`"${account.name ?? ''}"`), '?',
-    document.createElement('br'), document.createElement('br'),
-    bold('Atenção:', 'text-red-600 dark:text-red-400'), ' Todas as transações associadas a esta conta perderão o vínculo.',
+    'Tem certeza que deseja excluir a conta ',
+    bold(`"${account.name ?? ''}"`),
+    '?',
+    document.createElement('br'),
+    document.createElement('br'),
+    bold('Atenção:', 'text-red-600 dark:text-red-400'),
+    ' Todas as transações associadas a esta conta perderão o vínculo.',
   );
   return message;
 }

@@ -13,10 +13,14 @@ import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
-import { formatCurrency, formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal, moneyTextProblem } from '../core/money.js';
 import {
-  closeModal, showStatus,
-} from '../ui/utils.js';
+  formatCurrency,
+  formatFloatForMaskedInput,
+  maskedValueToFloat,
+  moneyLimitRefusal,
+  moneyTextProblem,
+} from '../core/money.js';
+import { closeModal, showStatus } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { installMoneyField } from '../ui/moneyField.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
@@ -153,12 +157,15 @@ export function openBudgetModal() {
     const expenseCategories = appData.settings?.categories?.expense;
     const categories = budgetCategoriesOffered(expenseCategories);
     const deleted = budgetCategoriesNotOffered(monthBudget, expenseCategories);
-    const rows = categories.length === 0
-      ? [h('p', { className: 'no-entries-message', text: MESSAGES.noCategories })]
-      : categories.map((category) => budgetRow(category, monthBudget?.[category]));
+    const rows =
+      categories.length === 0
+        ? [h('p', { className: 'no-entries-message', text: MESSAGES.noCategories })]
+        : categories.map((category) => budgetRow(category, monthBudget?.[category]));
     if (deleted.length > 0) {
-      rows.push(h('p', { className: 'mt-3 text-xs text-gray-500 dark:text-gray-400', text: MESSAGES.deletedHint }),
-        ...deleted.map((category) => budgetRow(category, monthBudget[category], { deleted: true })));
+      rows.push(
+        h('p', { className: 'mt-3 text-xs text-gray-500 dark:text-gray-400', text: MESSAGES.deletedHint }),
+        ...deleted.map((category) => budgetRow(category, monthBudget[category], { deleted: true })),
+      );
     }
     list.replaceChildren(...rows);
   }
@@ -168,32 +175,55 @@ export function openBudgetModal() {
 function budgetRow(category, amount, { deleted = false } = {}) {
   const fieldId = `budget-${category}`;
   const input = h('input', {
-    type: 'text', id: fieldId, name: category, className: 'form-input text-right', placeholder: '0,00',
-    inputmode: 'decimal', autocomplete: 'off',
+    type: 'text',
+    id: fieldId,
+    name: category,
+    className: 'form-input text-right',
+    placeholder: '0,00',
+    inputmode: 'decimal',
+    autocomplete: 'off',
   });
   // A money field like every other; it reads a minus, so that a negative budget is refused in
   // the budget's own words rather than read as positive. A category without a budget is empty.
-  const label = h('label', { for: fieldId, className: 'min-w-0 flex-1 truncate text-sm font-medium', title: category, text: category });
+  const label = h('label', {
+    for: fieldId,
+    className: 'min-w-0 flex-1 truncate text-sm font-medium',
+    title: category,
+    text: category,
+  });
   if (deleted) {
     const kind = category === INSTALLMENT_SYSTEM_CATEGORY ? MESSAGES.systemCategory : MESSAGES.deletedCategory;
     label.append(h('span', { className: 'ml-1 text-xs font-normal text-gray-500 dark:text-gray-400', text: `(${kind})` }));
   }
   const remove = deleted
-    ? h('button', {
-      type: 'button', className: 'icon-button shrink-0', title: 'Remover orçamento', 'aria-label': `Remover orçamento de ${category}`,
-      dataset: { removeBudget: category },
-    }, icon('fas fa-trash'))
+    ? h(
+        'button',
+        {
+          type: 'button',
+          className: 'icon-button shrink-0',
+          title: 'Remover orçamento',
+          'aria-label': `Remover orçamento de ${category}`,
+          dataset: { removeBudget: category },
+        },
+        icon('fas fa-trash'),
+      )
     : null;
   remove?.addEventListener('click', () => {
     input.value = '';
     input.closest('.budget-row')?.classList.add('opacity-50');
   });
-  const row = h('div', { className: 'budget-row flex items-center gap-3', dataset: deleted ? { deletedCategory: 'true' } : {} },
+  const row = h(
+    'div',
+    { className: 'budget-row flex items-center gap-3', dataset: deleted ? { deletedCategory: 'true' } : {} },
     label,
-    h('div', { className: 'flex w-48 shrink-0 items-center gap-2' },
+    h(
+      'div',
+      { className: 'flex w-48 shrink-0 items-center gap-2' },
       h('span', { className: 'text-sm text-gray-500 dark:text-gray-400', text: 'R$' }),
-      input),
-    remove);
+      input,
+    ),
+    remove,
+  );
   // Named by its label: installed once the label is beside it.
   installMoneyField(input, { signed: true });
   input.value = isBudgetAmount(amount) ? formatFloatForMaskedInput(amount) : '';
@@ -227,11 +257,14 @@ async function saveBudgetFromForm() {
   }
 
   try {
-    await applyAndSave(() => [settings, isRecord(settings.budgets) ? settings.budgets : null], () => {
-      const budgets = isRecord(settings.budgets) ? settings.budgets : {};
-      budgets[monthKey] = monthBudgetAfterSave(budgets[monthKey], fields);
-      settings.budgets = budgets;
-    });
+    await applyAndSave(
+      () => [settings, isRecord(settings.budgets) ? settings.budgets : null],
+      () => {
+        const budgets = isRecord(settings.budgets) ? settings.budgets : {};
+        budgets[monthKey] = monthBudgetAfterSave(budgets[monthKey], fields);
+        settings.budgets = budgets;
+      },
+    );
   } catch (error) {
     // Memory is back to what is stored; the window stays open with what was typed, and
     // saveAppData has shown its error.
@@ -259,23 +292,37 @@ export function renderBudgetProgress() {
     container.classList.add('hidden');
     return;
   }
-  container.replaceChildren(h('section', { className: 'card' },
-    h('h3', { className: 'card-title' }, icon('fas fa-bullseye'), 'Progresso do Orçamento'),
-    h('div', { className: 'grid grid-cols-1 gap-x-8 lg:grid-cols-2' }, rows.map(progressItem))));
+  container.replaceChildren(
+    h(
+      'section',
+      { className: 'card' },
+      h('h3', { className: 'card-title' }, icon('fas fa-bullseye'), 'Progresso do Orçamento'),
+      h('div', { className: 'grid grid-cols-1 gap-x-8 lg:grid-cols-2' }, rows.map(progressItem)),
+    ),
+  );
   container.classList.remove('hidden');
 }
 
 function progressItem(row) {
   const fill = h('div', { className: row.over ? 'budget-progress-bar-fill over-budget' : 'budget-progress-bar-fill' });
   fill.style.width = `${row.fillPercent}%`;
-  return h('div', { className: 'budget-progress-item', dataset: { category: row.category } },
-    h('div', { className: 'mb-1 flex flex-wrap items-baseline justify-between gap-x-3 text-sm' },
+  return h(
+    'div',
+    { className: 'budget-progress-item', dataset: { category: row.category } },
+    h(
+      'div',
+      { className: 'mb-1 flex flex-wrap items-baseline justify-between gap-x-3 text-sm' },
       h('span', { className: 'max-w-full min-w-0 truncate font-medium', title: row.category, text: row.category }),
       h('span', {
         className: row.over ? 'budget-progress-amounts over-budget' : 'budget-progress-amounts',
         text: `${formatCurrency(row.spent)} / ${formatCurrency(row.budget)}`,
-      })),
-    h('div', { className: 'budget-progress-bar-container' },
+      }),
+    ),
+    h(
+      'div',
+      { className: 'budget-progress-bar-container' },
       fill,
-      h('span', { className: 'budget-progress-bar-text', text: row.label })));
+      h('span', { className: 'budget-progress-bar-text', text: row.label }),
+    ),
+  );
 }

@@ -91,9 +91,12 @@ const suggestingFields = new WeakSet();
 export function suggestCategoryWhileTyping(descriptionEl, categorySelectEl, entryTypeOf) {
   if (!descriptionEl || suggestingFields.has(descriptionEl)) return;
   suggestingFields.add(descriptionEl);
-  descriptionEl.addEventListener('input', debounce(() => {
-    suggestCategory(descriptionEl.value, categorySelectEl, entryTypeOf());
-  }, CATEGORY_SUGGESTION_DELAY));
+  descriptionEl.addEventListener(
+    'input',
+    debounce(() => {
+      suggestCategory(descriptionEl.value, categorySelectEl, entryTypeOf());
+    }, CATEGORY_SUGGESTION_DELAY),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,26 +127,37 @@ function categoryLine(type, name) {
   } else if (type === 'expense') {
     typeControl = typeChoice(name);
   }
-  const deleteButton = h('button', {
-    type: 'button',
-    className: isSystem ? 'icon-button cursor-not-allowed opacity-40' : 'icon-button text-red-500 hover:text-red-700',
-    title: 'Excluir', 'aria-label': 'Excluir', disabled: isSystem,
-    dataset: { name, type },
-  }, icon('fas fa-trash-alt'));
+  const deleteButton = h(
+    'button',
+    {
+      type: 'button',
+      className: isSystem ? 'icon-button cursor-not-allowed opacity-40' : 'icon-button text-red-500 hover:text-red-700',
+      title: 'Excluir',
+      'aria-label': 'Excluir',
+      disabled: isSystem,
+      dataset: { name, type },
+    },
+    icon('fas fa-trash-alt'),
+  );
   if (!isSystem) deleteButton.addEventListener('click', () => confirmRemoveCategory(type, name));
   return h('div', { className: 'category-item' }, label, typeControl, deleteButton);
 }
 
 function typeChoice(name) {
   const current = categoryTypeOf(settings().categoryTypes, name);
-  const select = h('select', { className: 'category-type-select', 'aria-label': `Tipo de ${name}` },
-    ...Object.entries(TYPE_LABELS).map(([value, text]) => h('option', { value, text })));
+  const select = h(
+    'select',
+    { className: 'category-type-select', 'aria-label': `Tipo de ${name}` },
+    ...Object.entries(TYPE_LABELS).map(([value, text]) => h('option', { value, text })),
+  );
   select.value = current;
-  select.addEventListener('change', () => handleCategoryTypeChange(name, select.value).catch((error) => {
-    // Not saved: the choice shows the type the category still has.
-    select.value = categoryTypeOf(settings().categoryTypes, name);
-    logFailure(error);
-  }));
+  select.addEventListener('change', () =>
+    handleCategoryTypeChange(name, select.value).catch((error) => {
+      // Not saved: the choice shows the type the category still has.
+      select.value = categoryTypeOf(settings().categoryTypes, name);
+      logFailure(error);
+    }),
+  );
   return select;
 }
 
@@ -170,13 +184,17 @@ export async function handleAddCategory(type) {
     return;
   }
   // Only the window's list shows the new name; the page behind it stays as it is.
-  await applyAndSave([settings(), categories, settings().categoryTypes], () => {
-    categories[type] = sorted;
-    if (type === 'expense') {
-      settings().categoryTypes ??= {};
-      settings().categoryTypes[name] = 'variable';
-    }
-  }, { redraw: false });
+  await applyAndSave(
+    [settings(), categories, settings().categoryTypes],
+    () => {
+      categories[type] = sorted;
+      if (type === 'expense') {
+        settings().categoryTypes ??= {};
+        settings().categoryTypes[name] = 'variable';
+      }
+    },
+    { redraw: false },
+  );
   renderCategoryList(type);
   if (field) field.value = '';
   showStatus(`Categoria "${name}" adicionada.`, 1500);
@@ -203,11 +221,15 @@ export function confirmRemoveCategory(type, name) {
 async function removeCategory(type, name) {
   const list = settings().categories?.[type];
   if (!Array.isArray(list)) return;
-  await applyAndSave([list, settings().categoryTypes], () => {
-    const index = list.indexOf(name);
-    if (index !== -1) list.splice(index, 1);
-    if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
-  }, { redraw: false, ...deletionNaming('a', 'categoria', name) });
+  await applyAndSave(
+    [list, settings().categoryTypes],
+    () => {
+      const index = list.indexOf(name);
+      if (index !== -1) list.splice(index, 1);
+      if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
+    },
+    { redraw: false, ...deletionNaming('a', 'categoria', name) },
+  );
   renderCategoryList(type);
   showStatus(`Categoria "${name}" removida.`, 1500);
 }

@@ -6,7 +6,9 @@ const MAX_NAME_LENGTH = 60;
 
 /** “name”, cut to a readable length; '' for an empty name. */
 export function quotedName(name) {
-  const text = String(name ?? '').trim().replace(/\s+/g, ' ');
+  const text = String(name ?? '')
+    .trim()
+    .replace(/\s+/g, ' ');
   if (text === '') return '';
   return `“${text.length > MAX_NAME_LENGTH ? `${text.slice(0, MAX_NAME_LENGTH - 1)}…` : text}”`;
 }

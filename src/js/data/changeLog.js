@@ -27,7 +27,9 @@ export function createChangeLog() {
           if (existed) target[key] = previous;
           else delete target[key];
         },
-        redo: () => { target[key] = value; },
+        redo: () => {
+          target[key] = value;
+        },
       });
       target[key] = value;
       noteStateChanged([target]);
@@ -38,8 +40,12 @@ export function createChangeLog() {
       const previous = target[key];
       steps.push({
         target,
-        undo: () => { target[key] = previous; },
-        redo: () => { delete target[key]; },
+        undo: () => {
+          target[key] = previous;
+        },
+        redo: () => {
+          delete target[key];
+        },
       });
       delete target[key];
       noteStateChanged([target]);

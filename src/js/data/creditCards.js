@@ -12,9 +12,7 @@ import { cardTrashItem, putInTrash } from './trash.js';
 import { bestPurchaseDay } from './cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
-import {
-  showStatus, closeModal, openConfirmationModal, setHidden,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal, setHidden } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
 export const CARD_MESSAGES = Object.freeze({
@@ -51,7 +49,8 @@ export function buildCardRecord(form, now = Date.now()) {
   const beyondLimit = moneyLimitRefusal(limit);
   if (beyondLimit) return { refusal: beyondLimit };
   if (name === '' || lastFour.length !== 4) return { refusal: CARD_MESSAGES.nameAndDigitsRequired };
-  if (Number.isNaN(closingDay) || Number.isNaN(dueDay) || closingDay < 1 || dueDay < 1) return { refusal: CARD_MESSAGES.daysRequired };
+  if (Number.isNaN(closingDay) || Number.isNaN(dueDay) || closingDay < 1 || dueDay < 1)
+    return { refusal: CARD_MESSAGES.daysRequired };
   // The form's own range stops these; a value that gets past it (31,5 or 40) must not be stored.
   if (!isDayOfMonth(form.closingDay) || !isDayOfMonth(form.dueDay)) return { refusal: CARD_MESSAGES.daysOutOfRange };
 
@@ -69,7 +68,10 @@ export { bestPurchaseDay };
 
 // Lower case without accents, so that "credito" finds "Crédito".
 function searchable(text) {
-  return String(text ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+  return String(text ?? '')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase();
 }
 
 /** Whether a card matches the search text by name, bank or final digits (an empty search matches all). */
@@ -103,7 +105,8 @@ export function cardLedgerAmount(entry, cardId, debtIds) {
 }
 
 /** Whether an income entry is a refund on the card still open (it lowers the card's statement). */
-export const isOpenCardRefund = (entry, cardId) => entry?.cardRefund === true && entry.creditCardId === cardId && isReceivableIncome(entry);
+export const isOpenCardRefund = (entry, cardId) =>
+  entry?.cardRefund === true && entry.creditCardId === cardId && isReceivableIncome(entry);
 
 /**
  * The part of a card's limit taken: the pending installments of the debts linked to the card,
@@ -115,7 +118,8 @@ export function usedCardLimit(data, cardId) {
   let used = 0;
   forEachMonthRecord(data, (monthRecord) => {
     for (const expense of monthRecord.expenses ?? []) used += cardLedgerAmount(expense, cardId, debtIds);
-    for (const income of monthRecord.income ?? []) if (income?.cardRefund === true) used += cardLedgerAmount(income, cardId, debtIds);
+    for (const income of monthRecord.income ?? [])
+      if (income?.cardRefund === true) used += cardLedgerAmount(income, cardId, debtIds);
   });
   return used;
 }
@@ -227,19 +231,46 @@ export function renderCreditCardsList() {
 
 function cardRow(card) {
   const id = String(card.id);
-  const button = (action, title, iconClasses) => h('button', {
-    type: 'button', className: 'icon-button', title, 'aria-label': title, dataset: { action, id },
-  }, icon(iconClasses));
+  const button = (action, title, iconClasses) =>
+    h(
+      'button',
+      {
+        type: 'button',
+        className: 'icon-button',
+        title,
+        'aria-label': title,
+        dataset: { action, id },
+      },
+      icon(iconClasses),
+    );
   const bank = card.bank ? String(card.bank) : 'Banco não informado';
-  return h('div', { className: 'credit-card-item flex items-center justify-between gap-3 border-b border-gray-200 py-2 last:border-b-0 dark:border-gray-700' },
-    h('div', { className: 'flex min-w-0 items-center gap-3' },
+  return h(
+    'div',
+    {
+      className:
+        'credit-card-item flex items-center justify-between gap-3 border-b border-gray-200 py-2 last:border-b-0 dark:border-gray-700',
+    },
+    h(
+      'div',
+      { className: 'flex min-w-0 items-center gap-3' },
       icon('fas fa-credit-card text-blue-500'),
-      h('div', { className: 'min-w-0' },
+      h(
+        'div',
+        { className: 'min-w-0' },
         h('p', { className: 'truncate font-medium', text: card.name ?? '' }),
-        h('p', { className: 'truncate text-xs text-gray-500 dark:text-gray-400', text: `${bank} - Final ${card.lastFour ?? ''}` }))),
-    h('div', { className: 'flex shrink-0 items-center gap-1' },
+        h('p', {
+          className: 'truncate text-xs text-gray-500 dark:text-gray-400',
+          text: `${bank} - Final ${card.lastFour ?? ''}`,
+        }),
+      ),
+    ),
+    h(
+      'div',
+      { className: 'flex shrink-0 items-center gap-1' },
       button('edit', 'Editar', 'fas fa-edit'),
-      button('delete', 'Excluir', 'fas fa-trash')));
+      button('delete', 'Excluir', 'fas fa-trash'),
+    ),
+  );
 }
 
 function showBestPurchaseDay() {
@@ -266,7 +297,9 @@ export function resetCreditCardForm() {
 export function editCreditCardHandler(cardId) {
   const card = findCard(cardId);
   if (!card) return;
-  const field = (element, value) => { if (element) element.value = value; };
+  const field = (element, value) => {
+    if (element) element.value = value;
+  };
   field(ui.creditCardId, card.id);
   field(ui.creditCardName, card.name ?? '');
   field(ui.creditCardBank, card.bank ?? '');
@@ -349,13 +382,26 @@ function deletionQuestion(card) {
   const name = h('strong', { text: `"${card.name ?? ''}"` });
   const paid = paidCardInstallments(appData, card.id);
   // The debts stay (without the card), so nothing that was paid is removed.
-  const kept = paid.count === 0 ? null : `${paid.count === 1 ? 'A parcela já paga' : `As ${paid.count} parcelas já pagas`} (${formatCurrency(paid.total)}) `
-    + `${paid.count === 1 ? 'continua' : 'continuam'} nas despesas e os saldos das contas não mudam.`;
-  return h('div', {},
-    'Tem certeza que deseja excluir o cartão ', name, '?',
-    h('br'), h('br'),
-    h('span', { className: 'text-amber-600 dark:text-amber-400', text: 'As dívidas já lançadas neste cartão perderão o vínculo.' }),
-    kept && h('br'), kept && h('span', { text: kept }));
+  const kept =
+    paid.count === 0
+      ? null
+      : `${paid.count === 1 ? 'A parcela já paga' : `As ${paid.count} parcelas já pagas`} (${formatCurrency(paid.total)}) ` +
+        `${paid.count === 1 ? 'continua' : 'continuam'} nas despesas e os saldos das contas não mudam.`;
+  return h(
+    'div',
+    {},
+    'Tem certeza que deseja excluir o cartão ',
+    name,
+    '?',
+    h('br'),
+    h('br'),
+    h('span', {
+      className: 'text-amber-600 dark:text-amber-400',
+      text: 'As dívidas já lançadas neste cartão perderão o vínculo.',
+    }),
+    kept && h('br'),
+    kept && h('span', { text: kept }),
+  );
 }
 
 /** Asks for confirmation, then deletes the card by the delete rule (an unknown id does nothing). */
@@ -367,7 +413,10 @@ export function deleteCreditCardHandler(cardId) {
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
 async function deleteCreditCard(cardId) {
-  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log), deletionNaming('o', 'cartão', findCard(cardId)?.name));
+  await applyLoggedAndSave(
+    (log) => deleteCardFromData(appData, cardId, log),
+    deletionNaming('o', 'cartão', findCard(cardId)?.name),
+  );
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();

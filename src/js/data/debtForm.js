@@ -17,8 +17,17 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { byInstallmentNumber, findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
-  DEBT_MESSAGES, boletoFirstDueDate, buildDebtPlan, buildInstallmentEntries, debtEntriesByFate, detachDebtEntries,
-  planDebtEdit, readDebtFigures, scheduleAmounts, scheduleShapeChanged, sumAmounts,
+  DEBT_MESSAGES,
+  boletoFirstDueDate,
+  buildDebtPlan,
+  buildInstallmentEntries,
+  debtEntriesByFate,
+  detachDebtEntries,
+  planDebtEdit,
+  readDebtFigures,
+  scheduleAmounts,
+  scheduleShapeChanged,
+  sumAmounts,
 } from './debtSchedule.js';
 import { forEachMonthRecord } from './ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
@@ -29,9 +38,7 @@ import { debtTrashItem, putInTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
-import {
-  showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal, generateId, debounce, setHidden, setValue } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
 const PREVIEW_DELAY = 300;
@@ -42,7 +49,6 @@ function option(value, label) {
   element.textContent = label;
   return element;
 }
-
 
 // The first due date the form showed when it was opened on a stored boleto debt: the save
 // compares with it to know whether the user changed the schedule's dates.
@@ -67,8 +73,12 @@ export function openDebtModal(debtId = null) {
   const categories = settings.categories?.expense ?? [];
   ui.debtCategory?.replaceChildren(...categories.map((name) => option(name, name)));
   selectOrAdd(ui.debtCategory, INSTALLMENT_SYSTEM_CATEGORY);
-  ui.debtCreditCardSelect?.replaceChildren(option('', '-- Selecione um Cartão --'),
-    ...(settings.creditCards ?? []).filter(Boolean).map((card) => option(card.id, `${card.name ?? ''} (Final ${card.lastFour ?? ''})`)));
+  ui.debtCreditCardSelect?.replaceChildren(
+    option('', '-- Selecione um Cartão --'),
+    ...(settings.creditCards ?? [])
+      .filter(Boolean)
+      .map((card) => option(card.id, `${card.name ?? ''} (Final ${card.lastFour ?? ''})`)),
+  );
 
   const today = getTodayLocalISOString();
   if (!debt) {
@@ -130,7 +140,10 @@ function applyPaymentTypeRule() {
   if (ui.debtFirstDueDate) ui.debtFirstDueDate.required = !isCard;
   const card = isCard ? findCard(ui.debtCreditCardSelect?.value) : null;
   // The days shown are the chosen card's: the save reads them from the card, so they are not typed here.
-  for (const [field, day] of [[ui.debtClosingDay, card?.closingDay], [ui.debtDueDay, card?.dueDay]]) {
+  for (const [field, day] of [
+    [ui.debtClosingDay, card?.closingDay],
+    [ui.debtDueDay, card?.dueDay],
+  ]) {
     if (!field) continue;
     field.value = day ?? '';
     field.readOnly = true;
@@ -155,12 +168,15 @@ function installmentPreviewText(figuresForm) {
 
 /** The live "Valor Final da Parcela", read from the form as the save reads it. */
 export function updateInstallmentPreview() {
-  setValue(ui.debtInstallmentAmountDisplay, installmentPreviewText({
-    totalText: ui.debtTotalAmount?.value ?? '',
-    installmentsText: ui.debtTotalInstallments?.value ?? '',
-    interestType: ui.debtInterestType?.value,
-    rateText: ui.debtInterestRate?.value ?? '',
-  }));
+  setValue(
+    ui.debtInstallmentAmountDisplay,
+    installmentPreviewText({
+      totalText: ui.debtTotalAmount?.value ?? '',
+      installmentsText: ui.debtTotalInstallments?.value ?? '',
+      interestType: ui.debtInterestType?.value,
+      rateText: ui.debtInterestRate?.value ?? '',
+    }),
+  );
 }
 
 const wiredElements = new WeakSet();
@@ -247,10 +263,18 @@ async function saveDebtFromForm() {
 }
 
 function limitQuestion(total, card) {
-  return h('div', {},
-    'Atenção: Esta compra de ', h('strong', { text: formatCurrency(total) }),
-    ' fará com que o limite do cartão ', h('strong', { text: `"${card.name ?? ''}"` }), ' seja ultrapassado.',
-    h('br'), h('br'), 'Deseja registrar a compra mesmo assim?');
+  return h(
+    'div',
+    {},
+    'Atenção: Esta compra de ',
+    h('strong', { text: formatCurrency(total) }),
+    ' fará com que o limite do cartão ',
+    h('strong', { text: `"${card.name ?? ''}"` }),
+    ' seja ultrapassado.',
+    h('br'),
+    h('br'),
+    'Deseja registrar a compra mesmo assim?',
+  );
 }
 
 function afterStored(message) {
@@ -308,8 +332,12 @@ async function editDebt(plan, firstDueDateChanged) {
     return;
   }
   if (edit.kind === 'schedule' && edit.hasHistory) {
-    openConfirmationModal('Alterar Parcelamento', rescheduleQuestion(edit),
-      () => applyEdit(plan, firstDueDateChanged, edit), 'Alterar');
+    openConfirmationModal(
+      'Alterar Parcelamento',
+      rescheduleQuestion(edit),
+      () => applyEdit(plan, firstDueDateChanged, edit),
+      'Alterar',
+    );
     return;
   }
   await applyEdit(plan, firstDueDateChanged, edit);
@@ -317,9 +345,13 @@ async function editDebt(plan, firstDueDateChanged) {
 
 // Whether the plan made in the change's turn is the one the user agreed to: the same kind of
 // edit and, for a schedule change, the same paid part.
-const sameHistory = (a, b) => a.kind === b.kind
-  && (a.kind === 'details' || (a.hasHistory === b.hasHistory && a.paid.length === b.paid.length
-    && a.paidTotal === b.paidTotal && a.amortizedTotal === b.amortizedTotal));
+const sameHistory = (a, b) =>
+  a.kind === b.kind &&
+  (a.kind === 'details' ||
+    (a.hasHistory === b.hasHistory &&
+      a.paid.length === b.paid.length &&
+      a.paidTotal === b.paidTotal &&
+      a.amortizedTotal === b.amortizedTotal));
 
 async function applyEdit(plan, firstDueDateChanged, agreed) {
   const outcome = await applyLoggedAndSave((log) => {
@@ -378,20 +410,30 @@ const installmentsPhrase = (count) => (count === 1 ? '1 parcela' : `${count} par
 function rescheduleQuestion(edit) {
   const paidParts = [];
   if (edit.paid.length > 0) {
-    paidParts.push(`${installmentsPhrase(edit.paid.length)} ${edit.paid.length === 1 ? 'paga' : 'pagas'} (${formatCurrency(edit.paidTotal)})`);
+    paidParts.push(
+      `${installmentsPhrase(edit.paid.length)} ${edit.paid.length === 1 ? 'paga' : 'pagas'} (${formatCurrency(edit.paidTotal)})`,
+    );
   }
   if (edit.amortizedTotal > 0) paidParts.push(`amortizações de ${formatCurrency(edit.amortizedTotal)}`);
   const amounts = edit.entries.map((entry) => entry.amount);
-  const generated = amounts.length === 0
-    ? 'Nenhuma parcela pendente será gerada.'
-    : `Serão geradas de novo ${installmentsPhrase(amounts.length)} ${amounts.length === 1 ? 'pendente' : 'pendentes'} com os novos dados, `
-      + `somando ${formatCurrency(sumAmounts(edit.entries))} (${installmentValues(amounts)}); `
-      + `as ${installmentsPhrase(edit.removed.length)} ${edit.removed.length === 1 ? 'pendente' : 'pendentes'} de agora serão substituídas.`;
-  return h('div', {},
+  const generated =
+    amounts.length === 0
+      ? 'Nenhuma parcela pendente será gerada.'
+      : `Serão geradas de novo ${installmentsPhrase(amounts.length)} ${amounts.length === 1 ? 'pendente' : 'pendentes'} com os novos dados, ` +
+        `somando ${formatCurrency(sumAmounts(edit.entries))} (${installmentValues(amounts)}); ` +
+        `as ${installmentsPhrase(edit.removed.length)} ${edit.removed.length === 1 ? 'pendente' : 'pendentes'} de agora serão substituídas.`;
+  return h(
+    'div',
+    {},
     h('p', {}, `Este parcelamento já tem ${paidParts.join(' e ')}.`),
-    h('p', { className: 'mt-2' }, 'O que já foi pago fica como está: as parcelas pagas mantêm suas datas, contas e valores, e os saldos das contas não mudam.'),
+    h(
+      'p',
+      { className: 'mt-2' },
+      'O que já foi pago fica como está: as parcelas pagas mantêm suas datas, contas e valores, e os saldos das contas não mudam.',
+    ),
     h('p', { className: 'mt-2' }, generated),
-    h('p', { className: 'mt-2' }, 'Deseja alterar o parcelamento?'));
+    h('p', { className: 'mt-2' }, 'Deseja alterar o parcelamento?'),
+  );
 }
 
 function installmentValues(amounts) {
@@ -408,17 +450,34 @@ function installmentValues(amounts) {
 /** The question before deleting a debt: what goes (pending installments) and what stays (what was paid). */
 function deleteDebtQuestion(debt, fates) {
   const lines = [h('p', {}, `Tem certeza que deseja excluir "${debt.description ?? ''}"?`)];
-  lines.push(h('p', { className: 'mt-2' }, fates.pending.length > 0
-    ? `${fates.pending.length === 1 ? 'A parcela pendente' : `As ${fates.pending.length} parcelas pendentes`} (${formatCurrency(sumAmounts(fates.pending))}) ${fates.pending.length === 1 ? 'será removida' : 'serão removidas'}.`
-    : 'Não há parcelas pendentes a remover.'));
+  lines.push(
+    h(
+      'p',
+      { className: 'mt-2' },
+      fates.pending.length > 0
+        ? `${fates.pending.length === 1 ? 'A parcela pendente' : `As ${fates.pending.length} parcelas pendentes`} (${formatCurrency(sumAmounts(fates.pending))}) ${fates.pending.length === 1 ? 'será removida' : 'serão removidas'}.`
+        : 'Não há parcelas pendentes a remover.',
+    ),
+  );
   const kept = [...fates.paid, ...fates.amortizations];
   if (kept.length > 0) {
     const parts = [];
-    if (fates.paid.length > 0) parts.push(`${fates.paid.length === 1 ? 'a parcela paga' : `as ${fates.paid.length} parcelas pagas`} (${formatCurrency(sumAmounts(fates.paid))})`);
-    if (fates.amortizations.length > 0) parts.push(`${fates.amortizations.length === 1 ? 'a amortização' : `as ${fates.amortizations.length} amortizações`} (${formatCurrency(sumAmounts(fates.amortizations))})`);
+    if (fates.paid.length > 0)
+      parts.push(
+        `${fates.paid.length === 1 ? 'a parcela paga' : `as ${fates.paid.length} parcelas pagas`} (${formatCurrency(sumAmounts(fates.paid))})`,
+      );
+    if (fates.amortizations.length > 0)
+      parts.push(
+        `${fates.amortizations.length === 1 ? 'a amortização' : `as ${fates.amortizations.length} amortizações`} (${formatCurrency(sumAmounts(fates.amortizations))})`,
+      );
     const subject = parts.join(' e ');
-    lines.push(h('p', { className: 'mt-2' },
-      `${subject.charAt(0).toUpperCase()}${subject.slice(1)} ${kept.length === 1 ? 'continua' : 'continuam'} nas despesas como ${kept.length === 1 ? 'gasto comum' : 'gastos comuns'}, sem vínculo com o parcelamento: os saldos das contas não mudam.`));
+    lines.push(
+      h(
+        'p',
+        { className: 'mt-2' },
+        `${subject.charAt(0).toUpperCase()}${subject.slice(1)} ${kept.length === 1 ? 'continua' : 'continuam'} nas despesas como ${kept.length === 1 ? 'gasto comum' : 'gastos comuns'}, sem vínculo com o parcelamento: os saldos das contas não mudam.`,
+      ),
+    );
   }
   return h('div', {}, ...lines);
 }
@@ -428,7 +487,9 @@ export function handleDeleteDebt(debtId) {
   const debt = findDebt(debtId);
   if (!debt) return;
   const naming = deletionNaming('o', 'parcelamento', debt.description);
-  openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () => deleteDebt(debtId, naming));
+  openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () =>
+    deleteDebt(debtId, naming),
+  );
 }
 
 /**
@@ -454,5 +515,10 @@ export async function deleteDebt(debtId, naming = deletionNaming('o', 'parcelame
   }, naming);
   if (!deleted) return;
   refreshInstallmentManager();
-  showStatus(deleted.kept > 0 ? 'Parcelamento excluído; o que já foi pago continua nas despesas.' : 'Parcelamento e suas despesas foram excluídos.', 2500);
+  showStatus(
+    deleted.kept > 0
+      ? 'Parcelamento excluído; o que já foi pago continua nas despesas.'
+      : 'Parcelamento e suas despesas foram excluídos.',
+    2500,
+  );
 }

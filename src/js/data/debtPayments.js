@@ -4,24 +4,41 @@
 // takes every change back (changeLog.js) and leaves the window open as typed.
 
 import {
-  appData, currentAnticipationDebtId, currentAnticipationCalculatedAmount, currentAmortizationDebtId,
-  setCurrentAnticipationDebtId, setCurrentAnticipationCalculatedAmount, setCurrentAmortizationDebtId,
+  appData,
+  currentAnticipationDebtId,
+  currentAnticipationCalculatedAmount,
+  currentAmortizationDebtId,
+  setCurrentAnticipationDebtId,
+  setCurrentAnticipationCalculatedAmount,
+  setCurrentAmortizationDebtId,
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { monthOfDate } from './transactions.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
-  PAYMENT_MESSAGES, amortizationEntry, amortizationHistoryEntry, amortizationPlan, anticipationEntry,
-  anticipationFigures, defaultPayingAccountId, lastPendingInstallments, pendingInstallments, remainingBalance,
+  PAYMENT_MESSAGES,
+  amortizationEntry,
+  amortizationHistoryEntry,
+  amortizationPlan,
+  anticipationEntry,
+  anticipationFigures,
+  defaultPayingAccountId,
+  lastPendingInstallments,
+  pendingInstallments,
+  remainingBalance,
 } from './earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { PAID_DATE } from './paidDate.js';
 import { ui } from '../ui/uiElements.js';
-import { formatCurrency, maskedValueToFloat, parseDecimalText, DECIMAL_FORMAT_MESSAGE, moneyLimitRefusal } from '../core/money.js';
-import { getTodayLocalISOString } from '../core/dates.js';
 import {
-  showStatus, closeModal, generateId, setHidden,
-} from '../ui/utils.js';
+  formatCurrency,
+  maskedValueToFloat,
+  parseDecimalText,
+  DECIMAL_FORMAT_MESSAGE,
+  moneyLimitRefusal,
+} from '../core/money.js';
+import { getTodayLocalISOString } from '../core/dates.js';
+import { showStatus, closeModal, generateId, setHidden } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
 // The inputs of the last successful calculation. The shown result is valid only while the
@@ -40,7 +57,8 @@ const selectedCount = () => Number.parseInt(ui.anticipateNumInstallments?.value 
 const typedRate = () => parseDecimalText(ui.anticipateDiscountRate?.value ?? '');
 const rateUnreadable = () => String(ui.anticipateDiscountRate?.value ?? '').trim() !== '' && Number.isNaN(typedRate());
 
-const accountExists = (accountId) => Boolean(accountId) && (appData.settings?.accounts ?? []).some((account) => account?.id === accountId);
+const accountExists = (accountId) =>
+  Boolean(accountId) && (appData.settings?.accounts ?? []).some((account) => account?.id === accountId);
 
 /** The manager's "Antecipar": opens the early-payment window for a debt with pending installments. */
 export function openAnticipatePaymentModal(debtId) {
@@ -56,13 +74,17 @@ export function openAnticipatePaymentModal(debtId) {
   invalidateAnticipation();
   if (ui.anticipateDiscountRate) ui.anticipateDiscountRate.value = '';
   if (ui.anticipateDebtTitle) ui.anticipateDebtTitle.textContent = debt.description ?? '';
-  ui.anticipateNumInstallments?.replaceChildren(...pending.map((_, index) =>
-    h('option', { value: String(index + 1), text: `${index + 1} ${index === 0 ? 'parcela' : 'parcelas'}` })));
+  ui.anticipateNumInstallments?.replaceChildren(
+    ...pending.map((_, index) =>
+      h('option', { value: String(index + 1), text: `${index + 1} ${index === 0 ? 'parcela' : 'parcelas'}` }),
+    ),
+  );
   if (ui.anticipateNumInstallments) ui.anticipateNumInstallments.value = String(pending.length);
   const accounts = (appData.settings?.accounts ?? []).filter(Boolean);
   ui.anticipateAccount?.replaceChildren(
     h('option', { value: '', text: 'Selecione uma conta...' }),
-    ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' })));
+    ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' })),
+  );
   if (ui.anticipateAccount) ui.anticipateAccount.value = defaultPayingAccountId(installments, accounts);
   if (ui.anticipatePaymentModalEl) ui.anticipatePaymentModalEl.style.display = 'flex';
 }
@@ -99,7 +121,8 @@ export async function confirmAndRegisterAnticipation() {
   if (!debt) return;
   const count = selectedCount();
   const final = currentAnticipationCalculatedAmount;
-  const stale = !calculatedFor || calculatedFor.debtId !== debt.id || calculatedFor.count !== count || calculatedFor.rate !== typedRate();
+  const stale =
+    !calculatedFor || calculatedFor.debtId !== debt.id || calculatedFor.count !== count || calculatedFor.rate !== typedRate();
   if (stale || typeof final !== 'number' || Number.isNaN(final) || final <= 0) {
     showStatus(PAYMENT_MESSAGES.invalidFinal, 4000, true);
     return;
@@ -120,7 +143,10 @@ export async function confirmAndRegisterAnticipation() {
     }
     const { yearKey, monthName } = monthOfDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
-    log.push(appData[yearKey][monthName].expenses, anticipationEntry({ id: entryId, count, debt, amount: final, accountId, today }));
+    log.push(
+      appData[yearKey][monthName].expenses,
+      anticipationEntry({ id: entryId, count, debt, amount: final, accountId, today }),
+    );
     return null;
   });
   if (refusal === PAYMENT_MESSAGES.chooseAccount) {
@@ -151,12 +177,16 @@ export function openAmortizationModal(debtId) {
   const pendingCount = pendingInstallments(installments).length;
   if (ui.amortizationModalTitle) ui.amortizationModalTitle.textContent = 'Amortizar Dívida';
   ui.amortizationDebtInfo?.replaceChildren(
-    h('strong', { text: debt.description ?? '' }), h('br'),
-    'Saldo devedor: ', h('strong', { text: formatCurrency(remainingBalance(debt, installments)) }),
-    ` (${pendingCount} parcelas).`);
+    h('strong', { text: debt.description ?? '' }),
+    h('br'),
+    'Saldo devedor: ',
+    h('strong', { text: formatCurrency(remainingBalance(debt, installments)) }),
+    ` (${pendingCount} parcelas).`,
+  );
   ui.amortizationAccount?.replaceChildren(
     h('option', { value: '', text: 'Selecione uma conta...' }),
-    ...(appData.settings?.accounts ?? []).map((account) => h('option', { value: account.id, text: account.name ?? '' })));
+    ...(appData.settings?.accounts ?? []).map((account) => h('option', { value: account.id, text: account.name ?? '' })),
+  );
   if (ui.amortizationAccount) ui.amortizationAccount.value = '';
   if (ui.amortizationModalEl) ui.amortizationModalEl.style.display = 'flex';
   ui.amortizationAmount?.focus();
@@ -200,9 +230,17 @@ async function registerAmortization() {
     const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
     log.push(appData[yearKey][monthName].expenses, entry);
     if (!Array.isArray(debt.amortizationHistory)) log.set(debt, 'amortizationHistory', []);
-    log.push(debt.amortizationHistory, amortizationHistoryEntry({
-      expenseId: entry.id, debt, amount: plan.amount, today, pending: plan.pending, newAmounts: plan.newAmounts,
-    }));
+    log.push(
+      debt.amortizationHistory,
+      amortizationHistoryEntry({
+        expenseId: entry.id,
+        debt,
+        amount: plan.amount,
+        today,
+        pending: plan.pending,
+        newAmounts: plan.newAmounts,
+      }),
+    );
     plan.pending.forEach((installment, index) => {
       log.set(installment, 'amount', plan.newAmounts[index]);
       // Brought to 0: nothing is left to pay on it, so the amortization settles it.
@@ -228,7 +266,10 @@ const wiredElements = new WeakSet();
 
 /** Wires the early-payment inputs so that a change after "Calcular Desconto" hides the stale result; once, at boot. */
 export function setupDebtPaymentListeners() {
-  for (const [element, eventName] of [[ui.anticipateNumInstallments, 'change'], [ui.anticipateDiscountRate, 'input']]) {
+  for (const [element, eventName] of [
+    [ui.anticipateNumInstallments, 'change'],
+    [ui.anticipateDiscountRate, 'input'],
+  ]) {
     if (!element || wiredElements.has(element)) continue;
     wiredElements.add(element);
     element.addEventListener(eventName, invalidateAnticipation);

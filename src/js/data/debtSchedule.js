@@ -9,7 +9,13 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { forEachMonthRecord, PENDING } from './ledger.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
-import { formatCurrency, maskedValueToFloat, moneyLimitRefusal, parseDecimalText, DECIMAL_FORMAT_MESSAGE } from '../core/money.js';
+import {
+  formatCurrency,
+  maskedValueToFloat,
+  moneyLimitRefusal,
+  parseDecimalText,
+  DECIMAL_FORMAT_MESSAGE,
+} from '../core/money.js';
 import { dateInMonthClamped, daysInMonth } from '../core/dates.js';
 import { statementMonthOffset } from './cardCycle.js';
 
@@ -131,9 +137,12 @@ export function boletoDueDates(firstDueDate, count) {
  */
 export function boletoFirstDueDate(debt, installments) {
   const number = (entry) => Number(entry.installmentNumber);
-  const byNumber = [...(installments ?? [])].filter((entry) => parseIsoDate(entry?.date))
+  const byNumber = [...(installments ?? [])]
+    .filter((entry) => parseIsoDate(entry?.date))
     .sort((a, b) => (number(a) || 0) - (number(b) || 0));
-  const pending = byNumber.find((entry) => entry.paymentStatus === PENDING && Number.isInteger(number(entry)) && number(entry) >= 1);
+  const pending = byNumber.find(
+    (entry) => entry.paymentStatus === PENDING && Number.isInteger(number(entry)) && number(entry) >= 1,
+  );
   if (!pending) return byNumber[0]?.date ?? '';
   const due = parseIsoDate(pending.date);
   const day = isDay(debt?.dueDay) ? Number(debt.dueDay) : due.day;
@@ -157,7 +166,12 @@ export function readDebtFigures(form) {
   if (!(totalAmount > 0) || !Number.isFinite(totalAmount)) return { refusal: DEBT_MESSAGES.invalidTotal };
   const beyondLimit = moneyLimitRefusal(totalAmount);
   if (beyondLimit) return { refusal: beyondLimit };
-  if (installmentsText === '' || !Number.isInteger(totalInstallments) || totalInstallments < 1 || totalInstallments > MAX_INSTALLMENTS) {
+  if (
+    installmentsText === '' ||
+    !Number.isInteger(totalInstallments) ||
+    totalInstallments < 1 ||
+    totalInstallments > MAX_INSTALLMENTS
+  ) {
     return { refusal: DEBT_MESSAGES.invalidInstallments };
   }
   if (Number.isNaN(interestRate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
@@ -256,8 +270,9 @@ const isPendingInstallment = (entry) => entry.paymentStatus === PENDING;
  * installment, or one an amortization or an early payment settled (no money left an account
  * through it). Amortizations and paid installments stay.
  */
-export const isRemovedWithDebt = (entry) => entry.isAmortization !== true
-  && (isPendingInstallment(entry) || Boolean(entry.settledByAmortization) || Boolean(entry.settledByAnticipation));
+export const isRemovedWithDebt = (entry) =>
+  entry.isAmortization !== true &&
+  (isPendingInstallment(entry) || Boolean(entry.settledByAmortization) || Boolean(entry.settledByAnticipation));
 
 /**
  * Whether the form changes what shapes the schedule of the stored debt (total, count, interest,
@@ -269,13 +284,15 @@ export function scheduleShapeChanged(stored, next, { firstDueDateChanged = false
   const storedType = stored.interestType === 'compound' ? 'compound' : 'none';
   const storedRate = storedType === 'compound' ? Number(stored.interestRate) || 0 : 0;
   const nextRate = next.interestType === 'compound' ? next.interestRate : 0;
-  return toCents(Number(stored.totalAmount) || 0) !== toCents(next.totalAmount)
-    || Number(stored.totalInstallments) !== next.totalInstallments
-    || storedType !== next.interestType
-    || storedRate !== nextRate
-    || (stored.purchaseDate ?? '') !== next.purchaseDate
-    || (stored.creditCardId ?? null) !== (next.creditCardId ?? null)
-    || (!next.creditCardId && firstDueDateChanged);
+  return (
+    toCents(Number(stored.totalAmount) || 0) !== toCents(next.totalAmount) ||
+    Number(stored.totalInstallments) !== next.totalInstallments ||
+    storedType !== next.interestType ||
+    storedRate !== nextRate ||
+    (stored.purchaseDate ?? '') !== next.purchaseDate ||
+    (stored.creditCardId ?? null) !== (next.creditCardId ?? null) ||
+    (!next.creditCardId && firstDueDateChanged)
+  );
 }
 
 /**
@@ -320,22 +337,39 @@ export function planDebtEdit(stored, plan, installments, amortizations, { firstD
   const payable = payableTotal(next);
   const remaining = roundToCents(payable - alreadyPaid);
   if (remaining < 0) {
-    return { refusal: `O novo valor a pagar (${formatCurrency(payable)}) é menor que o que já foi pago (${formatCurrency(alreadyPaid)}).` };
+    return {
+      refusal: `O novo valor a pagar (${formatCurrency(payable)}) é menor que o que já foi pago (${formatCurrency(alreadyPaid)}).`,
+    };
   }
   if (numbers.length === 0 && remaining > 0) {
-    return { refusal: `Todas as ${count} parcelas já foram pagas: para os ${formatCurrency(remaining)} que faltam, aumente o número de parcelas.` };
+    return {
+      refusal: `Todas as ${count} parcelas já foram pagas: para os ${formatCurrency(remaining)} que faltam, aumente o número de parcelas.`,
+    };
   }
   if (numbers.length > 0 && toCents(remaining) < numbers.length) {
-    return { refusal: `O que já foi pago (${formatCurrency(alreadyPaid)}) cobre o novo valor a pagar: diminua o número de parcelas.` };
+    return {
+      refusal: `O que já foi pago (${formatCurrency(alreadyPaid)}) cobre o novo valor a pagar: diminua o número de parcelas.`,
+    };
   }
   const share = alreadyPaid === 0 ? installmentAmountFor(next) : remaining / numbers.length;
   const amounts = splitInCents(remaining, numbers.length, share);
   const debt = { ...next, installmentAmount: amounts[0] ?? next.installmentAmount };
-  const entries = numbers.map((number, index) => installmentEntry(debt, {
-    id: newId(), number, amount: amounts[index], date: plan.dueDates[number - 1],
-  }));
+  const entries = numbers.map((number, index) =>
+    installmentEntry(debt, {
+      id: newId(),
+      number,
+      amount: amounts[index],
+      date: plan.dueDates[number - 1],
+    }),
+  );
   return {
-    kind: 'schedule', debt, entries, removed, paid, paidTotal, amortizedTotal,
+    kind: 'schedule',
+    debt,
+    entries,
+    removed,
+    paid,
+    paidTotal,
+    amortizedTotal,
     hasHistory: paid.length > 0 || amortizations.length > 0,
   };
 }

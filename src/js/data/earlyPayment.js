@@ -175,8 +175,9 @@ export function amortizationDeletionRefusal(debt, expense, installmentsById, onl
     .filter((installment) => installment && installment.paymentStatus !== PENDING && !settled.has(installment.id));
   if (paidSince.length === 0) return null;
   const numbers = paidSince.map((installment) => installment.installmentNumber).sort((a, b) => a - b);
-  const which = numbers.length === 1
-    ? `a parcela ${numbers[0]}, reduzida por ela, já foi paga`
-    : `as parcelas ${numbers.slice(0, -1).join(', ')} e ${numbers[numbers.length - 1]}, reduzidas por ela, já foram pagas`;
+  const which =
+    numbers.length === 1
+      ? `a parcela ${numbers[0]}, reduzida por ela, já foi paga`
+      : `as parcelas ${numbers.slice(0, -1).join(', ')} e ${numbers[numbers.length - 1]}, reduzidas por ela, já foram pagas`;
   return `Não é possível excluir esta amortização: ${which}. Desfaça ${numbers.length === 1 ? 'esse pagamento' : 'esses pagamentos'} antes de excluí-la.`;
 }

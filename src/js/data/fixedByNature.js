@@ -7,7 +7,14 @@
 // Plain functions: no page, no state.
 
 export const FIXED_BY_NATURE_CATEGORIES = Object.freeze([
-  'Moradia', 'Educação', 'Água', 'Luz', 'Gás', 'Internet', 'Celular', 'Streaming',
+  'Moradia',
+  'Educação',
+  'Água',
+  'Luz',
+  'Gás',
+  'Internet',
+  'Celular',
+  'Streaming',
 ]);
 
 /**

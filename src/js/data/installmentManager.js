@@ -13,9 +13,7 @@ import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, getDaysUntil, getTodayLocalISOString } from '../core/dates.js';
-import {
-  showStatus, closeModal, openConfirmationModal,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
 const PAID = 'Pago';
@@ -50,8 +48,10 @@ function installmentState(installment, daysUntil = getDaysUntil) {
 function managerSubtitle(debt, installments) {
   const text = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
   const last = installments[installments.length - 1];
-  const differs = installments.length > 1 && last?.paymentStatus === PENDING
-    && Math.round(last.amount * 100) !== Math.round(debt.installmentAmount * 100);
+  const differs =
+    installments.length > 1 &&
+    last?.paymentStatus === PENDING &&
+    Math.round(last.amount * 100) !== Math.round(debt.installmentAmount * 100);
   return differs ? `${text} (última ${formatCurrency(last.amount)})` : text;
 }
 
@@ -73,9 +73,11 @@ export function openInstallmentManager(debtId) {
 
   if (ui.installmentManagerTitle) ui.installmentManagerTitle.textContent = debt.description ?? '';
   if (ui.installmentManagerSubtitle) ui.installmentManagerSubtitle.textContent = managerSubtitle(debt, installments);
-  ui.installmentListContainer?.replaceChildren(...(installments.length > 0
-    ? installments.map((installment) => installmentRow(installment, debtId))
-    : [h('p', { className: 'no-entries-message', text: 'Nenhuma parcela encontrada.' })]));
+  ui.installmentListContainer?.replaceChildren(
+    ...(installments.length > 0
+      ? installments.map((installment) => installmentRow(installment, debtId))
+      : [h('p', { className: 'no-entries-message', text: 'Nenhuma parcela encontrada.' })]),
+  );
 
   ui.selectAllContainer?.classList.toggle('hidden', !hasPending);
   const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
@@ -84,9 +86,19 @@ export function openInstallmentManager(debtId) {
 
   document.getElementById(ANTICIPATE_BUTTON_ID)?.remove();
   if (hasPending && ui.installmentManagerFooter) {
-    ui.installmentManagerFooter.prepend(h('button', {
-      type: 'button', id: ANTICIPATE_BUTTON_ID, className: 'btn btn-warning mr-auto', onClick: () => openAnticipatePaymentModal(debtId),
-    }, icon('fas fa-fast-forward mr-2'), 'Antecipar'));
+    ui.installmentManagerFooter.prepend(
+      h(
+        'button',
+        {
+          type: 'button',
+          id: ANTICIPATE_BUTTON_ID,
+          className: 'btn btn-warning mr-auto',
+          onClick: () => openAnticipatePaymentModal(debtId),
+        },
+        icon('fas fa-fast-forward mr-2'),
+        'Antecipar',
+      ),
+    );
   }
   if (ui.installmentManagerModalEl) ui.installmentManagerModalEl.style.display = 'flex';
 }
@@ -106,17 +118,29 @@ function installmentRow(installment, debtId) {
     overdue: 'fas fa-exclamation-triangle text-red-600 dark:text-red-400',
     pending: 'fas fa-hourglass-half text-gray-500 dark:text-gray-400',
   }[state];
-  const row = h('div', { className: 'installment-item', dataset: { id } },
-    state !== 'paid' && h('input', {
-      type: 'checkbox', className: 'installment-checkbox h-4 w-4 shrink-0', value: id,
-      'aria-label': `Selecionar parcela ${installment.installmentNumber ?? ''}`,
-    }),
+  const row = h(
+    'div',
+    { className: 'installment-item', dataset: { id } },
+    state !== 'paid' &&
+      h('input', {
+        type: 'checkbox',
+        className: 'installment-checkbox h-4 w-4 shrink-0',
+        value: id,
+        'aria-label': `Selecionar parcela ${installment.installmentNumber ?? ''}`,
+      }),
     icon(`${stateIcon} shrink-0`),
-    h('div', { className: 'installment-item-info' },
+    h(
+      'div',
+      { className: 'installment-item-info' },
       h('p', { className: 'font-medium', text: `Parcela ${installment.installmentNumber ?? ''}` }),
-      h('p', { className: 'text-xs text-gray-600 dark:text-gray-300', text: `Vencimento: ${formatDateForDisplay(installment.date)}` })),
+      h('p', {
+        className: 'text-xs text-gray-600 dark:text-gray-300',
+        text: `Vencimento: ${formatDateForDisplay(installment.date)}`,
+      }),
+    ),
     h('span', { className: 'shrink-0 whitespace-nowrap text-sm font-semibold', text: formatCurrency(installment.amount) }),
-    installmentAction(installment, state, id, debtId));
+    installmentAction(installment, state, id, debtId),
+  );
   if (state !== 'pending') row.classList.add(state);
   return row;
 }
@@ -124,14 +148,23 @@ function installmentRow(installment, debtId) {
 // A paid row offers "Desfazer", except one settled by an amortization or an early payment
 // (nothing was paid on it: deleting that entry brings it back); a pending row offers "Pagar".
 function installmentAction(installment, state, id, debtId) {
-  if (state !== 'paid') return h('button', { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } }, 'Pagar');
+  if (state !== 'paid')
+    return h(
+      'button',
+      { type: 'button', className: 'btn btn-success btn-xs shrink-0', dataset: { action: 'pay', id, debtId } },
+      'Pagar',
+    );
   if (installment.settledByAmortization) {
     return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por amortização' });
   }
   if (installment.settledByAnticipation) {
     return h('span', { className: 'shrink-0 text-xs text-gray-600 dark:text-gray-300', text: 'Quitada por antecipação' });
   }
-  return h('button', { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } }, 'Desfazer');
+  return h(
+    'button',
+    { type: 'button', className: 'btn btn-warning btn-xs shrink-0', dataset: { action: 'unpay', id, debtId } },
+    'Desfazer',
+  );
 }
 
 function selectedIds() {
@@ -220,7 +253,12 @@ function payingAccountNote(balance, total) {
 function accountChoice(total) {
   const select = h('select', { id: PAY_SELECTED_ACCOUNT_ID, className: 'form-input mt-1' });
   for (const account of appData.settings?.accounts ?? []) {
-    select.append(h('option', { value: account.id, text: `${account.name ?? ''} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})` }));
+    select.append(
+      h('option', {
+        value: account.id,
+        text: `${account.name ?? ''} (Saldo: ${formatCurrency(calculateAccountBalance(account.id))})`,
+      }),
+    );
   }
   const note = h('p', { id: `${PAY_SELECTED_ACCOUNT_ID}Balance`, className: 'mt-1 text-xs' });
   const showBalance = () => {
@@ -249,13 +287,23 @@ function paySelectedInstallments() {
   }
   const total = ids.reduce((sum, id) => sum + (findTransactionById(id, 'expense').transaction?.amount ?? 0), 0);
   const debtId = shownDebtId;
-  const question = h('div', {},
-    h('p', {}, `Pagar ${ids.length === 1 ? '1 parcela selecionada' : `${ids.length} parcelas selecionadas`}, no total de `,
-      h('strong', { text: formatCurrency(total) }), '?'),
+  const question = h(
+    'div',
+    {},
+    h(
+      'p',
+      {},
+      `Pagar ${ids.length === 1 ? '1 parcela selecionada' : `${ids.length} parcelas selecionadas`}, no total de `,
+      h('strong', { text: formatCurrency(total) }),
+      '?',
+    ),
     h('label', { className: 'form-label mt-3 block', for: PAY_SELECTED_ACCOUNT_ID, text: 'Debitar da Conta' }),
-    ...accountChoice(total));
+    ...accountChoice(total),
+  );
   // Paying records money that left an account: nothing is removed, so the button is not red.
-  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar', { destructive: false });
+  openConfirmationModal('Pagar Parcelas Selecionadas', question, () => confirmPaySelected(ids, debtId), 'Pagar', {
+    destructive: false,
+  });
 }
 
 async function confirmPaySelected(ids, debtId) {
@@ -291,13 +339,15 @@ export function setupInstallmentManagerListeners() {
     const button = event.target?.closest?.('button[data-action]');
     if (!button) return;
     const actionType = button.dataset.action === 'unpay' ? 'isUnpay' : 'isPay';
-    toggleInstallmentPayment(button.dataset.id, button.dataset.debtId, actionType)
-      .catch((error) => console.error('Erro ao atualizar a parcela:', error));
+    toggleInstallmentPayment(button.dataset.id, button.dataset.debtId, actionType).catch((error) =>
+      console.error('Erro ao atualizar a parcela:', error),
+    );
   });
   wireOnce(ui.installmentListContainer, 'change', updateSelectionControls);
   const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
   wireOnce(selectAll, 'change', () => {
-    for (const box of ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? []) box.checked = selectAll.checked;
+    for (const box of ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? [])
+      box.checked = selectAll.checked;
     updateSelectionControls();
   });
   wireOnce(ui.paySelectedInstallmentsButton, 'click', paySelectedInstallments);

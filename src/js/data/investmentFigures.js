@@ -11,8 +11,7 @@ const DAYS_PER_YEAR = 365;
 const SAVINGS_SHARE_OF_CDI = 0.7;
 
 const CACHED_BANNER_END = ' (cache). Conecte-se para dados mais recentes.';
-const UNAVAILABLE_BANNER_TEXT =
-  'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.';
+const UNAVAILABLE_BANNER_TEXT = 'Falha na conexão. A projeção de rendimentos que dependem da Taxa DI está desabilitada.';
 
 /** DD/MM/YYYY of an ISO date-time on the local calendar; "" when it is no date. */
 export function displayDateOfTimestamp(timestamp) {

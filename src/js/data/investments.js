@@ -7,17 +7,27 @@
 import { appData, diRateState } from './state.js';
 import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } from './accountFigures.js';
 import {
-  annualRateFor, daysBetween, isBeyondProjectionLimit, isProjectionBlocked, isWaitingForRate, MAX_INVESTMENT_RATE,
-  MIN_INVESTMENT_RATE_EXCLUSIVE, percentText, projectInvestment, RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE, rateBanner,
-  rateFieldText, sameDayNextYear, savingsHint,
+  annualRateFor,
+  daysBetween,
+  isBeyondProjectionLimit,
+  isProjectionBlocked,
+  isWaitingForRate,
+  MAX_INVESTMENT_RATE,
+  MIN_INVESTMENT_RATE_EXCLUSIVE,
+  percentText,
+  projectInvestment,
+  RATE_MISSING_MESSAGE,
+  RATE_RANGE_MESSAGE,
+  rateBanner,
+  rateFieldText,
+  sameDayNextYear,
+  savingsHint,
 } from './investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
-import {
-  closeModal, showStatus,
-} from '../ui/utils.js';
+import { closeModal, showStatus } from '../ui/utils.js';
 import { installDateField } from '../ui/dateField.js';
 import { h, icon } from '../ui/dom.js';
 
@@ -55,11 +65,27 @@ function findInvestmentParameters(accountId) {
 
 function bannerElement(banner) {
   if (!banner) return null;
-  const look = banner.kind === 'cached'
-    ? { className: 'lab-banner border-amber-300 bg-amber-50 text-amber-800 dark:border-amber-700 dark:bg-amber-950/40 dark:text-amber-200', iconClasses: 'fas fa-info-circle' }
-    : { className: 'lab-banner border-red-300 bg-red-50 text-red-700 dark:border-red-800 dark:bg-red-950/40 dark:text-red-200', iconClasses: 'fas fa-exclamation-triangle' };
-  return h('div', { className: `${look.className} mb-4 flex items-start gap-2 rounded-lg border p-3 text-sm`, role: 'status', dataset: { banner: banner.kind } },
-    icon(`${look.iconClasses} mt-0.5 shrink-0`), h('span', { text: banner.text }));
+  const look =
+    banner.kind === 'cached'
+      ? {
+          className:
+            'lab-banner border-amber-300 bg-amber-50 text-amber-800 dark:border-amber-700 dark:bg-amber-950/40 dark:text-amber-200',
+          iconClasses: 'fas fa-info-circle',
+        }
+      : {
+          className: 'lab-banner border-red-300 bg-red-50 text-red-700 dark:border-red-800 dark:bg-red-950/40 dark:text-red-200',
+          iconClasses: 'fas fa-exclamation-triangle',
+        };
+  return h(
+    'div',
+    {
+      className: `${look.className} mb-4 flex items-start gap-2 rounded-lg border p-3 text-sm`,
+      role: 'status',
+      dataset: { banner: banner.kind },
+    },
+    icon(`${look.iconClasses} mt-0.5 shrink-0`),
+    h('span', { text: banner.text }),
+  );
 }
 
 function setLabTitle() {
@@ -75,22 +101,40 @@ export function renderInvestmentLab() {
   setLabTitle();
   const accounts = (appData.settings?.accounts ?? []).filter(isLabAccount);
   if (accounts.length === 0) {
-    content.replaceChildren(...[banner, h('p', { className: 'py-4 text-center italic text-gray-500 dark:text-gray-400', text: LAB_MESSAGES.noAccounts })].filter(Boolean));
+    content.replaceChildren(
+      ...[
+        banner,
+        h('p', { className: 'py-4 text-center italic text-gray-500 dark:text-gray-400', text: LAB_MESSAGES.noAccounts }),
+      ].filter(Boolean),
+    );
     return;
   }
 
-  const selector = h('select', { id: 'investmentAccountSelector', className: 'form-input min-w-0 flex-1' },
+  const selector = h(
+    'select',
+    { id: 'investmentAccountSelector', className: 'form-input min-w-0 flex-1' },
     h('option', { value: '', text: '-- Selecione --' }),
-    accounts.map((account) => h('option', { value: String(account.id), text: account.name ?? '' })));
-  const gear = h('button', {
-    type: 'button', id: 'configInvestmentBtn', className: 'icon-button hidden shrink-0',
-    title: 'Configurar Parâmetros do Investimento', 'aria-label': 'Configurar Parâmetros do Investimento',
-  }, icon('fas fa-cog'));
+    accounts.map((account) => h('option', { value: String(account.id), text: account.name ?? '' })),
+  );
+  const gear = h(
+    'button',
+    {
+      type: 'button',
+      id: 'configInvestmentBtn',
+      className: 'icon-button hidden shrink-0',
+      title: 'Configurar Parâmetros do Investimento',
+      'aria-label': 'Configurar Parâmetros do Investimento',
+    },
+    icon('fas fa-cog'),
+  );
   const workspace = h('div', { id: 'investmentLabWorkspace', className: 'mt-4' });
-  const body = h('div', {},
+  const body = h(
+    'div',
+    {},
     h('label', { for: 'investmentAccountSelector', className: 'form-label', text: 'Selecione uma conta para analisar:' }),
     h('div', { className: 'flex items-center gap-2' }, selector, gear),
-    workspace);
+    workspace,
+  );
   content.replaceChildren(...[banner, body].filter(Boolean));
 
   selector.addEventListener('change', () => selectLabAccount(selector.value));
@@ -122,9 +166,22 @@ function selectLabAccount(accountId) {
 }
 
 function firstStepBox() {
-  return h('div', { className: 'rounded-lg border border-blue-200 bg-blue-50 p-4 text-sm text-blue-800 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200' },
+  return h(
+    'div',
+    {
+      className:
+        'rounded-lg border border-blue-200 bg-blue-50 p-4 text-sm text-blue-800 dark:border-blue-800 dark:bg-blue-950/40 dark:text-blue-200',
+    },
     h('p', { className: 'mb-1 font-semibold', text: 'Primeiro Passo!' }),
-    h('p', {}, 'Clique na engrenagem', ' ', icon('fas fa-cog'), ' ao lado para configurar os parâmetros deste investimento (ex: tipo, taxa, etc.).'));
+    h(
+      'p',
+      {},
+      'Clique na engrenagem',
+      ' ',
+      icon('fas fa-cog'),
+      ' ao lado para configurar os parâmetros deste investimento (ex: tipo, taxa, etc.).',
+    ),
+  );
 }
 
 function projectionForm(accountId, parameters) {
@@ -133,9 +190,16 @@ function projectionForm(accountId, parameters) {
   let label = [icon('fas fa-play'), 'Projetar Rendimentos'];
   if (blocked) label = ['Projeção Indisponível'];
   else if (waiting) label = [icon('fas fa-hourglass-half'), 'Aguardando a taxa DI…'];
-  const button = h('button', {
-    type: 'button', id: 'runProjectionBtn', className: 'btn btn-primary mt-4 w-full justify-center', disabled: blocked || waiting,
-  }, ...label);
+  const button = h(
+    'button',
+    {
+      type: 'button',
+      id: 'runProjectionBtn',
+      className: 'btn btn-primary mt-4 w-full justify-center',
+      disabled: blocked || waiting,
+    },
+    ...label,
+  );
   const result = h('div', { id: 'projectionResultContainer', className: 'mt-4 hidden' });
   const dateField = installDateField(h('input', { type: 'text', id: 'labProjectionDate', className: 'form-input' }));
   dateField.value = sameDayNextYear(getTodayLocalISOString());
@@ -150,12 +214,18 @@ function projectionForm(accountId, parameters) {
     }
     runProjection(accountId, dateField.value, result);
   });
-  return h('div', {},
-    h('div', { className: 'grid grid-cols-1 gap-3 sm:grid-cols-2' },
+  return h(
+    'div',
+    {},
+    h(
+      'div',
+      { className: 'grid grid-cols-1 gap-3 sm:grid-cols-2' },
       h('div', {}, h('label', { for: 'labCurrentValue', className: 'form-label', text: 'Valor Atual na Conta' }), valueField),
-      h('div', {}, h('label', { for: 'labProjectionDate', className: 'form-label', text: 'Projetar até a data de:' }), dateField)),
+      h('div', {}, h('label', { for: 'labProjectionDate', className: 'form-label', text: 'Projetar até a data de:' }), dateField),
+    ),
     button,
-    result);
+    result,
+  );
 }
 
 function showResultLine(result, text, className) {
@@ -213,41 +283,72 @@ export function runProjection(accountId, projectionDate, result) {
 }
 
 function resultRow(label, value, valueClass, rowClass = '') {
-  return h('div', { className: `flex flex-wrap items-baseline justify-between gap-x-4 gap-y-1 ${rowClass}` },
+  return h(
+    'div',
+    { className: `flex flex-wrap items-baseline justify-between gap-x-4 gap-y-1 ${rowClass}` },
     h('span', { text: label }),
-    h('span', { className: `whitespace-nowrap ${valueClass}`, text: value }));
+    h('span', { className: `whitespace-nowrap ${valueClass}`, text: value }),
+  );
 }
 
 function projectionResult(figures, hint) {
   const taxPercent = percentText(figures.taxRate);
-  return h('div', { className: 'rounded-lg border border-gray-200 bg-gray-50 p-4 text-sm dark:border-gray-700 dark:bg-gray-800' },
+  return h(
+    'div',
+    { className: 'rounded-lg border border-gray-200 bg-gray-50 p-4 text-sm dark:border-gray-700 dark:bg-gray-800' },
     h('h3', { className: 'mb-3 font-semibold', text: 'Resultado da Projeção Estratégica' }),
-    h('div', { className: 'space-y-2' },
+    h(
+      'div',
+      { className: 'space-y-2' },
       resultRow('Valor Projetado Bruto:', formatCurrency(figures.projectedValue), 'font-bold text-blue-600 dark:text-blue-400'),
-      resultRow('Rendimento Bruto no Período:', formatCurrency(figures.grossYield), 'font-bold text-green-600 dark:text-green-400'),
-      resultRow(`IR Estimado (${taxPercent}% sobre o rendimento):`, `-${formatCurrency(figures.tax)}`,
-        'text-red-600 dark:text-red-400', 'text-xs text-red-600 dark:text-red-400'),
+      resultRow(
+        'Rendimento Bruto no Período:',
+        formatCurrency(figures.grossYield),
+        'font-bold text-green-600 dark:text-green-400',
+      ),
+      resultRow(
+        `IR Estimado (${taxPercent}% sobre o rendimento):`,
+        `-${formatCurrency(figures.tax)}`,
+        'text-red-600 dark:text-red-400',
+        'text-xs text-red-600 dark:text-red-400',
+      ),
       h('hr', { className: 'border-gray-300 dark:border-gray-600' }),
-      resultRow('Valor Líquido Projetado:', formatCurrency(figures.netValue), 'text-lg font-bold text-green-600 dark:text-green-400', 'font-semibold')),
+      resultRow(
+        'Valor Líquido Projetado:',
+        formatCurrency(figures.netValue),
+        'text-lg font-bold text-green-600 dark:text-green-400',
+        'font-semibold',
+      ),
+    ),
     h('p', {
       className: 'mt-3 text-xs italic text-gray-500 dark:text-gray-400',
       text: 'Atenção: Projeção para fins estratégicos. O cálculo usa dias corridos e não considera TR ou feriados.',
     }),
-    savingsHintBlock(hint));
+    savingsHintBlock(hint),
+  );
 }
 
 function savingsHintBlock(hint) {
   const text = hint
-    ? h('p', {},
-      'Com base no seu histórico, sua capacidade de economia é de aproximadamente ',
-      h('strong', { text: `${formatCurrency(hint.average)}/mês` }),
-      '. Se você investir ',
-      h('strong', { text: formatCurrency(hint.suggestion) }),
-      ' desse valor mensalmente, seu patrimônio final pode ser ainda maior!')
+    ? h(
+        'p',
+        {},
+        'Com base no seu histórico, sua capacidade de economia é de aproximadamente ',
+        h('strong', { text: `${formatCurrency(hint.average)}/mês` }),
+        '. Se você investir ',
+        h('strong', { text: formatCurrency(hint.suggestion) }),
+        ' desse valor mensalmente, seu patrimônio final pode ser ainda maior!',
+      )
     : h('p', { text: 'Quando tiver um histórico de economia mensal, a IA poderá oferecer sugestões estratégicas aqui.' });
-  return h('div', { className: 'mt-4 rounded-lg border border-purple-200 bg-purple-50 p-3 text-purple-900 dark:border-purple-800 dark:bg-purple-950/40 dark:text-purple-100' },
+  return h(
+    'div',
+    {
+      className:
+        'mt-4 rounded-lg border border-purple-200 bg-purple-50 p-3 text-purple-900 dark:border-purple-800 dark:bg-purple-950/40 dark:text-purple-100',
+    },
     h('p', { className: 'mb-1 font-semibold' }, icon('fas fa-brain mr-2'), 'Análise da IA'),
-    text);
+    text,
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,20 +395,28 @@ export async function handleSaveInvestmentParams(event) {
   if (!accountId || parametersSaveRunning) return;
   parametersSaveRunning = true;
   try {
-    const { record, refusal } = buildInvestmentParameters(accountId, ui.investmentType?.value || DEFAULT_INVESTMENT_TYPE, ui.investmentRate?.value);
+    const { record, refusal } = buildInvestmentParameters(
+      accountId,
+      ui.investmentType?.value || DEFAULT_INVESTMENT_TYPE,
+      ui.investmentRate?.value,
+    );
     if (refusal) {
       showStatus(refusal, 4000, true);
       ui.investmentRate?.focus?.();
       return;
     }
     // On a failed save the window stays open with what was typed; memory is back to what is stored.
-    await applyAndSave(() => [appData.settings, appData.settings.investmentParameters], () => {
-      appData.settings.investmentParameters ??= [];
-      const list = appData.settings.investmentParameters;
-      const index = list.findIndex((candidate) => candidate?.accountId === accountId);
-      if (index >= 0) list[index] = record;
-      else list.push(record);
-    }, { redraw: false }); // the lab card is drawn again below, when its account is shown
+    await applyAndSave(
+      () => [appData.settings, appData.settings.investmentParameters],
+      () => {
+        appData.settings.investmentParameters ??= [];
+        const list = appData.settings.investmentParameters;
+        const index = list.findIndex((candidate) => candidate?.accountId === accountId);
+        if (index >= 0) list[index] = record;
+        else list.push(record);
+      },
+      { redraw: false },
+    ); // the lab card is drawn again below, when its account is shown
     showStatus(LAB_MESSAGES.parametersSaved, 2500);
     closeModal(ui.investmentParamsModalEl);
     const selector = labElement('investmentAccountSelector');

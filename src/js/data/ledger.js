@@ -56,7 +56,8 @@ function digitsAt(text, start, length) {
  * that cannot be read. Reads the characters directly: it runs once per entry of the ledger.
  */
 export function dateMonthOrdinal(date) {
-  if (typeof date !== 'string' || date.length !== 10 || date.charCodeAt(4) !== HYPHEN || date.charCodeAt(7) !== HYPHEN) return NaN;
+  if (typeof date !== 'string' || date.length !== 10 || date.charCodeAt(4) !== HYPHEN || date.charCodeAt(7) !== HYPHEN)
+    return NaN;
   const year = digitsAt(date, 0, 4);
   const month = digitsAt(date, 5, 2);
   const day = digitsAt(date, 8, 2);

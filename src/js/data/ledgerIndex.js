@@ -9,7 +9,14 @@
 // order (the ledger walk, then income, expenses and movements of each month), so the
 // floating-point results are identical, not merely close.
 
-import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome } from './ledger.js';
+import {
+  dateMonthOrdinal,
+  forEachMonthRecord,
+  isCountableAmount,
+  isPaidExpense,
+  isReceivableIncome,
+  isReceivedIncome,
+} from './ledger.js';
 import { byInstallmentNumber, sumLiabilities } from './debts.js';
 import { debtOwing } from './netWorthSeries.js';
 

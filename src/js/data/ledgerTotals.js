@@ -13,7 +13,13 @@
 
 import { months } from '../core/config.js';
 import {
-  dateMonthOrdinal, isCountableAmount, isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, yearKeysAscending,
+  dateMonthOrdinal,
+  isCountableAmount,
+  isPaidExpense,
+  isReceivableIncome,
+  isReceivedIncome,
+  PENDING,
+  yearKeysAscending,
 } from './ledger.js';
 import { isRecord } from './stateLayout.js';
 import { toCents } from './debtSchedule.js';
@@ -89,8 +95,13 @@ export function monthTotals(monthRecord) {
     addFlow(movement.destinationAccountId, movement.date, movement.amount, 1);
   }
   return {
-    accounts: accounts.pairs, flows: flows.pairs, debts: debts.pairs, owings: owings.pairs, pending: pending.pairs,
-    receivables: receivables.pairs, receivableCounts: receivableCounts.pairs,
+    accounts: accounts.pairs,
+    flows: flows.pairs,
+    debts: debts.pairs,
+    owings: owings.pairs,
+    pending: pending.pairs,
+    receivables: receivables.pairs,
+    receivableCounts: receivableCounts.pairs,
   };
 }
 
@@ -142,9 +153,18 @@ export function updatedTotals(previous, state, changedMonths) {
 
 // Object.is, so that NaN (an amount that is not a number) equals itself.
 function samePairs(left, right) {
-  return Array.isArray(left) && Array.isArray(right) && left.length === right.length
-    && left.every((pair, index) => Array.isArray(pair) && Array.isArray(right[index])
-      && Object.is(pair[0], right[index][0]) && Object.is(pair[1], right[index][1]));
+  return (
+    Array.isArray(left) &&
+    Array.isArray(right) &&
+    left.length === right.length &&
+    left.every(
+      (pair, index) =>
+        Array.isArray(pair) &&
+        Array.isArray(right[index]) &&
+        Object.is(pair[0], right[index][0]) &&
+        Object.is(pair[1], right[index][1]),
+    )
+  );
 }
 
 /** Whether two totals maps hold the same months with the same figures. */
@@ -174,7 +194,12 @@ export function totalsFromStored(stored) {
   for (const item of stored.months) {
     if (!Array.isArray(item) || typeof item[0] !== 'string' || !isRecord(item[1])) return null;
     const figures = Object.fromEntries(KINDS.map((kind) => [kind, item[1][kind]]));
-    if (!KINDS.every((kind) => Array.isArray(figures[kind]) && figures[kind].every((pair) => Array.isArray(pair) && pair.length === 2))) return null;
+    if (
+      !KINDS.every(
+        (kind) => Array.isArray(figures[kind]) && figures[kind].every((pair) => Array.isArray(pair) && pair.length === 2),
+      )
+    )
+      return null;
     totals.set(item[0], figures);
   }
   return totals;
@@ -220,7 +245,8 @@ export function figuresFromTotals(settings, totals) {
     for (const [debtId, pending] of figures.debts) pendingByDebt.set(debtId, (pendingByDebt.get(debtId) ?? 0) + pending);
     for (const [key, amount] of figures.owings) owedByKey.set(key, (owedByKey.get(key) ?? 0) + amount);
     figures.receivableCounts.forEach(([date, count], index) => {
-      for (let i = 0; i < count; i += 1) receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
+      for (let i = 0; i < count; i += 1)
+        receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
     });
   }
   const owingsByDebt = new Map();

@@ -42,7 +42,15 @@ export function monthStatusTotals(monthRecord) {
   const toPay = expensesToPay + debtsToPay;
   const balance = received - paid;
   return {
-    received, toReceive, paidExpenses, paidDebts, expensesToPay, debtsToPay, paid, toPay,
-    balance, projectedBalance: balance + toReceive - toPay,
+    received,
+    toReceive,
+    paidExpenses,
+    paidDebts,
+    expensesToPay,
+    debtsToPay,
+    paid,
+    toPay,
+    balance,
+    projectedBalance: balance + toReceive - toPay,
   };
 }

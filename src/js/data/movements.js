@@ -17,9 +17,7 @@ import { moveMovementToTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
-import {
-  showStatus, closeModal, openConfirmationModal,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal } from '../ui/utils.js';
 
 export const MOVEMENT_MESSAGES = Object.freeze({
   notFound: 'Erro: Movimentação não encontrada.',
@@ -56,8 +54,7 @@ export function findMovementById(movementId) {
  * missing.
  */
 export function validateMovement({ sourceAccountId, destinationAccountId, amount, date }) {
-  if (!sourceAccountId || !destinationAccountId || !monthOfDate(date)
-    || typeof amount !== 'number' || !(amount > 0)) {
+  if (!sourceAccountId || !destinationAccountId || !monthOfDate(date) || typeof amount !== 'number' || !(amount > 0)) {
     return MOVEMENT_MESSAGES.invalidFields;
   }
   if (sourceAccountId === destinationAccountId) return MOVEMENT_MESSAGES.sameAccount;
@@ -104,7 +101,9 @@ export function movementAccountChoices(accounts, balanceOf) {
     return { options: placeholder, sourceId: '', destinationId: '' };
   }
   const options = accounts.map((account) => ({
-    value: account.id, label: `${account.name} (${formatCurrency(balanceOf(account.id))})`, disabled: false,
+    value: account.id,
+    label: `${account.name} (${formatCurrency(balanceOf(account.id))})`,
+    disabled: false,
   }));
   const sourceId = accounts[0].id;
   const destinationId = accounts.find((account) => account.id !== sourceId)?.id ?? sourceId;
@@ -116,13 +115,15 @@ export function movementAccountChoices(accounts, balanceOf) {
 
 function fillChoice(select, options, selected) {
   if (!select) return;
-  select.replaceChildren(...options.map(({ value, label, disabled }) => {
-    const option = document.createElement('option');
-    option.value = value;
-    option.textContent = label;
-    option.disabled = disabled;
-    return option;
-  }));
+  select.replaceChildren(
+    ...options.map(({ value, label, disabled }) => {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = label;
+      option.disabled = disabled;
+      return option;
+    }),
+  );
   select.value = selected;
 }
 

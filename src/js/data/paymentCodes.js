@@ -14,7 +14,8 @@
 
 export const PAYMENT_CODE_MESSAGES = Object.freeze({
   empty: 'Cole a linha digitável do boleto ou o código Pix (copia e cola).',
-  digitCount: (count) => `O código tem ${count} dígitos: a linha digitável de um boleto tem 47 (bancário) ou 48 (contas e tributos) dígitos, e o código de barras tem 44.`,
+  digitCount: (count) =>
+    `O código tem ${count} dígitos: a linha digitável de um boleto tem 47 (bancário) ou 48 (contas e tributos) dígitos, e o código de barras tem 44.`,
   fieldDigit: (field) => `O dígito verificador do campo ${field} da linha digitável não confere. Confira o código.`,
   blockDigit: (block) => `O dígito verificador do bloco ${block} da linha digitável não confere. Confira o código.`,
   generalDigit: 'O dígito verificador geral do código de barras não confere. Confira o código.',
@@ -34,17 +35,23 @@ const digitsOf = (text) => [...text].map(Number);
 /** Module 10: weights 2, 1, 2... from the right, the digits of each product summed. */
 function module10(digits) {
   let sum = 0;
-  digitsOf(digits).reverse().forEach((digit, index) => {
-    const product = digit * (index % 2 === 0 ? 2 : 1);
-    sum += product > 9 ? product - 9 : product;
-  });
+  digitsOf(digits)
+    .reverse()
+    .forEach((digit, index) => {
+      const product = digit * (index % 2 === 0 ? 2 : 1);
+      sum += product > 9 ? product - 9 : product;
+    });
   return (10 - (sum % 10)) % 10;
 }
 
 // Module 11 with weights 2 to 9 from the right, then back to 2: the remainder of the sum.
 function module11Remainder(digits) {
   let sum = 0;
-  digitsOf(digits).reverse().forEach((digit, index) => { sum += digit * (2 + (index % 8)); });
+  digitsOf(digits)
+    .reverse()
+    .forEach((digit, index) => {
+      sum += digit * (2 + (index % 8));
+    });
   return sum % 11;
 }
 
@@ -97,7 +104,7 @@ function plausibleDate(text, today) {
 
 const cents = (digits) => {
   const value = Number(digits) / 100;
-  return value > 0 ? value : null;  // zero: the payer types the amount
+  return value > 0 ? value : null; // zero: the payer types the amount
 };
 
 function readBankSlipBarCode(barCode, today) {
@@ -105,7 +112,9 @@ function readBankSlipBarCode(barCode, today) {
     return { ok: false, message: PAYMENT_CODE_MESSAGES.generalDigit };
   }
   return {
-    ok: true, kind: 'boleto', barCode,
+    ok: true,
+    kind: 'boleto',
+    barCode,
     dueDate: dueDateOfFactor(Number(barCode.slice(5, 9)), today),
     amount: cents(barCode.slice(9, 19)),
     payee: null,
@@ -136,7 +145,9 @@ function readUtilitySlipBarCode(barCode, today) {
   // Many billers start the free field with the due date; a slip without one has other digits there.
   const freeFieldStart = barCode[1] === '6' ? 23 : 19;
   return {
-    ok: true, kind: 'arrecadacao', barCode,
+    ok: true,
+    kind: 'arrecadacao',
+    barCode,
     dueDate: plausibleDate(barCode.slice(freeFieldStart, freeFieldStart + 8), today),
     amount: isMoney ? cents(barCode.slice(4, 15)) : null,
     payee: null,
@@ -165,12 +176,12 @@ function readSlip(digits, today) {
 // expense categories that fit, in order of preference. Segments 6 (other billers, by CNPJ) and
 // 9 (billers' own use) say nothing of the kind of bill.
 export const UTILITY_SEGMENT_CATEGORIES = Object.freeze({
-  1: Object.freeze(['Impostos']),               // city halls: IPTU, ISS, municipal fees
-  2: Object.freeze(['Água']),                   // sanitation
-  3: Object.freeze(['Luz', 'Gás']),             // electricity and gas
-  4: Object.freeze(['Internet', 'Celular']),    // telecommunications
-  5: Object.freeze(['Impostos']),               // government bodies
-  7: Object.freeze(['Transporte']),             // traffic fines
+  1: Object.freeze(['Impostos']), // city halls: IPTU, ISS, municipal fees
+  2: Object.freeze(['Água']), // sanitation
+  3: Object.freeze(['Luz', 'Gás']), // electricity and gas
+  4: Object.freeze(['Internet', 'Celular']), // telecommunications
+  5: Object.freeze(['Impostos']), // government bodies
+  7: Object.freeze(['Transporte']), // traffic fines
 });
 
 /**
@@ -221,14 +232,21 @@ function readPix(text) {
   }
   if (crc16(text.slice(0, -4)) !== last[1].toUpperCase()) return { ok: false, message: PAYMENT_CODE_MESSAGES.pixCrc };
   const value = (id) => fields.find(([fieldId]) => fieldId === id)?.[1] ?? null;
-  const hasPixKey = fields.some(([id, content]) => Number(id) >= 26 && Number(id) <= 51
-    && emvFields(content)?.some(([subId, subValue]) => subId === '00' && subValue.toLowerCase() === 'br.gov.bcb.pix'));
+  const hasPixKey = fields.some(
+    ([id, content]) =>
+      Number(id) >= 26 &&
+      Number(id) <= 51 &&
+      emvFields(content)?.some(([subId, subValue]) => subId === '00' && subValue.toLowerCase() === 'br.gov.bcb.pix'),
+  );
   if (!hasPixKey) return { ok: false, message: PAYMENT_CODE_MESSAGES.pixKey };
   const amountText = value('54');
-  if (amountText !== null && !/^\d{1,10}(\.\d{1,2})?$/.test(amountText)) return { ok: false, message: PAYMENT_CODE_MESSAGES.pixAmount };
+  if (amountText !== null && !/^\d{1,10}(\.\d{1,2})?$/.test(amountText))
+    return { ok: false, message: PAYMENT_CODE_MESSAGES.pixAmount };
   const amount = amountText === null ? null : Number(amountText);
   return {
-    ok: true, kind: 'pix', dueDate: null,
+    ok: true,
+    kind: 'pix',
+    dueDate: null,
     amount: amount > 0 ? amount : null,
     payee: value('59')?.trim() || null,
     city: value('60')?.trim() || null,
@@ -237,7 +255,7 @@ function readPix(text) {
 
 // ---------------------------------------------------------------------------------------------
 
-const SLIP_SEPARATORS = /[\s.\-]/g;
+const SLIP_SEPARATORS = /[\s.-]/g;
 
 /** Whether a pasted text looks like a payment code at all (so that a description field may offer to read it). */
 export function looksLikePaymentCode(text) {

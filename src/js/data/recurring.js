@@ -11,9 +11,7 @@ import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
-import {
-  showStatus, closeModal, openConfirmationModal, generateId, setValue,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal, generateId, setValue } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { suggestCategoryWhileTyping } from './categories.js';
 
@@ -273,8 +271,11 @@ export function handleDeleteRecurringExpense(id) {
   const template = findTemplate(id);
   if (!template) return;
   // The description goes in as text: it is the user's own.
-  const message = h('span', {},
-    `Tem certeza que deseja excluir "${template.description}"? Isso removerá TODAS as despesas futuras ligadas a ela.`);
+  const message = h(
+    'span',
+    {},
+    `Tem certeza que deseja excluir "${template.description}"? Isso removerá TODAS as despesas futuras ligadas a ela.`,
+  );
   openConfirmationModal('Excluir Conta Recorrente', message, () => deleteRecurringExpense(id));
 }
 
@@ -283,9 +284,13 @@ async function deleteRecurringExpense(id) {
   const list = templates();
   const index = list.findIndex((template) => template.id === id);
   if (index === -1) return;
-  await applyAndSave(templateChangeTouches(), () => {
-    list.splice(index, 1);
-    updateRecurringInstances();
-  }, deletionNaming('a', 'conta recorrente', list[index]?.description));
+  await applyAndSave(
+    templateChangeTouches(),
+    () => {
+      list.splice(index, 1);
+      updateRecurringInstances();
+    },
+    deletionNaming('a', 'conta recorrente', list[index]?.description),
+  );
   showStatus(MESSAGES.deleted, 2500);
 }

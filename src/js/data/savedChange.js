@@ -96,8 +96,9 @@ function moveContents(container, from, to) {
  */
 export function applyAndSave(touched, change, { redraw = true, undoable = true, onRestored, label, undoMessage } = {}) {
   return inChangeTurn(async () => {
-    const containers = (typeof touched === 'function' ? touched() : touched)
-      .filter((container) => container !== null && typeof container === 'object');
+    const containers = (typeof touched === 'function' ? touched() : touched).filter(
+      (container) => container !== null && typeof container === 'object',
+    );
     const before = containers.map(contentsOf);
     let result;
     let after;

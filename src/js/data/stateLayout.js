@@ -9,15 +9,39 @@ import { FIXED_BY_NATURE_CATEGORIES, untypedFixedByNature } from './fixedByNatur
 export const CURRENT_DATA_VERSION = 2;
 
 export const DEFAULT_INCOME_CATEGORIES = Object.freeze([
-  'Salário', 'Vendas', 'Serviços', 'Investimentos', 'Reembolsos', 'Rendimentos', 'Aluguéis',
-  'Benefícios', 'Doações',
+  'Salário',
+  'Vendas',
+  'Serviços',
+  'Investimentos',
+  'Reembolsos',
+  'Rendimentos',
+  'Aluguéis',
+  'Benefícios',
+  'Doações',
 ]);
 
 // "Compras Parceladas" is the installment system category and stays last.
 export const DEFAULT_EXPENSE_CATEGORIES = Object.freeze([
-  'Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Pets', 'Educação', 'Lazer', 'Supermercado',
-  'Água', 'Luz', 'Gás', 'Internet', 'Celular', 'Streaming', 'Impostos', 'Compras', 'Viagens',
-  'Cuidados Pessoais', 'Outras Despesas', 'Compras Parceladas',
+  'Moradia',
+  'Alimentação',
+  'Transporte',
+  'Saúde',
+  'Pets',
+  'Educação',
+  'Lazer',
+  'Supermercado',
+  'Água',
+  'Luz',
+  'Gás',
+  'Internet',
+  'Celular',
+  'Streaming',
+  'Impostos',
+  'Compras',
+  'Viagens',
+  'Cuidados Pessoais',
+  'Outras Despesas',
+  'Compras Parceladas',
 ]);
 
 // The three lists every month record holds.
@@ -86,7 +110,8 @@ export function fillMissingSettings(settings) {
   if (isAbsent(settings.categories.income)) settings.categories.income = [...DEFAULT_INCOME_CATEGORIES];
   if (isAbsent(settings.categories.expense)) settings.categories.expense = [...DEFAULT_EXPENSE_CATEGORIES];
   if (isRecord(settings.categoryTypes)) {
-    for (const name of untypedFixedByNature(settings.categories.expense, settings.categoryTypes)) settings.categoryTypes[name] = 'fixed';
+    for (const name of untypedFixedByNature(settings.categories.expense, settings.categoryTypes))
+      settings.categoryTypes[name] = 'fixed';
   }
   if (settings.hasSeenWelcome === undefined) settings.hasSeenWelcome = false;
   if (settings.isYearSummaryVisible === undefined) settings.isYearSummaryVisible = true;
@@ -103,9 +128,10 @@ export function yearBucketKeys(data) {
  * else null so that the caller falls back to the calendar year.
  */
 export function storedYear(settings) {
-  const year = typeof settings?.currentYear === 'string' && /^\s*-?\d+\s*$/.test(settings.currentYear)
-    ? Number(settings.currentYear)
-    : settings?.currentYear;
+  const year =
+    typeof settings?.currentYear === 'string' && /^\s*-?\d+\s*$/.test(settings.currentYear)
+      ? Number(settings.currentYear)
+      : settings?.currentYear;
   return Number.isInteger(year) && year >= MIN_YEAR && year <= MAX_YEAR ? year : null;
 }
 
@@ -152,7 +178,8 @@ export function findUnreadablePart(data) {
   for (const yearKey of yearBucketKeys(data)) {
     const bucket = data[yearKey];
     if (isAbsent(bucket)) continue;
-    if (Number(yearKey) < MIN_YEAR || Number(yearKey) > MAX_YEAR) return `o ano ${yearKey} está fora do intervalo de ${MIN_YEAR} a ${MAX_YEAR}`;
+    if (Number(yearKey) < MIN_YEAR || Number(yearKey) > MAX_YEAR)
+      return `o ano ${yearKey} está fora do intervalo de ${MIN_YEAR} a ${MAX_YEAR}`;
     if (!isRecord(bucket)) return `o ano ${yearKey} não é um registro`;
     for (const monthName of months) {
       const monthRecord = bucket[monthName];
@@ -163,7 +190,8 @@ export function findUnreadablePart(data) {
         if (isAbsent(items)) continue;
         if (!Array.isArray(items)) return `a lista "${list}" de ${monthName} de ${yearKey} não é uma lista`;
         const index = items.findIndex((item) => !isRecord(item) || !isAmount(item.amount));
-        if (index !== -1) return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} não é um registro com valor numérico`;
+        if (index !== -1)
+          return `o item ${index + 1} de "${list}" de ${monthName} de ${yearKey} não é um registro com valor numérico`;
       }
     }
   }

@@ -14,7 +14,12 @@ export const CSV_ROLES = ['date', 'description', 'amount', 'debit', 'credit', 'd
 /** What a positive amount of the single amount column is: money in ("income") or out ("expense"). */
 export const POSITIVE_MEANS = ['income', 'expense'];
 
-const plain = (text) => String(text ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').trim().toLowerCase();
+const plain = (text) =>
+  String(text ?? '')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .trim()
+    .toLowerCase();
 
 /**
  * The records of a CSV text (a list of lists of texts), without a byte-order mark and empty
@@ -57,12 +62,16 @@ export function guessCsvMapping(header, rows = null) {
   const taken = new Set();
   const readsAsDirection = (index) => {
     if (!rows) return true;
-    const texts = rows.slice(0, 50).map((record) => record[index]).filter((text) => String(text ?? '').trim() !== '');
+    const texts = rows
+      .slice(0, 50)
+      .map((record) => record[index])
+      .filter((text) => String(text ?? '').trim() !== '');
     return texts.length > 0 && texts.filter((text) => readDirection(text) !== null).length >= texts.length * 0.8;
   };
   for (const role of ['direction', 'debit', 'credit', 'date', 'description', 'amount']) {
-    const index = names.findIndex((name, i) => !taken.has(i) && ROLE_PATTERNS[role].test(name)
-      && (role !== 'direction' || readsAsDirection(i)));
+    const index = names.findIndex(
+      (name, i) => !taken.has(i) && ROLE_PATTERNS[role].test(name) && (role !== 'direction' || readsAsDirection(i)),
+    );
     if (index >= 0) {
       mapping[role] = index;
       taken.add(index);
@@ -74,8 +83,12 @@ export function guessCsvMapping(header, rows = null) {
 /** Whether a mapping names a date, a description, and an amount or debit/credit columns. */
 export function isUsableMapping(mapping, columnCount = Infinity) {
   const inside = (index) => Number.isInteger(index) && index >= 0 && index < columnCount;
-  return Boolean(mapping) && inside(mapping.date) && inside(mapping.description)
-    && (inside(mapping.amount) || inside(mapping.debit) || inside(mapping.credit));
+  return (
+    Boolean(mapping) &&
+    inside(mapping.date) &&
+    inside(mapping.description) &&
+    (inside(mapping.amount) || inside(mapping.debit) || inside(mapping.credit))
+  );
 }
 
 /** The key a layout is remembered by: its header names, as read without accents or case. */
@@ -97,7 +110,8 @@ export function findHeaderRow(records, layouts = {}) {
   for (let index = 0; index < last; index += 1) {
     const record = records[index];
     if (record.length < 2) continue;
-    if (layouts && Object.hasOwn(layouts, csvLayoutKey(record)) && isUsableMapping(layouts[csvLayoutKey(record)], record.length)) return index;
+    if (layouts && Object.hasOwn(layouts, csvLayoutKey(record)) && isUsableMapping(layouts[csvLayoutKey(record)], record.length))
+      return index;
     if (isUsableMapping(guessCsvMapping(record), record.length)) return index;
   }
   return -1;
@@ -133,14 +147,26 @@ const OPENING_BALANCE = /\b(anterior|inicial)\b/;
  * "R$ -12,00", "(12,00)" (negative) and "12,00-" (negative) are read; anything else is null.
  */
 export function parseStatementAmount(text) {
-  let value = String(text ?? '').replace(/R\$/gi, '').replace(/\s+/g, '');
+  let value = String(text ?? '')
+    .replace(/R\$/gi, '')
+    .replace(/\s+/g, '');
   if (value === '') return null;
   let negative = false;
-  if (/^\(.*\)$/.test(value)) { negative = true; value = value.slice(1, -1); }
-  if (value.endsWith('-')) { negative = true; value = value.slice(0, -1); }
-  if (value.startsWith('-')) { negative = !negative; value = value.slice(1); } else if (value.startsWith('+')) value = value.slice(1);
+  if (/^\(.*\)$/.test(value)) {
+    negative = true;
+    value = value.slice(1, -1);
+  }
+  if (value.endsWith('-')) {
+    negative = true;
+    value = value.slice(0, -1);
+  }
+  if (value.startsWith('-')) {
+    negative = !negative;
+    value = value.slice(1);
+  } else if (value.startsWith('+')) value = value.slice(1);
   let number;
-  if (/^\d{1,3}(\.\d{3})+(,\d+)?$/.test(value) || /^\d+(,\d+)?$/.test(value)) number = Number(value.replace(/\./g, '').replace(',', '.'));
+  if (/^\d{1,3}(\.\d{3})+(,\d+)?$/.test(value) || /^\d+(,\d+)?$/.test(value))
+    number = Number(value.replace(/\./g, '').replace(',', '.'));
   else if (/^\d{1,3}(,\d{3})+(\.\d+)?$/.test(value)) number = Number(value.replace(/,/g, ''));
   else if (/^\d*\.\d+$/.test(value)) number = Number(value);
   else return null;
@@ -150,7 +176,9 @@ export function parseStatementAmount(text) {
 /** A statement date as "YYYY-MM-DD", or null: DD/MM/AAAA (also with - or .), DD/MM/AA, AAAA-MM-DD. */
 export function parseStatementDate(text) {
   const value = String(text ?? '').trim();
-  let year; let month; let day;
+  let year;
+  let month;
+  let day;
   let match = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4}|\d{2})(?:\s.*)?$/.exec(value);
   if (match) {
     [day, month, year] = [match[1], match[2], match[3].length === 2 ? `20${match[3]}` : match[3]];
@@ -180,19 +208,23 @@ export function statementRowsFromCsv(records, mapping) {
   return records.slice(headerRow + 1).map((record) => {
     const date = parseStatementDate(record[mapping.date]);
     const description = String(record[mapping.description] ?? '').trim() || 'Lançamento importado';
-    let signed = null;
+    let signed;
     if (mapping.amount >= 0) {
       signed = parseStatementAmount(record[mapping.amount]);
       const direction = mapping.direction >= 0 ? readDirection(record[mapping.direction]) : null;
       if (signed !== null && direction) signed = direction === 'D' ? -Math.abs(signed) : Math.abs(signed);
       else if (signed !== null) signed *= positiveSign;
     } else {
-      const credit = mapping.credit >= 0 && String(record[mapping.credit] ?? '').trim() !== '' ? parseStatementAmount(record[mapping.credit]) : 0;
-      const debit = mapping.debit >= 0 && String(record[mapping.debit] ?? '').trim() !== '' ? parseStatementAmount(record[mapping.debit]) : 0;
+      const credit =
+        mapping.credit >= 0 && String(record[mapping.credit] ?? '').trim() !== ''
+          ? parseStatementAmount(record[mapping.credit])
+          : 0;
+      const debit =
+        mapping.debit >= 0 && String(record[mapping.debit] ?? '').trim() !== '' ? parseStatementAmount(record[mapping.debit]) : 0;
       signed = credit === null || debit === null ? null : Math.abs(credit ?? 0) - Math.abs(debit ?? 0);
     }
     const summary = summaryLineKind(description);
-    let problem = date === null ? 'date' : (signed === null || signed === 0 ? 'amount' : null);
+    let problem = date === null ? 'date' : signed === null || signed === 0 ? 'amount' : null;
     if (summary) problem = summary;
     const base = `csv:${date}|${signed}|${description}`;
     const seen = (occurrences.get(base) ?? 0) + 1;

@@ -55,7 +55,7 @@ export function statementRowsFromOfx(statement) {
   return (statement?.entries ?? []).map((entry) => {
     const name = String(entry.name ?? '').trim();
     const memo = String(entry.memo ?? '').trim();
-    const description = name && memo && !name.includes(memo) && !memo.includes(name) ? `${name} - ${memo}` : (name || memo);
+    const description = name && memo && !name.includes(memo) && !memo.includes(name) ? `${name} - ${memo}` : name || memo;
     const amount = typeof entry.amount === 'number' && Number.isFinite(entry.amount) ? entry.amount : null;
     let problem = entry.problem ?? null;
     if (!problem && amount === null) problem = 'amount';
@@ -68,13 +68,20 @@ export function statementRowsFromOfx(statement) {
       amount: amount === null ? null : Math.abs(amount),
       type: amount !== null && amount > 0 ? 'income' : 'expense',
       description: description || 'Lançamento importado',
-      bankType: String(entry.type ?? '').trim().toUpperCase(),
+      bankType: String(entry.type ?? '')
+        .trim()
+        .toUpperCase(),
       problem,
     };
   });
 }
 
-const plainText = (text) => String(text ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').trim().toLowerCase();
+const plainText = (text) =>
+  String(text ?? '')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .trim()
+    .toLowerCase();
 
 /**
  * "balance" for a balance line ("SALDO ANTERIOR", "SALDO DO DIA", "SALDO FINAL", "S A L D O"),
@@ -106,7 +113,7 @@ function belongsToTarget(entry, target) {
 }
 
 // A card purchase is stored on its due date; a statement shows it on the day it was made.
-const statementDateOf = (entry, target) => (target.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
+const statementDateOf = (entry, target) => (target.kind === 'card' ? (entry.purchaseDate ?? entry.date) : entry.date);
 
 // What makes two bank entries the same: the bank's id with the type, the amount in cents and
 // the day the statement shows. Some banks give one id to several entries of a day.
@@ -122,7 +129,10 @@ export function buildTargetIndex(data, target) {
   const importedIds = new Set();
   const byAmount = new Map();
   forEachMonthRecord(data ?? {}, (monthRecord) => {
-    for (const [list, type] of [[monthRecord.income, 'income'], [monthRecord.expenses, 'expense']]) {
+    for (const [list, type] of [
+      [monthRecord.income, 'income'],
+      [monthRecord.expenses, 'expense'],
+    ]) {
       for (const entry of list ?? []) {
         if (!belongsToTarget(entry, target)) continue;
         const date = statementDateOf(entry, target);
@@ -150,7 +160,11 @@ export function storedSignature(entry, target) {
 
 // How alike two descriptions are: the share of their words in common (0 to 1).
 function words(text) {
-  return new Set(plainText(text).split(/[^a-z0-9]+/).filter((word) => word.length > 1));
+  return new Set(
+    plainText(text)
+      .split(/[^a-z0-9]+/)
+      .filter((word) => word.length > 1),
+  );
 }
 function similarity(a, b) {
   if (a.size === 0 || b.size === 0) return 0;
@@ -219,7 +233,10 @@ export function buildReviewRows(statementRows, data, target, suggest = () => nul
       return wordsOf.get(key);
     };
     for (const pair of pairs) {
-      pair.likeness = similarity(wordsFor(pair.row, pair.row.description), wordsFor(pair.candidate.entry, pair.candidate.entry.description));
+      pair.likeness = similarity(
+        wordsFor(pair.row, pair.row.description),
+        wordsFor(pair.candidate.entry, pair.candidate.entry.description),
+      );
     }
     pairs.sort((a, b) => a.distance - b.distance || b.likeness - a.likeness || a.row.index - b.row.index);
     const matched = new Set();
@@ -249,24 +266,26 @@ export const isImportable = (row) => row.status === 'new' || row.status === 'dup
  * `categoryFallback` gives the category of a row without one, by type.
  */
 export function buildImportedEntries(reviewRows, target, newId, categoryFallback) {
-  return reviewRows.filter((row) => row.checked && isImportable(row)).map((row) => {
-    const record = {
-      id: newId(),
-      type: row.type,
-      description: row.description,
-      amount: row.amount,
-      date: row.date,
-      category: row.category || categoryFallback(row.type),
-      accountId: target.id,
-      tags: ['importado'],
-      isFromInstallment: false,
-      isRecurring: false,
-    };
-    if (row.fitId) record.bankTransactionId = row.fitId;
-    if (row.type === 'income') record.status = 'Recebido';
-    else record.paymentStatus = 'Pago';
-    return record;
-  });
+  return reviewRows
+    .filter((row) => row.checked && isImportable(row))
+    .map((row) => {
+      const record = {
+        id: newId(),
+        type: row.type,
+        description: row.description,
+        amount: row.amount,
+        date: row.date,
+        category: row.category || categoryFallback(row.type),
+        accountId: target.id,
+        tags: ['importado'],
+        isFromInstallment: false,
+        isRecurring: false,
+      };
+      if (row.fitId) record.bankTransactionId = row.fitId;
+      if (row.type === 'income') record.status = 'Recebido';
+      else record.paymentStatus = 'Pago';
+      return record;
+    });
 }
 
 /**
@@ -388,7 +407,7 @@ export function linkedAccountId(settings, accountKey, kind = 'account') {
 /** The key the file's bank account is remembered by: bank, branch and account number. */
 export function statementAccountKey(statement) {
   const parts = [statement?.bankId, statement?.branchId, statement?.accountNumber].map((part) => String(part ?? '').trim());
-  return parts.some(Boolean) ? `ofx:${parts.join('/')}` : (statement?.accountKey ? `ofx:${statement.accountKey}` : null);
+  return parts.some(Boolean) ? `ofx:${parts.join('/')}` : statement?.accountKey ? `ofx:${statement.accountKey}` : null;
 }
 
 /**

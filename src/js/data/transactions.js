@@ -7,7 +7,6 @@
 // amortization reversal) are plain functions over appData, apart from the form code below them.
 
 import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { publish } from '../core/eventBus.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from './stateLayout.js';
 import { PENDING } from './ledger.js';
@@ -25,9 +24,7 @@ import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { openMonth } from '../ui/openMonth.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
-import {
-  showStatus, closeModal, openConfirmationModal, generateId, setHidden, setValue,
-} from '../ui/utils.js';
+import { showStatus, closeModal, openConfirmationModal, generateId, setHidden, setValue } from '../ui/utils.js';
 
 export const INCOME = 'income';
 const EXPENSE = 'expense';
@@ -102,7 +99,10 @@ export function monthOfDate(dateString) {
 
 /** Tags typed as "a, , b" -> ["a", "b"]: split at commas, trimmed, empty parts dropped. */
 export function splitTags(text) {
-  return String(text ?? '').split(',').map((tag) => tag.trim()).filter((tag) => tag !== '');
+  return String(text ?? '')
+    .split(',')
+    .map((tag) => tag.trim())
+    .filter((tag) => tag !== '');
 }
 
 /** Installments and recurring instances are generated: locked in the form, never copied or deleted alone. */
@@ -133,8 +133,11 @@ export function buildTransactionRecord(stored, form, newId) {
     if (!(stored && form.dateLocked)) record.date = form.date;
     // A recurring instance paid with a date in another month keeps its due date, so that its
     // own month still knows it has its instance.
-    if (stored?.recurringExpenseId !== undefined && !stored.recurringDueDate
-      && String(record.date).slice(0, 7) !== String(stored.date).slice(0, 7)) {
+    if (
+      stored?.recurringExpenseId !== undefined &&
+      !stored.recurringDueDate &&
+      String(record.date).slice(0, 7) !== String(stored.date).slice(0, 7)
+    ) {
       record.recurringDueDate = stored.date;
     }
     record.paymentStatus = form.paymentStatus;
@@ -176,8 +179,8 @@ export function placeTransaction(record, type, previousLocation = null) {
   const listKey = LIST_OF_TYPE[type];
   initializeYearAndMonthStructure(target.yearKey, target.monthName);
 
-  const movedAway = previousLocation
-    && (previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName);
+  const movedAway =
+    previousLocation && (previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName);
   if (movedAway) {
     const oldList = appData[previousLocation.yearKey]?.[previousLocation.monthName]?.[listKey];
     removeById(oldList, record.id);
@@ -200,9 +203,15 @@ function removeById(list, id) {
 
 // Direct changes, for callers that do not keep a change log.
 const DIRECT = {
-  set(target, key, value) { target[key] = value; },
-  remove(target, key) { delete target[key]; },
-  removeAt(list, index) { list.splice(index, 1); },
+  set(target, key, value) {
+    target[key] = value;
+  },
+  remove(target, key) {
+    delete target[key];
+  },
+  removeAt(list, index) {
+    list.splice(index, 1);
+  },
 };
 
 function expensesById() {
@@ -334,12 +343,14 @@ function lockEntryFields({ descriptionAndAmount, date, category }) {
 
 function fillChoice(select, options) {
   if (!select) return;
-  select.replaceChildren(...options.map(({ value, label }) => {
-    const option = document.createElement('option');
-    option.value = value;
-    option.textContent = label;
-    return option;
-  }));
+  select.replaceChildren(
+    ...options.map(({ value, label }) => {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = label;
+      return option;
+    }),
+  );
 }
 
 // Selects `value`; a value that is not offered (a category removed from the list, the
@@ -399,9 +410,15 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
 
   // 5. Choices
   const categories = settings.categories?.[type] ?? [];
-  fillChoice(ui.categorySelectEl, categories.map((name) => ({ value: name, label: name })));
+  fillChoice(
+    ui.categorySelectEl,
+    categories.map((name) => ({ value: name, label: name })),
+  );
   const accounts = settings.accounts ?? [];
-  fillChoice(ui.transactionAccount, accounts.map((account) => ({ value: account.id, label: accountChoiceLabel(account) })));
+  fillChoice(
+    ui.transactionAccount,
+    accounts.map((account) => ({ value: account.id, label: accountChoiceLabel(account) })),
+  );
   if (ui.transactionAccount && accounts.length > 0) ui.transactionAccount.selectedIndex = 0;
 
   // 6. Status controls
@@ -429,7 +446,7 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
   if (entry) {
     setValue(ui.descriptionInputEl, entry.description ?? '');
     setValue(ui.amountInputEl, formatFloatForMaskedInput(entry.amount));
-    setValue(ui.dateInputEl, isCopy || receiving ? getTodayLocalISOString() : entry.date ?? '');
+    setValue(ui.dateInputEl, isCopy || receiving ? getTodayLocalISOString() : (entry.date ?? ''));
     selectOrAdd(ui.categorySelectEl, entry.category);
     if (ui.transactionAccount && accounts.some((account) => account.id === entry.accountId)) {
       ui.transactionAccount.value = entry.accountId;
@@ -528,12 +545,15 @@ async function saveTransactionFromForm() {
   // screen: say where it went, with a way there. (An entry saved where it already lay was
   // opened from there and is not looked for.)
   const year = Number(target.yearKey);
-  const moved = !previousLocation || previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName;
+  const moved =
+    !previousLocation || previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName;
   const elsewhere = moved
     ? otherMonthNotice(form.type, { year, monthName: target.monthName }, { year: viewedYear(), monthName: viewedMonthName() })
     : null;
   if (elsewhere) {
-    showStatus(`${elsewhere}.`, 6000, false, { actions: [{ label: OPEN_MONTH_LABEL, run: () => openMonth(year, target.monthName) }] });
+    showStatus(`${elsewhere}.`, 6000, false, {
+      actions: [{ label: OPEN_MONTH_LABEL, run: () => openMonth(year, target.monthName) }],
+    });
     return;
   }
   showStatus(editing ? MESSAGES.updated : MESSAGES.added, 2000);
@@ -600,8 +620,10 @@ function deletionQuestion(entry, type) {
       'Tem certeza que deseja excluir esta antecipação?',
       document.createElement('br'),
       document.createElement('br'),
-      bold('Atenção:'), ` ${anticipated === 1 ? 'a parcela quitada' : `as ${anticipated} parcelas quitadas`} por ela `,
-      bold(anticipated === 1 ? 'voltará a ficar pendente' : 'voltarão a ficar pendentes'), '.',
+      bold('Atenção:'),
+      ` ${anticipated === 1 ? 'a parcela quitada' : `as ${anticipated} parcelas quitadas`} por ela `,
+      bold(anticipated === 1 ? 'voltará a ficar pendente' : 'voltarão a ficar pendentes'),
+      '.',
     );
     return message;
   }
@@ -613,7 +635,11 @@ function deletionQuestion(entry, type) {
     'Tem certeza que deseja excluir esta amortização?',
     document.createElement('br'),
     document.createElement('br'),
-    bold('Atenção:'), ' Isso irá ', bold('estornar'), ' o valor e ', bold('recalcular'),
+    bold('Atenção:'),
+    ' Isso irá ',
+    bold('estornar'),
+    ' o valor e ',
+    bold('recalcular'),
     ' as parcelas da dívida associada.',
   );
   return message;
@@ -659,7 +685,11 @@ async function deleteTransaction(type, id, naming) {
     // An amortization or an early payment changed its debt and its deletion changes the debt
     // back, so it is not kept to be restored; any other entry goes to the trash.
     if (reversal === 'none') moveEntryToTrash(appData, { ...location, list: LIST_OF_TYPE[type], id }, log);
-    else log.removeAt(list, list.findIndex((entry) => entry?.id === id));
+    else
+      log.removeAt(
+        list,
+        list.findIndex((entry) => entry?.id === id),
+      );
     return { transaction, reversal };
   }, naming);
   if (!outcome) return;
@@ -667,7 +697,6 @@ async function deleteTransaction(type, id, naming) {
     showStatus(outcome.refusal, 5000, true);
     return;
   }
-  publish('transaction:deleted', outcome.transaction);
   if (outcome.reversal === 'reversed') showStatus(MESSAGES.amortizationReversed, 3000);
   else if (outcome.reversal === 'anticipation') showStatus(MESSAGES.anticipationReversed, 3000);
   else showStatus(MESSAGES.deleted, 2000);

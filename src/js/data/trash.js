@@ -36,9 +36,12 @@ export const TRASH_MESSAGES = Object.freeze({
   debtExists: 'Já existe um parcelamento com o mesmo código: ele não foi restaurado.',
   installmentExists: 'Uma parcela deste parcelamento já está nas despesas: restaurar contaria o valor duas vezes.',
   cardExists: 'Já existe um cartão com o mesmo código: ele não foi restaurado.',
-  keptEntryInTrash: 'Uma parcela já paga deste parcelamento também está na lixeira: restaure-a primeiro, para que ela volte ao parcelamento.',
-  keptEntryChanged: 'Uma parcela já paga deste parcelamento teve o valor alterado depois da exclusão: restaurado, ele somaria outro valor. Volte a parcela ao valor que tinha para restaurá-lo.',
-  accountGone: 'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).',
+  keptEntryInTrash:
+    'Uma parcela já paga deste parcelamento também está na lixeira: restaure-a primeiro, para que ela volte ao parcelamento.',
+  keptEntryChanged:
+    'Uma parcela já paga deste parcelamento teve o valor alterado depois da exclusão: restaurado, ele somaria outro valor. Volte a parcela ao valor que tinha para restaurá-lo.',
+  accountGone:
+    'A conta usada por este item foi excluída: escolha na linha dele a conta em que ele volta (ou cadastre uma conta).',
   sameAccounts: 'A transferência ficaria com a mesma conta de origem e de destino: escolha outra conta.',
   beyondLimit: `Não pode ser restaurado: ${MONEY_LIMIT_MESSAGE}`,
 });
@@ -68,12 +71,23 @@ export function isReadableTrashItem(item) {
     case 'movement':
       return isLedgerPlace(item) && isLedgerItem(item.movement);
     case 'debt':
-      return isIndex(item.index) && isRecord(item.debt) && isText(item.debt.id)
-        && Array.isArray(item.removed) && item.removed.every((part) => isLedgerPlace(part) && isLedgerItem(part.entry))
-        && Array.isArray(item.detached) && item.detached.every((part) => isText(part?.id) && isRecord(part.fields));
+      return (
+        isIndex(item.index) &&
+        isRecord(item.debt) &&
+        isText(item.debt.id) &&
+        Array.isArray(item.removed) &&
+        item.removed.every((part) => isLedgerPlace(part) && isLedgerItem(part.entry)) &&
+        Array.isArray(item.detached) &&
+        item.detached.every((part) => isText(part?.id) && isRecord(part.fields))
+      );
     case 'card':
-      return isIndex(item.index) && isRecord(item.card) && isText(item.card.id)
-        && Array.isArray(item.debtIds) && item.debtIds.every(isText);
+      return (
+        isIndex(item.index) &&
+        isRecord(item.card) &&
+        isText(item.card.id) &&
+        Array.isArray(item.debtIds) &&
+        item.debtIds.every(isText)
+      );
     default:
       return false;
   }
@@ -93,9 +107,17 @@ export function describeTrashItem(item) {
     case 'movement':
       return { kind: TRASH_KIND_LABELS.movement, description: item.movement.description ?? '', amount: item.movement.amount };
     case 'debt':
-      return { kind: TRASH_KIND_LABELS.debt, description: item.debt.description ?? '', amount: isAmount(item.debt.totalAmount) ? item.debt.totalAmount : null };
+      return {
+        kind: TRASH_KIND_LABELS.debt,
+        description: item.debt.description ?? '',
+        amount: isAmount(item.debt.totalAmount) ? item.debt.totalAmount : null,
+      };
     default:
-      return { kind: TRASH_KIND_LABELS.card, description: item.card.name ?? '', amount: isAmount(item.card.limit) ? item.card.limit : null };
+      return {
+        kind: TRASH_KIND_LABELS.card,
+        description: item.card.name ?? '',
+        amount: isAmount(item.card.limit) ? item.card.limit : null,
+      };
   }
 }
 
@@ -144,7 +166,9 @@ export function debtTrashItem(data, debtId, now = new Date()) {
         removed.push({ yearKey, monthName, index: entryIndex, entry });
         return;
       }
-      const fields = Object.fromEntries(DEBT_LINK_FIELDS.filter((key) => Object.hasOwn(entry, key)).map((key) => [key, entry[key]]));
+      const fields = Object.fromEntries(
+        DEBT_LINK_FIELDS.filter((key) => Object.hasOwn(entry, key)).map((key) => [key, entry[key]]),
+      );
       detached.push({ yearKey, monthName, id: entry.id, fields, amount: entry.amount });
     });
   });
@@ -208,7 +232,8 @@ function ledgerHasId(data, listKey, id) {
 const accountExists = (data, accountId) => hasId(data.settings?.accounts, accountId);
 
 // Whether every account an item names (ids that are set) still exists.
-const accountsExist = (data, accountIds) => accountIds.every((id) => id === undefined || id === null || id === '' || accountExists(data, id));
+const accountsExist = (data, accountIds) =>
+  accountIds.every((id) => id === undefined || id === null || id === '' || accountExists(data, id));
 
 // The list of a month, creating the year, the month and its lists through `log` when missing.
 function monthListOf(data, yearKey, monthName, listKey, log) {
@@ -250,18 +275,25 @@ function refuseDebt(data, item) {
   const outside = item.removed.find((part) => !isStorableYear(part.yearKey));
   if (outside) return TRASH_MESSAGES.yearOutside(outside.yearKey);
   if (item.removed.some((part) => ledgerHasId(data, 'expenses', part.entry.id))) return TRASH_MESSAGES.installmentExists;
-  if (!accountsExist(data, [item.debt.accountId, ...item.removed.map((part) => part.entry.accountId)])) return TRASH_MESSAGES.accountGone;
+  if (!accountsExist(data, [item.debt.accountId, ...item.removed.map((part) => part.entry.accountId)]))
+    return TRASH_MESSAGES.accountGone;
   // The paid entries the deletion left behind, as they are now.
   const kept = item.detached.map((part) => ({ part, entry: findKeptEntry(data, part) }));
   // One whose amount was changed since: tied to the debt again, it would make the debt's
   // installments add up to another total. (Items from before the amount was kept are not checked.)
-  const changed = kept.some(({ part, entry }) => entry && part.amount !== undefined && entry.debtId === undefined
-    && toCents(Number(entry.amount)) !== toCents(Number(part.amount)));
+  const changed = kept.some(
+    ({ part, entry }) =>
+      entry &&
+      part.amount !== undefined &&
+      entry.debtId === undefined &&
+      toCents(Number(entry.amount)) !== toCents(Number(part.amount)),
+  );
   if (changed) return TRASH_MESSAGES.keptEntryChanged;
   // One deleted since and still in the trash: it comes back first, so that the debt finds it
   // and ties it again.
-  const inTrash = kept.some(({ part, entry }) => !entry
-    && (data.trash ?? []).some((other) => other?.kind === 'entry' && other.entry?.id === part.id));
+  const inTrash = kept.some(
+    ({ part, entry }) => !entry && (data.trash ?? []).some((other) => other?.kind === 'entry' && other.entry?.id === part.id),
+  );
   if (inTrash) return TRASH_MESSAGES.keptEntryInTrash;
   return null;
 }
@@ -357,9 +389,15 @@ function accountPlaces(item) {
     case 'entry':
       return [{ holder: 'entry', key: 'accountId' }];
     case 'movement':
-      return [{ holder: 'movement', key: 'sourceAccountId' }, { holder: 'movement', key: 'destinationAccountId' }];
+      return [
+        { holder: 'movement', key: 'sourceAccountId' },
+        { holder: 'movement', key: 'destinationAccountId' },
+      ];
     case 'debt':
-      return [{ holder: 'debt', key: 'accountId' }, ...item.removed.map((part, index) => ({ holder: 'removed', index, key: 'accountId' }))];
+      return [
+        { holder: 'debt', key: 'accountId' },
+        ...item.removed.map((part, index) => ({ holder: 'removed', index, key: 'accountId' })),
+      ];
     default:
       return [];
   }
@@ -413,7 +451,11 @@ export function restoreFromTrash(data, trashId, log, replacements = {}) {
   const item = withAccountsReplaced(data, trash[position], replacements);
   const refusal = restoreRefusal(data, item);
   if (refusal) return { refusal };
-  if (item !== trash[position] && item.kind === 'movement' && item.movement.sourceAccountId === item.movement.destinationAccountId) {
+  if (
+    item !== trash[position] &&
+    item.kind === 'movement' &&
+    item.movement.sourceAccountId === item.movement.destinationAccountId
+  ) {
     return { refusal: TRASH_MESSAGES.sameAccounts };
   }
   PUT_BACK[item.kind](data, item, log);

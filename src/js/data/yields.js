@@ -9,9 +9,7 @@ import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
-import {
-  closeModal, generateId, showStatus,
-} from '../ui/utils.js';
+import { closeModal, generateId, showStatus } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 
 const YIELD_CATEGORY = 'Rendimentos';
@@ -55,9 +53,11 @@ export function openYieldsModal() {
   ui.yieldsForm?.reset();
   const accounts = yieldAccountsOf(appData.settings?.accounts);
   if (ui.yieldAccount) {
-    ui.yieldAccount.replaceChildren(...(accounts.length > 0
-      ? accounts.map((account) => h('option', { value: String(account.id), text: account.name ?? '' }))
-      : [h('option', { value: '', disabled: true, selected: true, text: YIELD_MESSAGES.noAccounts })]));
+    ui.yieldAccount.replaceChildren(
+      ...(accounts.length > 0
+        ? accounts.map((account) => h('option', { value: String(account.id), text: account.name ?? '' }))
+        : [h('option', { value: '', disabled: true, selected: true, text: YIELD_MESSAGES.noAccounts })]),
+    );
   }
   if (ui.saveYieldButton) ui.saveYieldButton.disabled = accounts.length === 0;
   if (ui.yieldDate) ui.yieldDate.value = getTodayLocalISOString();

@@ -20,10 +20,16 @@ const ALERT_WINDOW_DAYS = 7;
 /** Message, icon and colour (light and dark theme) of an alert by its days left. */
 export function alertLook(days) {
   if (days < 0) {
-    return { message: `Atrasado há ${-days} dia(s). Hora de cobrar!`, icon: 'fa-calendar-times', color: 'text-red-500 dark:text-red-400' };
+    return {
+      message: `Atrasado há ${-days} dia(s). Hora de cobrar!`,
+      icon: 'fa-calendar-times',
+      color: 'text-red-500 dark:text-red-400',
+    };
   }
-  if (days === 0) return { message: 'Vence HOJE. Não se esqueça de cobrar!', icon: 'fa-bell', color: 'text-amber-500 dark:text-amber-400' };
-  if (days === 1) return { message: 'Vence AMANHÃ. Prepare a cobrança.', icon: 'fa-hourglass-half', color: 'text-sky-500 dark:text-sky-400' };
+  if (days === 0)
+    return { message: 'Vence HOJE. Não se esqueça de cobrar!', icon: 'fa-bell', color: 'text-amber-500 dark:text-amber-400' };
+  if (days === 1)
+    return { message: 'Vence AMANHÃ. Prepare a cobrança.', icon: 'fa-hourglass-half', color: 'text-sky-500 dark:text-sky-400' };
   return { message: `Vence em ${days} dias.`, icon: 'fa-clock', color: 'text-gray-500 dark:text-gray-400' };
 }
 
@@ -63,11 +69,17 @@ export function updateIntelligentAlerts(data = appData) {
 function alertItem({ entry, days }) {
   const look = alertLook(days);
   const description = String(entry.description ?? '');
-  return h('div', { className: 'reminder-item', dataset: { id: String(entry.id) } },
+  return h(
+    'div',
+    { className: 'reminder-item', dataset: { id: String(entry.id) } },
     // Icons differ in width; a fixed box keeps the texts of all alerts in line.
     h('span', { className: 'flex w-5 shrink-0 justify-center' }, icon(`fas ${look.icon} ${look.color}`)),
-    h('div', { className: 'reminder-details' },
+    h(
+      'div',
+      { className: 'reminder-details' },
       h('p', { className: 'truncate font-medium', title: description, text: description }),
-      h('p', { className: `text-sm font-semibold ${look.color}`, text: look.message })),
-    h('span', { className: 'reminder-amount', text: formatCurrency(entry.amount) }));
+      h('p', { className: `text-sm font-semibold ${look.color}`, text: look.message }),
+    ),
+    h('span', { className: 'reminder-amount', text: formatCurrency(entry.amount) }),
+  );
 }

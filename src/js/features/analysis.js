@@ -11,7 +11,12 @@ import { h } from '../ui/dom.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay } from '../core/dates.js';
 import {
-  analysisFigures, categoryItems, collectMatchingEntries, monthlyColumns, periodYears, tagItems,
+  analysisFigures,
+  categoryItems,
+  collectMatchingEntries,
+  monthlyColumns,
+  periodYears,
+  tagItems,
 } from './analysisFigures.js';
 
 // A long result lists its first rows at once and the rest on request, so that an analysis of
@@ -75,7 +80,8 @@ function fillPeriods() {
   if (!el.period) return;
   el.period.replaceChildren(
     option('all', 'Todo o Período'),
-    ...periodYears(appData).map((year) => option(String(year), `Ano de ${year}`)));
+    ...periodYears(appData).map((year) => option(String(year), `Ano de ${year}`)),
+  );
 }
 
 function fillItems() {
@@ -122,18 +128,30 @@ function runAnalysis() {
 function entryRow(entry) {
   const amount = h('td', { className: 'text-right whitespace-nowrap', text: formatCurrency(entry.amount) });
   colourBySign(amount, typeof entry.amount === 'number' ? entry.amount : 0);
-  return h('tr', {},
+  return h(
+    'tr',
+    {},
     h('td', { className: 'whitespace-nowrap', text: formatDateForDisplay(entry.date) }),
     h('td', { className: 'analysis-description', text: entry.description ?? '' }),
-    amount);
+    amount,
+  );
 }
 
 function renderEntries(entries) {
   const body = el.tableBody;
   if (!body) return;
   if (entries.length === 0) {
-    body.replaceChildren(h('tr', {},
-      h('td', { colspan: 3, className: 'no-entries-message', text: 'Nenhum lançamento encontrado para os filtros selecionados.' })));
+    body.replaceChildren(
+      h(
+        'tr',
+        {},
+        h('td', {
+          colspan: 3,
+          className: 'no-entries-message',
+          text: 'Nenhum lançamento encontrado para os filtros selecionados.',
+        }),
+      ),
+    );
     return;
   }
   body.replaceChildren();
@@ -147,16 +165,24 @@ function appendRows(body, entries, from) {
   body.append(rows);
   const remaining = entries.length - to;
   if (remaining === 0) return;
-  const moreRow = h('tr', { className: 'analysis-more-row' },
-    h('td', { colspan: 3, className: 'text-center' },
+  const moreRow = h(
+    'tr',
+    { className: 'analysis-more-row' },
+    h(
+      'td',
+      { colspan: 3, className: 'text-center' },
       h('button', {
-        type: 'button', className: 'btn btn-outline btn-sm', id: 'analysisShowMoreButton',
+        type: 'button',
+        className: 'btn btn-outline btn-sm',
+        id: 'analysisShowMoreButton',
         text: `Mostrar mais ${Math.min(remaining, ANALYSIS_ROWS_PER_STEP)} (${remaining} restantes)`,
         onClick: () => {
           moreRow.remove();
           appendRows(body, entries, to);
         },
-      })));
+      }),
+    ),
+  );
   body.append(moreRow);
 }
 
@@ -185,7 +211,10 @@ function monthlyColumn(column) {
     bar.style.height = `${column.heightPercent}%`;
     box.append(bar);
   }
-  return h('div', { className: 'analysis-column', dataset: { month: column.key } },
+  return h(
+    'div',
+    { className: 'analysis-column', dataset: { month: column.key } },
     box,
-    h('span', { className: 'analysis-column-label', text: column.label }));
+    h('span', { className: 'analysis-column-label', text: column.label }),
+  );
 }

@@ -35,7 +35,9 @@ export function tagItems(data) {
 
 /** The stored years, newest first, as numbers. */
 export function periodYears(data) {
-  return yearBucketKeys(data).map(Number).sort((a, b) => b - a);
+  return yearBucketKeys(data)
+    .map(Number)
+    .sort((a, b) => b - a);
 }
 
 // Every entry of the given year buckets: month by month, its income then its expenses.
@@ -126,9 +128,7 @@ export function analysisFigures(entries, period) {
  */
 export function monthlyColumns(monthlySums, period) {
   if (monthlySums.size === 0) return [];
-  const keys = period === 'all'
-    ? [...monthlySums.keys()]
-    : months.map((_, i) => `${period}-${pad2(i + 1)}`);
+  const keys = period === 'all' ? [...monthlySums.keys()] : months.map((_, i) => `${period}-${pad2(i + 1)}`);
   let scale = 1;
   for (const sum of monthlySums.values()) scale = Math.max(scale, Math.abs(sum));
   return keys.map((key) => {

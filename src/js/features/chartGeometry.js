@@ -53,8 +53,10 @@ export function pieSlicePath(cx, cy, r, start, end) {
   if (isFullCircle(start, end)) return circlePath(cx, cy, r, true);
   const from = polarPoint(cx, cy, r, start);
   const to = polarPoint(cx, cy, r, end);
-  return `M ${coordinate(cx)} ${coordinate(cy)} L ${coordinate(from.x)} ${coordinate(from.y)} `
-    + `A ${r} ${r} 0 ${largeArcFlag(start, end)} 1 ${coordinate(to.x)} ${coordinate(to.y)} Z`;
+  return (
+    `M ${coordinate(cx)} ${coordinate(cy)} L ${coordinate(from.x)} ${coordinate(from.y)} ` +
+    `A ${r} ${r} 0 ${largeArcFlag(start, end)} 1 ${coordinate(to.x)} ${coordinate(to.y)} Z`
+  );
 }
 
 /**
@@ -69,10 +71,12 @@ export function donutSlicePath(cx, cy, outer, inner, start, end) {
   const outerTo = polarPoint(cx, cy, outer, end);
   const innerTo = polarPoint(cx, cy, inner, end);
   const innerFrom = polarPoint(cx, cy, inner, start);
-  return `M ${coordinate(outerFrom.x)} ${coordinate(outerFrom.y)} `
-    + `A ${outer} ${outer} 0 ${flag} 1 ${coordinate(outerTo.x)} ${coordinate(outerTo.y)} `
-    + `L ${coordinate(innerTo.x)} ${coordinate(innerTo.y)} `
-    + `A ${inner} ${inner} 0 ${flag} 0 ${coordinate(innerFrom.x)} ${coordinate(innerFrom.y)} Z`;
+  return (
+    `M ${coordinate(outerFrom.x)} ${coordinate(outerFrom.y)} ` +
+    `A ${outer} ${outer} 0 ${flag} 1 ${coordinate(outerTo.x)} ${coordinate(outerTo.y)} ` +
+    `L ${coordinate(innerTo.x)} ${coordinate(innerTo.y)} ` +
+    `A ${inner} ${inner} 0 ${flag} 0 ${coordinate(innerFrom.x)} ${coordinate(innerFrom.y)} Z`
+  );
 }
 
 /** A share as a Brazilian percentage with one decimal: 0.455 -> "45,5%". */

@@ -50,7 +50,8 @@ export function fixedVariableTotals(expenses, categoryTypes = {}) {
 }
 
 function isFixedExpense(expense, categoryTypes) {
-  if (expense?.isRecurring === true || (expense?.recurringExpenseId !== undefined && expense?.recurringExpenseId !== null)) return true;
+  if (expense?.isRecurring === true || (expense?.recurringExpenseId !== undefined && expense?.recurringExpenseId !== null))
+    return true;
   const category = expense?.category;
   return typeof category === 'string' && Object.hasOwn(categoryTypes ?? {}, category) && categoryTypes[category] === 'fixed';
 }

@@ -17,7 +17,17 @@ import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { s, svgChart } from '../ui/svg.js';
 import { formatCurrency, formatCurrencyCompact } from '../core/money.js';
 import {
-  barScale, distinctAxisLabels, donutSlicePath, fittingFontSize, formatShare, lineGridValues, linePoint, lineScale, pieSliceColors, pieSlicePath, sliceAngles,
+  barScale,
+  distinctAxisLabels,
+  donutSlicePath,
+  fittingFontSize,
+  formatShare,
+  lineGridValues,
+  linePoint,
+  lineScale,
+  pieSliceColors,
+  pieSlicePath,
+  sliceAngles,
 } from './chartGeometry.js';
 import { expensesByCategory, fixedVariableTotals } from './chartSeries.js';
 import { monthStatusTotals } from '../data/monthStatusTotals.js';
@@ -50,8 +60,13 @@ const noData = (text) => h('p', { className: 'chart-no-data', text });
 function legendItem(color, name, share) {
   const box = h('span', { className: 'legend-color-box' });
   box.style.backgroundColor = color;
-  return h('div', { className: 'legend-item', title: `${name} (${share})` },
-    box, h('span', { className: 'legend-text', text: name }), h('span', { className: 'legend-share', text: ` (${share})` }));
+  return h(
+    'div',
+    { className: 'legend-item', title: `${name} (${share})` },
+    box,
+    h('span', { className: 'legend-text', text: name }),
+    h('span', { className: 'legend-share', text: ` (${share})` }),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,12 +134,20 @@ function renderExpensePieChart(expenses) {
   }
   const { size, viewBox, cx, cy, radius } = ROUND_CHART;
   const chart = svgChart(size, size, viewBox);
-  const angles = sliceAngles(slices.map((entry) => entry.total), total);
+  const angles = sliceAngles(
+    slices.map((entry) => entry.total),
+    total,
+  );
   const colors = pieSliceColors(slices.length, [...PIE_CHART_COLORS, ...PIE_CHART_EXTRA_COLORS]);
   slices.forEach((entry, i) => {
     const color = colors[i];
-    chart.append(slice(pieSlicePath(cx, cy, radius, angles[i].start, angles[i].end), color,
-      `${entry.category}: ${formatCurrency(entry.total)}`));
+    chart.append(
+      slice(
+        pieSlicePath(cx, cy, radius, angles[i].start, angles[i].end),
+        color,
+        `${entry.category}: ${formatCurrency(entry.total)}`,
+      ),
+    );
     legend?.append(legendItem(color, entry.category, formatShare(entry.total, total)));
   });
   container.append(chart);
@@ -170,8 +193,24 @@ function renderIncomeExpenseBarChart(monthRecord) {
   });
 
   const bars = [
-    { x: 95, done: totals.received, pending: totals.toReceive, color: COLOR.green, name: 'Receitas', doneWord: 'recebido', pendingWord: 'a receber' },
-    { x: 170, done: totals.paid, pending: totals.toPay, color: COLOR.red, name: 'Despesas', doneWord: 'pago', pendingWord: 'a pagar' },
+    {
+      x: 95,
+      done: totals.received,
+      pending: totals.toReceive,
+      color: COLOR.green,
+      name: 'Receitas',
+      doneWord: 'recebido',
+      pendingWord: 'a receber',
+    },
+    {
+      x: 170,
+      done: totals.paid,
+      pending: totals.toPay,
+      color: COLOR.red,
+      name: 'Despesas',
+      doneWord: 'pago',
+      pendingWord: 'a pagar',
+    },
   ];
   const heightOf = (amount) => (amount / scale.top) * plotHeight;
   for (const bar of bars) {
@@ -179,32 +218,55 @@ function renderIncomeExpenseBarChart(monthRecord) {
     const doneHeight = bar.done > 0 ? heightOf(bar.done) : 0;
     const doneTop = baseline - doneHeight;
     if (bar.done > 0) {
-      chart.append(s('rect', {
-        x: bar.x, y: doneTop, width: barWidth, height: doneHeight, fill: bar.color, className: 'animated-bar realised-bar',
-        title: `${bar.name} (${bar.doneWord}): ${formatCurrency(bar.done)}`,
-      }));
+      chart.append(
+        s('rect', {
+          x: bar.x,
+          y: doneTop,
+          width: barWidth,
+          height: doneHeight,
+          fill: bar.color,
+          className: 'animated-bar realised-bar',
+          title: `${bar.name} (${bar.doneWord}): ${formatCurrency(bar.done)}`,
+        }),
+      );
     }
     if (bar.pending > 0) {
       const pendingHeight = heightOf(bar.pending);
-      chart.append(s('rect', {
-        x: bar.x, y: doneTop - pendingHeight, width: barWidth, height: pendingHeight, fill: bar.color, 'fill-opacity': PENDING_OPACITY,
-        stroke: bar.color, 'stroke-width': 1, 'stroke-dasharray': '3 2', className: 'animated-bar pending-bar',
-        title: `${bar.name} (${bar.pendingWord}): ${formatCurrency(bar.pending)}`,
-      }));
+      chart.append(
+        s('rect', {
+          x: bar.x,
+          y: doneTop - pendingHeight,
+          width: barWidth,
+          height: pendingHeight,
+          fill: bar.color,
+          'fill-opacity': PENDING_OPACITY,
+          stroke: bar.color,
+          'stroke-width': 1,
+          'stroke-dasharray': '3 2',
+          className: 'animated-bar pending-bar',
+          title: `${bar.name} (${bar.pendingWord}): ${formatCurrency(bar.pending)}`,
+        }),
+      );
     }
     if (bar.done > 0) {
       const inside = doneHeight >= BAR_LABEL_INSIDE_MIN_HEIGHT;
       const text = formatCurrencyCompact(bar.done);
       const aboveStack = doneTop - (bar.pending > 0 ? heightOf(bar.pending) : 0);
-      chart.append(label(centre, inside ? doneTop + 15 : aboveStack - 5, text,
-        { size: fittingFontSize(text, barWidth - 4, 11, 8) ?? 8, weight: 'bold', fill: inside ? '#ffffff' : COLOR.muted }));
+      chart.append(
+        label(centre, inside ? doneTop + 15 : aboveStack - 5, text, {
+          size: fittingFontSize(text, barWidth - 4, 11, 8) ?? 8,
+          weight: 'bold',
+          fill: inside ? '#ffffff' : COLOR.muted,
+        }),
+      );
     }
     chart.append(label(centre, 190, bar.name));
   }
 
   const balance = totals.balance;
-  chart.append(label(width / 2, 10, `Saldo: ${formatCurrency(balance)}`,
-    { weight: 'bold', fill: balance >= 0 ? COLOR.green : COLOR.red }));
+  chart.append(
+    label(width / 2, 10, `Saldo: ${formatCurrency(balance)}`, { weight: 'bold', fill: balance >= 0 ? COLOR.green : COLOR.red }),
+  );
   container.append(chart);
   legend?.append(...barChartLegend(totals));
 }
@@ -212,12 +274,16 @@ function renderIncomeExpenseBarChart(monthRecord) {
 // Under the bars: what the pale part is, and the balance once it is settled.
 function barChartLegend(totals) {
   const swatch = (className) => h('span', { className: `legend-color-box ${className}` });
-  const item = (className, text) => h('div', { className: 'legend-item', title: text }, swatch(className), h('span', { className: 'legend-text', text }));
+  const item = (className, text) =>
+    h('div', { className: 'legend-item', title: text }, swatch(className), h('span', { className: 'legend-text', text }));
   return [
     item('legend-realised', 'Recebido / pago'),
     item('legend-pending', `A receber: ${formatCurrency(totals.toReceive)}`),
     item('legend-pending', `A pagar: ${formatCurrency(totals.toPay)}`),
-    h('p', { className: 'bar-chart-projected', text: `Saldo previsto, com os pendentes: ${formatCurrency(totals.projectedBalance)}` }),
+    h('p', {
+      className: 'bar-chart-projected',
+      text: `Saldo previsto, com os pendentes: ${formatCurrency(totals.projectedBalance)}`,
+    }),
   ];
 }
 
@@ -257,18 +323,35 @@ function renderFixedVariableDonutChart(expenses) {
     { name: 'Fixas', value: fixed, color: COLOR.blue },
     { name: 'Variáveis', value: variable, color: COLOR.amber },
   ];
-  const angles = sliceAngles(sides.map((side) => side.value), total);
+  const angles = sliceAngles(
+    sides.map((side) => side.value),
+    total,
+  );
   sides.forEach((side, i) => {
     if (!(side.value > 0)) return;
-    chart.append(slice(donutSlicePath(cx, cy, radius, hole, angles[i].start, angles[i].end), side.color,
-      `${side.name}: ${formatCurrency(side.value)}`));
+    chart.append(
+      slice(
+        donutSlicePath(cx, cy, radius, hole, angles[i].start, angles[i].end),
+        side.color,
+        `${side.name}: ${formatCurrency(side.value)}`,
+      ),
+    );
     legend?.append(legendItem(side.color, side.name, formatShare(side.value, total)));
   });
   const centre = holeTotalText(total);
   chart.append(
     label(cx, 92, 'Total', { fill: COLOR.muted }),
-    s('text', { x: cx, y: 112, 'text-anchor': 'middle', 'font-size': centre.size, 'font-weight': 'bold', fill: COLOR.text,
-      text: centre.text, title: formatCurrency(total) }));
+    s('text', {
+      x: cx,
+      y: 112,
+      'text-anchor': 'middle',
+      'font-size': centre.size,
+      'font-weight': 'bold',
+      fill: COLOR.text,
+      text: centre.text,
+      title: formatCurrency(total),
+    }),
+  );
   container.append(chart);
 }
 
@@ -289,18 +372,34 @@ function netWorthLine(values, scale) {
     const size = fittingFontSize(gridLabels[i], area.left - 8, 10, 7, { bold: false }) ?? 7;
     chart.append(
       line(area.left, y, right, y, COLOR.grid),
-      label(area.left - 8, y + 3, gridLabels[i], { size, fill: COLOR.muted, anchor: 'end' }));
+      label(area.left - 8, y + 3, gridLabels[i], { size, fill: COLOR.muted, anchor: 'end' }),
+    );
   });
 
-  const points = values.map((value, i) => (Number.isFinite(value) ? { ...linePoint(area, scale, i, 12, value), value, i } : null));
+  const points = values.map((value, i) =>
+    Number.isFinite(value) ? { ...linePoint(area, scale, i, 12, value), value, i } : null,
+  );
   const drawn = points.filter(Boolean);
-  chart.append(s('polyline', {
-    points: drawn.map(({ x, y }) => `${round(x)},${round(y)}`).join(' '),
-    fill: 'none', stroke: COLOR.blue, 'stroke-width': 2.5, 'stroke-linejoin': 'round', 'stroke-linecap': 'round',
-  }));
+  chart.append(
+    s('polyline', {
+      points: drawn.map(({ x, y }) => `${round(x)},${round(y)}`).join(' '),
+      fill: 'none',
+      stroke: COLOR.blue,
+      'stroke-width': 2.5,
+      'stroke-linejoin': 'round',
+      'stroke-linecap': 'round',
+    }),
+  );
   for (const point of drawn) {
-    chart.append(s('circle', { cx: round(point.x), cy: round(point.y), r: 4, fill: COLOR.blue,
-      title: `${months[point.i]}: ${formatCurrency(point.value)}` }));
+    chart.append(
+      s('circle', {
+        cx: round(point.x),
+        cy: round(point.y),
+        r: 4,
+        fill: COLOR.blue,
+        title: `${months[point.i]}: ${formatCurrency(point.value)}`,
+      }),
+    );
   }
   months.forEach((name, i) => {
     const { x } = linePoint(area, scale, i, 12, scale.min);

@@ -37,7 +37,8 @@ const byId = (id) => document.getElementById(id);
 function showLink(id, address) {
   const link = byId(id);
   if (!link) return;
-  if (address) link.setAttribute('href', address); else link.removeAttribute('href');
+  if (address) link.setAttribute('href', address);
+  else link.removeAttribute('href');
   link.classList.toggle('hidden', !address);
 }
 

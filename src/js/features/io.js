@@ -12,7 +12,13 @@ import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } f
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import { monthStatusTotals } from '../data/monthStatusTotals.js';
 import {
-  fillMissingSettings, findUnreadablePart, isRecord, MONTH_LISTS, nestsDeeperThan, storedYear, yearBucketKeys,
+  fillMissingSettings,
+  findUnreadablePart,
+  isRecord,
+  MONTH_LISTS,
+  nestsDeeperThan,
+  storedYear,
+  yearBucketKeys,
 } from '../data/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
 import { inChangeTurn, recordChange } from '../data/savedChange.js';
@@ -20,16 +26,15 @@ import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
 import { formatCurrency, isWithinMoneyLimit, MAX_MONEY_AMOUNT } from '../core/money.js';
 import { formatDateForDisplay, pad2 } from '../core/dates.js';
-import {
-  showStatus, openConfirmationModal,
-} from '../ui/utils.js';
+import { showStatus, openConfirmationModal } from '../ui/utils.js';
 
 const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
 const IMPORT_FAILED_STATUS = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
 const RESTORE_SAVE_FAILED_STATUS = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
 const RESTORE_DRAW_FAILED_STATUS = 'Dados importados, mas a página não pôde ser redesenhada. Feche e abra o aplicativo.';
 const TOO_DEEP_BACKUP_STATUS = 'O arquivo tem dados aninhados em níveis demais para serem guardados. Nada foi alterado.';
-export const BACKUP_LIMIT_STATUS = 'Backup recusado: ele tem um valor acima do limite permitido (R$ 999.999.999.999,99). Nada foi alterado.';
+export const BACKUP_LIMIT_STATUS =
+  'Backup recusado: ele tem um valor acima do limite permitido (R$ 999.999.999.999,99). Nada foi alterado.';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 
@@ -72,7 +77,9 @@ const LIMIT_TEXT = `acima do limite de ${formatCurrency(MAX_MONEY_AMOUNT)}`;
 function findAmountBeyondLimit(data) {
   for (const key of SETTINGS_RECORD_LISTS) {
     const list = data.settings[key];
-    const index = Array.isArray(list) ? list.findIndex((item) => SETTINGS_MONEY_FIELDS.some((name) => beyondLimit(item[name]))) : -1;
+    const index = Array.isArray(list)
+      ? list.findIndex((item) => SETTINGS_MONEY_FIELDS.some((name) => beyondLimit(item[name])))
+      : -1;
     if (index !== -1) return `o item ${index + 1} de "settings.${key}" tem um valor ${LIMIT_TEXT}`;
   }
   for (const yearKey of yearBucketKeys(data)) {
@@ -186,8 +193,7 @@ export function buildMonthCsv(monthRecord, accounts = []) {
   const totals = monthStatusTotals(monthRecord);
   const accountsById = new Map();
   for (const account of accounts ?? []) if (account && !accountsById.has(account.id)) accountsById.set(account.id, account);
-  const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category]
-    .map(neutralizeFormula);
+  const entryFields = (entry) => [formatDateForDisplay(entry?.date), entry?.description, entry?.category].map(neutralizeFormula);
   const trailingFields = (entry, status) => [status, accountCell(entry, accountsById)].map(neutralizeFormula);
 
   const rows = [
@@ -243,7 +249,11 @@ export async function exportMonthToCSV() {
       return;
     }
     const saved = await saveFileWithDialog(
-      monthReportFileName(monthName, year), buildMonthCsv(monthRecord, appData.settings?.accounts), 'Arquivo CSV', ['csv']);
+      monthReportFileName(monthName, year),
+      buildMonthCsv(monthRecord, appData.settings?.accounts),
+      'Arquivo CSV',
+      ['csv'],
+    );
     if (saved === true) showStatus('Relatório do mês exportado para .csv!', 4000);
   } catch (error) {
     console.error('Erro ao exportar CSV:', error);
@@ -304,7 +314,9 @@ function replacementWarning(fileName) {
   name.textContent = fileName;
   const message = document.createElement('span');
   message.append(
-    'Todos os dados atuais serão substituídos pelos dados do arquivo ', name, '. ',
+    'Todos os dados atuais serão substituídos pelos dados do arquivo ',
+    name,
+    '. ',
     'Se quiser guardar os dados atuais, cancele e use "Exportar Backup" antes.',
   );
   return message;

@@ -94,25 +94,49 @@ function drawCards(interactive) {
   if (!container) return;
   const cards = [];
   if (lateReceivables.length > 0) {
-    cards.push(card('overdue', 'fas fa-exclamation-triangle text-red-500 dark:text-red-400', 'Vencido', receivablesTotal(lateReceivables), interactive));
+    cards.push(
+      card(
+        'overdue',
+        'fas fa-exclamation-triangle text-red-500 dark:text-red-400',
+        'Vencido',
+        receivablesTotal(lateReceivables),
+        interactive,
+      ),
+    );
   }
   if (futureReceivables.length > 0) {
-    cards.push(card('future', 'fas fa-hand-holding-usd text-sky-500 dark:text-sky-400', 'A Receber (Futuro)', receivablesTotal(futureReceivables), interactive));
+    cards.push(
+      card(
+        'future',
+        'fas fa-hand-holding-usd text-sky-500 dark:text-sky-400',
+        'A Receber (Futuro)',
+        receivablesTotal(futureReceivables),
+        interactive,
+      ),
+    );
   }
   container.replaceChildren(...cards);
 }
 
 function card(kind, iconClasses, title, { total, count }, interactive) {
-  return h('button', {
-    type: 'button', className: `receivables-card-item ${kind} w-full text-left`, onClick: interactive ? openManager : null,
-    'aria-label': `${title}: abrir as contas a receber`,
-  },
-  icon(`${iconClasses} text-2xl`),
-  h('div', { className: 'receivables-dashboard-summary' },
-    h('p', { className: 'receivables-dashboard-header', text: title }),
-    h('p', { className: 'summary-value break-words', text: formatCurrency(total) }),
-    h('p', { className: 'summary-label', text: `em ${count} item(s)` })),
-  icon('fas fa-chevron-right text-gray-400'));
+  return h(
+    'button',
+    {
+      type: 'button',
+      className: `receivables-card-item ${kind} w-full text-left`,
+      onClick: interactive ? openManager : null,
+      'aria-label': `${title}: abrir as contas a receber`,
+    },
+    icon(`${iconClasses} text-2xl`),
+    h(
+      'div',
+      { className: 'receivables-dashboard-summary' },
+      h('p', { className: 'receivables-dashboard-header', text: title }),
+      h('p', { className: 'summary-value break-words', text: formatCurrency(total) }),
+      h('p', { className: 'summary-label', text: `em ${count} item(s)` }),
+    ),
+    icon('fas fa-chevron-right text-gray-400'),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,15 +155,31 @@ export function openManager() {
 function managerRow({ entry, late }) {
   const description = String(entry.description ?? '');
   const id = entry.id;
-  return h('div', { className: late ? 'receivable-item overdue-item' : 'receivable-item', dataset: { id: String(id) } },
-    h('div', { className: 'description-wrapper' },
+  return h(
+    'div',
+    { className: late ? 'receivable-item overdue-item' : 'receivable-item', dataset: { id: String(id) } },
+    h(
+      'div',
+      { className: 'description-wrapper' },
       h('p', { className: 'description', title: description, text: description }),
-      h('p', { className: 'date', text: `${late ? 'Venceu em:' : 'Vencimento:'} ${formatDateForDisplay(entry.date)}` })),
-    h('div', { className: 'amount-wrapper' },
+      h('p', { className: 'date', text: `${late ? 'Venceu em:' : 'Vencimento:'} ${formatDateForDisplay(entry.date)}` }),
+    ),
+    h(
+      'div',
+      { className: 'amount-wrapper' },
       h('span', { className: 'amount', text: formatCurrency(entry.amount) }),
-      h('button', {
-        type: 'button', className: 'btn btn-success btn-xs', onClick: () => callPageHandler('markAsReceivedHandler', id),
-      }, icon('fas fa-check-circle'), 'Receber')));
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'btn btn-success btn-xs',
+          onClick: () => callPageHandler('markAsReceivedHandler', id),
+        },
+        icon('fas fa-check-circle'),
+        'Receber',
+      ),
+    ),
+  );
 }
 
 // The cards and other page code reach the window through this page-global record.

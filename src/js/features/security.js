@@ -48,7 +48,9 @@ export function generateRecoveryKey(fillRandom = (array) => globalThis.crypto.ge
 
 /** The recovery key as the user typed it back: surrounding white space removed, upper case. */
 export function normalizeTypedRecoveryKey(text) {
-  return String(text ?? '').trim().toUpperCase();
+  return String(text ?? '')
+    .trim()
+    .toUpperCase();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,20 +321,16 @@ export async function handleRemovePin() {
     return;
   }
   if (!(await currentPinAccepted(currentPin))) return;
-  openConfirmationModal(
-    'Remover Proteção por PIN',
-    'Tem certeza que deseja desativar a proteção por PIN?',
-    async () => {
-      try {
-        // The recovery-key hash stays in the host's record.
-        await invoke('remove_pin');
-      } catch (error) {
-        console.error('Erro ao remover o PIN:', error);
-        showStatus('Ocorreu um erro ao remover o PIN.', 3000, true);
-        return;
-      }
-      showStatus('Proteção por PIN removida.', 2000);
-      closePanel();
-    },
-  );
+  openConfirmationModal('Remover Proteção por PIN', 'Tem certeza que deseja desativar a proteção por PIN?', async () => {
+    try {
+      // The recovery-key hash stays in the host's record.
+      await invoke('remove_pin');
+    } catch (error) {
+      console.error('Erro ao remover o PIN:', error);
+      showStatus('Ocorreu um erro ao remover o PIN.', 3000, true);
+      return;
+    }
+    showStatus('Proteção por PIN removida.', 2000);
+    closePanel();
+  });
 }

@@ -7,14 +7,31 @@ import { appData } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
 import { suggestedCategoryFor } from '../data/categories.js';
 import {
-  statementRowsFromOfx, buildReviewRows, countStatuses, buildImportedEntries, buildCardPurchases, importStatementEntries,
-  linkedAccountId, statementAccountKey, isImportable, accountBalanceOn, REFUND_CATEGORY,
+  statementRowsFromOfx,
+  buildReviewRows,
+  countStatuses,
+  buildImportedEntries,
+  buildCardPurchases,
+  importStatementEntries,
+  linkedAccountId,
+  statementAccountKey,
+  isImportable,
+  accountBalanceOn,
+  REFUND_CATEGORY,
 } from '../data/statementReview.js';
 import { cardDueDates } from '../data/debtSchedule.js';
 import { findCard, cardStatementTotal } from '../data/creditCards.js';
 import {
-  CSV_ROLES, POSITIVE_MEANS, parseCsvRecords, guessCsvMapping, isUsableMapping, csvLayoutKey, statementRowsFromCsv,
-  findHeaderRow, guessPositiveMeans, csvClosingBalance,
+  CSV_ROLES,
+  POSITIVE_MEANS,
+  parseCsvRecords,
+  guessCsvMapping,
+  isUsableMapping,
+  csvLayoutKey,
+  statementRowsFromCsv,
+  findHeaderRow,
+  guessPositiveMeans,
+  csvClosingBalance,
 } from '../data/statementCsv.js';
 import { readStatementFile } from './statementReading.js';
 import { h } from '../ui/dom.js';
@@ -29,7 +46,8 @@ export const STATEMENT_MESSAGES = Object.freeze({
   not_ofx: 'O arquivo não é um extrato OFX válido. Nada foi importado.',
   truncated: 'O arquivo OFX está incompleto (termina antes do fim do extrato). Baixe-o de novo no banco. Nada foi importado.',
   damaged: 'O arquivo OFX está danificado e não pôde ser lido por inteiro. Nada foi importado.',
-  charset: 'A codificação de caracteres do arquivo não confere com a que ele declara: os acentos sairiam errados. Nada foi importado.',
+  charset:
+    'A codificação de caracteres do arquivo não confere com a que ele declara: os acentos sairiam errados. Nada foi importado.',
   no_entries: 'O extrato não tem nenhum lançamento. Nada foi importado.',
   unknown_type: 'Escolha um arquivo de extrato .ofx, .qfx ou .csv.',
   too_complex: 'O arquivo é grande ou complexo demais para ser lido. Nada foi importado.',
@@ -75,18 +93,34 @@ const PROBLEM_HINTS = {
 /** The review's counts, each in the singular for one: "1 nova, 2 já importadas, 1 provável duplicata, 0 não importáveis". */
 export function reviewSummary(total, counts) {
   const count = (n, one, many) => `${n} ${n === 1 ? one : many}`;
-  return `${total} no arquivo: ${count(counts.new, 'nova', 'novas')}, ${count(counts.imported, 'já importada', 'já importadas')}, `
-    + `${count(counts.duplicate, 'provável duplicata', 'prováveis duplicatas')}, ${count(counts.invalid, 'não importável', 'não importáveis')}.`;
+  return (
+    `${total} no arquivo: ${count(counts.new, 'nova', 'novas')}, ${count(counts.imported, 'já importada', 'já importadas')}, ` +
+    `${count(counts.duplicate, 'provável duplicata', 'prováveis duplicatas')}, ${count(counts.invalid, 'não importável', 'não importáveis')}.`
+  );
 }
 // What the rows go to: the accounts, or the cards for a credit-card statement.
 const TARGET_KINDS = {
-  account: { list: 'accounts', label: 'Conta de destino', choose: 'Escolha a conta…', hint: 'Escolha a conta de destino para ver os lançamentos.' },
-  card: { list: 'creditCards', label: 'Cartão de destino', choose: 'Escolha o cartão…', hint: 'Escolha o cartão de destino para ver os lançamentos.' },
+  account: {
+    list: 'accounts',
+    label: 'Conta de destino',
+    choose: 'Escolha a conta…',
+    hint: 'Escolha a conta de destino para ver os lançamentos.',
+  },
+  card: {
+    list: 'creditCards',
+    label: 'Cartão de destino',
+    choose: 'Escolha o cartão…',
+    hint: 'Escolha o cartão de destino para ver os lançamentos.',
+  },
 };
 const FALLBACK_CATEGORY = { income: 'Outras Receitas', expense: 'Outras Despesas' };
 const ROLE_FIELD = {
-  date: 'csvColumnDate', description: 'csvColumnDescription', amount: 'csvColumnAmount',
-  debit: 'csvColumnDebit', credit: 'csvColumnCredit', direction: 'csvColumnDirection',
+  date: 'csvColumnDate',
+  description: 'csvColumnDescription',
+  amount: 'csvColumnAmount',
+  debit: 'csvColumnDebit',
+  credit: 'csvColumnCredit',
+  direction: 'csvColumnDirection',
 };
 
 // What the open window is about: the file, its rows, and the review drawn for an account.
@@ -112,11 +146,17 @@ export async function openStatementImport() {
   }
   // Card purchases belong to the card's bills, not to an account's balance: a file needs an
   // account or a card to go to for at least one of its statements (a CSV may go to either).
-  const kinds = answer.format === 'ofx'
-    ? answer.statements.map((statement) => (statement.accountType === 'creditcard' ? 'card' : 'account'))
-    : ['account', 'card'];
+  const kinds =
+    answer.format === 'ofx'
+      ? answer.statements.map((statement) => (statement.accountType === 'creditcard' ? 'card' : 'account'))
+      : ['account', 'card'];
   if (kinds.every((kind) => (appData.settings?.[TARGET_KINDS[kind].list] ?? []).length === 0)) {
-    const message = answer.format === 'ofx' ? (kinds[0] === 'card' ? STATEMENT_MESSAGES.noCard : STATEMENT_MESSAGES.noAccount) : STATEMENT_MESSAGES.noTarget;
+    const message =
+      answer.format === 'ofx'
+        ? kinds[0] === 'card'
+          ? STATEMENT_MESSAGES.noCard
+          : STATEMENT_MESSAGES.noAccount
+        : STATEMENT_MESSAGES.noTarget;
     showStatus(message, 4000, true);
     return;
   }
@@ -138,28 +178,43 @@ export function statementSourceLabel(statement) {
 
 function newSession(fields) {
   return {
-    fileName: '', format: 'ofx', kind: 'account', accountKey: null, layoutKey: null, mapping: null, records: null,
-    rows: [], review: [], closing: null, note: '', suggestions: new Map(), ...fields,
+    fileName: '',
+    format: 'ofx',
+    kind: 'account',
+    accountKey: null,
+    layoutKey: null,
+    mapping: null,
+    records: null,
+    rows: [],
+    review: [],
+    closing: null,
+    note: '',
+    suggestions: new Map(),
+    ...fields,
   };
 }
 
 // A file with several accounts offers each of them; the review shows one at a time.
 function startOfxReview(answer) {
   session = newSession({
-    fileName: answer.fileName, format: 'ofx', statements: answer.statements,
+    fileName: answer.fileName,
+    format: 'ofx',
+    statements: answer.statements,
     note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
   });
   const source = el('statementImportSource');
-  source.replaceChildren(...answer.statements.map((statement, index) =>
-    h('option', { value: String(index), text: statementSourceLabel(statement) })));
+  source.replaceChildren(
+    ...answer.statements.map((statement, index) => h('option', { value: String(index), text: statementSourceLabel(statement) })),
+  );
   source.value = '0';
   show('statementImportSourceField', answer.statements.length > 1);
   openWindow(answer.fileName);
   reviewStatement(0);
 }
 
-const UTF8_NOTE = 'O cabeçalho do arquivo declara uma codificação de um byte (como Windows-1252), mas o conteúdo está em UTF-8: '
-  + 'o arquivo foi lido como UTF-8. Confira os acentos das descrições.';
+const UTF8_NOTE =
+  'O cabeçalho do arquivo declara uma codificação de um byte (como Windows-1252), mas o conteúdo está em UTF-8: ' +
+  'o arquivo foi lido como UTF-8. Confira os acentos das descrições.';
 
 function reviewStatement(index) {
   const statement = session.statements[index];
@@ -167,7 +222,8 @@ function reviewStatement(index) {
   session.accountKey = statementAccountKey(statement);
   session.rows = statementRowsFromOfx(statement);
   const closing = statement.closingBalance;
-  session.closing = closing && typeof closing.amount === 'number' && Number.isFinite(closing.amount) && closing.date ? closing : null;
+  session.closing =
+    closing && typeof closing.amount === 'number' && Number.isFinite(closing.amount) && closing.date ? closing : null;
   session.suggestions = new Map();
   showReview(linkedAccountId(appData.settings, session.accountKey, session.kind));
 }
@@ -180,7 +236,13 @@ function startCsvMapping(answer) {
   // Without a header whose names say what the columns are, the first row of several columns
   // is taken as the header and the user says what its columns are.
   const found = findHeaderRow(records, layouts);
-  const headerRow = found >= 0 ? found : Math.max(0, records.findIndex((record) => record.length >= 2));
+  const headerRow =
+    found >= 0
+      ? found
+      : Math.max(
+          0,
+          records.findIndex((record) => record.length >= 2),
+        );
   const header = records[headerRow] ?? [];
   const body = records.slice(headerRow + 1);
   if (body.length === 0 || header.length < 2) {
@@ -195,20 +257,29 @@ function startCsvMapping(answer) {
   if (!POSITIVE_MEANS.includes(mapping.positive)) mapping.positive = guessPositiveMeans(header, body, mapping);
   mapping.headerRow = headerRow;
   session = newSession({
-    fileName: answer.fileName, format: 'csv', layoutKey, mapping, records,
+    fileName: answer.fileName,
+    format: 'csv',
+    layoutKey,
+    mapping,
+    records,
     note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
   });
   for (const role of CSV_ROLES) {
     const select = el(ROLE_FIELD[role]);
-    select.replaceChildren(h('option', { value: '-1', text: '—' }),
-      ...header.map((name, index) => h('option', { value: String(index), text: name || `Coluna ${index + 1}` })));
+    select.replaceChildren(
+      h('option', { value: '-1', text: '—' }),
+      ...header.map((name, index) => h('option', { value: String(index), text: name || `Coluna ${index + 1}` })),
+    );
     select.value = String(mapping[role] ?? -1);
   }
   el('csvPositiveMeans').value = mapping.positive;
   const skipped = records.slice(0, headerRow);
   el('csvSkippedLinesList').replaceChildren(
-    ...skipped.slice(0, MAX_SKIPPED_SHOWN).map((record) => h('li', { className: 'break-words', text: record.filter(Boolean).join(' | ') || '—' })),
-    ...(skipped.length > MAX_SKIPPED_SHOWN ? [h('li', { text: `… e mais ${skipped.length - MAX_SKIPPED_SHOWN}` })] : []));
+    ...skipped
+      .slice(0, MAX_SKIPPED_SHOWN)
+      .map((record) => h('li', { className: 'break-words', text: record.filter(Boolean).join(' | ') || '—' })),
+    ...(skipped.length > MAX_SKIPPED_SHOWN ? [h('li', { text: `… e mais ${skipped.length - MAX_SKIPPED_SHOWN}` })] : []),
+  );
   show('csvSkippedLines', skipped.length > 0);
   el('csvMappingPreview').textContent = `Primeira linha: ${body[0].join(' | ')}`;
   show('statementImportSourceField', false);
@@ -248,13 +319,25 @@ function targetOptions() {
     const cards = appData.settings?.creditCards ?? [];
     return [
       h('option', { value: '', text: 'Escolha a conta ou o cartão…' }),
-      accounts.length > 0 && h('optgroup', { label: 'Contas' }, accounts.map((target) => option(target, 'account'))),
-      cards.length > 0 && h('optgroup', { label: 'Cartões' }, cards.map((target) => option(target, 'card'))),
+      accounts.length > 0 &&
+        h(
+          'optgroup',
+          { label: 'Contas' },
+          accounts.map((target) => option(target, 'account')),
+        ),
+      cards.length > 0 &&
+        h(
+          'optgroup',
+          { label: 'Cartões' },
+          cards.map((target) => option(target, 'card')),
+        ),
     ].filter(Boolean);
   }
   const kind = TARGET_KINDS[session.kind];
-  return [h('option', { value: '', text: kind.choose }),
-    ...(appData.settings?.[kind.list] ?? []).map((target) => option(target, session.kind))];
+  return [
+    h('option', { value: '', text: kind.choose }),
+    ...(appData.settings?.[kind.list] ?? []).map((target) => option(target, session.kind)),
+  ];
 }
 
 function showReview(targetId) {
@@ -264,8 +347,8 @@ function showReview(targetId) {
   show('confirmStatementImportButton', true);
   el('statementImportNote').textContent = session.note;
   show('statementImportNote', Boolean(session.note));
-  document.querySelector('label[for="statementImportAccount"]').textContent = session.format === 'csv'
-    ? 'Conta ou cartão de destino' : TARGET_KINDS[session.kind].label;
+  document.querySelector('label[for="statementImportAccount"]').textContent =
+    session.format === 'csv' ? 'Conta ou cartão de destino' : TARGET_KINDS[session.kind].label;
   const select = el('statementImportAccount');
   select.replaceChildren(...targetOptions());
   select.value = targetId ?? '';
@@ -279,7 +362,11 @@ const categoryNames = (type) => {
 };
 
 function categorySelectTemplate(names) {
-  return h('select', { className: 'form-input', 'aria-label': 'Categoria' }, names.map((name) => h('option', { value: name, text: name })));
+  return h(
+    'select',
+    { className: 'form-input', 'aria-label': 'Categoria' },
+    names.map((name) => h('option', { value: name, text: name })),
+  );
 }
 
 // The account or card the rows go to, as the review and the import take it.
@@ -309,7 +396,11 @@ function renderReview() {
   if (!accountId) {
     session.review = [];
     session.target = null;
-    list.showMessage(session.format === 'csv' ? 'Escolha a conta ou o cartão de destino para ver os lançamentos.' : TARGET_KINDS[session.kind].hint);
+    list.showMessage(
+      session.format === 'csv'
+        ? 'Escolha a conta ou o cartão de destino para ver os lançamentos.'
+        : TARGET_KINDS[session.kind].hint,
+    );
     el('statementImportSummary').textContent = '';
     show('statementImportBalance', false);
     updateImportButton();
@@ -370,16 +461,20 @@ function drawClosingBalance() {
   const file = target.kind === 'card' ? Math.abs(closing.amount) : closing.amount;
   const agrees = Math.round(file * 100) === Math.round(veyra * 100);
   const day = formatDateForDisplay(closing.date);
-  const veyraLabel = target.kind === 'card'
-    ? `fatura de ${formatDateForDisplay(base.dueDate)} no Veyra, com esta importação`
-    : 'no Veyra nessa data, com esta importação';
+  const veyraLabel =
+    target.kind === 'card'
+      ? `fatura de ${formatDateForDisplay(base.dueDate)} no Veyra, com esta importação`
+      : 'no Veyra nessa data, com esta importação';
   line.replaceChildren(
-    `${target.kind === 'card' ? 'Saldo da fatura' : 'Saldo'} no arquivo em ${day}: `, h('strong', { text: formatCurrency(file) }),
-    ` · ${veyraLabel}: `, h('strong', { text: formatCurrency(veyra) }),
+    `${target.kind === 'card' ? 'Saldo da fatura' : 'Saldo'} no arquivo em ${day}: `,
+    h('strong', { text: formatCurrency(file) }),
+    ` · ${veyraLabel}: `,
+    h('strong', { text: formatCurrency(veyra) }),
     h('span', {
       className: agrees ? 'balance-agrees' : 'balance-differs',
       text: agrees ? ' (confere)' : ` (diferença de ${formatCurrency(Math.abs(file - veyra))})`,
-    }));
+    }),
+  );
   show('statementImportBalance', true);
 }
 
@@ -404,7 +499,7 @@ function drawReviewRows(review) {
 }
 
 // The day the existing entry is shown on: a card purchase by the day it was made, as the file shows it.
-const matchDate = (entry) => (session?.kind === 'card' ? entry.purchaseDate ?? entry.date : entry.date);
+const matchDate = (entry) => (session?.kind === 'card' ? (entry.purchaseDate ?? entry.date) : entry.date);
 
 function typeLabel(row) {
   if (row.refund) return 'Estorno';
@@ -421,28 +516,44 @@ function reviewRowElement(row, templates) {
   }
   const description = h('td', { className: 'description' }, row.description);
   if (row.match) {
-    description.append(h('div', {
-      className: 'match',
-      text: `Já existe: ${row.match.description ?? ''} em ${formatDateForDisplay(matchDate(row.match))} (${formatCurrency(row.match.amount)})`,
-    }));
+    description.append(
+      h('div', {
+        className: 'match',
+        text: `Já existe: ${row.match.description ?? ''} em ${formatDateForDisplay(matchDate(row.match))} (${formatCurrency(row.match.amount)})`,
+      }),
+    );
   }
   const box = h('input', {
-    type: 'checkbox', className: 'h-4 w-4', 'aria-label': 'Importar este lançamento',
-    disabled: !importable, dataset: { index: String(row.index) },
+    type: 'checkbox',
+    className: 'h-4 w-4',
+    'aria-label': 'Importar este lançamento',
+    disabled: !importable,
+    dataset: { index: String(row.index) },
   });
   box.checked = row.checked;
-  return h('tr', { className: `status-${row.status}`, dataset: { index: String(row.index) } },
+  return h(
+    'tr',
+    { className: `status-${row.status}`, dataset: { index: String(row.index) } },
     h('td', {}, box),
     h('td', { className: 'nowrap', text: row.date ? formatDateForDisplay(row.date) : '—' }),
     description,
-    h('td', { className: 'nowrap text-right' }, row.amount === null ? '—' : formatCurrency(row.amount),
-      h('div', { className: `entry-type entry-type-${row.refund ? 'refund' : row.type}`, text: typeLabel(row) })),
+    h(
+      'td',
+      { className: 'nowrap text-right' },
+      row.amount === null ? '—' : formatCurrency(row.amount),
+      h('div', { className: `entry-type entry-type-${row.refund ? 'refund' : row.type}`, text: typeLabel(row) }),
+    ),
     h('td', { className: 'category' }, category),
-    h('td', {}, h('span', {
-      className: `import-status import-status-${row.status}`,
-      title: row.status === 'invalid' ? PROBLEM_HINTS[row.problem] ?? null : null,
-      text: row.status === 'invalid' ? PROBLEM_LABELS[row.problem] ?? PROBLEM_LABELS.amount : STATUS_LABELS[row.status],
-    })));
+    h(
+      'td',
+      {},
+      h('span', {
+        className: `import-status import-status-${row.status}`,
+        title: row.status === 'invalid' ? (PROBLEM_HINTS[row.problem] ?? null) : null,
+        text: row.status === 'invalid' ? (PROBLEM_LABELS[row.problem] ?? PROBLEM_LABELS.amount) : STATUS_LABELS[row.status],
+      }),
+    ),
+  );
 }
 
 function updateImportButton() {
@@ -470,16 +581,23 @@ async function confirmImport() {
   if (!accountId) return;
   const target = reviewTarget(accountId);
   const fallback = (type) => FALLBACK_CATEGORY[type];
-  const { entries, debts } = target.kind === 'card'
-    ? buildCardPurchases(session.review, target, generateId, fallback)
-    : { entries: buildImportedEntries(session.review, target, generateId, fallback), debts: [] };
+  const { entries, debts } =
+    target.kind === 'card'
+      ? buildCardPurchases(session.review, target, generateId, fallback)
+      : { entries: buildImportedEntries(session.review, target, generateId, fallback), debts: [] };
   if (entries.length === 0) return;
   saving = true;
   el('confirmStatementImportButton').disabled = true;
   let stored;
   try {
-    stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries,
-      { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts }, log));
+    stored = await applyLoggedAndSave((log) =>
+      importStatementEntries(
+        appData,
+        entries,
+        { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts },
+        log,
+      ),
+    );
   } catch (error) {
     console.error('Erro ao salvar a importação do extrato:', error);
     showStatus(STATEMENT_MESSAGES.saveFailed, 5000, true);

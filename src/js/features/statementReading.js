@@ -12,20 +12,42 @@ let cancelRead = null;
 
 function progressWindow() {
   if (progressEl) return progressEl;
-  const cancel = h('button', { type: 'button', id: 'cancelStatementReadingButton', className: 'btn btn-secondary', text: 'Cancelar' });
+  const cancel = h('button', {
+    type: 'button',
+    id: 'cancelStatementReadingButton',
+    className: 'btn btn-secondary',
+    text: 'Cancelar',
+  });
   cancel.addEventListener('click', () => cancelRead?.());
-  progressEl = h('div', {
-    id: 'statementReadingModal', className: 'modal', role: 'dialog', 'aria-modal': 'true',
-    'aria-labelledby': 'statementReadingTitle',
-  }, h('div', { className: 'modal-content' },
-    h('div', { className: 'modal-header' },
-      h('h2', { id: 'statementReadingTitle', className: 'modal-title' },
-        icon('fas fa-spinner fa-spin text-blue-500 mr-2'), 'Lendo o extrato…')),
-    h('p', {
-      className: 'mb-6 text-gray-700 dark:text-gray-300',
-      text: 'Arquivos grandes podem levar alguns segundos. Nada é importado antes da revisão.',
-    }),
-    h('div', { className: 'modal-footer' }, cancel)));
+  progressEl = h(
+    'div',
+    {
+      id: 'statementReadingModal',
+      className: 'modal',
+      role: 'dialog',
+      'aria-modal': 'true',
+      'aria-labelledby': 'statementReadingTitle',
+    },
+    h(
+      'div',
+      { className: 'modal-content' },
+      h(
+        'div',
+        { className: 'modal-header' },
+        h(
+          'h2',
+          { id: 'statementReadingTitle', className: 'modal-title' },
+          icon('fas fa-spinner fa-spin text-blue-500 mr-2'),
+          'Lendo o extrato…',
+        ),
+      ),
+      h('p', {
+        className: 'mb-6 text-gray-700 dark:text-gray-300',
+        text: 'Arquivos grandes podem levar alguns segundos. Nada é importado antes da revisão.',
+      }),
+      h('div', { className: 'modal-footer' }, cancel),
+    ),
+  );
   document.body.append(progressEl);
   // Escape, which closes any window of the page, also stops the read behind this one.
   document.addEventListener('keydown', (event) => {
@@ -51,7 +73,10 @@ function hideProgress() {
   if (progressEl) progressEl.style.display = 'none';
 }
 
-const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
+const pause = (ms) =>
+  new Promise((resolve) => {
+    setTimeout(resolve, ms);
+  });
 
 /**
  * open_statement_file with its progress window: resolves with the host's answer (null when the
@@ -73,8 +98,9 @@ export async function readStatementFile(bridge = window.hostBridge) {
       if (settled) return;
       if (status === 'reading') {
         showProgress(() => {
-          bridge.invoke('cancel_statement_file', null).catch((error) =>
-            console.error('Erro ao invocar o comando cancel_statement_file:', error));
+          bridge
+            .invoke('cancel_statement_file', null)
+            .catch((error) => console.error('Erro ao invocar o comando cancel_statement_file:', error));
         });
         return;
       }

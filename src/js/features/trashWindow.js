@@ -54,31 +54,50 @@ function accountChoices(item) {
   if (accounts.length === 0) {
     return h('p', { className: 'trash-accounts', text: 'A conta deste item foi excluída: cadastre uma conta para restaurá-lo.' });
   }
-  return h('div', { className: 'trash-accounts' }, ...gone.map(({ id, role }) => {
-    const selectId = `trash-account-${item.id}-${role}`;
-    return h('label', { className: 'trash-account-choice', for: selectId },
-      h('span', { text: ACCOUNT_CHOICE_LABELS[role] }),
-      h('select', { id: selectId, className: 'form-input trash-account-select', dataset: { goneAccount: id } },
-        h('option', { value: '', text: 'Escolha a conta…' }),
-        ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' }))));
-  }));
+  return h(
+    'div',
+    { className: 'trash-accounts' },
+    ...gone.map(({ id, role }) => {
+      const selectId = `trash-account-${item.id}-${role}`;
+      return h(
+        'label',
+        { className: 'trash-account-choice', for: selectId },
+        h('span', { text: ACCOUNT_CHOICE_LABELS[role] }),
+        h(
+          'select',
+          { id: selectId, className: 'form-input trash-account-select', dataset: { goneAccount: id } },
+          h('option', { value: '', text: 'Escolha a conta…' }),
+          ...accounts.map((account) => h('option', { value: account.id, text: account.name ?? '' })),
+        ),
+      );
+    }),
+  );
 }
 
 function trashRow(item) {
   const { kind, description, amount } = describeTrashItem(item);
-  return h('div', { className: 'trash-row', dataset: { trashId: item.id } },
+  return h(
+    'div',
+    { className: 'trash-row', dataset: { trashId: item.id } },
     h('span', { className: 'trash-when', text: formatDeletionTime(item.deletedAt) }),
     h('span', { className: 'trash-kind', text: kind }),
     h('span', { className: 'trash-description', text: description || '—', title: description }),
     h('span', { className: 'trash-amount', text: amount === null ? '—' : formatCurrency(amount) }),
-    h('button', { type: 'button', className: 'btn btn-outline btn-sm trash-restore', dataset: { action: 'restore', id: item.id }, text: 'Restaurar' }),
-    accountChoices(item));
+    h('button', {
+      type: 'button',
+      className: 'btn btn-outline btn-sm trash-restore',
+      dataset: { action: 'restore', id: item.id },
+      text: 'Restaurar',
+    }),
+    accountChoices(item),
+  );
 }
 
 // The accounts chosen in a row for the accounts deleted since: { goneId: accountId }.
 function chosenAccounts(row) {
   const choices = {};
-  for (const select of row?.querySelectorAll('select[data-gone-account]') ?? []) choices[select.dataset.goneAccount] = select.value;
+  for (const select of row?.querySelectorAll('select[data-gone-account]') ?? [])
+    choices[select.dataset.goneAccount] = select.value;
   return choices;
 }
 
@@ -86,14 +105,22 @@ function chosenAccounts(row) {
 export function renderTrashList() {
   const items = trashItems(appData);
   if (ui.trashList) {
-    ui.trashList.replaceChildren(...(items.length === 0
-      ? [h('p', { className: 'trash-empty', text: EMPTY_TEXT })]
-      : [
-        h('div', { className: 'trash-row trash-heading', 'aria-hidden': 'true' },
-          h('span', { text: 'Excluído em' }), h('span', { text: 'Tipo' }), h('span', { text: 'Descrição' }),
-          h('span', { className: 'trash-amount', text: 'Valor' }), h('span')),
-        ...items.map(trashRow),
-      ]));
+    ui.trashList.replaceChildren(
+      ...(items.length === 0
+        ? [h('p', { className: 'trash-empty', text: EMPTY_TEXT })]
+        : [
+            h(
+              'div',
+              { className: 'trash-row trash-heading', 'aria-hidden': 'true' },
+              h('span', { text: 'Excluído em' }),
+              h('span', { text: 'Tipo' }),
+              h('span', { text: 'Descrição' }),
+              h('span', { className: 'trash-amount', text: 'Valor' }),
+              h('span'),
+            ),
+            ...items.map(trashRow),
+          ]),
+    );
   }
   if (ui.emptyTrashButton) ui.emptyTrashButton.disabled = items.length === 0;
 }
@@ -108,7 +135,9 @@ export async function openTrashWindow() {
 async function restoreItem(trashId, replacements = {}) {
   let outcome;
   try {
-    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log, replacements), { label: 'restauração da lixeira' });
+    outcome = await applyLoggedAndSave((log) => restoreFromTrash(appData, trashId, log, replacements), {
+      label: 'restauração da lixeira',
+    });
   } catch (error) {
     console.error('A restauração não foi salva:', error);
     return;
@@ -122,16 +151,21 @@ function askToEmpty() {
   const count = trashItems(appData).length;
   if (count === 0) return;
   const question = h('div', { text: `Excluir definitivamente ${count === 1 ? 'o item' : `os ${count} itens`} da lixeira?` });
-  openConfirmationModal('Esvaziar Lixeira', question, async () => {
-    try {
-      await applyLoggedAndSave((log) => emptyTrash(appData, log), { label: 'esvaziamento da lixeira' });
-    } catch (error) {
-      console.error('A lixeira não foi esvaziada:', error);
-      return;
-    }
-    showStatus('Lixeira esvaziada.', 2500);
-    renderTrashList();
-  }, 'Esvaziar');
+  openConfirmationModal(
+    'Esvaziar Lixeira',
+    question,
+    async () => {
+      try {
+        await applyLoggedAndSave((log) => emptyTrash(appData, log), { label: 'esvaziamento da lixeira' });
+      } catch (error) {
+        console.error('A lixeira não foi esvaziada:', error);
+        return;
+      }
+      showStatus('Lixeira esvaziada.', 2500);
+      renderTrashList();
+    },
+    'Esvaziar',
+  );
 }
 
 function redrawWhenOpen() {

@@ -167,7 +167,7 @@ async function writeAppState(appState) {
     db = await openDatabase();
     forgetStoredYearsOfAnotherDatabase();
     plan = yearTracker.plan(appState);
-    if (plan.replaceAll && readDatabase !== globalThis.indexedDB && await holdsState(db)) {
+    if (plan.replaceAll && readDatabase !== globalThis.indexedDB && (await holdsState(db))) {
       throw new Error('Há dados salvos que esta página não leu; eles não serão sobrescritos.');
     }
     committed = writeState(db, appState, plan);
@@ -194,7 +194,7 @@ async function readStoredState() {
   const db = await openOrReport('Não foi possível ler do IndexedDB.');
   if (!db) return { state: null, layout: 'none', read: false };
   try {
-    return { ...await readState(db), read: true };
+    return { ...(await readState(db)), read: true };
   } finally {
     db.close();
   }
@@ -283,24 +283,27 @@ function savesWaitFor(read) {
 
 function readWholeState() {
   const database = globalThis.indexedDB;
-  return readStoredState().then((result) => {
-    trackedDatabase = database;
-    readDatabase = result.read ? database : null;
-    if (result.layout !== 'records') {
+  return readStoredState().then(
+    (result) => {
+      trackedDatabase = database;
+      readDatabase = result.read ? database : null;
+      if (result.layout !== 'records') {
+        yearTracker.reset();
+        return { ...result, totalsStale: false };
+      }
+      // The totals are always recounted from the entries just read; the head's are only compared.
+      const totals = ledgerTotals(result.state);
+      yearTracker.loaded(result.state, totals);
+      return { ...result, totals, totalsStale: !sameTotals(totals, result.storedTotals) };
+    },
+    (error) => {
+      // What is stored could not be read: nothing may be written over it.
+      trackedDatabase = database;
+      readDatabase = null;
       yearTracker.reset();
-      return { ...result, totalsStale: false };
-    }
-    // The totals are always recounted from the entries just read; the head's are only compared.
-    const totals = ledgerTotals(result.state);
-    yearTracker.loaded(result.state, totals);
-    return { ...result, totals, totalsStale: !sameTotals(totals, result.storedTotals) };
-  }, (error) => {
-    // What is stored could not be read: nothing may be written over it.
-    trackedDatabase = database;
-    readDatabase = null;
-    yearTracker.reset();
-    throw error;
-  });
+      throw error;
+    },
+  );
 }
 
 /**

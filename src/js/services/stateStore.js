@@ -116,7 +116,8 @@ export async function readFirstPicture(db, monthsToShow) {
       continue;
     }
     const record = monthRecords[index];
-    if (!isRecord(record) || record.yearKey !== yearKey || record.monthKey !== monthKey || !Object.hasOwn(record, 'month')) return null;
+    if (!isRecord(record) || record.yearKey !== yearKey || record.monthKey !== monthKey || !Object.hasOwn(record, 'month'))
+      return null;
     state[yearKey][monthKey] = record.month;
   }
   return { state, totals };
@@ -125,8 +126,9 @@ export async function readFirstPicture(db, monthsToShow) {
 /** Whether the store holds any part of a state (head, single value, year or month records). */
 export async function holdsState(db) {
   const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
-  const counts = await Promise.all([HEAD_KEY, DATA_KEY, keysFrom(YEAR_KEY_PREFIX), keysFrom(MONTH_KEY_PREFIX)]
-    .map((key) => request(store.count(key))));
+  const counts = await Promise.all(
+    [HEAD_KEY, DATA_KEY, keysFrom(YEAR_KEY_PREFIX), keysFrom(MONTH_KEY_PREFIX)].map((key) => request(store.count(key))),
+  );
   return counts.some((count) => count > 0);
 }
 
@@ -145,10 +147,13 @@ function assemble(head, yearRecords, monthRecords) {
     throw new IncompleteStateError('a lista de anos do registro principal não é legível');
   }
   const strayYear = Object.keys(head.rest).find(isYearKey);
-  if (strayYear !== undefined) throw new IncompleteStateError(`o registro principal guarda o ano ${strayYear} fora dos registros de ano`);
+  if (strayYear !== undefined)
+    throw new IncompleteStateError(`o registro principal guarda o ano ${strayYear} fora dos registros de ano`);
   for (const [yearKey, record] of yearRecords) {
-    if (!yearKeys.includes(yearKey)) throw new IncompleteStateError(`o registro do ano ${yearKey} não consta do registro principal`);
-    if (!isRecord(record) || record.yearKey !== yearKey) throw new IncompleteStateError(`o registro do ano ${yearKey} não corresponde à sua chave`);
+    if (!yearKeys.includes(yearKey))
+      throw new IncompleteStateError(`o registro do ano ${yearKey} não consta do registro principal`);
+    if (!isRecord(record) || record.yearKey !== yearKey)
+      throw new IncompleteStateError(`o registro do ano ${yearKey} não corresponde à sua chave`);
   }
   const monthsRead = new Set();
   const state = { ...head.rest };
@@ -160,7 +165,7 @@ function assemble(head, yearRecords, monthRecords) {
       state[yearKey] = bucketFrom(yearKey, record, monthRecords, monthsRead);
     } else if (Object.hasOwn(record, 'bucket')) {
       state[yearKey] = record.bucket;
-      if (isRecord(record.bucket)) layout = 'years';  // a whole bucket: written before month records
+      if (isRecord(record.bucket)) layout = 'years'; // a whole bucket: written before month records
     } else {
       throw new IncompleteStateError(`o registro do ano ${yearKey} não tem a lista de meses`);
     }
@@ -178,20 +183,27 @@ function bucketFrom(yearKey, record, monthRecords, monthsRead) {
   if (!keys.every((key) => typeof key === 'string') || new Set(keys).size !== keys.length) {
     throw new IncompleteStateError(`a lista de meses do ano ${yearKey} não é legível`);
   }
-  return Object.fromEntries(keys.map((key) => {
-    const recordKey = `${yearKey}:${key}`;
-    const monthRecord = monthRecords.get(recordKey);
-    if (Object.hasOwn(values, key)) {
-      if (monthRecord !== undefined) throw new IncompleteStateError(`${key} de ${yearKey} está guardado duas vezes`);
-      return [key, values[key]];
-    }
-    if (monthRecord === undefined) throw new IncompleteStateError(`o registro de ${key} de ${yearKey} está faltando`);
-    if (!isRecord(monthRecord) || monthRecord.yearKey !== yearKey || monthRecord.monthKey !== key || !Object.hasOwn(monthRecord, 'month')) {
-      throw new IncompleteStateError(`o registro de ${key} de ${yearKey} não corresponde à sua chave`);
-    }
-    monthsRead.add(recordKey);
-    return [key, monthRecord.month];
-  }));
+  return Object.fromEntries(
+    keys.map((key) => {
+      const recordKey = `${yearKey}:${key}`;
+      const monthRecord = monthRecords.get(recordKey);
+      if (Object.hasOwn(values, key)) {
+        if (monthRecord !== undefined) throw new IncompleteStateError(`${key} de ${yearKey} está guardado duas vezes`);
+        return [key, values[key]];
+      }
+      if (monthRecord === undefined) throw new IncompleteStateError(`o registro de ${key} de ${yearKey} está faltando`);
+      if (
+        !isRecord(monthRecord) ||
+        monthRecord.yearKey !== yearKey ||
+        monthRecord.monthKey !== key ||
+        !Object.hasOwn(monthRecord, 'month')
+      ) {
+        throw new IncompleteStateError(`o registro de ${key} de ${yearKey} não corresponde à sua chave`);
+      }
+      monthsRead.add(recordKey);
+      return [key, monthRecord.month];
+    }),
+  );
 }
 
 // What a year's record holds: a bucket that is a record gives its keys in order and every
@@ -246,7 +258,7 @@ export function writeState(db, state, { writeYears, writeMonths, removeYears, re
     store.delete(DATA_KEY);
     store.put(headOf(state, totals ?? ledgerTotals(state)), HEAD_KEY);
   } catch (error) {
-    committed.catch(() => {});  // the abort below settles it; the caller gets this error
+    committed.catch(() => {}); // the abort below settles it; the caller gets this error
     transaction.abort();
     throw error;
   }
@@ -300,9 +312,9 @@ function yearSnapshot(bucket) {
  * writes into the head, with only the months it writes recomputed.
  */
 export function createYearTracker() {
-  let stored = null;              // Map yearKey -> yearSnapshot of what is stored, or null: unknown
-  let storedTotals = null;        // the month totals of what is stored (ledgerTotals.js), or null
-  const changedInPlace = new Map();  // object -> number of the note, to keep notes newer than a save
+  let stored = null; // Map yearKey -> yearSnapshot of what is stored, or null: unknown
+  let storedTotals = null; // the month totals of what is stored (ledgerTotals.js), or null
+  const changedInPlace = new Map(); // object -> number of the note, to keep notes newer than a save
   let notes = 0;
 
   const noted = (object) => changedInPlace.size > 0 && changedInPlace.has(object);
@@ -324,9 +336,12 @@ export function createYearTracker() {
     if (!isRecord(bucket) || !isRecord(snapshot.bucket)) return bucket !== snapshot.bucket;
     const keys = Object.keys(bucket);
     if (keys.length !== snapshot.keys.length) return true;
-    return keys.some((key, index) => key !== snapshot.keys[index]
-      || isRecord(bucket[key]) !== isRecord(snapshot.values[index])
-      || (!isRecord(bucket[key]) && bucket[key] !== snapshot.values[index]));
+    return keys.some(
+      (key, index) =>
+        key !== snapshot.keys[index] ||
+        isRecord(bucket[key]) !== isRecord(snapshot.values[index]) ||
+        (!isRecord(bucket[key]) && bucket[key] !== snapshot.values[index]),
+    );
   }
 
   // Adds to `plan` what a save must write and delete for one year.
@@ -362,17 +377,27 @@ export function createYearTracker() {
     plan(state) {
       const yearKeys = yearBucketKeys(state);
       const plan = {
-        writeYears: [], writeMonths: [], removeYears: [], removeMonths: [],
-        replaceAll: stored === null, snapshots: [], lastNote: notes,
+        writeYears: [],
+        writeMonths: [],
+        removeYears: [],
+        removeMonths: [],
+        replaceAll: stored === null,
+        snapshots: [],
+        lastNote: notes,
       };
       for (const yearKey of yearKeys) planYear(plan, yearKey, state[yearKey]);
       if (stored !== null) {
         const present = new Set(yearKeys);
         plan.removeYears = [...stored.keys()].filter((yearKey) => !present.has(yearKey));
       }
-      const touched = new Set([...plan.writeYears, ...plan.writeMonths.map(([yearKey]) => yearKey), ...plan.removeMonths.map(([yearKey]) => yearKey)]);
+      const touched = new Set([
+        ...plan.writeYears,
+        ...plan.writeMonths.map(([yearKey]) => yearKey),
+        ...plan.removeMonths.map(([yearKey]) => yearKey),
+      ]);
       plan.snapshots = [...touched].map((yearKey) => [yearKey, yearSnapshot(state[yearKey])]);
-      plan.totals = stored === null || storedTotals === null ? ledgerTotals(state) : updatedTotals(storedTotals, state, plan.writeMonths);
+      plan.totals =
+        stored === null || storedTotals === null ? ledgerTotals(state) : updatedTotals(storedTotals, state, plan.writeMonths);
       return plan;
     },
 

@@ -99,8 +99,9 @@ export function fieldName(input) {
   return (own ?? label).textContent.replace(/\s+/g, ' ').trim();
 }
 
-const nativeValue = (input) => Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value')
-  ?? Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
+const nativeValue = (input) =>
+  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
+  Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
 
 /**
  * Makes a text input a date field (once): placeholder, mask, the "YYYY-MM-DD" value contract

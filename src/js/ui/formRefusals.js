@@ -40,14 +40,18 @@ export function refusalMessageFor(control) {
  * message per refused submit, for the first invalid field, which gets the focus.
  */
 export function installFormRefusalMessages(root = document) {
-  root.addEventListener('invalid', (event) => {
-    const control = event.target;
-    event.preventDefault();
-    const firstInvalid = control.form
-      ? [...control.form.elements].find((field) => field.willValidate && !field.validity.valid)
-      : control;
-    if (firstInvalid !== control) return;
-    showStatus(refusalMessageFor(control), REFUSAL_DURATION, true);
-    control.focus?.();
-  }, true);
+  root.addEventListener(
+    'invalid',
+    (event) => {
+      const control = event.target;
+      event.preventDefault();
+      const firstInvalid = control.form
+        ? [...control.form.elements].find((field) => field.willValidate && !field.validity.valid)
+        : control;
+      if (firstInvalid !== control) return;
+      showStatus(refusalMessageFor(control), REFUSAL_DURATION, true);
+      control.focus?.();
+    },
+    true,
+  );
 }

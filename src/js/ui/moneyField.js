@@ -20,8 +20,9 @@ import { fieldName } from './dateField.js';
 
 const MONEY_PLACEHOLDER = '0,00';
 
-const nativeValue = (input) => Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value')
-  ?? Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
+const nativeValue = (input) =>
+  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
+  Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
 
 // The check of each field, run again after its form is reset (a reset does not go through `value`).
 const checks = new WeakMap();
@@ -30,13 +31,17 @@ let resetsWatched = false;
 function watchResets(doc) {
   if (resetsWatched || !doc) return;
   resetsWatched = true;
-  doc.addEventListener('reset', (event) => {
-    const form = event.target;
-    // The reset puts the default texts back after its event.
-    setTimeout(() => {
-      for (const field of form?.querySelectorAll?.('input[data-money-field-ready]') ?? []) checks.get(field)?.();
-    }, 0);
-  }, true);
+  doc.addEventListener(
+    'reset',
+    (event) => {
+      const form = event.target;
+      // The reset puts the default texts back after its event.
+      setTimeout(() => {
+        for (const field of form?.querySelectorAll?.('input[data-money-field-ready]') ?? []) checks.get(field)?.();
+      }, 0);
+    },
+    true,
+  );
 }
 
 /**
@@ -92,9 +97,13 @@ export function installMoneyField(input, { signed = input?.dataset?.moneyField =
 
   // Entering the field selects the amount it holds. A click places the caret when the mouse
   // button is released, after the focus: the amount is selected again then, once.
-  const selectAmount = () => { if (text() !== '') input.select(); };
+  const selectAmount = () => {
+    if (text() !== '') input.select();
+  };
   let selectOnRelease = false;
-  input.addEventListener('mousedown', () => { selectOnRelease = input.ownerDocument.activeElement !== input; });
+  input.addEventListener('mousedown', () => {
+    selectOnRelease = input.ownerDocument.activeElement !== input;
+  });
   input.addEventListener('focus', selectAmount);
   input.addEventListener('mouseup', (event) => {
     if (!selectOnRelease) return;

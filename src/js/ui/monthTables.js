@@ -12,7 +12,12 @@ import { INITIAL_VISIBLE_ROWS } from '../core/config.js';
 import { formatCurrency, formatDateForDisplay, debounce } from './utils.js';
 import { h, icon } from './dom.js';
 import {
-  entryStatus, isPayableGeneratedExpense, rowLimit, rowMatchesFilter, sortByDateNewestFirst, tagsOf,
+  entryStatus,
+  isPayableGeneratedExpense,
+  rowLimit,
+  rowMatchesFilter,
+  sortByDateNewestFirst,
+  tagsOf,
 } from './pageFigures.js';
 import { isPendingExpense } from '../data/ledger.js';
 
@@ -62,28 +67,54 @@ function buildRemainingRows(table) {
 export function buildMonthTable(type, entries, view) {
   const tableId = TABLE_IDS[type];
   if (entries.length === 0) {
-    return h('div', { className: 'no-entries-message flex flex-col items-center gap-2' },
+    return h(
+      'div',
+      { className: 'no-entries-message flex flex-col items-center gap-2' },
       icon('fas fa-folder-open text-2xl'),
       h('p', { text: `Nenhum lançamento de ${TYPE_WORD[type]}.` }),
-      h('button', {
-        type: 'button',
-        className: type === 'income' ? 'btn btn-success btn-sm' : 'btn btn-danger btn-sm',
-        onClick: () => callPageHandler('openTransactionModalHandler', type, view.monthName, view.year),
-      }, icon('fas fa-plus'), `Adicionar ${TYPE_WORD[type]}`));
+      h(
+        'button',
+        {
+          type: 'button',
+          className: type === 'income' ? 'btn btn-success btn-sm' : 'btn btn-danger btn-sm',
+          onClick: () => callPageHandler('openTransactionModalHandler', type, view.monthName, view.year),
+        },
+        icon('fas fa-plus'),
+        `Adicionar ${TYPE_WORD[type]}`,
+      ),
+    );
   }
 
   const sorted = sortByDateNewestFirst(entries);
-  const body = h('tbody', {}, sorted.slice(0, INITIAL_VISIBLE_ROWS).map((entry) => buildRow(entry, type, view)));
-  const table = h('table', { id: tableId, className: 'table', dataset: { filterInput: FILTER_IDS[type] } },
-    h('thead', {}, h('tr', {}, ['Descrição', 'Categoria', 'Data', 'Valor', 'Ações'].map((title) => h('th', { className: 'px-2', text: title })))),
-    body);
+  const body = h(
+    'tbody',
+    {},
+    sorted.slice(0, INITIAL_VISIBLE_ROWS).map((entry) => buildRow(entry, type, view)),
+  );
+  const table = h(
+    'table',
+    { id: tableId, className: 'table', dataset: { filterInput: FILTER_IDS[type] } },
+    h(
+      'thead',
+      {},
+      h(
+        'tr',
+        {},
+        ['Descrição', 'Categoria', 'Data', 'Valor', 'Ações'].map((title) => h('th', { className: 'px-2', text: title })),
+      ),
+    ),
+    body,
+  );
   if (sorted.length > INITIAL_VISIBLE_ROWS) {
     unbuiltRows.set(table, { entries: sorted.slice(INITIAL_VISIBLE_ROWS), build: (entry) => buildRow(entry, type, view) });
   }
   table.addEventListener('click', (event) => runRowAction(event, type, view));
-  return h('div', {},
+  return h(
+    'div',
+    {},
     h('div', { className: 'table-scroll' }, table),
-    h('div', { id: `${tableId}ShowMoreContainer`, className: 'mt-3 text-center' }));
+    h('div', { id: `${tableId}ShowMoreContainer`, className: 'mt-3 text-center' }),
+  );
 }
 
 function buildRow(entry, type, view) {
@@ -93,26 +124,40 @@ function buildRow(entry, type, view) {
   const tags = tagsOf(entry);
   // First cell: the description with its origin icon, then the badge and the tags.
   row.append(
-    h('td', { className: 'px-2' },
-      h('div', { className: 'break-words' }, h('span', { className: 'font-medium', text: entry.description ?? '' }), originIcon(entry, type, view)),
-      h('div', { className: 'mt-1 flex flex-wrap items-center gap-1' },
+    h(
+      'td',
+      { className: 'px-2' },
+      h(
+        'div',
+        { className: 'break-words' },
+        h('span', { className: 'font-medium', text: entry.description ?? '' }),
+        originIcon(entry, type, view),
+      ),
+      h(
+        'div',
+        { className: 'mt-1 flex flex-wrap items-center gap-1' },
         h('span', { className: `status-badge ml-0 ${status.badgeKind}`, text: status.badgeText }),
-        tags.map(tagPill))),
+        tags.map(tagPill),
+      ),
+    ),
     h('td', { className: 'text-xs px-2', text: entry.category ?? '' }),
     h('td', { className: 'text-xs whitespace-nowrap px-2', text: formatDateForDisplay(entry.date) }),
     h('td', {
-      className: type === 'income'
-        ? 'whitespace-nowrap px-2 font-semibold text-green-600 dark:text-green-400'
-        : 'whitespace-nowrap px-2 font-semibold text-red-600 dark:text-red-400',
+      className:
+        type === 'income'
+          ? 'whitespace-nowrap px-2 font-semibold text-green-600 dark:text-green-400'
+          : 'whitespace-nowrap px-2 font-semibold text-red-600 dark:text-red-400',
       text: formatCurrency(entry.amount),
     }),
-    h('td', { className: 'whitespace-nowrap px-2' }, rowActions(entry, type)));
+    h('td', { className: 'whitespace-nowrap px-2' }, rowActions(entry, type)),
+  );
   return row;
 }
 
 function tagPill(tag) {
   return h('span', {
-    className: 'tag-pill inline-block rounded-full border border-blue-300 bg-white px-2 text-xs text-blue-700 dark:border-blue-700 dark:bg-gray-800 dark:text-blue-300',
+    className:
+      'tag-pill inline-block rounded-full border border-blue-300 bg-white px-2 text-xs text-blue-700 dark:border-blue-700 dark:bg-gray-800 dark:text-blue-300',
     dataset: { tag },
     text: `#${tag}`,
   });
@@ -139,17 +184,28 @@ function originIcon(entry, type, view) {
 function rowActions(entry, type) {
   const id = String(entry.id);
   if (type === 'expense' && isPayableGeneratedExpense(entry)) {
-    return h('button', { type: 'button', className: 'btn btn-success btn-xs', title: 'Confirmar Pagamento', dataset: { action: 'pay', id } },
-      icon('fas fa-check'), 'Pagar');
+    return h(
+      'button',
+      { type: 'button', className: 'btn btn-success btn-xs', title: 'Confirmar Pagamento', dataset: { action: 'pay', id } },
+      icon('fas fa-check'),
+      'Pagar',
+    );
   }
-  return h('div', { className: 'flex items-center' },
+  return h(
+    'div',
+    { className: 'flex items-center' },
     actionButton('copy', id, 'Copiar', 'fas fa-copy'),
     actionButton('edit', id, 'Editar', 'fas fa-edit'),
-    actionButton('delete', id, 'Excluir', 'fas fa-trash'));
+    actionButton('delete', id, 'Excluir', 'fas fa-trash'),
+  );
 }
 
 function actionButton(action, id, title, iconClasses) {
-  return h('button', { type: 'button', className: 'icon-button p-1.5', title, 'aria-label': title, dataset: { action, id } }, icon(iconClasses));
+  return h(
+    'button',
+    { type: 'button', className: 'icon-button p-1.5', title, 'aria-label': title, dataset: { action, id } },
+    icon(iconClasses),
+  );
 }
 
 // The transaction operations take (type, month, year, id) in their own orders.
@@ -187,8 +243,11 @@ export function filterTable(inputEl, tableId) {
   const filterText = inputEl?.value ?? '';
   buildRemainingRows(table);
   for (const row of bodyRows(table)) {
-    const texts = [row.cells[0]?.textContent ?? '', row.cells[1]?.textContent ?? '',
-      ...[...row.querySelectorAll('.tag-pill')].map((pill) => pill.textContent)];
+    const texts = [
+      row.cells[0]?.textContent ?? '',
+      row.cells[1]?.textContent ?? '',
+      ...[...row.querySelectorAll('.tag-pill')].map((pill) => pill.textContent),
+    ];
     setHiddenBy(row, 'filterHidden', !rowMatchesFilter(texts, filterText));
   }
   setupTableInteractivity(tableId);
@@ -241,7 +300,8 @@ export function setupTableInteractivity(tableId) {
   if (!table) return;
   const filterText = filterTextOf(table);
   // Rows not built yet count as rows the filter lets through (a filter builds them all first).
-  const countShownByFilter = () => bodyRows(table).filter((row) => row.dataset.filterHidden !== 'true').length + unbuiltCount(table);
+  const countShownByFilter = () =>
+    bodyRows(table).filter((row) => row.dataset.filterHidden !== 'true').length + unbuiltCount(table);
   let { keepShown, hiddenByLimit } = rowLimit(countShownByFilter(), filterText, INITIAL_VISIBLE_ROWS);
   if (keepShown > bodyRows(table).length) {
     buildRemainingRows(table);
@@ -258,12 +318,14 @@ export function setupTableInteractivity(tableId) {
     container.replaceChildren();
     return;
   }
-  container.replaceChildren(h('button', {
-    type: 'button',
-    className: 'btn btn-outline btn-sm',
-    onClick: () => toggleShowAll(tableId),
-    text: `Mostrar Mais (${hiddenByLimit})`,
-  }));
+  container.replaceChildren(
+    h('button', {
+      type: 'button',
+      className: 'btn btn-outline btn-sm',
+      onClick: () => toggleShowAll(tableId),
+      text: `Mostrar Mais (${hiddenByLimit})`,
+    }),
+  );
 }
 
 /** Shows every row the limit hides ("Mostrar Menos"), or applies the limit again. */

@@ -15,11 +15,15 @@ export async function openMonth(year, monthName) {
     return;
   }
   try {
-    await applyAndSave(() => [appData, appData.settings], () => {
-      initializeAllMonthsForYear(year);
-      appData.settings.currentYear = year;
-      setCurrentYear(year);
-    }, { undoable: false });
+    await applyAndSave(
+      () => [appData, appData.settings],
+      () => {
+        initializeAllMonthsForYear(year);
+        appData.settings.currentYear = year;
+        setCurrentYear(year);
+      },
+      { undoable: false },
+    );
   } catch (error) {
     // Not saved: the page still shows the month asked for; the stored year stays as it was.
     console.error('O ano exibido não foi salvo:', error);

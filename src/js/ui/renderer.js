@@ -30,17 +30,38 @@ import { renderInvestmentLab } from '../data/investments.js';
 import { applyAndSave } from '../data/savedChange.js';
 import { ui } from './uiElements.js';
 import {
-  formatCurrency, formatDateForDisplay, getDaysUntil, getTodayLocalISOString, msUntilNextLocalDay, setupAccordion,
+  formatCurrency,
+  formatDateForDisplay,
+  getDaysUntil,
+  getTodayLocalISOString,
+  msUntilNextLocalDay,
+  setupAccordion,
 } from './utils.js';
 import { h, icon } from './dom.js';
 import { viewedMonthName, viewedYear } from './viewedPeriod.js';
 import {
-  collectReminders, debtsListedInMonth, isBeforeCurrentMonth, monthPendingInfo, pendingLabel,
-  recurringListedInMonth, recurringStatusKind, reminderKind, sortByDateNewestFirst, summarizeMonth, yearSummaryFigures,
+  collectReminders,
+  debtsListedInMonth,
+  isBeforeCurrentMonth,
+  monthPendingInfo,
+  pendingLabel,
+  recurringListedInMonth,
+  recurringStatusKind,
+  reminderKind,
+  sortByDateNewestFirst,
+  summarizeMonth,
+  yearSummaryFigures,
 } from './pageFigures.js';
 import {
-  FILTER_IDS, TABLE_IDS, buildMonthTable, callPageHandler, debouncedFilter, filterTable, setupTableInteractivity,
-  takeFilterState, putBackFilterState,
+  FILTER_IDS,
+  TABLE_IDS,
+  buildMonthTable,
+  callPageHandler,
+  debouncedFilter,
+  filterTable,
+  setupTableInteractivity,
+  takeFilterState,
+  putBackFilterState,
   toggleShowAll,
 } from './monthTables.js';
 
@@ -98,10 +119,13 @@ function watchDayChange() {
   };
   const schedule = () => {
     clearTimeout(dayTimer);
-    dayTimer = setTimeout(() => {
-      redrawWhenDayChanged();
-      schedule();
-    }, msUntilNextLocalDay(new Date()) + 1000);
+    dayTimer = setTimeout(
+      () => {
+        redrawWhenDayChanged();
+        schedule();
+      },
+      msUntilNextLocalDay(new Date()) + 1000,
+    );
     // Under node (the unit tests) the timer must not keep the process alive.
     dayTimer?.unref?.();
   };
@@ -136,7 +160,9 @@ export function renderFirstPicture(state, totals) {
     renderYearDisplay(year);
     renderYearSummary(year, figures);
     renderAccountBalances(figures, { interactive: false });
-    renderMonthPicker(year, monthName, pendingBucketFromTotals(totals, String(year), state[String(year)]), { interactive: false });
+    renderMonthPicker(year, monthName, pendingBucketFromTotals(totals, String(year), state[String(year)]), {
+      interactive: false,
+    });
     renderMonthContent(year, monthName, figures, { whole: false });
     drawFeature('updateReceivables', () => updateReceivables(year, months.indexOf(monthName), figures, { interactive: false }));
     drawFeature('updateIntelligentAlerts', () => updateIntelligentAlerts(state));
@@ -203,7 +229,11 @@ const balanceColor = (value) => (value >= 0 ? 'text-green-600 dark:text-green-40
 function renderYearSummary(year, index = buildLedgerIndex(appData)) {
   if (!ui.kpiNetWorth) return;
   if (ui.globalDashboardYear) ui.globalDashboardYear.textContent = String(year);
-  const { assets, liabilities, netWorth } = yearSummaryFigures(settings().accounts ?? [], index.accountBalance, index.totalLiabilities());
+  const { assets, liabilities, netWorth } = yearSummaryFigures(
+    settings().accounts ?? [],
+    index.accountBalance,
+    index.totalLiabilities(),
+  );
   const visible = settings().isYearSummaryVisible !== false;
   showAmount(ui.kpiTotalAssets, assets, visible);
   showAmount(ui.kpiTotalLiabilities, liabilities, visible);
@@ -217,9 +247,13 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
 async function toggleYearSummaryVisibility() {
   if (!appData.settings) return;
   try {
-    await applyAndSave(() => [appData.settings], () => {
-      appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
-    }, { redraw: false, undoable: false }); // a display preference, not part of the ledger's history
+    await applyAndSave(
+      () => [appData.settings],
+      () => {
+        appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
+      },
+      { redraw: false, undoable: false },
+    ); // a display preference, not part of the ledger's history
   } catch (error) {
     console.error('A visibilidade do resumo do ano não foi salva:', error);
     return;
@@ -240,24 +274,45 @@ function renderAccountBalances(index = buildLedgerIndex(appData), { interactive 
   }
   const visible = areBalancesVisible(settings());
   container.replaceChildren(
-    h('div', { className: 'mb-3 flex items-center justify-between gap-2' },
+    h(
+      'div',
+      { className: 'mb-3 flex items-center justify-between gap-2' },
       h('h2', { className: 'card-title mb-0' }, icon('fas fa-wallet'), 'Saldos das Contas'),
-      h('button', {
-        type: 'button', id: 'toggleBalancesButton', className: 'icon-button',
-        title: 'Ocultar/Mostrar Saldos', 'aria-label': 'Ocultar/Mostrar Saldos', onClick: interactive ? onToggleBalances : null,
-      }, icon(visible ? 'fas fa-eye' : 'fas fa-eye-slash'))),
-    h('div', { className: 'account-cards-container' },
-      accounts.map((account) => accountCard(account, index.accountBalance(account.id), visible))));
+      h(
+        'button',
+        {
+          type: 'button',
+          id: 'toggleBalancesButton',
+          className: 'icon-button',
+          title: 'Ocultar/Mostrar Saldos',
+          'aria-label': 'Ocultar/Mostrar Saldos',
+          onClick: interactive ? onToggleBalances : null,
+        },
+        icon(visible ? 'fas fa-eye' : 'fas fa-eye-slash'),
+      ),
+    ),
+    h(
+      'div',
+      { className: 'account-cards-container' },
+      accounts.map((account) => accountCard(account, index.accountBalance(account.id), visible)),
+    ),
+  );
 }
 
 function accountCard(account, balance, visible) {
   const amount = h('p', { className: 'figure mt-2' });
   showAmount(amount, balance, visible, balanceColor(balance));
-  return h('div', { className: 'summary-card figure-box text-left' },
-    h('div', { className: 'flex items-center gap-2 text-sm font-medium text-gray-600 dark:text-gray-300' },
+  return h(
+    'div',
+    { className: 'summary-card figure-box text-left' },
+    h(
+      'div',
+      { className: 'flex items-center gap-2 text-sm font-medium text-gray-600 dark:text-gray-300' },
       icon(`${accountIconClasses(account.type)} text-blue-500`),
-      h('span', { className: 'truncate', text: account.name ?? '' })),
-    amount);
+      h('span', { className: 'truncate', text: account.name ?? '' }),
+    ),
+    amount,
+  );
 }
 
 async function onToggleBalances() {
@@ -307,8 +362,14 @@ function createMonthCard(card, interactive) {
   else if (card.dueSoon) button.append(h('span', { className: 'alert-dot due-soon', title: 'Contas a vencer' }));
   button.append(
     h('div', { className: 'month-name', text: card.name }),
-    h('div', { className: 'month-info' },
-      card.pendingCount > 0 ? pendingLabel(card.pendingCount) : icon('fas fa-check-circle text-green-500', { title: 'Sem pendências' })));
+    h(
+      'div',
+      { className: 'month-info' },
+      card.pendingCount > 0
+        ? pendingLabel(card.pendingCount)
+        : icon('fas fa-check-circle text-green-500', { title: 'Sem pendências' }),
+    ),
+  );
   if (card.isCurrentCalendarMonth) button.append(h('span', { className: 'current-month-label mt-1', text: 'Atual' }));
   if (interactive) button.addEventListener('click', () => selectMonth(card.name));
   return button;
@@ -347,9 +408,13 @@ function renderMonthContent(year, monthName, index, { whole = true } = {}) {
       h('h2', { className: 'mb-4 text-2xl font-bold text-gray-800 dark:text-gray-100', text: `${monthName} de ${year}` }),
       buildMovementsSection(),
       h('div', { id: 'budgetProgressContainer', className: 'mb-6 empty:hidden' }),
-      h('div', { className: 'grid grid-cols-1 gap-6' },
+      h(
+        'div',
+        { className: 'grid grid-cols-1 gap-6' },
         tableColumn('income', record.income ?? [], view),
-        tableColumn('expense', record.expenses ?? [], view)));
+        tableColumn('expense', record.expenses ?? [], view),
+      ),
+    );
   }
 
   if (whole) drawFeature('renderBudgetProgress', renderBudgetProgress);
@@ -370,37 +435,71 @@ function renderMonthContent(year, monthName, index, { whole = true } = {}) {
 function tableColumn(type, entries, view) {
   const isIncome = type === 'income';
   const filter = h('input', {
-    type: 'text', id: FILTER_IDS[type], className: 'form-input mb-3', placeholder: 'Filtrar...',
-    'aria-label': isIncome ? 'Filtrar receitas' : 'Filtrar despesas', autocomplete: 'off',
+    type: 'text',
+    id: FILTER_IDS[type],
+    className: 'form-input mb-3',
+    placeholder: 'Filtrar...',
+    'aria-label': isIncome ? 'Filtrar receitas' : 'Filtrar despesas',
+    autocomplete: 'off',
   });
   filter.addEventListener('keyup', () => debouncedFilter(filter, TABLE_IDS[type]));
-  return h('section', { className: 'card min-w-0' },
-    h('div', { className: 'mb-3 flex items-center justify-between gap-2' },
+  return h(
+    'section',
+    { className: 'card min-w-0' },
+    h(
+      'div',
+      { className: 'mb-3 flex items-center justify-between gap-2' },
       isIncome
-        ? h('h3', { className: 'card-title mb-0 text-green-600 dark:text-green-400' }, icon('fas fa-arrow-circle-up text-green-500'), 'Receitas')
-        : h('h3', { className: 'card-title mb-0 text-red-600 dark:text-red-400' }, icon('fas fa-arrow-circle-down text-red-500'), 'Despesas'),
-      h('button', {
-        type: 'button',
-        className: isIncome ? 'btn btn-success btn-sm' : 'btn btn-danger btn-sm',
-        title: isIncome ? 'Nova receita' : 'Nova despesa',
-        onClick: () => callPageHandler('openTransactionModalHandler', type, view.monthName, view.year),
-      }, icon('fas fa-plus'), 'Nova')),
+        ? h(
+            'h3',
+            { className: 'card-title mb-0 text-green-600 dark:text-green-400' },
+            icon('fas fa-arrow-circle-up text-green-500'),
+            'Receitas',
+          )
+        : h(
+            'h3',
+            { className: 'card-title mb-0 text-red-600 dark:text-red-400' },
+            icon('fas fa-arrow-circle-down text-red-500'),
+            'Despesas',
+          ),
+      h(
+        'button',
+        {
+          type: 'button',
+          className: isIncome ? 'btn btn-success btn-sm' : 'btn btn-danger btn-sm',
+          title: isIncome ? 'Nova receita' : 'Nova despesa',
+          onClick: () => callPageHandler('openTransactionModalHandler', type, view.monthName, view.year),
+        },
+        icon('fas fa-plus'),
+        'Nova',
+      ),
+    ),
     filter,
-    buildMonthTable(type, entries, view));
+    buildMonthTable(type, entries, view),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
 // Transfers
 
 function buildMovementsSection() {
-  return h('section', { id: 'movementsDisplaySection', className: 'card mb-6 hidden' },
-    h('button', {
-      type: 'button', id: 'movements-accordion-trigger', className: 'collapsible-trigger',
-      'aria-expanded': 'false', 'aria-controls': 'movementsListContainer',
-    },
-    h('span', { className: 'card-title mb-0' }, icon('fas fa-exchange-alt'), 'Transferências do Mês'),
-    icon('fas fa-chevron-down accordion-chevron')),
-    h('div', { id: 'movementsListContainer', className: 'collapsible-content' }));
+  return h(
+    'section',
+    { id: 'movementsDisplaySection', className: 'card mb-6 hidden' },
+    h(
+      'button',
+      {
+        type: 'button',
+        id: 'movements-accordion-trigger',
+        className: 'collapsible-trigger',
+        'aria-expanded': 'false',
+        'aria-controls': 'movementsListContainer',
+      },
+      h('span', { className: 'card-title mb-0' }, icon('fas fa-exchange-alt'), 'Transferências do Mês'),
+      icon('fas fa-chevron-down accordion-chevron'),
+    ),
+    h('div', { id: 'movementsListContainer', className: 'collapsible-content' }),
+  );
 }
 
 function renderMovementsTable(movements) {
@@ -408,9 +507,24 @@ function renderMovementsTable(movements) {
   const list = document.getElementById('movementsListContainer');
   if (!section || !list || movements.length === 0) return;
   const accountsById = byId(settings().accounts);
-  const table = h('table', { className: 'table' },
-    h('thead', {}, h('tr', {}, ['Data', 'Descrição', 'Saiu De', 'Entrou Em', 'Valor', 'Ações'].map((title) => h('th', { text: title })))),
-    h('tbody', {}, sortByDateNewestFirst(movements).map((movement) => movementRow(movement, accountsById))));
+  const table = h(
+    'table',
+    { className: 'table' },
+    h(
+      'thead',
+      {},
+      h(
+        'tr',
+        {},
+        ['Data', 'Descrição', 'Saiu De', 'Entrou Em', 'Valor', 'Ações'].map((title) => h('th', { text: title })),
+      ),
+    ),
+    h(
+      'tbody',
+      {},
+      sortByDateNewestFirst(movements).map((movement) => movementRow(movement, accountsById)),
+    ),
+  );
   table.addEventListener('click', (event) => {
     const button = event.target.closest?.('button[data-action]');
     if (!button) return;
@@ -431,7 +545,9 @@ function movementRow(movement, accountsById) {
       : h('td', { className: `${colorClass} italic`, text: 'Conta Excluída' });
   };
   const id = String(movement.id);
-  return h('tr', { className: 'movement-row' },
+  return h(
+    'tr',
+    { className: 'movement-row' },
     h('td', { className: 'text-xs', text: formatDateForDisplay(movement.date) }),
     description
       ? h('td', { text: description })
@@ -439,10 +555,31 @@ function movementRow(movement, accountsById) {
     accountCell(movement.sourceAccountId, 'text-red-600 dark:text-red-400'),
     accountCell(movement.destinationAccountId, 'text-green-600 dark:text-green-400'),
     h('td', { className: 'font-semibold', text: formatCurrency(movement.amount) }),
-    h('td', {},
-      h('div', { className: 'flex items-center gap-1' },
-        h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', dataset: { action: 'edit', id } }, icon('fas fa-edit')),
-        h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', dataset: { action: 'delete', id } }, icon('fas fa-trash')))));
+    h(
+      'td',
+      {},
+      h(
+        'div',
+        { className: 'flex items-center gap-1' },
+        h(
+          'button',
+          { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', dataset: { action: 'edit', id } },
+          icon('fas fa-edit'),
+        ),
+        h(
+          'button',
+          {
+            type: 'button',
+            className: 'icon-button',
+            title: 'Excluir',
+            'aria-label': 'Excluir',
+            dataset: { action: 'delete', id },
+          },
+          icon('fas fa-trash'),
+        ),
+      ),
+    ),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,19 +591,41 @@ function renderMonthSummary(record) {
   // Each realised figure names beside it what is still pending, so the month's balance is never
   // read as if every bill were paid and every income received.
   ui.monthSummary.replaceChildren(
-    summaryCard('Total Recebido', summary.received, 'text-green-600 dark:text-green-400', `A receber: ${formatCurrency(summary.toReceive)}`),
-    summaryCard('Gastos Pagos', summary.paidExpenses, 'text-red-600 dark:text-red-400', `A pagar: ${formatCurrency(summary.expensesToPay)}`),
-    summaryCard('Dívidas Pagas', summary.paidDebts, 'text-amber-500 dark:text-amber-400', `A pagar: ${formatCurrency(summary.debtsToPay)}`),
-    summaryCard('Saldo do Mês', summary.balance,
+    summaryCard(
+      'Total Recebido',
+      summary.received,
+      'text-green-600 dark:text-green-400',
+      `A receber: ${formatCurrency(summary.toReceive)}`,
+    ),
+    summaryCard(
+      'Gastos Pagos',
+      summary.paidExpenses,
+      'text-red-600 dark:text-red-400',
+      `A pagar: ${formatCurrency(summary.expensesToPay)}`,
+    ),
+    summaryCard(
+      'Dívidas Pagas',
+      summary.paidDebts,
+      'text-amber-500 dark:text-amber-400',
+      `A pagar: ${formatCurrency(summary.debtsToPay)}`,
+    ),
+    summaryCard(
+      'Saldo do Mês',
+      summary.balance,
       summary.balance >= 0 ? 'text-blue-600 dark:text-blue-400' : 'text-red-600 dark:text-red-400',
-      `Previsto, com os pendentes: ${formatCurrency(summary.projectedBalance)}`));
+      `Previsto, com os pendentes: ${formatCurrency(summary.projectedBalance)}`,
+    ),
+  );
 }
 
 function summaryCard(label, value, colorClass, pendingNote) {
-  return h('div', { className: 'summary-card figure-box' },
+  return h(
+    'div',
+    { className: 'summary-card figure-box' },
     h('p', { className: 'text-sm font-medium text-gray-500 dark:text-gray-400', text: label }),
     h('p', { className: `figure mt-1 font-bold ${colorClass}`, text: formatCurrency(value) }),
-    h('div', { className: 'summary-pending mt-1 text-xs text-gray-500 dark:text-gray-400', text: pendingNote }));
+    h('div', { className: 'summary-pending mt-1 text-xs text-gray-500 dark:text-gray-400', text: pendingNote }),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,30 +652,52 @@ function renderReminders(year, monthIndex) {
   const beyond = reminders.length - REMINDERS_SHOWN_FOLDED;
   list.replaceChildren(...shown.map(reminderItem));
   if (beyond > 0) {
-    list.append(h('button', {
-      type: 'button', id: 'toggle-reminders-btn', className: 'toggle-reminders-button',
-      text: expanded ? 'Mostrar menos...' : `+ Ver mais ${beyond} lembretes...`,
-      onClick: () => {
-        list.classList.toggle('expanded');
-        renderReminders(year, monthIndex);
-      },
-    }));
+    list.append(
+      h('button', {
+        type: 'button',
+        id: 'toggle-reminders-btn',
+        className: 'toggle-reminders-button',
+        text: expanded ? 'Mostrar menos...' : `+ Ver mais ${beyond} lembretes...`,
+        onClick: () => {
+          list.classList.toggle('expanded');
+          renderReminders(year, monthIndex);
+        },
+      }),
+    );
   }
 }
 
 function reminderItem({ expense, days }) {
   const kind = reminderKind(days);
   const due = {
-    today: { icon: 'fas fa-bell text-amber-500', className: 'text-xs font-semibold text-amber-600 dark:text-amber-400', text: 'Vence HOJE' },
-    soon: { icon: 'fas fa-hourglass-half text-blue-500', className: 'text-xs text-blue-600 dark:text-blue-400', text: `Vence em ${days} dia(s)` },
-    later: { icon: 'fas fa-clock text-gray-400', className: 'text-xs text-gray-500 dark:text-gray-400', text: `Vence em ${days} dia(s)` },
+    today: {
+      icon: 'fas fa-bell text-amber-500',
+      className: 'text-xs font-semibold text-amber-600 dark:text-amber-400',
+      text: 'Vence HOJE',
+    },
+    soon: {
+      icon: 'fas fa-hourglass-half text-blue-500',
+      className: 'text-xs text-blue-600 dark:text-blue-400',
+      text: `Vence em ${days} dia(s)`,
+    },
+    later: {
+      icon: 'fas fa-clock text-gray-400',
+      className: 'text-xs text-gray-500 dark:text-gray-400',
+      text: `Vence em ${days} dia(s)`,
+    },
   }[kind];
-  return h('div', { className: 'reminder-item' },
+  return h(
+    'div',
+    { className: 'reminder-item' },
     icon(due.icon),
-    h('div', { className: 'reminder-details' },
+    h(
+      'div',
+      { className: 'reminder-details' },
       h('p', { className: 'truncate font-medium', text: expense.description ?? '' }),
-      h('p', { className: due.className, text: due.text })),
-    h('span', { className: 'reminder-amount', text: formatCurrency(expense.amount) }));
+      h('p', { className: due.className, text: due.text }),
+    ),
+    h('span', { className: 'reminder-amount', text: formatCurrency(expense.amount) }),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,7 +756,9 @@ function renderDebtList(year, monthIndex, index) {
     return;
   }
   const cardsById = byId(settings().creditCards);
-  container.replaceChildren(...debts.map((debt) => debtItem(debt, summarizeDebt(debt, index.installmentsForDebt(debt.id)), cardsById)));
+  container.replaceChildren(
+    ...debts.map((debt) => debtItem(debt, summarizeDebt(debt, index.installmentsForDebt(debt.id)), cardsById)),
+  );
 }
 
 function detail(label, value) {
@@ -590,30 +773,83 @@ function debtItem(debt, figures, cardsById) {
   const bar = h('div', { className: 'debt-progress-bar', text: `${Math.round(figures.progressPercent)}%` });
   bar.style.width = `${figures.progressPercent.toFixed(2)}%`;
   const id = debt.id;
-  return h('div', { className: 'debt-item' },
-    h('div', { className: 'min-w-0 flex-1' },
+  return h(
+    'div',
+    { className: 'debt-item' },
+    h(
+      'div',
+      { className: 'min-w-0 flex-1' },
       h('p', { className: 'item-description', text: debt.description ?? '' }),
       paymentMeans,
-      h('div', { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
+      h(
+        'div',
+        { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
         detail('Valor Total:', formatCurrency(debt.totalAmount)),
         detail('Parcela:', formatCurrency(debt.installmentAmount)),
         detail('Pagas:', `${figures.paid}/${debt.totalInstallments}`),
         detail('Próximo Venc.:', figures.nextDueDate ? formatDateForDisplay(figures.nextDueDate) : 'Quitada!'),
-        detail('Data Quitação:', figures.settlementDate ? formatDateForDisplay(figures.settlementDate) : 'N/A')),
+        detail('Data Quitação:', figures.settlementDate ? formatDateForDisplay(figures.settlementDate) : 'N/A'),
+      ),
       h('div', { className: 'debt-progress-bar-container' }, bar),
-      h('p', { className: 'item-details' },
-        h('span', { className: 'font-medium', text: 'Saldo Devedor:' }), ' ',
-        h('span', { className: 'font-semibold text-red-600 dark:text-red-400', text: formatCurrency(figures.remainingAmount) }))),
-    h('div', { className: 'item-actions' },
+      h(
+        'p',
+        { className: 'item-details' },
+        h('span', { className: 'font-medium', text: 'Saldo Devedor:' }),
+        ' ',
+        h('span', { className: 'font-semibold text-red-600 dark:text-red-400', text: formatCurrency(figures.remainingAmount) }),
+      ),
+    ),
+    h(
+      'div',
+      { className: 'item-actions' },
       // Only while something is owed: a debt amortized to zero is settled.
-      figures.remaining > 0 && figures.remainingAmount > 0 && h('button', {
-        type: 'button', className: 'btn btn-warning btn-xs', onClick: () => callPageHandler('openAmortizationModal', id),
-      }, icon('fas fa-hand-holding-usd'), 'Amortizar'),
-      h('button', {
-        type: 'button', className: 'btn btn-primary btn-xs', title: 'Gerenciar', onClick: () => callPageHandler('openInstallmentManager', id),
-      }, icon('fas fa-list'), 'Detalhes'),
-      h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', onClick: () => callPageHandler('handleEditDebt', id) }, icon('fas fa-edit')),
-      h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', onClick: () => callPageHandler('handleDeleteDebt', id) }, icon('fas fa-trash'))));
+      figures.remaining > 0 &&
+        figures.remainingAmount > 0 &&
+        h(
+          'button',
+          {
+            type: 'button',
+            className: 'btn btn-warning btn-xs',
+            onClick: () => callPageHandler('openAmortizationModal', id),
+          },
+          icon('fas fa-hand-holding-usd'),
+          'Amortizar',
+        ),
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'btn btn-primary btn-xs',
+          title: 'Gerenciar',
+          onClick: () => callPageHandler('openInstallmentManager', id),
+        },
+        icon('fas fa-list'),
+        'Detalhes',
+      ),
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'icon-button',
+          title: 'Editar',
+          'aria-label': 'Editar',
+          onClick: () => callPageHandler('handleEditDebt', id),
+        },
+        icon('fas fa-edit'),
+      ),
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'icon-button',
+          title: 'Excluir',
+          'aria-label': 'Excluir',
+          onClick: () => callPageHandler('handleDeleteDebt', id),
+        },
+        icon('fas fa-trash'),
+      ),
+    ),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -642,15 +878,47 @@ function recurringStatus(template, todayIso) {
 
 function recurringItem(template, todayIso) {
   const id = template.id;
-  return h('div', { className: 'recurring-expense-item' },
-    h('div', { className: 'min-w-0 flex-1' },
+  return h(
+    'div',
+    { className: 'recurring-expense-item' },
+    h(
+      'div',
+      { className: 'min-w-0 flex-1' },
       h('p', { className: 'item-description', text: template.description ?? '' }),
-      h('div', { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
+      h(
+        'div',
+        { className: 'item-details mt-1 grid grid-cols-1 gap-x-4 sm:grid-cols-2' },
         detail('Valor:', formatCurrency(template.amount)),
         detail('Vence todo dia:', String(template.dueDay ?? '')),
         detail('Início:', formatDateForDisplay(template.startDate)),
-        h('p', {}, h('span', { className: 'font-medium', text: 'Status:' }), ' ', recurringStatus(template, todayIso)))),
-    h('div', { className: 'item-actions' },
-      h('button', { type: 'button', className: 'icon-button', title: 'Editar', 'aria-label': 'Editar', onClick: () => callPageHandler('handleEditRecurringExpense', id) }, icon('fas fa-edit')),
-      h('button', { type: 'button', className: 'icon-button', title: 'Excluir', 'aria-label': 'Excluir', onClick: () => callPageHandler('handleDeleteRecurringExpense', id) }, icon('fas fa-trash'))));
+        h('p', {}, h('span', { className: 'font-medium', text: 'Status:' }), ' ', recurringStatus(template, todayIso)),
+      ),
+    ),
+    h(
+      'div',
+      { className: 'item-actions' },
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'icon-button',
+          title: 'Editar',
+          'aria-label': 'Editar',
+          onClick: () => callPageHandler('handleEditRecurringExpense', id),
+        },
+        icon('fas fa-edit'),
+      ),
+      h(
+        'button',
+        {
+          type: 'button',
+          className: 'icon-button',
+          title: 'Excluir',
+          'aria-label': 'Excluir',
+          onClick: () => callPageHandler('handleDeleteRecurringExpense', id),
+        },
+        icon('fas fa-trash'),
+      ),
+    ),
+  );
 }

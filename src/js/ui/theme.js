@@ -37,9 +37,13 @@ export async function toggleTheme() {
   try {
     // The page's colours follow the body's classes; a display preference stays out of the
     // ledger's undo history.
-    await applyAndSave(() => [appData.settings], () => {
-      applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
-    }, { redraw: false, undoable: false });
+    await applyAndSave(
+      () => [appData.settings],
+      () => {
+        applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
+      },
+      { redraw: false, undoable: false },
+    );
   } catch (error) {
     // Not saved: memory is back to the theme the database holds; the page follows it.
     applyTheme(appData.settings?.theme === DARK ? DARK : LIGHT);

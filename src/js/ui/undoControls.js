@@ -37,8 +37,9 @@ const undoOffer = { label: UNDO_LABEL, run: () => replayFromUser(UNDO) };
 const redoOffer = { label: REDO_LABEL, run: () => replayFromUser(REDO) };
 
 function windowIsOpen() {
-  return [...document.querySelectorAll('.modal:not([data-undo-while-open])')]
-    .some((modalEl) => modalEl.style.display !== '' && modalEl.style.display !== 'none');
+  return [...document.querySelectorAll('.modal:not([data-undo-while-open])')].some(
+    (modalEl) => modalEl.style.display !== '' && modalEl.style.display !== 'none',
+  );
 }
 
 // Undoes or redoes one change and says how it went; after an undo the message offers the
@@ -70,8 +71,10 @@ async function replayFromUser(kind) {
 function isTextField(element) {
   if (!element || element.checkVisibility?.() === false) return false;
   if (element.isContentEditable || element.tagName === 'TEXTAREA') return true;
-  return element.tagName === 'INPUT'
-    && !['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'color', 'range'].includes(element.type);
+  return (
+    element.tagName === 'INPUT' &&
+    !['button', 'checkbox', 'radio', 'submit', 'reset', 'file', 'color', 'range'].includes(element.type)
+  );
 }
 
 /** Which command a key press asks for: 'undo', 'redo' or null. */

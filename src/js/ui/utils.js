@@ -38,11 +38,14 @@ export function showStatus(message, duration = 3000, isError = false, { actions 
   bar.classList.remove('status-error', 'status-success');
   bar.classList.add(isError ? 'status-error' : 'status-success');
   bar.classList.add('visible');
-  statusHideTimer = setTimeout(() => {
-    bar.classList.remove('visible');
-    statusHideTimer = null;
-    if (offered && statusAction === offered) statusAction = null;
-  }, buttons.length > 0 ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration);
+  statusHideTimer = setTimeout(
+    () => {
+      bar.classList.remove('visible');
+      statusHideTimer = null;
+      if (offered && statusAction === offered) statusAction = null;
+    },
+    buttons.length > 0 ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration,
+  );
 }
 
 // The buttons live in the bar's shadow tree, after its text: the bar's own text stays the
@@ -78,17 +81,23 @@ function showStatusActions(bar, actions) {
     root.append(document.createElement('slot'), document.createElement('span'));
   }
   const holder = bar.shadowRoot.querySelector('span');
-  holder.replaceChildren(...actions.map((action) => {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = action.label;
-    // One click runs the action once: the button goes until a message offers it again.
-    button.addEventListener('click', () => {
-      button.remove();
-      action.run();
-    }, { once: true });
-    return button;
-  }));
+  holder.replaceChildren(
+    ...actions.map((action) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = action.label;
+      // One click runs the action once: the button goes until a message offers it again.
+      button.addEventListener(
+        'click',
+        () => {
+          button.remove();
+          action.run();
+        },
+        { once: true },
+      );
+      return button;
+    }),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,12 +163,26 @@ export function setValue(element, value) {
 // Money fields themselves (their reading while typed, the check, the format once left) are
 // ui/moneyField.js.
 export {
-  readMoneyText, moneyTextProblem, maskedValueToFloat, parseDecimalText,
-  DECIMAL_FORMAT_MESSAGE, MAX_MONEY_AMOUNT, MONEY_LIMIT_MESSAGE, isWithinMoneyLimit, moneyLimitRefusal,
-  formatFloatForMaskedInput, formatCurrency, formatCurrencyCompact,
+  readMoneyText,
+  moneyTextProblem,
+  maskedValueToFloat,
+  parseDecimalText,
+  DECIMAL_FORMAT_MESSAGE,
+  MAX_MONEY_AMOUNT,
+  MONEY_LIMIT_MESSAGE,
+  isWithinMoneyLimit,
+  moneyLimitRefusal,
+  formatFloatForMaskedInput,
+  formatCurrency,
+  formatCurrencyCompact,
 } from '../core/money.js';
 export {
-  getTodayLocalISOString, msUntilNextLocalDay, formatDateForInput, formatDateForDisplay, dateInMonthClamped, getDaysUntil,
+  getTodayLocalISOString,
+  msUntilNextLocalDay,
+  formatDateForInput,
+  formatDateForDisplay,
+  dateInMonthClamped,
+  getDaysUntil,
 } from '../core/dates.js';
 
 // ---------------------------------------------------------------------------------------------

@@ -51,8 +51,13 @@ export function watchPage(page, t) {
       const source = message.location()?.url;
       report(`console error: ${message.text()}${source ? ` (${source})` : ''}`);
     }
-    messages.push(Promise.all(message.args().map((arg) => arg.jsonValue().catch(() => null)))
-      .then((values) => ({ type: message.type(), text: message.text(), values })));
+    messages.push(
+      Promise.all(message.args().map((arg) => arg.jsonValue().catch(() => null))).then((values) => ({
+        type: message.type(),
+        text: message.text(),
+        values,
+      })),
+    );
   });
   const watcher = {
     problems,

@@ -13,7 +13,9 @@ import { patient } from '../../patience.js';
 function pointRateServiceAt(url) {
   try {
     localStorage.setItem('veyra.diRateBaseUrl', url);
-  } catch { /* pages without storage (about:blank) fetch nothing */ }
+  } catch {
+    /* pages without storage (about:blank) fetch nothing */
+  }
 }
 
 export async function startHarness() {

@@ -7,8 +7,20 @@ import { viewMonth } from './month-picker.js';
 
 export const CLOCK_START = new Date('2025-11-20T10:00:00');
 export const VIEWPORT = { width: 1280, height: 900 };
-export const MONTHS = ['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho',
-  'Julho', 'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'];
+export const MONTHS = [
+  'Janeiro',
+  'Fevereiro',
+  'Março',
+  'Abril',
+  'Maio',
+  'Junho',
+  'Julho',
+  'Agosto',
+  'Setembro',
+  'Outubro',
+  'Novembro',
+  'Dezembro',
+];
 
 // ---------------------------------------------------------------------------------------------
 // Comparing states
@@ -20,7 +32,7 @@ const kindOf = (value) => {
 };
 export const shown = (value) => {
   const text = JSON.stringify(value);
-  return text === undefined ? String(value) : (text.length > 80 ? `${text.slice(0, 77)}...` : text);
+  return text === undefined ? String(value) : text.length > 80 ? `${text.slice(0, 77)}...` : text;
 };
 const join = (path, key) => (path === '' ? String(key) : `${path}.${key}`);
 
@@ -48,7 +60,9 @@ export function differences(left, right, limit = 20, path = '', found = []) {
   for (const key of keys) {
     if (left[key] === undefined && right[key] === undefined) continue;
     if (left[key] === undefined || right[key] === undefined) {
-      found.push(`${join(path, key)}: ${left[key] === undefined ? 'absent' : shown(left[key])} ≠ ${right[key] === undefined ? 'absent' : shown(right[key])}`);
+      found.push(
+        `${join(path, key)}: ${left[key] === undefined ? 'absent' : shown(left[key])} ≠ ${right[key] === undefined ? 'absent' : shown(right[key])}`,
+      );
     } else {
       differences(left[key], right[key], limit, join(path, key), found);
     }
@@ -66,9 +80,12 @@ export function missingParts(expected, actual, path = '', found = []) {
   if (expected === null || expected === undefined || found.length >= 20) return found;
   const kind = kindOf(expected);
   if (kind !== kindOf(actual)) {
-    found.push(`${path || '(whole state)'}: expected ${shown(expected)}, read ${actual === undefined ? 'absent' : shown(actual)}`);
+    found.push(
+      `${path || '(whole state)'}: expected ${shown(expected)}, read ${actual === undefined ? 'absent' : shown(actual)}`,
+    );
   } else if (kind === 'array') {
-    if (expected.length !== actual.length) found.push(`${path}: expected a list of ${expected.length}, read one of ${actual.length}`);
+    if (expected.length !== actual.length)
+      found.push(`${path}: expected a list of ${expected.length}, read one of ${actual.length}`);
     else expected.forEach((item, index) => missingParts(item, actual[index], `${path}[${index}]`, found));
   } else if (kind === 'object') {
     for (const key of Object.keys(expected)) missingParts(expected[key], actual[key], join(path, key), found);
@@ -106,13 +123,18 @@ export async function expectStoredAsInMemory(page, when) {
 
 const accountIdNamed = async (page, name) => (await memory(page)).settings.accounts.find((account) => account.name === name).id;
 export const statusText = (page) => page.locator('#statusBar').textContent();
-export const clearStatus = (page) => page.locator('#statusBar').evaluate((bar) => { bar.textContent = ''; });
+export const clearStatus = (page) =>
+  page.locator('#statusBar').evaluate((bar) => {
+    bar.textContent = '';
+  });
 export const waitForStatus = (page, text) =>
   page.waitForFunction((expected) => document.getElementById('statusBar').textContent === expected, text);
 export const waitClosed = (page, id) =>
   page.waitForFunction((modalId) => document.getElementById(modalId).style.display !== 'flex', id);
-export const openWindows = (page) => page.locator('.modal').evaluateAll((modals) =>
-  modals.filter((modal) => modal.style.display === 'flex').map((modal) => modal.id));
+export const openWindows = (page) =>
+  page
+    .locator('.modal')
+    .evaluateAll((modals) => modals.filter((modal) => modal.style.display === 'flex').map((modal) => modal.id));
 
 // Types an amount key by key into an emptied money field, as a person types it ("45,90", "3000").
 export async function typeMoney(page, selector, text) {
@@ -125,9 +147,10 @@ export async function expandOnce(page, triggerId, contentId) {
   if (!expanded) await page.locator(`#${triggerId}`).click();
 }
 
-export const tableRow = (page, tableId, description) => page.locator(`#${tableId} tbody tr`, {
-  has: page.locator('td:first-child span.font-medium', { hasText: description }),
-});
+export const tableRow = (page, tableId, description) =>
+  page.locator(`#${tableId} tbody tr`, {
+    has: page.locator('td:first-child span.font-medium', { hasText: description }),
+  });
 const debtItem = (page, description) => page.locator('#debtListContainer .debt-item', { hasText: description });
 const accountButton = (page, accountName, title) =>
   page.locator('#accountsListContainer .account-list-item', { hasText: accountName }).locator(`button[title="${title}"]`);
@@ -163,36 +186,92 @@ export const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 500
 export const CDB = { id: 'acc-3', name: 'CDB', type: 'investment', balance: 10000, yieldsEnabled: true };
 export const CARD = { id: 'cc-1', name: 'Nubank', bank: 'Nubank', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 20000 };
 const SOFA = {
-  id: 'd-sofa', description: 'Sofá', totalAmount: 600, totalInstallments: 6, installmentAmount: 100, purchaseDate: '2025-08-20',
-  closingDay: 5, dueDay: 10, category: 'Compras Parceladas', interestType: 'none', interestRate: 0, creditCardId: CARD.id,
+  id: 'd-sofa',
+  description: 'Sofá',
+  totalAmount: 600,
+  totalInstallments: 6,
+  installmentAmount: 100,
+  purchaseDate: '2025-08-20',
+  closingDay: 5,
+  dueDay: 10,
+  category: 'Compras Parceladas',
+  interestType: 'none',
+  interestRate: 0,
+  creditCardId: CARD.id,
 };
 const SOFA_DUE = ['2025-09-10', '2025-10-10', '2025-11-10', '2025-12-10', '2026-01-10', '2026-02-10'];
 
 const base = (fields) => ({ tags: [], isFromInstallment: false, isRecurring: false, ...fields });
-export const expense = (fields) => base({ type: 'expense', category: 'Moradia', accountId: BANK.id, paymentStatus: 'Pago', ...fields });
-export const income = (fields) => base({ type: 'income', category: 'Salário', accountId: BANK.id, status: 'Recebido', ...fields });
+export const expense = (fields) =>
+  base({ type: 'expense', category: 'Moradia', accountId: BANK.id, paymentStatus: 'Pago', ...fields });
+export const income = (fields) =>
+  base({ type: 'income', category: 'Salário', accountId: BANK.id, status: 'Recebido', ...fields });
 const sofaInstallment = (n) => ({
-  id: `i${n}`, type: 'expense', debtId: SOFA.id, isFromInstallment: true, isRecurring: false, purchaseDate: SOFA.purchaseDate,
-  installmentNumber: n, description: `Sofá (${n}/6)`, amount: 100, date: SOFA_DUE[n - 1], category: 'Compras Parceladas',
-  paymentStatus: 'Pendente', creditCardId: CARD.id, tags: [],
+  id: `i${n}`,
+  type: 'expense',
+  debtId: SOFA.id,
+  isFromInstallment: true,
+  isRecurring: false,
+  purchaseDate: SOFA.purchaseDate,
+  installmentNumber: n,
+  description: `Sofá (${n}/6)`,
+  amount: 100,
+  date: SOFA_DUE[n - 1],
+  category: 'Compras Parceladas',
+  paymentStatus: 'Pendente',
+  creditCardId: CARD.id,
+  tags: [],
 });
 export const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 
 export function ledgerState() {
   const year2025 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
-  year2025.Outubro.income.push(income({ id: 'rec-out', description: 'Consultoria', amount: 700, date: '2025-10-25', category: 'Serviços', status: 'A Receber' }));
+  year2025.Outubro.income.push(
+    income({
+      id: 'rec-out',
+      description: 'Consultoria',
+      amount: 700,
+      date: '2025-10-25',
+      category: 'Serviços',
+      status: 'A Receber',
+    }),
+  );
   year2025.Novembro = {
     income: [income({ id: 'sal-nov', description: 'Salário', amount: 6000, date: '2025-11-05' })],
     expenses: [
       expense({ id: 'rent-nov', description: 'Aluguel', amount: 1500, date: '2025-11-10' }),
-      expense({ id: 'food-nov', description: 'Mercado', amount: 320, date: '2025-11-12', category: 'Supermercado', accountId: WALLET.id, paymentStatus: 'Pendente' }),
+      expense({
+        id: 'food-nov',
+        description: 'Mercado',
+        amount: 320,
+        date: '2025-11-12',
+        category: 'Supermercado',
+        accountId: WALLET.id,
+        paymentStatus: 'Pendente',
+      }),
     ],
-    movements: [{ id: 'mov-1', sourceAccountId: BANK.id, destinationAccountId: WALLET.id, amount: 200, date: '2025-11-08', description: 'Saque' }],
+    movements: [
+      {
+        id: 'mov-1',
+        sourceAccountId: BANK.id,
+        destinationAccountId: WALLET.id,
+        amount: 200,
+        date: '2025-11-08',
+        description: 'Saque',
+      },
+    ],
   };
-  ['Setembro', 'Outubro', 'Novembro', 'Dezembro'].forEach((name, index) => year2025[name].expenses.push(sofaInstallment(index + 1)));
+  ['Setembro', 'Outubro', 'Novembro', 'Dezembro'].forEach((name, index) =>
+    year2025[name].expenses.push(sofaInstallment(index + 1)),
+  );
   return {
     settings: {
-      currentYear: 2025, theme: 'light', dataVersion: 2, hasSeenWelcome: false, balancesVisible: true, isYearSummaryVisible: true,
+      currentYear: 2025,
+      theme: 'light',
+      dataVersion: 2,
+      hasSeenWelcome: false,
+      balancesVisible: true,
+      isYearSummaryVisible: true,
       categories: {
         income: ['Salário', 'Serviços', 'Rendimentos'],
         expense: ['Moradia', 'Supermercado', 'Saúde', 'Lazer', 'Internet', 'Educação', 'Compras Parceladas'],
@@ -201,20 +280,62 @@ export function ledgerState() {
       accounts: [WALLET, BANK, CDB],
       creditCards: [CARD],
       debts: [SOFA],
-      recurringExpenses: [{ id: 'tpl-net', description: 'Internet Fibra', amount: 120, dueDay: 15, category: 'Internet', startDate: '2025-01-01', endDate: null }],
+      recurringExpenses: [
+        {
+          id: 'tpl-net',
+          description: 'Internet Fibra',
+          amount: 120,
+          dueDay: 15,
+          category: 'Internet',
+          startDate: '2025-01-01',
+          endDate: null,
+        },
+      ],
       budgets: { '2025-Novembro': { Moradia: 1500 } },
       investmentParameters: [{ accountId: CDB.id, type: 'cdi', rate: 100 }],
       cachedRates: { cdi: { value: 0, lastUpdated: null } },
     },
     2024: {
-      Dezembro: { income: [], expenses: [expense({ id: 'gift-2024', description: 'Presentes', amount: 250, date: '2024-12-20', category: 'Lazer', accountId: WALLET.id })], movements: [] },
+      Dezembro: {
+        income: [],
+        expenses: [
+          expense({
+            id: 'gift-2024',
+            description: 'Presentes',
+            amount: 250,
+            date: '2024-12-20',
+            category: 'Lazer',
+            accountId: WALLET.id,
+          }),
+        ],
+        movements: [],
+      },
     },
     2025: year2025,
     2026: {
       Janeiro: {
         income: [],
-        expenses: [expense({ id: 'ipva-2026', description: 'IPVA', amount: 800, date: '2026-01-20', category: 'Moradia', paymentStatus: 'Pendente' }), sofaInstallment(5)],
-        movements: [{ id: 'mov-2', sourceAccountId: WALLET.id, destinationAccountId: BANK.id, amount: 50, date: '2026-01-05', description: 'Depósito' }],
+        expenses: [
+          expense({
+            id: 'ipva-2026',
+            description: 'IPVA',
+            amount: 800,
+            date: '2026-01-20',
+            category: 'Moradia',
+            paymentStatus: 'Pendente',
+          }),
+          sofaInstallment(5),
+        ],
+        movements: [
+          {
+            id: 'mov-2',
+            sourceAccountId: WALLET.id,
+            destinationAccountId: BANK.id,
+            amount: 50,
+            date: '2026-01-05',
+            description: 'Depósito',
+          },
+        ],
       },
       Fevereiro: { income: [], expenses: [sofaInstallment(6)], movements: [] },
     },
@@ -264,7 +385,11 @@ export const STEPS = [
     changes: ['2025.Novembro.expenses'],
     async run(page) {
       await page.locator('button[title="Nova despesa"]').click();
-      await saveTransactionForm(page, { description: 'Farmácia', amount: '45,90', category: 'Saúde', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(
+        page,
+        { description: 'Farmácia', amount: '45,90', category: 'Saúde', account: BANK.id },
+        'Transação adicionada!',
+      );
     },
   },
   {
@@ -272,7 +397,11 @@ export const STEPS = [
     changes: ['2026.Janeiro.income'],
     async run(page) {
       await page.locator('button[title="Nova receita"]').click();
-      await saveTransactionForm(page, { description: 'Bônus anual', amount: '2.500,00', date: '2026-01-15', category: 'Salário', account: BANK.id }, 'Receita lançada em janeiro de 2026.');
+      await saveTransactionForm(
+        page,
+        { description: 'Bônus anual', amount: '2.500,00', date: '2026-01-15', category: 'Salário', account: BANK.id },
+        'Receita lançada em janeiro de 2026.',
+      );
     },
   },
   {
@@ -461,8 +590,10 @@ export const STEPS = [
     changes: ['settings.categoryTypes.Academia'],
     async run(page) {
       await page.locator('#manageCategoriesButton').click();
-      await page.locator('#expenseCategoriesList .category-item', { has: page.locator('span', { hasText: /^Academia$/ }) })
-        .locator('.category-type-select').selectOption('fixed');
+      await page
+        .locator('#expenseCategoriesList .category-item', { has: page.locator('span', { hasText: /^Academia$/ }) })
+        .locator('.category-type-select')
+        .selectOption('fixed');
       await waitForStatus(page, "Categoria 'Academia' definida como Fixa.");
     },
   },
@@ -471,8 +602,10 @@ export const STEPS = [
     changes: ['settings.categories.expense', 'settings.categoryTypes.Academia'],
     async run(page) {
       await page.locator('#manageCategoriesButton').click();
-      await page.locator('#expenseCategoriesList .category-item', { has: page.locator('span', { hasText: /^Academia$/ }) })
-        .locator('button[title="Excluir"]').click();
+      await page
+        .locator('#expenseCategoriesList .category-item', { has: page.locator('span', { hasText: /^Academia$/ }) })
+        .locator('button[title="Excluir"]')
+        .click();
       await confirm(page, 'Categoria "Academia" removida.');
     },
   },
@@ -495,8 +628,10 @@ export const STEPS = [
     changes: ['settings.recurringExpenses[0].amount', '2025.Dezembro.expenses', '2026.Março.expenses', '2027.Agosto.expenses'],
     async run(page) {
       await expandOnce(page, 'recurring-expenses-accordion-trigger', 'recurringExpenseListContainer');
-      await page.locator('#recurringExpenseListContainer .recurring-expense-item', { hasText: 'Internet Fibra' })
-        .locator('button[title="Editar"]').click();
+      await page
+        .locator('#recurringExpenseListContainer .recurring-expense-item', { hasText: 'Internet Fibra' })
+        .locator('button[title="Editar"]')
+        .click();
       await typeMoney(page, '#recurringExpenseAmount', '149,90');
       await page.locator('#recurringExpenseForm button[type="submit"]').click();
       await waitForStatus(page, 'Conta recorrente atualizada!');
@@ -509,8 +644,10 @@ export const STEPS = [
       // The list holds the bills of the viewed month: this one starts in December.
       await viewMonth(page, 'Dezembro');
       await expandOnce(page, 'recurring-expenses-accordion-trigger', 'recurringExpenseListContainer');
-      await page.locator('#recurringExpenseListContainer .recurring-expense-item', { hasText: 'Academia mensal' })
-        .locator('button[title="Excluir"]').click();
+      await page
+        .locator('#recurringExpenseListContainer .recurring-expense-item', { hasText: 'Academia mensal' })
+        .locator('button[title="Excluir"]')
+        .click();
       await confirm(page, 'Conta recorrente e suas despesas foram removidas.');
       await viewMonth(page, 'Novembro');
     },
@@ -668,7 +805,9 @@ export const STEPS = [
       await page.locator('#tabCardsList').click();
       await page.locator('#creditCardsListContainer button[title="Excluir"]').first().click();
       await confirm(page);
-      await page.waitForFunction(() => document.querySelectorAll('#creditCardsListContainer button[title="Excluir"]').length === 1);
+      await page.waitForFunction(
+        () => document.querySelectorAll('#creditCardsListContainer button[title="Excluir"]').length === 1,
+      );
     },
   },
   {
@@ -714,8 +853,11 @@ export const STEPS = [
         document.getElementById('toggleBalancesButton').click();
         document.getElementById('toggleYearSummaryButton').click();
       });
-      await page.waitForFunction(() => document.getElementById('yearSummaryEyeIcon')?.classList.contains('fa-eye')
-        && document.querySelector('#toggleBalancesButton i')?.classList.contains('fa-eye'));
+      await page.waitForFunction(
+        () =>
+          document.getElementById('yearSummaryEyeIcon')?.classList.contains('fa-eye') &&
+          document.querySelector('#toggleBalancesButton i')?.classList.contains('fa-eye'),
+      );
     },
   },
   {
@@ -741,8 +883,12 @@ export const STEPS = [
       await page.locator('#manageAccountsButton').click();
       await accountButton(page, 'Carteira Física', 'Excluir Conta').click();
       await confirm(page);
-      await page.waitForFunction(() => ![...document.querySelectorAll('#accountsListContainer .account-list-item')]
-        .some((item) => item.textContent.includes('Carteira Física')));
+      await page.waitForFunction(
+        () =>
+          ![...document.querySelectorAll('#accountsListContainer .account-list-item')].some((item) =>
+            item.textContent.includes('Carteira Física'),
+          ),
+      );
     },
   },
   {
@@ -754,7 +900,9 @@ export const STEPS = [
       backup.settings.theme = backup.settings.theme === 'dark' ? 'light' : 'dark';
       backup['2026'].Março.expenses.push(expense({ id: 'from-backup', description: 'Conserto', amount: 90, date: '2026-03-03' }));
       await page.locator('#importDataInput').setInputFiles({
-        name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(backup, null, 2)),
+        name: 'backup.json',
+        mimeType: 'application/json',
+        buffer: Buffer.from(JSON.stringify(backup, null, 2)),
       });
       await page.waitForFunction(() => document.getElementById('confirmationModal').style.display === 'flex');
       await confirm(page, 'Dados importados com sucesso!');
@@ -765,8 +913,11 @@ export const STEPS = [
     changes: ['2025.Novembro.expenses'],
     async run(page) {
       await page.locator('button[title="Nova despesa"]').click();
-      await saveTransactionForm(page, { description: 'Depois da restauração', amount: '9,99', account: BANK.id }, 'Transação adicionada!');
+      await saveTransactionForm(
+        page,
+        { description: 'Depois da restauração', amount: '9,99', account: BANK.id },
+        'Transação adicionada!',
+      );
     },
   },
 ];
-

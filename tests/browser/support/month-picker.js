@@ -3,7 +3,9 @@
 export async function viewMonth(page, monthName) {
   const pickerOpen = () => page.locator('#accordionContent').evaluate((el) => el.classList.contains('expanded'));
   if (!(await pickerOpen())) await page.locator('#accordionTrigger').click();
-  await page.locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) }).click();
+  await page
+    .locator('#monthsGrid .month-card', { has: page.locator('.month-name', { hasText: new RegExp(`^${monthName}$`) }) })
+    .click();
   await page.waitForFunction((title) => document.getElementById('triggerTitle').textContent.startsWith(title), `${monthName} de`);
   await page.waitForFunction(() => !document.getElementById('accordionContent').classList.contains('expanded'));
 }

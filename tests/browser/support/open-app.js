@@ -8,9 +8,15 @@ export const bootFinished = (page) => page.evaluate(() => import('./js/core/main
 // Waits for running transitions and animations to end, so that a screenshot shows the settled page.
 // A transition cancelled meanwhile (its property changed again, or its window closed) is over too:
 // its promise rejects.
-export const animationsDone = (page) => page.evaluate(() => Promise.all(document.getAnimations()
-  .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-  .map((animation) => animation.finished.catch(() => {}))));
+export const animationsDone = (page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+        .map((animation) => animation.finished.catch(() => {})),
+    ),
+  );
 
 /**
  * Opens the main page in a fresh context of `harness`'s browser (closed with the test) and
@@ -23,15 +29,21 @@ export const animationsDone = (page) => page.evaluate(() => Promise.all(document
  * provokes an error names it with watcher.expect(pattern).
  * Resolves with { page, watcher, dialogs }.
  */
-export async function openApp(harness, t, {
-  viewport, colorScheme = 'light', clockStart, stored, initScripts = [], contextOptions = {}, recordDialogs = false,
-}) {
+export async function openApp(
+  harness,
+  t,
+  { viewport, colorScheme = 'light', clockStart, stored, initScripts = [], contextOptions = {}, recordDialogs = false },
+) {
   const context = await harness.browser.newContext({ viewport, colorScheme, locale: 'pt-BR', ...contextOptions });
   t.after(() => context.close());
   const page = await context.newPage();
   const watcher = watchPage(page, t);
   const dialogs = [];
-  if (recordDialogs) page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss().catch(() => {}); });
+  if (recordDialogs)
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      dialog.dismiss().catch(() => {});
+    });
   await page.clock.install({ time: clockStart });
   for (const script of initScripts) await page.addInitScript(script);
   if (stored !== undefined) await seedStoredState(page, harness.baseUrl, stored);

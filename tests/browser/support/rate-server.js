@@ -31,9 +31,10 @@ export async function startRateServer(initialAnswer = RATE_ANSWERS.live) {
     answerWith(next) {
       answer = next;
     },
-    close: () => new Promise((resolve) => {
-      server.closeAllConnections();
-      server.close(() => resolve());
-    }),
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
   };
 }

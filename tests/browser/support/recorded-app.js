@@ -38,22 +38,40 @@ function installBridgeRecorder() {
  * over with { page, watcher }.
  */
 export const openRecordedApp = (t, harness, { stored, contextOptions } = {}) =>
-  openApp(harness, t, { viewport: VIEWPORT, clockStart: CLOCK_START, stored, contextOptions, initScripts: [installBridgeRecorder] });
+  openApp(harness, t, {
+    viewport: VIEWPORT,
+    clockStart: CLOCK_START,
+    stored,
+    contextOptions,
+    initScripts: [installBridgeRecorder],
+  });
 
 /** The host commands sent so far, as [{ command, args }]. */
 export const bridgeCalls = (page) => page.evaluate(() => window.__bridge.calls);
 
 /** Answers `command` with `value` from now on (instead of host-mock). */
 export const answerCommand = (page, command, value) =>
-  page.evaluate(([name, answer]) => { window.__bridge.answers[name] = { value: answer }; }, [command, value]);
+  page.evaluate(
+    ([name, answer]) => {
+      window.__bridge.answers[name] = { value: answer };
+    },
+    [command, value],
+  );
 
 /** Refuses `command` with the error text `error` from now on. */
 export const refuseCommand = (page, command, error) =>
-  page.evaluate(([name, text]) => { window.__bridge.answers[name] = { error: text }; }, [command, error]);
+  page.evaluate(
+    ([name, text]) => {
+      window.__bridge.answers[name] = { error: text };
+    },
+    [command, error],
+  );
 
 /** Lets `command` go to host-mock again. */
 export const forgetAnswer = (page, command) =>
-  page.evaluate((name) => { delete window.__bridge.answers[name]; }, command);
+  page.evaluate((name) => {
+    delete window.__bridge.answers[name];
+  }, command);
 
 export const storedState = readStoredState;
 export const appData = (page) => page.evaluate(() => import('./js/data/state.js').then((state) => state.appData));

@@ -20,7 +20,6 @@ async function stageIntoTempDir() {
   const tempRoot = mkdtempSync(join(tmpdir(), 'veyra-staged-'));
   process.on('exit', () => rmSync(tempRoot, { recursive: true, force: true }));
   const out = join(tempRoot, 'frontend');
-  await promisify(execFile)(process.execPath,
-    [join(repoRoot, 'host', 'tools', 'stage-frontend.mjs'), repoRoot, out]);
+  await promisify(execFile)(process.execPath, [join(repoRoot, 'host', 'tools', 'stage-frontend.mjs'), repoRoot, out]);
   return out;
 }

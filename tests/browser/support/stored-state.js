@@ -16,7 +16,10 @@ export function writeStoredState(value) {
       const db = request.result;
       const transaction = db.transaction('appDataStore', 'readwrite');
       transaction.objectStore('appDataStore').put(value, 'mainState');
-      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.oncomplete = () => {
+        db.close();
+        resolve();
+      };
       transaction.onabort = () => reject(transaction.error);
     };
   });
@@ -48,12 +51,14 @@ export function readStoredEntry() {
         db.close();
         if (head.result) {
           const value = { ...head.result.rest };
-          const monthOf = (yearKey, monthKey) => months.result
-            .find((record) => record.yearKey === yearKey && record.monthKey === monthKey)?.month;
+          const monthOf = (yearKey, monthKey) =>
+            months.result.find((record) => record.yearKey === yearKey && record.monthKey === monthKey)?.month;
           for (const yearKey of head.result.yearKeys) {
             const year = years.result.find((record) => record.yearKey === yearKey);
             value[yearKey] = Array.isArray(year?.keys)
-              ? Object.fromEntries(year.keys.map((key) => [key, Object.hasOwn(year.values, key) ? year.values[key] : monthOf(yearKey, key)]))
+              ? Object.fromEntries(
+                  year.keys.map((key) => [key, Object.hasOwn(year.values, key) ? year.values[key] : monthOf(yearKey, key)]),
+                )
               : year?.bucket;
           }
           resolve({ found: true, value });
@@ -75,10 +80,12 @@ export async function readStoredState(page) {
 // so the page boots from it. Leaves `page` on that blank page.
 export async function seedStoredState(page, baseUrl, value) {
   const blankUrl = `${baseUrl}/__blank.html`;
-  await page.route(blankUrl, (route) => route.fulfill({
-    contentType: 'text/html; charset=utf-8',
-    body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
-  }));
+  await page.route(blankUrl, (route) =>
+    route.fulfill({
+      contentType: 'text/html; charset=utf-8',
+      body: '<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head><body></body></html>',
+    }),
+  );
   await page.goto(blankUrl);
   await page.evaluate(writeStoredState, value);
 }

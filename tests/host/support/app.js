@@ -80,15 +80,21 @@ export async function launchDriver({ display, profile, env = {} }) {
   const early = [];
   lines.on('line', (line) => {
     const next = waiting.shift();
-    if (next) next(line); else early.push(line);
+    if (next) next(line);
+    else early.push(line);
   });
-  const nextLine = () => new Promise((resolve) => {
-    if (early.length) resolve(early.shift()); else waiting.push(resolve);
-  });
+  const nextLine = () =>
+    new Promise((resolve) => {
+      if (early.length) resolve(early.shift());
+      else waiting.push(resolve);
+    });
 
   try {
-    const first = await withTimeout(Promise.race([nextLine(), app.exited.then(
-      ({ code, signal }) => `exited with ${code ?? signal}`)]), 20000, 'the driver to print READY');
+    const first = await withTimeout(
+      Promise.race([nextLine(), app.exited.then(({ code, signal }) => `exited with ${code ?? signal}`)]),
+      20000,
+      'the driver to print READY',
+    );
     if (first !== 'READY') throw new Error(`driver did not start: ${first}; stderr: ${app.stderr().trim()}`);
   } catch (error) {
     await app.stop();
@@ -125,8 +131,10 @@ export async function launchDriver({ display, profile, env = {} }) {
   };
 
   // Waits until window `label` shows its page (a view starts on about:blank) fully loaded.
-  app.waitForPage = (label, pathname) => waitFor(`the ${label} window to load ${pathname}`, () =>
-    app.run(label, (path) => location.pathname === path && document.readyState === 'complete', pathname));
+  app.waitForPage = (label, pathname) =>
+    waitFor(`the ${label} window to load ${pathname}`, () =>
+      app.run(label, (path) => location.pathname === path && document.readyState === 'complete', pathname),
+    );
   return app;
 }
 
@@ -138,9 +146,14 @@ export async function assertStaysAlive(app, ms = 1000) {
 }
 
 // Waits until the main page of a test driver has booted (or stopped booting) and its fonts are in.
-export const mainBooted = (app) => waitFor('the main page to boot', () => app.run('main', async () => {
-  if (location.pathname !== '/index.html' || document.readyState !== 'complete') return undefined;
-  await (await import('./js/core/main.js')).appBoot;
-  await document.fonts.ready;
-  return true;
-}));
+export const mainBooted = (app) =>
+  waitFor('the main page to boot', () =>
+    app.run('main', async () => {
+      if (location.pathname !== '/index.html' || document.readyState !== 'complete') return undefined;
+      await (
+        await import('./js/core/main.js')
+      ).appBoot;
+      await document.fonts.ready;
+      return true;
+    }),
+  );

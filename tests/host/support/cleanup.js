@@ -13,5 +13,7 @@ export function cleanupFor(t) {
     }
     if (firstError) throw firstError;
   });
-  return (step) => { steps.push(step); };
+  return (step) => {
+    steps.push(step);
+  };
 }

@@ -21,7 +21,9 @@ export function processTree(pid) {
       const parent = Number(statFields(entry)[1]);
       if (!children.has(parent)) children.set(parent, []);
       children.get(parent).push(Number(entry));
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   const all = [pid];
   for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
@@ -38,7 +40,9 @@ export function treeCpuByProcess(pid) {
       const fields = statFields(p);
       used[`${p} ${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`] =
         (Number(fields[11]) + Number(fields[12])) * MS_PER_TICK;
-    } catch { /* the process has gone */ }
+    } catch {
+      /* the process has gone */
+    }
   }
   return used;
 }

@@ -21,7 +21,7 @@ export async function startDisplay({ windowManager = true } = {}) {
     number = await withTimeout(readDisplayNumber(server.child.stdio[3]), 10000, 'Xvfb to report its display');
   } catch (error) {
     await server.stop();
-    throw new Error(`${error.message}; Xvfb said: ${server.stderr().trim()}`);
+    throw new Error(`${error.message}; Xvfb said: ${server.stderr().trim()}`, { cause: error });
   }
   const name = `:${number}`;
   const display = { name, windowManager, processes: [server] };

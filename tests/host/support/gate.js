@@ -22,12 +22,18 @@ export function gateState(app) {
 // Waits until the gate page has loaded and laid out, then clicks the centre of the
 // element matched by `selector`.
 export async function clickInGate(display, app, gate, selector) {
-  const rect = await waitFor(`${selector} on the gate page`, () => app.run('pin', async (sel) => {
-    if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
-    await document.fonts.ready;
-    const box = document.querySelector(sel)?.getBoundingClientRect();
-    return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : undefined;
-  }, selector));
+  const rect = await waitFor(`${selector} on the gate page`, () =>
+    app.run(
+      'pin',
+      async (sel) => {
+        if (location.pathname !== '/pin.html' || document.readyState !== 'complete') return undefined;
+        await document.fonts.ready;
+        const box = document.querySelector(sel)?.getBoundingClientRect();
+        return box && box.width > 0 ? { x: box.x + box.width / 2, y: box.y + box.height / 2 } : undefined;
+      },
+      selector,
+    ),
+  );
   await focusWindow(display, gate);
   await clickAt(display, gate, rect.x, rect.y);
 }

@@ -24,8 +24,10 @@ function compileLocale(locale, folder) {
   try {
     const [name, charset] = locale.split('.');
     const made = spawnSync('localedef', ['-i', name, '-f', charset, join(scratch, locale)], { encoding: 'utf8' });
-    assert.ok(existsSync(join(scratch, locale, 'LC_CTYPE')),
-      `the locale ${locale} could not be compiled (is the locales package installed?): ${made.stderr || made.error}`);
+    assert.ok(
+      existsSync(join(scratch, locale, 'LC_CTYPE')),
+      `the locale ${locale} could not be compiled (is the locales package installed?): ${made.stderr || made.error}`,
+    );
     try {
       renameSync(join(scratch, locale), target);
     } catch (error) {

@@ -7,13 +7,19 @@ import { clickAt, focusWindow, typeText, waitForWindow } from './x11.js';
 
 // Clicks the centre of the element matched by `selector`, brought into view, once it is visible.
 export async function clickInMain(display, app, mainWindow, selector) {
-  const point = await waitFor(`${selector} on the main page`, () => app.run('main', (sel) => {
-    const element = document.querySelector(sel);
-    element?.scrollIntoView({ block: 'center' });
-    const box = element?.getBoundingClientRect();
-    if (!box || box.width === 0 || getComputedStyle(element).visibility === 'hidden') return undefined;
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }, selector));
+  const point = await waitFor(`${selector} on the main page`, () =>
+    app.run(
+      'main',
+      (sel) => {
+        const element = document.querySelector(sel);
+        element?.scrollIntoView({ block: 'center' });
+        const box = element?.getBoundingClientRect();
+        if (!box || box.width === 0 || getComputedStyle(element).visibility === 'hidden') return undefined;
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      },
+      selector,
+    ),
+  );
   await focusWindow(display, mainWindow);
   await clickAt(display, mainWindow, point.x, point.y);
 }
@@ -36,14 +42,19 @@ export async function dismissWelcome(display, app, mainWindow) {
 // Types `text` into the field and waits until it reads `shown` (what the field makes of it).
 export async function typeInto(display, app, mainWindow, selector, text, shown = text) {
   await clickInMain(display, app, mainWindow, selector);
-  await waitFor(`${selector} to take the focus`,
-    () => app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector));
+  await waitFor(`${selector} to take the focus`, () =>
+    app.run('main', (sel) => document.activeElement === document.querySelector(sel), selector),
+  );
   await typeText(display, text);
-  await waitFor(`${selector} to read "${shown}"`, async () => {
-    const value = await app.run('main', (sel) => document.querySelector(sel).value, selector);
-    if (value !== shown) throw new Error(`it reads "${value}"`);
-    return true;
-  }, { timeout: 60000 });
+  await waitFor(
+    `${selector} to read "${shown}"`,
+    async () => {
+      const value = await app.run('main', (sel) => document.querySelector(sel).value, selector);
+      if (value !== shown) throw new Error(`it reads "${value}"`);
+      return true;
+    },
+    { timeout: 60000 },
+  );
 }
 
 // Starts the test driver on `profile` (no PIN), waits for the main page's boot and closes the

@@ -36,10 +36,15 @@ export function startProcess(command, args, options = {}) {
   // mergeStdout: for tools that report on standard output, kept together with stderr.
   for (const stream of mergeStdout ? [child.stdout, child.stderr] : [child.stderr]) {
     stream?.setEncoding('utf8');
-    stream?.on('data', (chunk) => { stderr += chunk; });
+    stream?.on('data', (chunk) => {
+      stderr += chunk;
+    });
   }
   const exited = new Promise((resolve, reject) => {
-    child.once('error', (error) => { running.delete(child); reject(error); });
+    child.once('error', (error) => {
+      running.delete(child);
+      reject(error);
+    });
     child.once('exit', (code, signal) => {
       running.delete(child);
       handle.exitStatus = { code, signal };

@@ -53,15 +53,18 @@ export async function focusedDialog(display, pid, known, what) {
 }
 
 export function waitForWindow(display, title, options) {
-  return waitFor(`a visible window titled "${title}"`, async () => {
-    const ids = await visibleWindows(display, title);
-    return ids.length === 1 ? ids[0] : undefined;
-  }, options);
+  return waitFor(
+    `a visible window titled "${title}"`,
+    async () => {
+      const ids = await visibleWindows(display, title);
+      return ids.length === 1 ? ids[0] : undefined;
+    },
+    options,
+  );
 }
 
 export function waitForNoWindow(display, title, options) {
-  return waitFor(`no visible window titled "${title}"`,
-    async () => (await visibleWindows(display, title)).length === 0, options);
+  return waitFor(`no visible window titled "${title}"`, async () => (await visibleWindows(display, title)).length === 0, options);
 }
 
 // Position on screen and inner size of the window itself (not its frame).
@@ -94,7 +97,7 @@ export async function motifDecorations(display, id) {
   const value = await property(display, id, '_MOTIF_WM_HINTS');
   if (!value) return null;
   const [flags, , decorations] = value.split(/,\s*/).map(Number);
-  return (flags & 2) ? decorations : null;
+  return flags & 2 ? decorations : null;
 }
 
 // Left, right, top, bottom widths of the frame the window manager drew around the window.
@@ -112,14 +115,23 @@ export async function closeWindow(display, id) {
 // Gives the window the keyboard focus and waits until X reports it focused.
 export async function focusWindow(display, id) {
   await x(display, 'xdotool', [display.windowManager ? 'windowactivate' : 'windowfocus', '--sync', String(id)]);
-  await waitFor(`window ${id} to have the focus`,
-    async () => Number((await x(display, 'xdotool', ['getwindowfocus'])).trim()) === id);
+  await waitFor(
+    `window ${id} to have the focus`,
+    async () => Number((await x(display, 'xdotool', ['getwindowfocus'])).trim()) === id,
+  );
 }
 
 // A left click at (left, top) inside the window.
 export async function clickAt(display, id, left, top) {
-  await x(display, 'xdotool', ['mousemove', '--window', String(id), String(Math.round(left)), String(Math.round(top)),
-    'click', '1']);
+  await x(display, 'xdotool', [
+    'mousemove',
+    '--window',
+    String(id),
+    String(Math.round(left)),
+    String(Math.round(top)),
+    'click',
+    '1',
+  ]);
 }
 
 // Key presses in the focused window, by X key name ("1", "Return", "ctrl+a").
@@ -145,7 +157,8 @@ export async function readClipboard(display) {
 // copying its text) takes the clipboard over: `taken` settles then.
 async function holdClipboard(display, text) {
   const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], {
-    env: { ...process.env, DISPLAY: display.name }, stdio: ['pipe', 'ignore', 'ignore'],
+    env: { ...process.env, DISPLAY: display.name },
+    stdio: ['pipe', 'ignore', 'ignore'],
   });
   const taken = new Promise((resolve, reject) => {
     child.on('error', reject);
@@ -178,16 +191,20 @@ async function copyFocusedField(display) {
 // holds the path.
 export async function typeIntoFileChooser(display, path) {
   let inField = false;
-  await waitFor(`the file chooser's location field to hold ${path}`, async () => {
-    // Ctrl+L shows the location field and focuses it; on the focused field it would hide it.
-    if (!inField) await pressKeys(display, 'ctrl+l');
-    await pressKeys(display, 'ctrl+a');
-    await typeText(display, path);
-    const held = await copyFocusedField(display);
-    inField = held !== null;
-    if (held !== path) throw new Error(inField ? `the field holds "${held}"` : 'no field took the keys');
-    return true;
-  }, { timeout: 120000, interval: 500 });
+  await waitFor(
+    `the file chooser's location field to hold ${path}`,
+    async () => {
+      // Ctrl+L shows the location field and focuses it; on the focused field it would hide it.
+      if (!inField) await pressKeys(display, 'ctrl+l');
+      await pressKeys(display, 'ctrl+a');
+      await typeText(display, path);
+      const held = await copyFocusedField(display);
+      inField = held !== null;
+      if (held !== path) throw new Error(inField ? `the field holds "${held}"` : 'no field took the keys');
+      return true;
+    },
+    { timeout: 120000, interval: 500 },
+  );
 }
 
 export async function resizeWindow(display, id, width, height) {

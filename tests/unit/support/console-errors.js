@@ -18,12 +18,17 @@ export function expectConsoleErrors(t) {
     const lines = linesOf(error);
     error.mock.resetCalls();
     assert.equal(lines.length, expected.length, `${message ?? 'console errors'}: ${JSON.stringify(lines)}`);
-    expected.forEach((line, index) => (line instanceof RegExp ? assert.match(lines[index], line, message) : assert.equal(lines[index], line, message)));
+    expected.forEach((line, index) =>
+      line instanceof RegExp ? assert.match(lines[index], line, message) : assert.equal(lines[index], line, message),
+    );
   };
 }
 
 // What a save logs when there is no database: the failed open, then the failed save.
-export const SAVE_WITHOUT_DATABASE = ['Erro no IndexedDB: Error', 'Não foi possível salvar no IndexedDB: Error: IndexedDB indisponível.'];
+export const SAVE_WITHOUT_DATABASE = [
+  'Erro no IndexedDB: Error',
+  'Não foi possível salvar no IndexedDB: Error: IndexedDB indisponível.',
+];
 
 /**
  * As expectConsoleErrors, for errors whose number and order the test does not fix: the returned
@@ -36,7 +41,15 @@ export function expectConsoleErrorKinds(t) {
     const lines = linesOf(error);
     error.mock.resetCalls();
     const known = [...patterns, ...mayAppear];
-    for (const line of lines) assert.ok(known.some((pattern) => pattern.test(line)), `unexpected console error: ${line}`);
-    for (const pattern of patterns) assert.ok(lines.some((line) => pattern.test(line)), `no console error like ${pattern}`);
+    for (const line of lines)
+      assert.ok(
+        known.some((pattern) => pattern.test(line)),
+        `unexpected console error: ${line}`,
+      );
+    for (const pattern of patterns)
+      assert.ok(
+        lines.some((line) => pattern.test(line)),
+        `no console error like ${pattern}`,
+      );
   };
 }

@@ -17,25 +17,53 @@ import { closeModal, formatFloatForMaskedInput } from '../../../src/js/ui/utils.
 import { loadAppData, saveAppData } from '../../../src/js/services/databaseService.js';
 import { forEachMonthRecord } from '../../../src/js/data/ledger.js';
 import {
-  openTransactionModalHandler, handleSaveTransaction, handleQuickPay, confirmDeleteTransactionHandler, handleSaveBalanceAdjustment,
+  openTransactionModalHandler,
+  handleSaveTransaction,
+  handleQuickPay,
+  confirmDeleteTransactionHandler,
+  handleSaveBalanceAdjustment,
 } from '../../../src/js/data/transactions.js';
-import { openMovementModal, openMovementModalForEdit, handleSaveMovement, confirmDeleteMovementHandler } from '../../../src/js/data/movements.js';
-import { openAccountsModal, handleSaveAccount, deleteAccountHandler, openBalanceAdjustmentModal } from '../../../src/js/data/accounts.js';
+import {
+  openMovementModal,
+  openMovementModalForEdit,
+  handleSaveMovement,
+  confirmDeleteMovementHandler,
+} from '../../../src/js/data/movements.js';
+import {
+  openAccountsModal,
+  handleSaveAccount,
+  deleteAccountHandler,
+  openBalanceAdjustmentModal,
+} from '../../../src/js/data/accounts.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../../src/js/data/debtForm.js';
 import { toggleInstallmentPayment, setupInstallmentManagerListeners } from '../../../src/js/data/installmentManager.js';
 import {
-  openAnticipatePaymentModal, handleCalculateAnticipation, confirmAndRegisterAnticipation, openAmortizationModal,
-  handleConfirmAmortization, setupDebtPaymentListeners,
+  openAnticipatePaymentModal,
+  handleCalculateAnticipation,
+  confirmAndRegisterAnticipation,
+  openAmortizationModal,
+  handleConfirmAmortization,
+  setupDebtPaymentListeners,
 } from '../../../src/js/data/debtPayments.js';
 import { openBudgetModal, handleSaveBudget } from '../../../src/js/data/budget.js';
 import { appBoot, changeYear } from '../../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './main-page.js';
 import {
-  canRedo, canUndo, clearChangeHistory, inChangeTurn, onChangeRecorded, redoLastChange, undoLastChange,
+  canRedo,
+  canUndo,
+  clearChangeHistory,
+  inChangeTurn,
+  onChangeRecorded,
+  redoLastChange,
+  undoLastChange,
 } from '../../../src/js/data/savedChange.js';
 import { openTrashWindow, setupTrashWindow } from '../../../src/js/features/trashWindow.js';
 import { deleteCreditCardHandler, handleSaveCreditCard, resetCreditCardForm } from '../../../src/js/data/creditCards.js';
-import { handleDeleteRecurringExpense, handleSaveRecurringExpense, openRecurringExpenseModal } from '../../../src/js/data/recurring.js';
+import {
+  handleDeleteRecurringExpense,
+  handleSaveRecurringExpense,
+  openRecurringExpenseModal,
+} from '../../../src/js/data/recurring.js';
 import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
@@ -68,18 +96,26 @@ export function initialState() {
 // The steps
 
 const pick = fc.nat({ max: 1000 });
-const money = fc.integer({ min: 1, max: 300_000 });            // cents
-const monthOffset = fc.integer({ min: -5, max: 14 });         // months from today's
+const money = fc.integer({ min: 1, max: 300_000 }); // cents
+const monthOffset = fc.integer({ min: -5, max: 14 }); // months from today's
 const day = fc.integer({ min: 1, max: 28 });
 const failSave = fc.oneof({ weight: 9, arbitrary: fc.constant(false) }, { weight: 1, arbitrary: fc.constant(true) });
 const step = (kind, fields, weight = 1) => ({ weight, arbitrary: fc.record({ kind: fc.constant(kind), ...fields, failSave }) });
 
 // Changes of entries, transfers, accounts, budgets and the viewed year.
 const LEDGER_STEPS = [
-  step('addEntry', { type: fc.constantFrom('income', 'expense'), cents: money, monthOffset, day, account: pick, settled: fc.boolean() }, 4),
+  step(
+    'addEntry',
+    { type: fc.constantFrom('income', 'expense'), cents: money, monthOffset, day, account: pick, settled: fc.boolean() },
+    4,
+  ),
   step('editEntry', { pick, cents: money, monthOffset, day, account: pick, settled: fc.boolean() }, 2),
   step('deleteEntry', { pick }, 1),
-  step('payExpense', { pick, account: pick, status: fc.constantFrom('Pago', 'Conciliado'), monthOffset: fc.integer({ min: -1, max: 1 }), day }, 3),
+  step(
+    'payExpense',
+    { pick, account: pick, status: fc.constantFrom('Pago', 'Conciliado'), monthOffset: fc.integer({ min: -1, max: 1 }), day },
+    3,
+  ),
   step('transfer', { from: pick, to: pick, cents: money, monthOffset, day }, 2),
   step('editTransfer', { pick, cents: money, monthOffset, day }, 1),
   step('deleteTransfer', { pick }, 1),
@@ -89,10 +125,16 @@ const LEDGER_STEPS = [
   step('budget', { category: pick, cents: fc.integer({ min: 0, max: 200_000 }) }, 1),
   step('changeYear', { direction: fc.constantFrom(-1, 1) }, 1),
   // Recurring bills: each month of their span gets one pending instance.
-  step('addRecurring', {
-    cents: money, dueDay: fc.integer({ min: 1, max: 31 }), startOffset: fc.integer({ min: -4, max: 2 }),
-    months: fc.option(fc.integer({ min: 0, max: 14 }), { nil: null }),
-  }, 1),
+  step(
+    'addRecurring',
+    {
+      cents: money,
+      dueDay: fc.integer({ min: 1, max: 31 }),
+      startOffset: fc.integer({ min: -4, max: 2 }),
+      months: fc.option(fc.integer({ min: 0, max: 14 }), { nil: null }),
+    },
+    1,
+  ),
   step('editRecurring', { pick, cents: money, dueDay: fc.integer({ min: 1, max: 31 }) }, 1),
   step('deleteRecurring', { pick }, 1),
   // Ctrl+Z and Ctrl+Y, and an item of the trash put back from its window.
@@ -103,14 +145,26 @@ const LEDGER_STEPS = [
 
 // Debts (card purchases and boletos) and what pays them.
 const DEBT_STEPS = [
-  step('addDebt', {
-    card: fc.boolean(), cents: money, count: fc.integer({ min: 1, max: 24 }), rate: fc.constantFrom('', '1', '1.99', '3.5'),
-    monthOffset: fc.integer({ min: -3, max: 2 }), day,
-  }, 3),
+  step(
+    'addDebt',
+    {
+      card: fc.boolean(),
+      cents: money,
+      count: fc.integer({ min: 1, max: 24 }),
+      rate: fc.constantFrom('', '1', '1.99', '3.5'),
+      monthOffset: fc.integer({ min: -3, max: 2 }),
+      day,
+    },
+    3,
+  ),
   step('editDebt', { pick, cents: money, count: fc.integer({ min: 1, max: 24 }) }, 2),
   step('deleteDebt', { pick }, 1),
   step('unpayInstallment', { pick }, 2),
-  step('anticipate', { pick, count: fc.integer({ min: 1, max: 6 }), rate: fc.constantFrom('1', '0.5', '2.25'), account: pick }, 2),
+  step(
+    'anticipate',
+    { pick, count: fc.integer({ min: 1, max: 6 }), rate: fc.constantFrom('1', '0.5', '2.25'), account: pick },
+    2,
+  ),
   step('amortize', { pick, share: fc.integer({ min: 1, max: 100 }), account: pick }, 2),
   step('deleteAmortization', { pick }, 1),
   // Cards come and go; a deleted one leaves its debts without it, until it is restored.
@@ -203,7 +257,10 @@ async function play(action) {
       break;
     }
     case 'editEntry': {
-      const candidates = [...allEntries('income').map((entry) => ['income', entry]), ...allEntries('expense').map((entry) => ['expense', entry])];
+      const candidates = [
+        ...allEntries('income').map((entry) => ['income', entry]),
+        ...allEntries('expense').map((entry) => ['expense', entry]),
+      ];
       const target = nth(candidates, action.pick);
       if (!target) break;
       const [type, entry] = target;
@@ -219,8 +276,10 @@ async function play(action) {
       break;
     }
     case 'deleteEntry': {
-      const candidates = [...allEntries('income').map((entry) => ['income', entry]), ...allEntries('expense').map((entry) => ['expense', entry])]
-        .filter(([, entry]) => !isGenerated(entry));
+      const candidates = [
+        ...allEntries('income').map((entry) => ['income', entry]),
+        ...allEntries('expense').map((entry) => ['expense', entry]),
+      ].filter(([, entry]) => !isGenerated(entry));
       const target = nth(candidates, action.pick);
       if (!target) break;
       actedOn.add(target[1].id);
@@ -229,7 +288,10 @@ async function play(action) {
       break;
     }
     case 'deleteAmortization': {
-      const target = nth(allEntries('expense').filter((entry) => entry.isAmortization === true), action.pick);
+      const target = nth(
+        allEntries('expense').filter((entry) => entry.isAmortization === true),
+        action.pick,
+      );
       if (!target) break;
       actedOn.add(target.id);
       confirmDeleteTransactionHandler('expense', state.currentMonth, TODAY.getFullYear(), target.id);
@@ -237,7 +299,10 @@ async function play(action) {
       break;
     }
     case 'payExpense': {
-      const target = nth(allEntries('expense').filter((entry) => entry.paymentStatus === 'Pendente'), action.pick);
+      const target = nth(
+        allEntries('expense').filter((entry) => entry.paymentStatus === 'Pendente'),
+        action.pick,
+      );
       if (!target) break;
       actedOn.add(target.id);
       handleQuickPay(target.id);
@@ -248,7 +313,10 @@ async function play(action) {
       break;
     }
     case 'unpayInstallment': {
-      const target = nth(allEntries('expense').filter((entry) => entry.isFromInstallment === true && entry.paymentStatus !== 'Pendente'), action.pick);
+      const target = nth(
+        allEntries('expense').filter((entry) => entry.isFromInstallment === true && entry.paymentStatus !== 'Pendente'),
+        action.pick,
+      );
       if (!target) break;
       actedOn.add(target.id);
       await toggleInstallmentPayment(target.id, target.debtId, 'isUnpay');
@@ -400,7 +468,9 @@ async function play(action) {
     case 'amortize': {
       const debt = nth(debts(), action.pick);
       if (!debt) break;
-      const pending = allEntries('expense').filter((entry) => entry.debtId === debt.id && entry.isFromInstallment === true && entry.paymentStatus === 'Pendente');
+      const pending = allEntries('expense').filter(
+        (entry) => entry.debtId === debt.id && entry.isFromInstallment === true && entry.paymentStatus === 'Pendente',
+      );
       const remaining = Math.round(pending.reduce((sum, entry) => sum + entry.amount, 0) * 100);
       if (remaining <= 0) break;
       openAmortizationModal(debt.id);
@@ -453,7 +523,12 @@ export class RuleBroken extends Error {
   }
 }
 
-export const CHANGE_RULES = ['paidDebtHistoryIsKept', 'memoryEqualsTheStoredState', 'aFailedChangeIsTakenBack', 'everyChangeIsUndoneAndRedone'];
+export const CHANGE_RULES = [
+  'paidDebtHistoryIsKept',
+  'memoryEqualsTheStoredState',
+  'aFailedChangeIsTakenBack',
+  'everyChangeIsUndoneAndRedone',
+];
 export const ALL_RULES = [...Object.keys(STATE_RULES), ...CHANGE_RULES];
 
 let putPatched = false;
@@ -530,7 +605,11 @@ export async function playSequence(actions, clock, rules = ALL_RULES) {
       actedOn = await play(action);
     } catch (error) {
       // A handler passes a failed save on to the page (which logs it); anything else is a fault.
-      if (!saveFailed) throw new RuleBroken('aChangeRunsWithoutError', index, action, [String(error?.stack ?? error), String(error?.cause ?? '')]);
+      if (!saveFailed)
+        throw new RuleBroken('aChangeRunsWithoutError', index, action, [
+          String(error?.stack ?? error),
+          String(error?.cause ?? ''),
+        ]);
       actedOn = new Set();
     }
     failNextSave = false;
@@ -538,7 +617,11 @@ export async function playSequence(actions, clock, rules = ALL_RULES) {
 
     const after = state.appData;
     const problemsOf = {
-      ...Object.fromEntries(Object.entries(STATE_RULES).filter(([name]) => checked.has(name)).map(([name, rule]) => [name, () => rule(after)])),
+      ...Object.fromEntries(
+        Object.entries(STATE_RULES)
+          .filter(([name]) => checked.has(name))
+          .map(([name, rule]) => [name, () => rule(after)]),
+      ),
       paidDebtHistoryIsKept: () => paidDebtHistoryIsKept(before, after, actedOn),
       aFailedChangeIsTakenBack: () => (saveFailed ? sameData('memória após falha / antes da mudança', before, after) : []),
     };
@@ -565,16 +648,26 @@ const expectedHistory = {
   undone: [],
   stepBefore: null,
   recordedInStep: 0,
-  clear() { this.done = []; this.undone = []; },
-  stepStarts(before) { this.stepBefore = before; this.recordedInStep = 0; },
+  clear() {
+    this.done = [];
+    this.undone = [];
+  },
+  stepStarts(before) {
+    this.stepBefore = before;
+    this.recordedInStep = 0;
+  },
   recorded() {
     this.done.push({ before: this.recordedInStep === 0 ? this.stepBefore : null });
     this.recordedInStep += 1;
     if (this.done.length > HISTORY_LIMIT) this.done.splice(0, this.done.length - HISTORY_LIMIT);
     this.undone = [];
   },
-  undid() { this.undone.push(this.done.pop()); },
-  redid() { this.done.push(this.undone.pop()); },
+  undid() {
+    this.undone.push(this.done.pop());
+  },
+  redid() {
+    this.done.push(this.undone.pop());
+  },
 };
 onChangeRecorded(() => expectedHistory.recorded());
 

@@ -43,8 +43,10 @@ function entriesOf(data) {
 }
 
 const debtsOf = (data) => data.settings?.debts ?? [];
-const installmentsOf = (data, debtId) => entriesOf(data).expenses.map(({ entry }) => entry)
-  .filter((entry) => entry.debtId === debtId && entry.isFromInstallment === true);
+const installmentsOf = (data, debtId) =>
+  entriesOf(data)
+    .expenses.map(({ entry }) => entry)
+    .filter((entry) => entry.debtId === debtId && entry.isFromInstallment === true);
 
 // -------------------------------------------------------------------------------------------
 // Rules over one state
@@ -54,11 +56,11 @@ export function everyIdAppearsOnce(data) {
   const problems = [];
   const { income, expenses, movements } = entriesOf(data);
   const groups = {
-    'lançamento': [...income, ...expenses].map(({ entry }) => entry.id),
-    'transferência': movements.map(({ entry }) => entry.id),
+    lançamento: [...income, ...expenses].map(({ entry }) => entry.id),
+    transferência: movements.map(({ entry }) => entry.id),
     conta: (data.settings?.accounts ?? []).map((account) => account.id),
-    'cartão': (data.settings?.creditCards ?? []).map((card) => card.id),
-    'dívida': debtsOf(data).map((debt) => debt.id),
+    cartão: (data.settings?.creditCards ?? []).map((card) => card.id),
+    dívida: debtsOf(data).map((debt) => debt.id),
   };
   for (const [kind, ids] of Object.entries(groups)) {
     const seen = new Set();
@@ -100,8 +102,12 @@ export function accountBalancesAreTheSumOfTheirEntries(data) {
       if (entry.sourceAccountId === account.id) expected -= cents(entry.amount);
       if (entry.destinationAccountId === account.id) expected += cents(entry.amount);
     }
-    for (const [source, shown] of [['saldo', calculateAccountBalance(account.id)], ['saldo do painel', index.accountBalance(account.id)]]) {
-      if (cents(shown) !== expected) problems.push(`${source} de ${account.name}: ${reais(cents(shown))}, soma dos lançamentos ${reais(expected)}`);
+    for (const [source, shown] of [
+      ['saldo', calculateAccountBalance(account.id)],
+      ['saldo do painel', index.accountBalance(account.id)],
+    ]) {
+      if (cents(shown) !== expected)
+        problems.push(`${source} de ${account.name}: ${reais(cents(shown))}, soma dos lançamentos ${reais(expected)}`);
     }
   }
   return problems;
@@ -119,10 +125,15 @@ export function debtRemainingBalanceIsItsPendingInstallments(data) {
     const expected = pending.reduce((sum, entry) => sum + cents(entry.amount), 0);
     expectedTotal += expected;
     const shown = cents(summarizeDebt(debt, getAllInstallmentsForDebt(debt.id)).remainingAmount);
-    if (shown !== expected) problems.push(`saldo devedor de ${debt.description}: ${reais(shown)}, parcelas pendentes somam ${reais(expected)}`);
+    if (shown !== expected)
+      problems.push(`saldo devedor de ${debt.description}: ${reais(shown)}, parcelas pendentes somam ${reais(expected)}`);
   }
-  for (const [source, shown] of [['passivos', calculateTotalLiabilities()], ['passivos do painel', buildLedgerIndex(data).totalLiabilities()]]) {
-    if (cents(shown) !== expectedTotal) problems.push(`${source}: ${reais(cents(shown))}, parcelas pendentes somam ${reais(expectedTotal)}`);
+  for (const [source, shown] of [
+    ['passivos', calculateTotalLiabilities()],
+    ['passivos do painel', buildLedgerIndex(data).totalLiabilities()],
+  ]) {
+    if (cents(shown) !== expectedTotal)
+      problems.push(`${source}: ${reais(cents(shown))}, parcelas pendentes somam ${reais(expectedTotal)}`);
   }
   return problems;
 }
@@ -139,15 +150,20 @@ export function debtInstallmentsAddUpToItsTotal(data) {
     const installments = installmentsOf(data, debt.id);
     const numbers = installments.map((entry) => entry.installmentNumber).sort((a, b) => a - b);
     const expectedNumbers = Array.from({ length: debt.totalInstallments }, (_, i) => i + 1);
-    if (!isDeepStrictEqual(numbers, expectedNumbers)) problems.push(`parcelas de ${debt.description}: ${numbers.join(',')} de ${debt.totalInstallments}`);
+    if (!isDeepStrictEqual(numbers, expectedNumbers))
+      problems.push(`parcelas de ${debt.description}: ${numbers.join(',')} de ${debt.totalInstallments}`);
     const priced = debt.interestType === 'compound' && debt.interestRate > 0;
-    const costs = cents(priced
-      ? calculatePriceInstallment(debt.totalAmount, debt.interestRate, debt.totalInstallments) * debt.totalInstallments
-      : debt.totalAmount);
-    const amortized = expenses.filter(({ entry }) => entry.debtId === debt.id && entry.isAmortization === true)
+    const costs = cents(
+      priced
+        ? calculatePriceInstallment(debt.totalAmount, debt.interestRate, debt.totalInstallments) * debt.totalInstallments
+        : debt.totalAmount,
+    );
+    const amortized = expenses
+      .filter(({ entry }) => entry.debtId === debt.id && entry.isAmortization === true)
       .reduce((sum, { entry }) => sum + cents(entry.amount), 0);
     const sum = installments.reduce((total, entry) => total + cents(entry.amount), 0) + amortized;
-    if (sum !== costs) problems.push(`parcelas e amortizações de ${debt.description} somam ${reais(sum)}, a dívida custa ${reais(costs)}`);
+    if (sum !== costs)
+      problems.push(`parcelas e amortizações de ${debt.description} somam ${reais(sum)}, a dívida custa ${reais(costs)}`);
   }
   return problems;
 }
@@ -161,7 +177,8 @@ export function cardUsedLimitIsItsPendingInstallments(data) {
       for (const entry of installmentsOf(data, debt.id)) if (entry.paymentStatus === PENDING) expected += cents(entry.amount);
     }
     const shown = cents(usedCardLimit(data, card.id));
-    if (shown !== expected) problems.push(`limite usado de ${card.name}: ${reais(shown)}, parcelas pendentes somam ${reais(expected)}`);
+    if (shown !== expected)
+      problems.push(`limite usado de ${card.name}: ${reais(shown)}, parcelas pendentes somam ${reais(expected)}`);
   }
   return problems;
 }
@@ -181,8 +198,11 @@ export function paidDebtHistoryIsKept(before, after, actedOn = new Set()) {
   const problems = [];
   const afterById = new Map(entriesOf(after).expenses.map(({ entry }) => [entry.id, entry]));
   const debtsAfter = new Set((after.settings?.debts ?? []).map((debt) => debt?.id));
-  const removedExpenses = new Set(entriesOf(before).expenses
-    .filter(({ entry }) => !afterById.has(entry.id)).map(({ entry }) => entry.id));
+  const removedExpenses = new Set(
+    entriesOf(before)
+      .expenses.filter(({ entry }) => !afterById.has(entry.id))
+      .map(({ entry }) => entry.id),
+  );
   for (const { entry: was } of entriesOf(before).expenses) {
     const history = (was.isFromInstallment === true || was.isAmortization === true) && isPaid(was);
     if (!history || actedOn.has(was.id)) continue;
@@ -193,11 +213,18 @@ export function paidDebtHistoryIsKept(before, after, actedOn = new Set()) {
     const settled = was.settledByAmortization !== undefined || was.settledByAnticipation !== undefined;
     if (!now && settled && !debtsAfter.has(was.debtId)) continue;
     // Deleting an account unlinks its entries; they keep their amounts and statuses.
-    const accountGone = was.accountId != null && !(after.settings?.accounts ?? []).some((account) => account.id === was.accountId);
+    const accountGone =
+      was.accountId != null && !(after.settings?.accounts ?? []).some((account) => account.id === was.accountId);
     if (!now) {
       problems.push(`${was.description} (pago, ${reais(cents(was.amount))}) sumiu`);
-    } else if (cents(now.amount) !== cents(was.amount) || now.paymentStatus !== was.paymentStatus || ((now.accountId ?? null) !== (was.accountId ?? null) && !(accountGone && now.accountId == null))) {
-      problems.push(`${was.description} era ${was.paymentStatus} ${reais(cents(was.amount))} em ${was.accountId}, agora ${now.paymentStatus} ${reais(cents(now.amount))} em ${now.accountId}`);
+    } else if (
+      cents(now.amount) !== cents(was.amount) ||
+      now.paymentStatus !== was.paymentStatus ||
+      ((now.accountId ?? null) !== (was.accountId ?? null) && !(accountGone && now.accountId == null))
+    ) {
+      problems.push(
+        `${was.description} era ${was.paymentStatus} ${reais(cents(was.amount))} em ${was.accountId}, agora ${now.paymentStatus} ${reais(cents(now.amount))} em ${now.accountId}`,
+      );
     }
   }
   return problems;
@@ -206,8 +233,8 @@ export function paidDebtHistoryIsKept(before, after, actedOn = new Set()) {
 // A month record that holds nothing (its lists empty), as preparing a month makes it: the
 // boot prepares every month of the stored years the same way, so one more or less is the same
 // ledger.
-const isEmptyMonth = (value) => value !== null && typeof value === 'object'
-  && Object.values(value).every((list) => Array.isArray(list) && list.length === 0);
+const isEmptyMonth = (value) =>
+  value !== null && typeof value === 'object' && Object.values(value).every((list) => Array.isArray(list) && list.length === 0);
 const isYearKey = (key) => /^\d+$/.test(key);
 
 function withoutEmptyMonths(state) {
@@ -245,16 +272,26 @@ function firstDifference(a, b, path = '') {
 function withoutGeneratedBills(state) {
   const bills = new Map((state.settings?.recurringExpenses ?? []).map((bill) => [bill.id, bill]));
   const isGenerated = (entry) => {
-    if (!(entry?.isRecurring === true && entry.paymentStatus === PENDING && entry.accountId === undefined && !entry.recurringDueDate)) return false;
+    if (!(
+      entry?.isRecurring === true &&
+      entry.paymentStatus === PENDING &&
+      entry.accountId === undefined &&
+      !entry.recurringDueDate
+    ))
+      return false;
     const bill = bills.get(entry.recurringExpenseId);
     return !bill || (entry.description === bill.description && entry.amount === bill.amount && entry.category === bill.category);
   };
   const copy = { ...state };
   for (const [key, bucket] of Object.entries(state)) {
     if (!isYearKey(key) || bucket === null || typeof bucket !== 'object') continue;
-    copy[key] = Object.fromEntries(Object.entries(bucket).map(([name, month]) => (Array.isArray(month?.expenses)
-      ? [name, { ...month, expenses: month.expenses.filter((entry) => !isGenerated(entry)) }]
-      : [name, month])));
+    copy[key] = Object.fromEntries(
+      Object.entries(bucket).map(([name, month]) =>
+        Array.isArray(month?.expenses)
+          ? [name, { ...month, expenses: month.expenses.filter((entry) => !isGenerated(entry)) }]
+          : [name, month],
+      ),
+    );
   }
   return copy;
 }

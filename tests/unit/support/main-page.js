@@ -4,8 +4,10 @@
 // the parsed document keeps the scripts for checks of their order.
 import { readFileSync } from 'node:fs';
 
-const INDEX_HTML = readFileSync(new URL('../../../src/index.html', import.meta.url), 'utf8')
-  .replace(/<link rel="stylesheet"[^>]*>/g, '');
+const INDEX_HTML = readFileSync(new URL('../../../src/index.html', import.meta.url), 'utf8').replace(
+  /<link rel="stylesheet"[^>]*>/g,
+  '',
+);
 
 export function parseMainPage() {
   return new DOMParser().parseFromString(INDEX_HTML, 'text/html');
