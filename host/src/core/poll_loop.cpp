@@ -35,7 +35,7 @@ namespace {
 
 class PollWatch final : public LoopWatch {
  public:
-  explicit PollWatch(std::shared_ptr<PollLoop::Source> source) : source_(std::move(source)) {}
+  explicit PollWatch(const std::shared_ptr<PollLoop::Source>& source) : source_(source) {}
   ~PollWatch() override {
     if (auto source = source_.lock()) source->active = false;
   }

@@ -179,18 +179,18 @@ std::unique_ptr<ReaderProcess> start_statement_read(MainLoop& loop, const Statem
   const auto cpu_seconds = std::chrono::ceil<std::chrono::seconds>(setup.time_limit).count();
   command.arguments = {"--cpu-seconds", std::to_string(std::max<long long>(1, cpu_seconds))};
   if (setup.memory_limit > 0) {
-    command.arguments.push_back("--memory-bytes");
+    command.arguments.emplace_back("--memory-bytes");
     command.arguments.push_back(std::to_string(setup.memory_limit));
   }
-  command.arguments.push_back("--");
+  command.arguments.emplace_back("--");
   command.arguments.push_back(file.string());
   command.environment = setup.environment;
   command.quiet = setup.quiet;
   command.time_limit = setup.time_limit;
   command.output_limit = kReaderOutputLimit;
   return std::make_unique<ReaderProcess>(
-      loop, std::move(command),
-      [done = std::move(done), name = shown_file_name(file)](ReaderOutcome outcome) { done(statement_answer(outcome, name)); });
+      loop, command,
+      [done = std::move(done), name = shown_file_name(file)](const ReaderOutcome& outcome) { done(statement_answer(outcome, name)); });
 }
 
 std::filesystem::path statement_reader_path(const std::function<std::optional<std::string>(const char*)>& env,
