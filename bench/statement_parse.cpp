@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,8 +51,10 @@ std::string statement(int entries) {
 double cpu_ms(int who) {
   rusage usage{};
   getrusage(who, &usage);
-  return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
-         usage.ru_stime.tv_usec / 1000.0;
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 void print(const char* what, std::vector<double> times, std::vector<double> cpu_times) {
@@ -63,11 +66,12 @@ void print(const char* what, std::vector<double> times, std::vector<double> cpu_
               cpu_times.back());
 }
 
-}  // namespace
+// A count given on the command line (0 when it is not a number).
+int count_argument(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
 
-int main(int argc, char** argv) {
-  const int entries = argc > 1 ? std::atoi(argv[1]) : 5000;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+int run(int argc, char** argv) {
+  const int entries = argc > 1 ? count_argument(argv[1]) : 5000;
+  const int runs = argc > 2 ? count_argument(argv[2]) : 7;
   const auto file = std::filesystem::temp_directory_path() / "veyra-bench-statement.ofx";
   const std::string bytes = statement(entries);
   std::ofstream(file, std::ios::binary) << bytes;
@@ -117,4 +121,15 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file);
   print("in the reader process, as the host reads it:", times, cpu_times);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "veyra-bench-statement: %s\n", error.what());
+    return 1;
+  }
 }

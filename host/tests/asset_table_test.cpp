@@ -225,6 +225,7 @@ void expect_table_holds_exactly(const AssetTable& table, const std::filesystem::
   std::vector<std::string> in_table;
   for (const AssetEntry& entry : table.entries()) in_table.emplace_back(entry.path);
   std::vector<std::string> on_disk;
+  on_disk.reserve(files.size());
   for (const auto& [path, file] : files) on_disk.push_back(path);
   EXPECT_EQ(in_table, on_disk);  // the same paths, sorted, each once: lookup is a binary search
 

@@ -46,7 +46,7 @@ TEST(InstanceLock, OneHolderAtATimeUntilItLetsGo) {
   // Moving the lock moves the holding: the moved-from object lets go of nothing.
   InstanceLock moved = std::move(third);
   EXPECT_TRUE(moved.held());
-  EXPECT_FALSE(third.held());
+  EXPECT_FALSE(third.held());  // NOLINT(bugprone-use-after-move): the moved-from state is what is tested
   third.release();
   EXPECT_EQ(InstanceLock::acquire(folder).outcome(), InstanceLock::Outcome::HeldByAnother);
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <optional>
@@ -30,8 +31,8 @@ using testing::write_file;
 // The limits the tests wait with are stretched on a busy machine (README: VEYRA_TEST_PATIENCE).
 int patience() {
   const char* text = std::getenv("VEYRA_TEST_PATIENCE");
-  const int value = text ? std::atoi(text) : 4;
-  return value > 0 ? value : 4;
+  const long value = text ? std::strtol(text, nullptr, 10) : 4;
+  return value > 0 ? static_cast<int>(value) : 4;
 }
 
 std::string ofx_header() {
@@ -81,7 +82,7 @@ class StatementReaderTest : public ::testing::Test {
 
   // A reader of the test's own: a shell script (the host starts it as any program).
   std::filesystem::path fake_reader(const std::string& script) {
-    const auto path = dir / ("reader-" + std::to_string(++fakes) + ".sh");
+    auto path = dir / ("reader-" + std::to_string(++fakes) + ".sh");
     write_file(path, "#!/bin/sh\n" + script + "\n");
     chmod(path.c_str(), 0755);
     return path;
@@ -163,9 +164,9 @@ TEST_F(StatementReaderTest, ATooLongFileIsRefusedAtTheTimeLimit) {
 
 TEST_F(StatementReaderTest, AFileThatNeedsMoreMemoryThanAllowedIsRefused) {
   std::string csv = "Data;Descrição;Valor\n";
-  while (csv.size() < 16 * 1024 * 1024) csv += "05/03/2025;Padaria \x01\x02 do bairro;-1,50\n";
+  while (csv.size() < std::size_t{16} * 1024 * 1024) csv += "05/03/2025;Padaria \x01\x02 do bairro;-1,50\n";
   const auto path = file("grande.csv", csv);
-  setup.memory_limit = 64 * 1024 * 1024;
+  setup.memory_limit = std::uint64_t{64} * 1024 * 1024;
   EXPECT_EQ(code(read(path)), "too_complex");
   setup.memory_limit = StatementReaderSetup{}.memory_limit;
   const Read whole = read(path);
@@ -196,7 +197,7 @@ TEST_F(StatementReaderTest, AnAnswerThatIsNotWhatTheReaderWritesIsARefusedFile) 
   const Read accepted = read(path);
   ASSERT_TRUE(accepted.answer);
   EXPECT_EQ(*accepted.answer, (json{{"format", "csv"}, {"fileName", "extrato.csv"}, {"text", "a;b\n"}, {"encoding", "utf-8"}}));
-  for (const std::string answer :
+  for (const std::string& answer :
        {std::string("not json"), std::string(R"({"format":"csv","fileName":"x.csv","text":"a","encoding":"utf-16"})"),
         std::string(R"({"format":"csv","fileName":"x.csv","text":"a","encoding":"utf-8","extra":1})"),
         std::string(R"({"error":"too_complex","fileName":"x.csv"})"), std::string(R"([1,2,3])"), std::string()}) {
@@ -230,7 +231,7 @@ TEST_F(StatementReaderTest, ACancelStopsTheReaderAndAnswersNull) {
 TEST_F(StatementReaderTest, AReadDroppedWhileRunningTakesItsReaderWithIt) {
   const auto before = read_folders();
   bool answered = false;
-  auto process = start_statement_read(loop, setup, file("aninhado.ofx", nested_ofx()), [&](json) { answered = true; });
+  auto process = start_statement_read(loop, setup, file("aninhado.ofx", nested_ofx()), [&](const json&) { answered = true; });
   const pid_t pid = process->pid();
   ASSERT_GT(pid, 0);
   loop.run_until([] { return false; }, milliseconds(200));

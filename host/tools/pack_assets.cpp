@@ -5,11 +5,13 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,7 @@ bool hidden(const fs::path& relative) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int pack(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: pack_assets <output.cpp> <function name> <folder>\n";
     return 2;
@@ -84,4 +84,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A folder that cannot be read, or a failed compression, ends the build step with its reason.
+  try {
+    return pack(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "pack_assets: " << error.what() << "\n";
+    return 1;
+  }
 }
