@@ -8,18 +8,18 @@
 // Prints median, min and max over the runs, of the elapsed time and of the process's CPU time
 // (which other work on a loaded machine disturbs less; for the child read, the child's CPU time
 // is counted too). Run by hand, never as a test.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "poll_loop.h"
 #include "statement_answer.h"
@@ -39,12 +39,14 @@ std::string statement(int entries) {
     char row[256];
     std::snprintf(row, sizeof row,
                   "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2025%02d%02d120000[-3:BRT]<TRNAMT>-%d.%02d<FITID>F%08d"
-                  "<NAME>Padaria S\xe3o Jo\xe3o %d<MEMO>Compra no cart\xe3o de d\xe9" "bito</STMTTRN>\r\n",
+                  "<NAME>Padaria S\xe3o Jo\xe3o %d<MEMO>Compra no cart\xe3o de d\xe9"
+                  "bito</STMTTRN>\r\n",
                   1 + i % 12, 1 + i % 28, 1 + i % 900, i % 100, i, i);
     text += row;
   }
-  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
-          "</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  text +=
+      "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return text;
 }
 
@@ -61,7 +63,8 @@ void print(const char* what, std::vector<double> times, std::vector<double> cpu_
   std::sort(times.begin(), times.end());
   std::sort(cpu_times.begin(), cpu_times.end());
   std::printf("%s\n", what);
-  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(), times.back());
+  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(),
+              times.back());
   std::printf("  CPU time: median %.0f ms (min %.0f, max %.0f)\n", cpu_times[cpu_times.size() / 2], cpu_times.front(),
               cpu_times.back());
 }
@@ -91,7 +94,8 @@ int run(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%d entries, %zu KB of OFX, %zu KB of JSON, %d runs\n", entries, bytes.size() / 1024, json_size / 1024, runs);
+  std::printf("%d entries, %zu KB of OFX, %zu KB of JSON, %d runs\n", entries, bytes.size() / 1024, json_size / 1024,
+              runs);
   print("in this process:", times, cpu_times);
 
   // As the host reads it: in the reader process, watched on a loop.

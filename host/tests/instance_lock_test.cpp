@@ -14,8 +14,8 @@
 namespace veyra {
 namespace {
 
-using testing::TempDir;
 using testing::read_file;
+using testing::TempDir;
 
 TEST(InstanceLock, OneHolderAtATimeUntilItLetsGo) {
   TempDir dir;
@@ -87,7 +87,9 @@ TEST(InstanceLock, AFolderThatCannotBeMadeFailsWithTheReason) {
   EXPECT_EQ(lock.outcome(), InstanceLock::Outcome::Failed);
   EXPECT_FALSE(lock.error().empty());
   const std::string refusal = instance_lock_refusal(lock);
-  EXPECT_EQ(refusal.rfind("não foi possível travar a pasta de dados " + (dir / "plain-file" / "inside").string() + ": ", 0), 0u)
+  EXPECT_EQ(
+      refusal.rfind("não foi possível travar a pasta de dados " + (dir / "plain-file" / "inside").string() + ": ", 0),
+      0u)
       << refusal;
 }
 

@@ -28,8 +28,8 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& input) {
   std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
   if (size == 0) size = input.size() + 1024;
   std::vector<std::uint8_t> out(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-                             input.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(), input.data(),
+                             &size, out.data()))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -72,7 +72,8 @@ int pack(int argc, char** argv) {
   if (paths.empty()) {
     code << "}  // namespace\n\nAssetTable " << function << "() { return AssetTable({}); }\n";
   } else {
-    code << "const AssetEntry kEntries[] = {\n" << entries.str() << "};\n}  // namespace\n\n"
+    code << "const AssetEntry kEntries[] = {\n"
+         << entries.str() << "};\n}  // namespace\n\n"
          << "AssetTable " << function << "() { return AssetTable(kEntries); }\n";
   }
   code << "\n}  // namespace veyra\n";

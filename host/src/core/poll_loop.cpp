@@ -20,7 +20,7 @@ struct PollLoop::Source {
 
   const Kind kind;
   bool active = true;
-  int fd = -1;        // Readable: the caller's fd; Child: a pidfd of the child, or -1
+  int fd = -1;  // Readable: the caller's fd; Child: a pidfd of the child, or -1
   pid_t pid = -1;
   Clock::time_point due{};
   std::function<void()> ready;

@@ -20,10 +20,10 @@ namespace veyra {
 
 struct ReaderCommand {
   std::filesystem::path executable;
-  std::vector<std::string> arguments;    // after argv[0], which is the executable's path
-  std::vector<std::string> environment;  // "NAME=value", set over the host's own environment
-  bool quiet = true;                     // standard error to /dev/null (else the host's)
-  std::chrono::milliseconds time_limit{10000};  // wall clock, from the start
+  std::vector<std::string> arguments;                        // after argv[0], which is the executable's path
+  std::vector<std::string> environment;                      // "NAME=value", set over the host's own environment
+  bool quiet = true;                                         // standard error to /dev/null (else the host's)
+  std::chrono::milliseconds time_limit{10000};               // wall clock, from the start
   std::size_t output_limit = std::size_t{64} * 1024 * 1024;  // bytes of standard output
 };
 
