@@ -78,7 +78,7 @@ void print(const char* what, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int runs = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 200;
   const std::string small = "true";
   std::string large = "{\"format\":\"csv\",\"fileName\":\"extrato.csv\",\"encoding\":\"utf-8\",\"text\":\"";
   while (large.size() < 1'000'000) large += "05/03/2025;Padaria S\\u00e3o Jo\\u00e3o;-12,50\\n";

@@ -8,17 +8,18 @@
 // Prints median, min and max over the runs, of the elapsed time and of the process's CPU time
 // (which other work on a loaded machine disturbs less; for the child read, the child's CPU time
 // is counted too). Run by hand, never as a test.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "poll_loop.h"
 #include "statement_answer.h"
@@ -38,36 +39,42 @@ std::string statement(int entries) {
     char row[256];
     std::snprintf(row, sizeof row,
                   "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2025%02d%02d120000[-3:BRT]<TRNAMT>-%d.%02d<FITID>F%08d"
-                  "<NAME>Padaria S\xe3o Jo\xe3o %d<MEMO>Compra no cart\xe3o de d\xe9" "bito</STMTTRN>\r\n",
+                  "<NAME>Padaria S\xe3o Jo\xe3o %d<MEMO>Compra no cart\xe3o de d\xe9"
+                  "bito</STMTTRN>\r\n",
                   1 + i % 12, 1 + i % 28, 1 + i % 900, i % 100, i, i);
     text += row;
   }
-  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
-          "</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  text +=
+      "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return text;
 }
 
 double cpu_ms(int who) {
   rusage usage{};
   getrusage(who, &usage);
-  return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
-         usage.ru_stime.tv_usec / 1000.0;
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 void print(const char* what, std::vector<double> times, std::vector<double> cpu_times) {
   std::sort(times.begin(), times.end());
   std::sort(cpu_times.begin(), cpu_times.end());
   std::printf("%s\n", what);
-  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(), times.back());
+  std::printf("  elapsed:  median %.0f ms (min %.0f, max %.0f)\n", times[times.size() / 2], times.front(),
+              times.back());
   std::printf("  CPU time: median %.0f ms (min %.0f, max %.0f)\n", cpu_times[cpu_times.size() / 2], cpu_times.front(),
               cpu_times.back());
 }
 
-}  // namespace
+// A count given on the command line (0 when it is not a number).
+int count_argument(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
 
-int main(int argc, char** argv) {
-  const int entries = argc > 1 ? std::atoi(argv[1]) : 5000;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+int run(int argc, char** argv) {
+  const int entries = argc > 1 ? count_argument(argv[1]) : 5000;
+  const int runs = argc > 2 ? count_argument(argv[2]) : 7;
   const auto file = std::filesystem::temp_directory_path() / "veyra-bench-statement.ofx";
   const std::string bytes = statement(entries);
   std::ofstream(file, std::ios::binary) << bytes;
@@ -87,7 +94,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%d entries, %zu KB of OFX, %zu KB of JSON, %d runs\n", entries, bytes.size() / 1024, json_size / 1024, runs);
+  std::printf("%d entries, %zu KB of OFX, %zu KB of JSON, %d runs\n", entries, bytes.size() / 1024, json_size / 1024,
+              runs);
   print("in this process:", times, cpu_times);
 
   // As the host reads it: in the reader process, watched on a loop.
@@ -117,4 +125,15 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file);
   print("in the reader process, as the host reads it:", times, cpu_times);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "veyra-bench-statement: %s\n", error.what());
+    return 1;
+  }
 }

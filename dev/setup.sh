@@ -12,7 +12,7 @@ APT_PACKAGES=(
   nodejs npm
   chromium
   xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   fonts-dejavu-core locales
   dbus-daemon
   dpkg-dev fakeroot file lintian desktop-file-utils appstream

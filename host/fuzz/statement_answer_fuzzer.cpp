@@ -28,7 +28,8 @@ void check_answer(std::string_view text) {
 void check_raw_scan(std::string_view bytes) {
   const veyra::RawStatementFile raw = veyra::raw_statement_file(bytes);
   size_t opened = 0;
-  for (size_t at = bytes.find("<STMTTRN>"); at != std::string_view::npos; at = bytes.find("<STMTTRN>", at + 1)) ++opened;
+  for (size_t at = bytes.find("<STMTTRN>"); at != std::string_view::npos; at = bytes.find("<STMTTRN>", at + 1))
+    ++opened;
   check(raw.entries.size() == opened);
   check(raw.nul_bytes_in_entries <= raw.nul_bytes);
   for (const veyra::RawEntry& entry : raw.entries) {
@@ -38,7 +39,8 @@ void check_raw_scan(std::string_view bytes) {
     check(type.empty() || veyra::is_transaction_type(type));
     if (veyra::readable_amount(entry.amount)) veyra::amount_value(entry.amount);
   }
-  for (const veyra::RawBalance& balance : raw.statements) check(balance.present || (balance.amount.empty() && balance.date.empty()));
+  for (const veyra::RawBalance& balance : raw.statements)
+    check(balance.present || (balance.amount.empty() && balance.date.empty()));
 }
 
 void check_text_for_libofx(std::string_view bytes) {

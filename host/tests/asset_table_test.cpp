@@ -136,7 +136,7 @@ TEST(AssetTable, AnEntryThatCannotBeDecodedIsNotServed) {
   };
   const std::uint8_t garbage[] = {0xde, 0xad, 0xbe, 0xef, 0x01, 0x02, 0x03};
   entry_of("/help.html") = {"/help.html", garbage, sizeof garbage, 9};
-  entry_of("/pin.html").size -= 3;           // truncated stream
+  entry_of("/pin.html").size -= 3;                   // truncated stream
   entry_of("/guide/index.html").original_size += 1;  // says one byte more than it holds
   entry_of("/js/core/main.js").original_size -= 1;   // says one byte less
 
@@ -205,8 +205,8 @@ TEST(ContentTypes, FollowTheFileExtension) {
 // packer does.
 std::map<std::string, std::filesystem::path> files_below(const std::filesystem::path& root) {
   std::map<std::string, std::filesystem::path> files;
-  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
-       ++it) {
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
     if (!name.empty() && name[0] == '.') {
       if (it->is_directory()) it.disable_recursion_pending();
@@ -225,6 +225,7 @@ void expect_table_holds_exactly(const AssetTable& table, const std::filesystem::
   std::vector<std::string> in_table;
   for (const AssetEntry& entry : table.entries()) in_table.emplace_back(entry.path);
   std::vector<std::string> on_disk;
+  on_disk.reserve(files.size());
   for (const auto& [path, file] : files) on_disk.push_back(path);
   EXPECT_EQ(in_table, on_disk);  // the same paths, sorted, each once: lookup is a binary search
 
@@ -291,7 +292,8 @@ TEST(EmbeddedAssets, HoldThePagesOfBothWindowsAndServeTheMainPageForUnknownPaths
 TEST(EmbeddedIcons, HoldExactlyTheConfiguredIcons) {
   const auto icons = std::filesystem::path(__FILE__).parent_path().parent_path() / "config" / "icons";
   expect_table_holds_exactly(embedded_icons(), icons);
-  for (const char* name : {"/32x32.png", "/128x128.png", "/128x128@2x.png"}) EXPECT_NE(embedded_icons().find(name), nullptr);
+  for (const char* name : {"/32x32.png", "/128x128.png", "/128x128@2x.png"})
+    EXPECT_NE(embedded_icons().find(name), nullptr);
 }
 
 }  // namespace

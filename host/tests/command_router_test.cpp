@@ -115,7 +115,8 @@ TEST_F(CommandRouterTest, VerifyPinWithAWrongPinIsFalseAndChangesNoWindow) {
 
 TEST_F(CommandRouterTest, VerifyPinWithoutAPinSetIsAlwaysFalse) {
   start_with({std::nullopt, hash_secret(kPin)});  // the recovery key's text is no PIN
-  for (const std::string& pin : {kPin, std::string(), std::string("0000")}) expect_value(run("verify_pin", {{"pin", pin}}), false);
+  for (const std::string& pin : {kPin, std::string(), std::string("0000")})
+    expect_value(run("verify_pin", {{"pin", pin}}), false);
   EXPECT_TRUE(windows.calls.empty());
 }
 
@@ -204,8 +205,8 @@ TEST_F(CommandRouterTest, GetLockNoticeTellsWhyTheCountCannotBeKept) {
   start_locked();
   const CommandResult notice = run("get_lock_notice");
   ASSERT_TRUE(notice.ok);
-  EXPECT_EQ(notice.value, "Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em " +
-                              attempts_file.string() + ".");
+  EXPECT_EQ(notice.value,
+            "Aviso: o arquivo de tentativas não pode ser gravado: há uma pasta em " + attempts_file.string() + ".");
   // No wait at start for it, and the gate's wrong answers are still paced for the run.
   for (int i = 0; i < 4; ++i) expect_value(run("verify_pin", {{"pin", "0000"}}), false);
   expect_value(run("verify_pin", {{"pin", "0000"}}), {{"waitSeconds", 30}});
@@ -348,7 +349,10 @@ TEST_F(CommandRouterTest, SetRecoveryKeyHashHashesTheKeyAndKeepsThePin) {
 TEST_F(CommandRouterTest, AFailedHashChangesNothing) {
   start_with({});
   const std::string before = file_text();
-  const std::string with_null("12\0" "34", 5);
+  const std::string with_null(
+      "12\0"
+      "34",
+      5);
   expect_failure(run("set_pin", {{"newPin", with_null}}, "main"));
   expect_failure(run("set_recovery_key_hash", {{"recoveryKey", with_null}}, "main"));
   EXPECT_EQ(file_text(), before);
@@ -543,7 +547,8 @@ TEST_F(SaveFileDialogTest, ANewFileIsTheUsersAloneAndAReplacedOneKeepsItsMode) {
 
   const auto shared = dir / "shared.csv";
   write_file(shared, "old");
-  fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+  fs::permissions(shared,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                   fs::perm_options::replace);
   expect_value(save("new", shared), true);
   EXPECT_EQ(read_file(shared), "new");
@@ -657,8 +662,10 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
     json args;
     std::string expected_in_error;  // the text names what is wrong
   };
-  const json save_args = {
-      {"defaultFilename", "a.json"}, {"data", "x"}, {"filterName", "JSON"}, {"filterExtensions", json::array({"json"})}};
+  const json save_args = {{"defaultFilename", "a.json"},
+                          {"data", "x"},
+                          {"filterName", "JSON"},
+                          {"filterExtensions", json::array({"json"})}};
   auto save_without = [&](const char* key) {
     json args = save_args;
     args.erase(key);

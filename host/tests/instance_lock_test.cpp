@@ -14,8 +14,8 @@
 namespace veyra {
 namespace {
 
-using testing::TempDir;
 using testing::read_file;
+using testing::TempDir;
 
 TEST(InstanceLock, OneHolderAtATimeUntilItLetsGo) {
   TempDir dir;
@@ -46,7 +46,7 @@ TEST(InstanceLock, OneHolderAtATimeUntilItLetsGo) {
   // Moving the lock moves the holding: the moved-from object lets go of nothing.
   InstanceLock moved = std::move(third);
   EXPECT_TRUE(moved.held());
-  EXPECT_FALSE(third.held());
+  EXPECT_FALSE(third.held());  // NOLINT(bugprone-use-after-move): the moved-from state is what is tested
   third.release();
   EXPECT_EQ(InstanceLock::acquire(folder).outcome(), InstanceLock::Outcome::HeldByAnother);
 }
@@ -87,7 +87,9 @@ TEST(InstanceLock, AFolderThatCannotBeMadeFailsWithTheReason) {
   EXPECT_EQ(lock.outcome(), InstanceLock::Outcome::Failed);
   EXPECT_FALSE(lock.error().empty());
   const std::string refusal = instance_lock_refusal(lock);
-  EXPECT_EQ(refusal.rfind("não foi possível travar a pasta de dados " + (dir / "plain-file" / "inside").string() + ": ", 0), 0u)
+  EXPECT_EQ(
+      refusal.rfind("não foi possível travar a pasta de dados " + (dir / "plain-file" / "inside").string() + ": ", 0),
+      0u)
       << refusal;
 }
 

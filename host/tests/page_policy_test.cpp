@@ -9,7 +9,7 @@
 namespace veyra {
 namespace {
 
-EnvLookup env_with(std::map<std::string, std::string> values) {
+EnvLookup env_with(const std::map<std::string, std::string>& values) {
   return [values](const char* name) -> std::optional<std::string> {
     auto it = values.find(name);
     if (it == values.end()) return std::nullopt;

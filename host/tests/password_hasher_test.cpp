@@ -45,7 +45,10 @@ TEST(PasswordHasher, SecretsAreTakenExactlyAsGiven) {
 }
 
 TEST(PasswordHasher, ASecretWithANullCharacterIsRefused) {
-  const std::string secret("12\0" "34", 5);
+  const std::string secret(
+      "12\0"
+      "34",
+      5);
   EXPECT_THROW(hash_secret(secret), std::runtime_error);
   // Verification must not cut the secret at the null: "12" would otherwise match.
   EXPECT_FALSE(verify_secret(secret, hash_secret("12")));
@@ -69,7 +72,9 @@ const Vector kVectors[] = {
     {"\xff\xff\xa3", "$2a$05$/OK.fbVrR/bpIqNJ5ianF.nqd1wy.pTMdcvrRWxyiGL2eMz.2a85."},
     {"\xa3", "$2x$05$/OK.fbVrR/bpIqNJ5ianF.CE5elHaaO4EbggVDjb8P19RukzXSM3e"},
     {"\xa3", "$2y$05$/OK.fbVrR/bpIqNJ5ianF.Sa7shbm4.OzKpvFnX1pQLmQW96oUlCq"},
-    {"1\xa3" "345", "$2x$05$/OK.fbVrR/bpIqNJ5ianF.o./n25XVfn6oAPaUvHe.Csk4zRfsYPi"},
+    {"1\xa3"
+     "345",
+     "$2x$05$/OK.fbVrR/bpIqNJ5ianF.o./n25XVfn6oAPaUvHe.Csk4zRfsYPi"},
     {"a", "$2a$06$m0CrhHm10qJ3lXRY.5zDGO3rS2KdeeWLuGmsfGlMfOxih58VYVfxe"},
     {"abc", "$2a$06$If6bvum7DFjUnE9p2uDeDu0YHzrHM6tf.iqN8.yx.jNN1ILEf7h0i"},
     {"~!@#$%^&*()      ~!@#$%^&*()PNBFRD", "$2a$06$fPIsBO8qRqkjj273rfaOI.HtSV9jLDpTbZn782DC6/t7qT67P6FfO"},

@@ -65,8 +65,7 @@ TEST(UserPaths, WithoutHomeTheAccountsHomeFolderIsUsed) {
   for (const auto& env : {fake_env({}), fake_env({{"HOME", ""}})}) {
     if (entry && entry->pw_dir && *entry->pw_dir)
       EXPECT_EQ(user_config_dir(env), std::filesystem::path(entry->pw_dir) / ".config" / "br.com.veyra");
-    else
-      EXPECT_EQ(user_config_dir(env), std::nullopt);
+    else EXPECT_EQ(user_config_dir(env), std::nullopt);
   }
 }
 

@@ -24,7 +24,9 @@ using testing::write_file;
 
 class PinThrottleTest : public ::testing::Test {
  protected:
-  PinThrottle throttle() { return PinThrottle(file, [this] { return now; }); }
+  PinThrottle throttle() {
+    return PinThrottle(file, [this] { return now; });
+  }
 
   TempDir dir;
   std::filesystem::path file = dir / kPinAttemptsFileName;
@@ -79,7 +81,9 @@ TEST_F(PinThrottleTest, WhatLiesAtThePathDecidesTheStartingRecord) {
       {"a record", text(serialize_attempt_record({7, start + seconds(100)})), {7, start + seconds(100)}, seconds(100)},
       {"a wait that is over", text("{\"next_attempt\": 1, \"failures\": 9}"), {9, UnixSeconds{seconds(1)}}, seconds(0)},
       // A clock set back must not stretch the wait beyond the longest one.
-      {"a time far ahead", text(serialize_attempt_record({6, start + seconds(86400)})), {6, start + seconds(900)},
+      {"a time far ahead",
+       text(serialize_attempt_record({6, start + seconds(86400)})),
+       {6, start + seconds(900)},
        seconds(900)},
       {"not JSON", text("{\"failures\": 3,"), just_failed_fifth, seconds(30)},
       {"empty", text(""), just_failed_fifth, seconds(30)},
@@ -88,8 +92,8 @@ TEST_F(PinThrottleTest, WhatLiesAtThePathDecidesTheStartingRecord) {
       {"a fractional time", text("{\"failures\": 0, \"next_attempt\": 1.5}"), just_failed_fifth, seconds(30)},
       {"a key missing", text("{\"failures\": 0}"), just_failed_fifth, seconds(30)},
       {"an extra key", text("{\"failures\": 0, \"next_attempt\": 0, \"x\": 1}"), just_failed_fifth, seconds(30)},
-      {"a time beyond any clock", text("{\"failures\": 0, \"next_attempt\": 18446744073709551615}"),
-       just_failed_fifth, seconds(30)},
+      {"a time beyond any clock", text("{\"failures\": 0, \"next_attempt\": 18446744073709551615}"), just_failed_fifth,
+       seconds(30)},
       // Nothing can ever be kept at these: they never held a count, and cost no wait.
       {"a folder", [](const auto& path) { std::filesystem::create_directories(path / "inside"); }, nothing, seconds(0)},
       {"a FIFO", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, nothing, seconds(0)},

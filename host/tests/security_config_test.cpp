@@ -79,8 +79,8 @@ TEST(SecurityConfigFile, ReadsKeysInAnyOrderIgnoresOtherKeysAndTreatsMissingOrNu
        {kPinHash, std::nullopt}},
       {"{\"pin_hash\": \"" + kPinHash + "\", \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
        {kPinHash, std::nullopt}},
-      {"{\"x\": {\"a\": [1, -0.5e-3, true, false, null, \"\\ud800\\\"\\u00e7\"], \"b\": {}}, \"pin_hash\": \"" + kPinHash +
-           "\"}",
+      {"{\"x\": {\"a\": [1, -0.5e-3, true, false, null, \"\\ud800\\\"\\u00e7\"], \"b\": {}}, \"pin_hash\": \"" +
+           kPinHash + "\"}",
        {kPinHash, std::nullopt}},
       // Escapes in a known value and in its key are read as JSON reads them.
       {"{\"pin\\u005fhash\": \"a\\u00e7\\/\\ud83d\\ude00\\ud800\"}", {"a\u00e7/\U0001F600\uFFFD", std::nullopt}},
@@ -99,15 +99,15 @@ TEST(SecurityConfigFile, InvalidTextsGiveNoRecord) {
       "",
       "   \n",
       "not json",
-      valid.substr(0, valid.size() - 1),   // truncated: no closing brace
-      valid.substr(0, valid.size() / 2),   // truncated inside a value
-      valid + "x",                         // a letter after the object
-      valid + "\n}",                       // a second closing brace
-      valid + " {}",                       // a second object
-      valid + "\f",                        // white space of another kind
+      valid.substr(0, valid.size() - 1),  // truncated: no closing brace
+      valid.substr(0, valid.size() / 2),  // truncated inside a value
+      valid + "x",                        // a letter after the object
+      valid + "\n}",                      // a second closing brace
+      valid + " {}",                      // a second object
+      valid + "\f",                       // white space of another kind
       valid + "\v",
-      valid + std::string(1, '\0'),       // a null byte, then nothing
-      valid + std::string(1, '\0') + "x", // a null byte hiding garbage
+      valid + std::string(1, '\0'),                // a null byte, then nothing
+      valid + std::string(1, '\0') + "x",          // a null byte hiding garbage
       "{\"pin_hash\": null, \"pin_hash\": null}",  // a key given twice, even with equal values
       "{\"pin_hash\": \"" + kPinHash + "\", \"recovery_key_hash\": null, \"pin_hash\": \"" + kKeyHash + "\"}",
       "{\"recovery_key_hash\": null, \"recovery_key_hash\": \"" + kKeyHash + "\"}",
@@ -130,9 +130,9 @@ TEST(SecurityConfigFile, InvalidTextsGiveNoRecord) {
       "{'pin_hash': null}",  // not JSON
       "{\"pin_hash\": null,}",
       "{pin_hash: null}",
-      "{\"pin_hash\": \"\xff\xfe\"}",  // not UTF-8
-      "{\"x\": \"\xc0\xaf\"}",          // an overlong form, even in an unknown key
-      "{\"x\": \"\xed\xa0\x80\"}",      // an encoded surrogate
+      "{\"pin_hash\": \"\xff\xfe\"}",                    // not UTF-8
+      "{\"x\": \"\xc0\xaf\"}",                           // an overlong form, even in an unknown key
+      "{\"x\": \"\xed\xa0\x80\"}",                       // an encoded surrogate
       "{\"pin\\u005fhash\": null, \"pin_hash\": null}",  // the same key, once escaped
       // Unknown keys must still be JSON.
       "{\"x\": 01}",
@@ -149,9 +149,9 @@ TEST(SecurityConfigFile, InvalidTextsGiveNoRecord) {
       "{\"x\": {1: 2}}",
       "{\"x\": [}",
       "{\"x\": " + std::string(1000, '[') + "}",
-      "{\"x\": \"tab\there\"}",   // a raw control character in a string
-      "{\"x\": \"\\x41\"}",       // an unknown escape
-      "{\"x\": \"\\u12\"}",       // a short \u escape
+      "{\"x\": \"tab\there\"}",  // a raw control character in a string
+      "{\"x\": \"\\x41\"}",      // an unknown escape
+      "{\"x\": \"\\u12\"}",      // a short \u escape
       "{\"x\": \"open}",
   };
   for (const std::string& text : cases) {
@@ -204,9 +204,8 @@ TEST(SecurityConfigLoad, RemovesTemporaryFilesThatAnInterruptedSaveLeftBehind) {
   for (const char* other : {"security-settings.json.bak", "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"})
     write_file(dir / other, "kept");
   EXPECT_EQ(load_security_config(file), (SecurityConfig{kPinHash, std::nullopt}));
-  EXPECT_EQ(folder_entries(dir.path()),
-            (std::set<std::string>{"security-settings.json", "security-settings.json.bak",
-                                   "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"}));
+  EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"security-settings.json", "security-settings.json.bak",
+                                                               "security-settings.json.a1B2c3d", "notes.txt.a1B2c3"}));
 }
 
 // What may lie at the settings path, for the load and the save to meet.
@@ -255,7 +254,7 @@ TEST(SecurityConfigLoad, OnlyARegularFileOfAFewKilobytesIsReadAndNothingElseIsWa
   const SecurityConfig locked{kPinHash, std::nullopt};
   const std::pair<PathCase, SecurityConfig> cases[] = {
       {kValidFile, locked}, {kFileAtTheLimit, locked}, {kLinkToAFile, locked}, {kDanglingLink, {}},
-      {kOverTheLimit, {}},  {kHugeFile, {}},           {kFolder, {}},        {kFifo, {}},
+      {kOverTheLimit, {}},  {kHugeFile, {}},           {kFolder, {}},          {kFifo, {}},
       {kDevZero, {}},
   };
   struct stat dev_zero_before {};
@@ -365,8 +364,8 @@ TEST(SecurityConfigSave, MakesAnExistingSettingsFolderAndFilePrivate) {
   const auto folder = dir / "br.com.veyra";
   const auto file = folder / "security-settings.json";
   write_file(file, "{}");
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   save_security_config(file, {kPinHash, std::nullopt});
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
@@ -468,14 +467,17 @@ TEST(SecurityConfigSave, AFolderTheUserMayNotChangeThrowsAndKeepsThePreviousFile
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                            std::filesystem::perms::others_exec);
-  as_unprivileged_user(dir, [&] {
-    try {
-      save_security_config(file, {});
-      ADD_FAILURE() << "the save should have failed";
-    } catch (const std::system_error& error) {
-      EXPECT_EQ(error.code().value(), EPERM) << error.what();
-    }
-  }, folder);
+  as_unprivileged_user(
+      dir,
+      [&] {
+        try {
+          save_security_config(file, {});
+          ADD_FAILURE() << "the save should have failed";
+        } catch (const std::system_error& error) {
+          EXPECT_EQ(error.code().value(), EPERM) << error.what();
+        }
+      },
+      folder);
   EXPECT_EQ(read_file(file), before);
   EXPECT_EQ(folder_entries(folder), std::set<std::string>{"security-settings.json"});
 }

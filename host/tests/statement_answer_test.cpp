@@ -3,9 +3,8 @@
 // reader can end but a clean exit, refuses the file with a code the page knows.
 #include "statement_answer.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <string>
@@ -51,9 +50,10 @@ TEST(StatementAnswerTest, AcceptsWhatTheReaderWritesWithTheHostsFileName) {
   json plain = good_ofx();
   plain.erase("readAsUtf8");
   EXPECT_TRUE(check(plain));
-  EXPECT_TRUE(check({{"format", "csv"}, {"fileName", "a.csv"}, {"text", std::string("a;b\0c", 5)}, {"encoding", "windows-1252"}}));
-  for (const char* code : {"unreadable", "too_large", "empty", "not_ofx", "truncated", "damaged", "charset", "no_entries",
-                           "unknown_type"})
+  EXPECT_TRUE(check(
+      {{"format", "csv"}, {"fileName", "a.csv"}, {"text", std::string("a;b\0c", 5)}, {"encoding", "windows-1252"}}));
+  for (const char* code :
+       {"unreadable", "too_large", "empty", "not_ofx", "truncated", "damaged", "charset", "no_entries", "unknown_type"})
     EXPECT_TRUE(check({{"error", code}, {"fileName", "x"}})) << code;
   EXPECT_TRUE(check({{"error", "currency"}, {"fileName", "x"}, {"currency", "USD"}}));
 }
@@ -87,8 +87,7 @@ TEST(StatementAnswerTest, AcceptsWhatTheRealReaderWritesForEveryKindOfFile) {
   // The OFX above has a problem of each kind.
   std::vector<std::string> problems;
   const json read = read_statement_file(dir / "extrato.ofx");
-  for (const json& entry : read["statements"][0]["entries"])
-    problems.push_back(entry.value("problem", "-"));
+  for (const json& entry : read["statements"][0]["entries"]) problems.push_back(entry.value("problem", "-"));
   EXPECT_EQ(problems, (std::vector<std::string>{"-", "date", "amount", "text"}));
 }
 
@@ -108,8 +107,14 @@ TEST(StatementAnswerTest, RefusesAnythingElse) {
       {"an unknown account type", [](json& a) { a["statements"][0]["accountType"] = "bitcoin"; }},
       {"another currency", [](json& a) { a["statements"][0]["currency"] = "USD"; }},
       {"a NUL in an account number", [](json& a) { a["statements"][0]["accountNumber"] = std::string("1\0002", 3); }},
-      {"a balance without a date", [](json& a) { a["statements"][0]["closingBalance"] = {{"amount", 1}}; }},
-      {"a balance as text", [](json& a) { a["statements"][0]["closingBalance"] = {{"amount", "1"}, {"date", nullptr}}; }},
+      {"a balance without a date",
+       [](json& a) {
+         a["statements"][0]["closingBalance"] = {{"amount", 1}};
+       }},
+      {"a balance as text",
+       [](json& a) {
+         a["statements"][0]["closingBalance"] = {{"amount", "1"}, {"date", nullptr}};
+       }},
       {"a balance's impossible date", [](json& a) { a["statements"][0]["closingBalance"]["date"] = "2025-02-29"; }},
       {"a missing closing balance", [](json& a) { a["statements"][0].erase("closingBalance"); }},
       {"an entry's unknown key", [&](json& a) { entry(a)["category"] = "x"; }},
@@ -134,7 +139,11 @@ TEST(StatementAnswerTest, RefusesAnythingElse) {
     EXPECT_FALSE(check(answer)) << what;
   }
   const std::vector<json> others = {
-      json::array(), "text", nullptr, 42, json::object(),
+      json::array(),
+      "text",
+      nullptr,
+      42,
+      json::object(),
       {{"error", "too_complex"}, {"fileName", "x"}},  // the host's own codes never come from the reader
       {{"error", "reader_failed"}, {"fileName", "x"}},
       {{"error", "segfault"}, {"fileName", "x"}},
@@ -187,7 +196,8 @@ TEST(StatementAnswerTest, EveryEndOfTheReaderButACleanExitRefusesTheFile) {
 TEST(StatementAnswerTest, FindsTheReaderBesideTheExecutableOrInLibexec) {
   testing::TempDir dir;
   const auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-  EXPECT_EQ(statement_reader_path(none, dir / "usr" / "bin" / "veyra"), dir / "usr" / "libexec" / "veyra" / kStatementReaderName);
+  EXPECT_EQ(statement_reader_path(none, dir / "usr" / "bin" / "veyra"),
+            dir / "usr" / "libexec" / "veyra" / kStatementReaderName);
   testing::write_file(dir / "build" / kStatementReaderName, "");
   EXPECT_EQ(statement_reader_path(none, dir / "build" / "veyra"), dir / "build" / kStatementReaderName);
   const auto chosen = [](const char* name) -> std::optional<std::string> {

@@ -34,27 +34,31 @@ std::string sgml_ofx(const std::vector<Row>& rows, const std::string& header_cha
                      const std::string& currency = "BRL") {
   std::string text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n" +
                      header_charset + "\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n";
-  text += "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
-          "<DTSERVER>20250310120000[-3:BRT]<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n"
-          "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>" +
-          currency +
-          "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>56789-0<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
-          "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n";
+  text +=
+      "<OFX>\r\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+      "<DTSERVER>20250310120000[-3:BRT]<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n"
+      "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>" +
+      currency +
+      "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>56789-0<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
+      "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n";
   for (const Row& row : rows) {
-    text += "<STMTTRN>" + (row.type.empty() ? "" : "<TRNTYPE>" + row.type) + "<DTPOSTED>" + row.posted + "<TRNAMT>" + row.amount + "<FITID>" + row.fit_id;
+    text += "<STMTTRN>" + (row.type.empty() ? "" : "<TRNTYPE>" + row.type) + "<DTPOSTED>" + row.posted + "<TRNAMT>" +
+            row.amount + "<FITID>" + row.fit_id;
     if (!row.name.empty()) text += "<NAME>" + row.name;
     if (!row.memo.empty()) text += "<MEMO>" + row.memo;
     text += "</STMTTRN>\r\n";
   }
-  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>"
-          "</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  text +=
+      "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return text;
 }
 
 // An OFX 2.x file (XML, UTF-8) of a credit card.
 std::string xml_card_ofx(const std::vector<Row>& rows, const std::string& encoding = "UTF-8") {
   std::string text =
-      "<?xml version=\"1.0\" encoding=\"" + encoding + "\" standalone=\"no\"?>\n"
+      "<?xml version=\"1.0\" encoding=\"" + encoding +
+      "\" standalone=\"no\"?>\n"
       "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n"
       "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
       "<DTSERVER>20250310</DTSERVER><LANGUAGE>POR</LANGUAGE></SONRS></SIGNONMSGSRSV1>"
@@ -64,8 +68,9 @@ std::string xml_card_ofx(const std::vector<Row>& rows, const std::string& encodi
   for (const Row& row : rows)
     text += "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>" + row.posted + "</DTPOSTED><TRNAMT>" + row.amount +
             "</TRNAMT><FITID>" + row.fit_id + "</FITID><MEMO>" + row.memo + "</MEMO></STMTTRN>\n";
-  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00</BALAMT><DTASOF>20250331</DTASOF></LEDGERBAL></CCSTMTRS>"
-          "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+  text +=
+      "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00</BALAMT><DTASOF>20250331</DTASOF></LEDGERBAL></CCSTMTRS>"
+      "</CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
   return text;
 }
 
@@ -73,9 +78,11 @@ std::string xml_card_ofx(const std::vector<Row>& rows, const std::string& encodi
 // its <STMTTRN> elements, `ledger` its <LEDGERBAL> (or nothing).
 std::string savings_statement(const std::string& account, const std::string& entries, const std::string& ledger) {
   return "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS>\r\n<STMTRS><CURDEF>BRL"
-         "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>" + account + "<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
-         "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n" + entries + "</BANKTRANLIST>" + ledger +
-         "</STMTRS></STMTTRNRS>";
+         "<BANKACCTFROM><BANKID>0341<BRANCHID>1234<ACCTID>" +
+         account +
+         "<ACCTTYPE>SAVINGS</BANKACCTFROM>\r\n"
+         "<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n" +
+         entries + "</BANKTRANLIST>" + ledger + "</STMTRS></STMTTRNRS>";
 }
 
 json read(const std::string& bytes, const std::string& name = "extrato.ofx") {
@@ -86,7 +93,9 @@ json read(const std::string& bytes, const std::string& name = "extrato.ofx") {
 
 TEST(StatementFileTest, ReadsAnOfx102FileInWindows1252WithAccentsAsUtf8) {
   const json result = read(sgml_ofx({
-      {"20250305120000[-3:BRT]", "-123.45", "A001", "", "Padaria S\xe3o Jo\xe3o a\xe7\xfa" "car"},
+      {"20250305120000[-3:BRT]", "-123.45", "A001", "",
+       "Padaria S\xe3o Jo\xe3o a\xe7\xfa"
+       "car"},
       {"20250301", "5000,00", "A002", "Sal\xe1rio Empresa", ""},
       // Late in the evening in Brasília is still that day, whatever UTC says.
       {"20250331235900[-3:BRT]", "-10", "A003", "Caf\xe9", "Cart\xe3o \x80 5"},
@@ -100,11 +109,23 @@ TEST(StatementFileTest, ReadsAnOfx102FileInWindows1252WithAccentsAsUtf8) {
   EXPECT_EQ(statement["accountType"], "checking");
   EXPECT_EQ(statement["currency"], "BRL");
   const json expected = json::array({
-      {{"fitId", "A001"}, {"type", "OTHER"}, {"date", "2025-03-05"}, {"amount", -123.45}, {"name", ""},
+      {{"fitId", "A001"},
+       {"type", "OTHER"},
+       {"date", "2025-03-05"},
+       {"amount", -123.45},
+       {"name", ""},
        {"memo", "Padaria São João açúcar"}},
-      {{"fitId", "A002"}, {"type", "OTHER"}, {"date", "2025-03-01"}, {"amount", 5000.0}, {"name", "Salário Empresa"},
+      {{"fitId", "A002"},
+       {"type", "OTHER"},
+       {"date", "2025-03-01"},
+       {"amount", 5000.0},
+       {"name", "Salário Empresa"},
        {"memo", ""}},
-      {{"fitId", "A003"}, {"type", "OTHER"}, {"date", "2025-03-31"}, {"amount", -10.0}, {"name", "Café"},
+      {{"fitId", "A003"},
+       {"type", "OTHER"},
+       {"date", "2025-03-31"},
+       {"amount", -10.0},
+       {"name", "Café"},
        {"memo", "Cartão € 5"}},
   });
   EXPECT_EQ(statement["entries"], expected);
@@ -128,11 +149,12 @@ TEST(StatementFileTest, ReadsAnOfx2CreditCardStatementInUtf8) {
 
 TEST(StatementFileTest, ReadsEveryAccountOfAFileWithSeveral) {
   std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
-  text.insert(text.find("</BANKMSGSRSV1>"),
-              savings_statement("11111-1",
-                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
-                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n",
-                                "<LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL>"));
+  text.insert(
+      text.find("</BANKMSGSRSV1>"),
+      savings_statement("11111-1",
+                        "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>\r\n"
+                        "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250310<TRNAMT>-5.00<FITID>S2<NAME>Tarifa</STMTTRN>\r\n",
+                        "<LEDGERBAL><BALAMT>0.00<DTASOF>20250331</LEDGERBAL>"));
   const json result = read(text);
   ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
   ASSERT_EQ(result["statements"].size(), 2u) << result.dump();
@@ -142,7 +164,8 @@ TEST(StatementFileTest, ReadsEveryAccountOfAFileWithSeveral) {
     for (const json& entry : statement["entries"]) row.push_back(entry["fitId"]);
     seen.push_back(row);
   }
-  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"56789-0", "checking", "A1"}, {"11111-1", "savings", "S1", "S2"}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::vector<std::string>>{{"56789-0", "checking", "A1"}, {"11111-1", "savings", "S1", "S2"}}));
 }
 
 TEST(StatementFileTest, MarksRowsWithUnreadableDatesOrAmountsAndKeepsTheRest) {
@@ -183,7 +206,9 @@ TEST(StatementFileTest, GivesEachEntrysTypeAsTheFileWroteItUpperCased) {
   credit.type = "credit";
   payment.type = " Payment ";
   none.type = "";
-  odd.type = "D\xe9" "bito";
+  odd.type =
+      "D\xe9"
+      "bito";
   pos.type = "POS";
   const json result = read(sgml_ofx({debit, credit, payment, none, odd, pos}));
   ASSERT_EQ(result.value("format", ""), "ofx") << result.dump();
@@ -211,12 +236,13 @@ TEST(StatementFileTest, GivesEachStatementsClosingBalanceFromItsLedgerBalance) {
 
   // Each account of a file with its own balance, and one without.
   std::string text = sgml_ofx({{"20250305", "-10.00", "A1", "Padaria", ""}});
-  text.insert(text.find("</BANKMSGSRSV1>"),
-              savings_statement("11111-1",
-                                "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>",
-                                "<LEDGERBAL><BALAMT>1040.00<DTASOF>20250330</LEDGERBAL>") +
-                  savings_statement("22222-2",
-                                    "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>5.00<FITID>S2<NAME>Juros</STMTTRN>", ""));
+  text.insert(
+      text.find("</BANKMSGSRSV1>"),
+      savings_statement("11111-1",
+                        "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>40.00<FITID>S1<NAME>Rendimento</STMTTRN>",
+                        "<LEDGERBAL><BALAMT>1040.00<DTASOF>20250330</LEDGERBAL>") +
+          savings_statement("22222-2",
+                            "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20250309<TRNAMT>5.00<FITID>S2<NAME>Juros</STMTTRN>", ""));
   const json several = read(text);
   ASSERT_EQ(several["statements"].size(), 3u) << several.dump();
   EXPECT_EQ(several["statements"][0]["closingBalance"], (json{{"amount", 0.0}, {"date", "2025-03-31"}}));
@@ -226,7 +252,8 @@ TEST(StatementFileTest, GivesEachStatementsClosingBalanceFromItsLedgerBalance) {
   // A card's statement, in OFX 2.x with a comma.
   std::string card = xml_card_ofx({{"20250305", "-89.90", "C1", "", "Loja"}});
   card.replace(card.find("<BALAMT>0.00</BALAMT>"), 21, "<BALAMT>-45,90</BALAMT>");
-  EXPECT_EQ(read(card, "fatura.ofx")["statements"][0]["closingBalance"], (json{{"amount", -45.9}, {"date", "2025-03-31"}}));
+  EXPECT_EQ(read(card, "fatura.ofx")["statements"][0]["closingBalance"],
+            (json{{"amount", -45.9}, {"date", "2025-03-31"}}));
 }
 
 // A windows-1252 file saved again as UTF-8 keeps its old header: its text is read as the UTF-8
@@ -234,10 +261,12 @@ TEST(StatementFileTest, GivesEachStatementsClosingBalanceFromItsLedgerBalance) {
 TEST(StatementFileTest, ReadsUtf8TextUnderASingleByteHeaderAsUtf8) {
   const auto names = [](const json& result) {
     std::vector<std::string> seen;
-    for (const json& entry : result["statements"][0]["entries"]) seen.push_back(entry["name"].get<std::string>() + entry["memo"].get<std::string>());
+    for (const json& entry : result["statements"][0]["entries"])
+      seen.push_back(entry["name"].get<std::string>() + entry["memo"].get<std::string>());
     return seen;
   };
-  const std::vector<Row> rows = {{"20250305", "-1.00", "A", "Padaria São João", ""}, {"20250306", "-2.00", "B", "Açaí", "Cartão €"}};
+  const std::vector<Row> rows = {{"20250305", "-1.00", "A", "Padaria São João", ""},
+                                 {"20250306", "-2.00", "B", "Açaí", "Cartão €"}};
   const std::string sgml = sgml_ofx(rows);
   std::string no_encoding_line = sgml;
   no_encoding_line.erase(no_encoding_line.find("ENCODING:USASCII\r\n"), 18);
@@ -247,9 +276,10 @@ TEST(StatementFileTest, ReadsUtf8TextUnderASingleByteHeaderAsUtf8) {
            {"no ENCODING line", no_encoding_line, "extrato.ofx"},
            {"CHARSET:ISO-8859-1", latin1, "extrato.ofx"},
            {"CHARSET:NONE", sgml_ofx(rows, "CHARSET:NONE"), "extrato.ofx"},
-           {"an XML declaration of windows-1252", xml_card_ofx({{"20250305", "-1.00", "A", "", "Padaria São João"},
-                                                                {"20250306", "-2.00", "B", "", "AçaíCartão €"}},
-                                                               "windows-1252"),
+           {"an XML declaration of windows-1252",
+            xml_card_ofx(
+                {{"20250305", "-1.00", "A", "", "Padaria São João"}, {"20250306", "-2.00", "B", "", "AçaíCartão €"}},
+                "windows-1252"),
             "fatura.ofx"}}) {
     const json result = read(bytes, name);
     ASSERT_EQ(result.value("format", ""), "ofx") << what << ": " << result.dump();
@@ -262,7 +292,11 @@ TEST(StatementFileTest, ReadsUtf8TextUnderASingleByteHeaderAsUtf8) {
 }
 
 TEST(StatementFileTest, ReadsWindows1252TextUnderItsOwnHeaderInBothOfxVersions) {
-  const json xml = read(xml_card_ofx({{"20250305", "-1.00", "C", "", "A\xe7" "a\xed do Z\xe9 \x80"}}, "windows-1252"), "fatura.ofx");
+  const json xml = read(xml_card_ofx({{"20250305", "-1.00", "C", "",
+                                       "A\xe7"
+                                       "a\xed do Z\xe9 \x80"}},
+                                     "windows-1252"),
+                        "fatura.ofx");
   ASSERT_EQ(xml.value("format", ""), "ofx") << xml.dump();
   EXPECT_EQ(xml["statements"][0]["entries"][0]["memo"], "Açaí do Zé €");
   EXPECT_FALSE(xml.contains("readAsUtf8"));
@@ -305,7 +339,10 @@ TEST(StatementFileTest, ReadingAFileTakesRoomForItsSizeNotForTheLimit) {
 TEST(StatementFileTest, RefusesBadFilesWithACodeForThePage) {
   const std::string good = sgml_ofx({{"20250305", "-1.00", "A", "Padaria", ""}});
   std::string nul_in_account = good;
-  nul_in_account.replace(nul_in_account.find("56789-0"), 7, std::string("567\0" "89-0", 8));
+  nul_in_account.replace(nul_in_account.find("56789-0"), 7,
+                         std::string("567\0"
+                                     "89-0",
+                                     8));
   struct Case {
     std::string what;
     std::string bytes;
@@ -349,7 +386,9 @@ TEST(StatementFileTest, RefusesAFileAboveTheLimitWithoutReadingIt) {
 
 TEST(StatementFileTest, PassesCsvOnAsUtf8Text) {
   const json utf8 = read("Data;Descrição;Valor\n05/03/2025;Café;-1,50\n", "extrato.csv");
-  EXPECT_EQ(utf8, (json{{"format", "csv"}, {"fileName", "extrato.csv"}, {"encoding", "utf-8"},
+  EXPECT_EQ(utf8, (json{{"format", "csv"},
+                        {"fileName", "extrato.csv"},
+                        {"encoding", "utf-8"},
                         {"text", "Data;Descrição;Valor\n05/03/2025;Café;-1,50\n"}}));
   const json latin = read("Data;Descri\xe7\xe3o;Valor\n05/03/2025;Caf\xe9 \x80;-1,50\n", "EXTRATO.CSV");
   EXPECT_EQ(latin["encoding"], "windows-1252");

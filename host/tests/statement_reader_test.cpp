@@ -1,17 +1,17 @@
 // Statement files read in the reader process, as the host reads them: the real reader under
 // its limits on files that are too nested, too long or too large, readers that crash or write
 // what the reader never writes, a cancel, and the private temporary folder of each read.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "poll_loop.h"
@@ -30,8 +30,8 @@ using testing::write_file;
 // The limits the tests wait with are stretched on a busy machine (README: VEYRA_TEST_PATIENCE).
 int patience() {
   const char* text = std::getenv("VEYRA_TEST_PATIENCE");
-  const int value = text ? std::atoi(text) : 4;
-  return value > 0 ? value : 4;
+  const long value = text ? std::strtol(text, nullptr, 10) : 4;
+  return value > 0 ? static_cast<int>(value) : 4;
 }
 
 std::string ofx_header() {
@@ -48,8 +48,9 @@ std::string long_ofx(int rows) {
   for (int i = 0; i < rows; ++i)
     text += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250305<TRNAMT>-" + std::to_string(1 + i % 900) + ".50<FITID>F" +
             std::to_string(i) + "<NAME>Padaria S\xe3o Jo\xe3o " + std::to_string(i) + "</STMTTRN>\r\n";
-  text += "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
-          "</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  text +=
+      "</BANKTRANLIST><LEDGERBAL><BALAMT>0.00<DTASOF>20251231</LEDGERBAL></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1>\r\n</OFX>\r\n";
   return text;
 }
 
@@ -81,7 +82,7 @@ class StatementReaderTest : public ::testing::Test {
 
   // A reader of the test's own: a shell script (the host starts it as any program).
   std::filesystem::path fake_reader(const std::string& script) {
-    const auto path = dir / ("reader-" + std::to_string(++fakes) + ".sh");
+    auto path = dir / ("reader-" + std::to_string(++fakes) + ".sh");
     write_file(path, "#!/bin/sh\n" + script + "\n");
     chmod(path.c_str(), 0755);
     return path;
@@ -163,9 +164,9 @@ TEST_F(StatementReaderTest, ATooLongFileIsRefusedAtTheTimeLimit) {
 
 TEST_F(StatementReaderTest, AFileThatNeedsMoreMemoryThanAllowedIsRefused) {
   std::string csv = "Data;Descrição;Valor\n";
-  while (csv.size() < 16 * 1024 * 1024) csv += "05/03/2025;Padaria \x01\x02 do bairro;-1,50\n";
+  while (csv.size() < std::size_t{16} * 1024 * 1024) csv += "05/03/2025;Padaria \x01\x02 do bairro;-1,50\n";
   const auto path = file("grande.csv", csv);
-  setup.memory_limit = 64 * 1024 * 1024;
+  setup.memory_limit = std::uint64_t{64} * 1024 * 1024;
   EXPECT_EQ(code(read(path)), "too_complex");
   setup.memory_limit = StatementReaderSetup{}.memory_limit;
   const Read whole = read(path);
@@ -195,8 +196,9 @@ TEST_F(StatementReaderTest, AnAnswerThatIsNotWhatTheReaderWritesIsARefusedFile) 
   setup.executable = fake_reader("printf '%s' '" + good + "'");
   const Read accepted = read(path);
   ASSERT_TRUE(accepted.answer);
-  EXPECT_EQ(*accepted.answer, (json{{"format", "csv"}, {"fileName", "extrato.csv"}, {"text", "a;b\n"}, {"encoding", "utf-8"}}));
-  for (const std::string answer :
+  EXPECT_EQ(*accepted.answer,
+            (json{{"format", "csv"}, {"fileName", "extrato.csv"}, {"text", "a;b\n"}, {"encoding", "utf-8"}}));
+  for (const std::string& answer :
        {std::string("not json"), std::string(R"({"format":"csv","fileName":"x.csv","text":"a","encoding":"utf-16"})"),
         std::string(R"({"format":"csv","fileName":"x.csv","text":"a","encoding":"utf-8","extra":1})"),
         std::string(R"({"error":"too_complex","fileName":"x.csv"})"), std::string(R"([1,2,3])"), std::string()}) {
@@ -230,7 +232,8 @@ TEST_F(StatementReaderTest, ACancelStopsTheReaderAndAnswersNull) {
 TEST_F(StatementReaderTest, AReadDroppedWhileRunningTakesItsReaderWithIt) {
   const auto before = read_folders();
   bool answered = false;
-  auto process = start_statement_read(loop, setup, file("aninhado.ofx", nested_ofx()), [&](json) { answered = true; });
+  auto process =
+      start_statement_read(loop, setup, file("aninhado.ofx", nested_ofx()), [&](const json&) { answered = true; });
   const pid_t pid = process->pid();
   ASSERT_GT(pid, 0);
   loop.run_until([] { return false; }, milliseconds(200));
@@ -249,7 +252,8 @@ TEST_F(StatementReaderTest, TheReaderGetsItsLimitsAndAPrivateTemporaryFolder) {
   const auto path = file("-extrato.ofx", "x");
   EXPECT_EQ(code(read(path)), "empty");
   const std::string seen = testing::read_file(out);
-  EXPECT_NE(seen.find("--cpu-seconds 3 --memory-bytes 123456789 -- " + path.string() + "\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("--cpu-seconds 3 --memory-bytes 123456789 -- " + path.string() + "\n"), std::string::npos)
+      << seen;
   EXPECT_NE(seen.find(std::filesystem::temp_directory_path().string() + "/veyra-read-"), std::string::npos) << seen;
   EXPECT_NE(seen.find("\n700\n"), std::string::npos) << seen;
 }

@@ -104,13 +104,13 @@ class FakeWindowHost : public WindowHost {
   OpenDialogDone open_done;
 
   void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override {
-    calls.push_back("open dialog");
+    calls.emplace_back("open dialog");
     open_request = request;
     open_done = std::move(done);
   }
 
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override {
-    calls.push_back("save dialog");
+    calls.emplace_back("save dialog");
     dialog_request = request;
     dialog_done = std::move(done);
   }

@@ -5,11 +5,13 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,8 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& input) {
   std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
   if (size == 0) size = input.size() + 1024;
   std::vector<std::uint8_t> out(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-                             input.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(), input.data(),
+                             &size, out.data()))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -39,9 +41,7 @@ bool hidden(const fs::path& relative) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int pack(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: pack_assets <output.cpp> <function name> <folder>\n";
     return 2;
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   if (paths.empty()) {
     code << "}  // namespace\n\nAssetTable " << function << "() { return AssetTable({}); }\n";
   } else {
-    code << "const AssetEntry kEntries[] = {\n" << entries.str() << "};\n}  // namespace\n\n"
+    code << "const AssetEntry kEntries[] = {\n"
+         << entries.str() << "};\n}  // namespace\n\n"
          << "AssetTable " << function << "() { return AssetTable(kEntries); }\n";
   }
   code << "\n}  // namespace veyra\n";
@@ -84,4 +85,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A folder that cannot be read, or a failed compression, ends the build step with its reason.
+  try {
+    return pack(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "pack_assets: " << error.what() << "\n";
+    return 1;
+  }
 }

@@ -101,8 +101,7 @@ SecurityConfig AccessLock::record() const {
 }
 
 void AccessLock::require_unlocked() const {
-  if (!unlocked_)
-    throw std::runtime_error("Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.");
+  if (!unlocked_) throw std::runtime_error("Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.");
 }
 
 void AccessLock::save() const { save_security_config(settings_file_, record_); }

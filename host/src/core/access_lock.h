@@ -55,8 +55,8 @@ class AccessLock {
   SecurityConfig record() const;
 
  private:
-  void require_unlocked() const;  // mutex held
-  void save() const;              // mutex held
+  void require_unlocked() const;                                                       // mutex held
+  void save() const;                                                                   // mutex held
   Attempt attempt(std::string_view secret, const std::optional<std::string>& stored);  // mutex held
 
   const std::filesystem::path settings_file_;

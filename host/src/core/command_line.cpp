@@ -33,8 +33,6 @@ std::string help_text(const std::string& program) {
          "  -V, --version    mostra o nome e a versão do produto e sai\n";
 }
 
-std::string refusal_hint(const std::string& program) {
-  return "Use \"" + program + " --help\" para ver as opções.";
-}
+std::string refusal_hint(const std::string& program) { return "Use \"" + program + " --help\" para ver as opções."; }
 
 }  // namespace veyra

@@ -41,16 +41,14 @@ bool has_type(const json& value, ArgType type) {
 
 void check_args(std::string_view command, const json& args, std::initializer_list<ArgSpec> specs) {
   if (specs.size() == 0) return;
-  if (!args.is_object())
-    throw ArgumentError("O comando " + std::string(command) + " exige um objeto de argumentos.");
+  if (!args.is_object()) throw ArgumentError("O comando " + std::string(command) + " exige um objeto de argumentos.");
   for (const ArgSpec& spec : specs) {
     auto it = args.find(spec.name);
     if (it == args.end())
       throw ArgumentError("Argumento ausente no comando " + std::string(command) + ": " + spec.name);
     if (!has_type(*it, spec.type))
       throw ArgumentError("Argumento inválido no comando " + std::string(command) + ": " + spec.name +
-                          (spec.type == ArgType::Text ? " deve ser um texto"
-                                                      : " deve ser uma lista de textos"));
+                          (spec.type == ArgType::Text ? " deve ser um texto" : " deve ser uma lista de textos"));
   }
 }
 
@@ -106,8 +104,7 @@ std::string new_bridge_token() {
   return token;
 }
 
-void CommandRouter::dispatch_message(std::string_view caller, std::string_view message,
-                                     const CommandReply& reply) {
+void CommandRouter::dispatch_message(std::string_view caller, std::string_view message, const CommandReply& reply) {
   json request = json::parse(message, nullptr, /*allow_exceptions=*/false);
   const auto token = request.is_object() ? request.find("token") : request.end();
   if (bridge_token_.empty() || !request.is_object() || token == request.end() || !token->is_string() ||
@@ -115,8 +112,7 @@ void CommandRouter::dispatch_message(std::string_view caller, std::string_view m
     reply(CommandResult::failure("Origem não autorizada."));
     return;
   }
-  if (!request.contains("command") ||
-      !request["command"].is_string()) {
+  if (!request.contains("command") || !request["command"].is_string()) {
     reply(CommandResult::failure("Mensagem inválida para o host."));
     return;
   }
@@ -221,8 +217,7 @@ void CommandRouter::close_caller(std::string_view caller) {
 }
 
 void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply) {
-  SaveDialogRequest request{args.at("defaultFilename").get<std::string>(),
-                            args.at("filterName").get<std::string>(),
+  SaveDialogRequest request{args.at("defaultFilename").get<std::string>(), args.at("filterName").get<std::string>(),
                             args.at("filterExtensions").get<std::vector<std::string>>()};
   windows_.choose_save_path(
       request, [reply, data = args.at("data").get<std::string>()](std::optional<std::filesystem::path> path) {
@@ -252,8 +247,9 @@ void CommandRouter::read_statement(const std::filesystem::path& file, const Comm
   // Another dialog's file being read meanwhile: one read at a time.
   if (reading_statement()) return reply(CommandResult::failure("Um extrato ainda está sendo lido."));
   try {
-    statement_read_ = start_statement_read(*loop_, statement_reader_, file,
-                                           [reply](nlohmann::json answer) { reply(CommandResult::success(std::move(answer))); });
+    statement_read_ = start_statement_read(*loop_, statement_reader_, file, [reply](nlohmann::json answer) {
+      reply(CommandResult::success(std::move(answer)));
+    });
   } catch (const std::exception& error) {
     reply(CommandResult::failure(error_text(error)));
   }

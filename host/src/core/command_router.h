@@ -15,6 +15,7 @@
 
 namespace veyra {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the throw it sees is inside nlohmann::json's own members.
 struct CommandResult {
   bool ok = true;
   nlohmann::json value;  // the result when ok

@@ -101,15 +101,13 @@ void InstanceLock::release() {
 std::string instance_lock_refusal(const InstanceLock& lock) {
   const std::string product(config::kProductName);
   switch (lock.outcome()) {
-    case InstanceLock::Outcome::Acquired:
-      return "";
+    case InstanceLock::Outcome::Acquired: return "";
     case InstanceLock::Outcome::HeldByAnother: {
       std::string holder = lock.holder_pid() ? " (processo " + std::to_string(*lock.holder_pid()) + ")" : "";
       return "o " + product + " já está aberto" + holder + " com os dados de " + lock.file().parent_path().string() +
              "; feche-o antes de abrir outro.";
     }
-    case InstanceLock::Outcome::Failed:
-      break;
+    case InstanceLock::Outcome::Failed: break;
   }
   return "não foi possível travar a pasta de dados " + lock.file().parent_path().string() + ": " + lock.error();
 }

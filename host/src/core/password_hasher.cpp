@@ -13,8 +13,7 @@ namespace {
 constexpr unsigned long kCost = 4;
 
 bool is_bcrypt_char(char c) {
-  return c == '.' || c == '/' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9');
+  return c == '.' || c == '/' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 // struct crypt_data is about 32 KiB: keep it off the stack.
@@ -34,8 +33,7 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool is_bcrypt_hash(std::string_view text) {
-  if (text.size() != 60 || text.substr(0, 2) != "$2" || text[3] != '$' || text[6] != '$')
-    return false;
+  if (text.size() != 60 || text.substr(0, 2) != "$2" || text[3] != '$' || text[6] != '$') return false;
   if (text[2] != 'a' && text[2] != 'b' && text[2] != 'x' && text[2] != 'y') return false;
   if (text[4] < '0' || text[4] > '9' || text[5] < '0' || text[5] > '9') return false;
   int cost = (text[4] - '0') * 10 + (text[5] - '0');

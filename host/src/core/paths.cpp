@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> home_dir(const EnvLookup& env) {
 }
 
 std::optional<std::filesystem::path> xdg_dir(const EnvLookup& env, const char* variable,
-                                              const char* fallback_below_home) {
+                                             const char* fallback_below_home) {
   std::filesystem::path base;
   if (auto value = env(variable); value && !value->empty() && (*value)[0] == '/') {
     base = *value;

@@ -37,8 +37,7 @@ std::optional<AttemptRecord> parse_attempt_record(std::string_view text) {
   if (!value.is_object() || value.size() != 2) return std::nullopt;
   const auto failures = value.find("failures");
   const auto next = value.find("next_attempt");
-  if (failures == value.end() || next == value.end() || !failures->is_number_unsigned() ||
-      !next->is_number_unsigned())
+  if (failures == value.end() || next == value.end() || !failures->is_number_unsigned() || !next->is_number_unsigned())
     return std::nullopt;
   const auto count = failures->get<std::uint64_t>();
   const auto time = next->get<std::uint64_t>();
@@ -53,14 +52,10 @@ std::string serialize_attempt_record(const AttemptRecord& record) {
 
 std::string unwritable_reason(int code, const std::filesystem::path& file) {
   switch (code) {
-    case EISDIR:
-      return "há uma pasta em " + file.string() + ".";
-    case EEXIST:
-      return file.string() + " não é um arquivo comum.";
-    case EFBIG:
-      return file.string() + " é grande demais.";
-    default:
-      return std::generic_category().message(code) + " (" + file.string() + ").";
+    case EISDIR: return "há uma pasta em " + file.string() + ".";
+    case EEXIST: return file.string() + " não é um arquivo comum.";
+    case EFBIG: return file.string() + " é grande demais.";
+    default: return std::generic_category().message(code) + " (" + file.string() + ").";
   }
 }
 

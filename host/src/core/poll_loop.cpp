@@ -20,7 +20,7 @@ struct PollLoop::Source {
 
   const Kind kind;
   bool active = true;
-  int fd = -1;        // Readable: the caller's fd; Child: a pidfd of the child, or -1
+  int fd = -1;  // Readable: the caller's fd; Child: a pidfd of the child, or -1
   pid_t pid = -1;
   Clock::time_point due{};
   std::function<void()> ready;
@@ -35,7 +35,7 @@ namespace {
 
 class PollWatch final : public LoopWatch {
  public:
-  explicit PollWatch(std::shared_ptr<PollLoop::Source> source) : source_(std::move(source)) {}
+  explicit PollWatch(const std::shared_ptr<PollLoop::Source>& source) : source_(source) {}
   ~PollWatch() override {
     if (auto source = source_.lock()) source->active = false;
   }

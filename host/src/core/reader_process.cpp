@@ -10,7 +10,8 @@
 #include <set>
 #include <utility>
 
-extern char** environ;
+// POSIX has the program declare it; glibc declares it too, but only under _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace veyra {
 namespace {
@@ -30,6 +31,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& overr
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> result;
+  result.reserve(texts.size() + 1);
   for (std::string& text : texts) result.push_back(text.data());
   result.push_back(nullptr);
   return result;
@@ -52,7 +54,7 @@ class SpawnSetup {
 
 }  // namespace
 
-ReaderProcess::ReaderProcess(MainLoop& loop, ReaderCommand command, Done done)
+ReaderProcess::ReaderProcess(MainLoop& loop, const ReaderCommand& command, Done done)
     : loop_(loop), done_(std::move(done)), output_limit_(command.output_limit) {
   start(command);
   if (pid_ < 0) {

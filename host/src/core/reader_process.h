@@ -20,11 +20,11 @@ namespace veyra {
 
 struct ReaderCommand {
   std::filesystem::path executable;
-  std::vector<std::string> arguments;    // after argv[0], which is the executable's path
-  std::vector<std::string> environment;  // "NAME=value", set over the host's own environment
-  bool quiet = true;                     // standard error to /dev/null (else the host's)
-  std::chrono::milliseconds time_limit{10000};  // wall clock, from the start
-  std::size_t output_limit = 64 * 1024 * 1024;  // bytes of standard output
+  std::vector<std::string> arguments;                        // after argv[0], which is the executable's path
+  std::vector<std::string> environment;                      // "NAME=value", set over the host's own environment
+  bool quiet = true;                                         // standard error to /dev/null (else the host's)
+  std::chrono::milliseconds time_limit{10000};               // wall clock, from the start
+  std::size_t output_limit = std::size_t{64} * 1024 * 1024;  // bytes of standard output
 };
 
 struct ReaderOutcome {
@@ -49,7 +49,7 @@ class ReaderProcess {
   // when the program has ended (or could not start). The child runs in a process group of its
   // own with standard input from /dev/null and TMPDIR set to a folder of its own (mode 0700),
   // which is removed with everything in it once the child has ended.
-  ReaderProcess(MainLoop& loop, ReaderCommand command, Done done);
+  ReaderProcess(MainLoop& loop, const ReaderCommand& command, Done done);
   // A child still running is killed and reaped here, and `done` does not run.
   ~ReaderProcess();
   ReaderProcess(const ReaderProcess&) = delete;

@@ -15,10 +15,7 @@ using nlohmann::json;
 constexpr const char* kPinKey = "pin_hash";
 constexpr const char* kRecoveryKey = "recovery_key_hash";
 
-std::string value_text(const std::optional<std::string>& value) {
-  return value ? json(*value).dump() : "null";
-}
-
+std::string value_text(const std::optional<std::string>& value) { return value ? json(*value).dump() : "null"; }
 
 // A strict reader of JSON text (RFC 8259) for the settings file. Only the two known keys
 // are turned into values; every other value is checked for its grammar and skipped, so an
@@ -285,13 +282,11 @@ class SettingsReader {
 
 }  // namespace
 
-std::optional<SecurityConfig> parse_security_config(std::string_view text) {
-  return SettingsReader(text).read();
-}
+std::optional<SecurityConfig> parse_security_config(std::string_view text) { return SettingsReader(text).read(); }
 
 std::string serialize_security_config(const SecurityConfig& config) {
-  return std::string("{\n  \"") + kPinKey + "\": " + value_text(config.pin_hash) + ",\n  \"" +
-         kRecoveryKey + "\": " + value_text(config.recovery_key_hash) + "\n}";
+  return std::string("{\n  \"") + kPinKey + "\": " + value_text(config.pin_hash) + ",\n  \"" + kRecoveryKey +
+         "\": " + value_text(config.recovery_key_hash) + "\n}";
 }
 
 SecurityConfig load_security_config(const std::filesystem::path& file) {

@@ -15,11 +15,11 @@ namespace {
 using nlohmann::json;
 
 // Codes the reader writes, and those the host adds.
-constexpr std::array<std::string_view, 10> kReaderErrors = {"unreadable", "too_large", "empty",      "not_ofx",
-                                                            "truncated",  "damaged",   "charset",    "no_entries",
+constexpr std::array<std::string_view, 10> kReaderErrors = {"unreadable", "too_large",   "empty",   "not_ofx",
+                                                            "truncated",  "damaged",     "charset", "no_entries",
                                                             "currency",   "unknown_type"};
-constexpr std::array<std::string_view, 9> kAccountTypes = {"checking",   "savings",    "moneymarket", "creditline", "cma",
-                                                           "creditcard", "investment", "401k",        "other"};
+constexpr std::array<std::string_view, 9> kAccountTypes = {
+    "checking", "savings", "moneymarket", "creditline", "cma", "creditcard", "investment", "401k", "other"};
 
 template <size_t N>
 bool one_of(const json& value, const std::array<std::string_view, N>& names) {
@@ -68,7 +68,8 @@ bool is_text(const json& value) {
 }
 
 bool is_brl_or_none(const json& value) {
-  return is_text(value) && (value.get_ref<const std::string&>().empty() || ascii_lower(value.get_ref<const std::string&>()) == "brl");
+  return is_text(value) &&
+         (value.get_ref<const std::string&>().empty() || ascii_lower(value.get_ref<const std::string&>()) == "brl");
 }
 
 bool is_date_or_null(const json& value) {
@@ -80,13 +81,15 @@ bool is_entry(const json& entry) {
   for (const char* key : {"fitId", "name", "memo"})
     if (!is_text(entry[key])) return false;
   const json& type = entry["type"];
-  if (!type.is_string() || (!type.get_ref<const std::string&>().empty() && !is_transaction_type(type.get_ref<const std::string&>())))
+  if (!type.is_string() ||
+      (!type.get_ref<const std::string&>().empty() && !is_transaction_type(type.get_ref<const std::string&>())))
     return false;
   const json& date = entry["date"];
   const json& amount = entry["amount"];
   if (!is_date_or_null(date) || !(amount.is_null() || amount.is_number())) return false;
   // The reader names the first thing wrong, in this order: the date, the amount, the texts.
-  const std::string problem = entry.contains("problem") && entry["problem"].is_string() ? entry["problem"].get<std::string>() : "";
+  const std::string problem =
+      entry.contains("problem") && entry["problem"].is_string() ? entry["problem"].get<std::string>() : "";
   if (entry.contains("problem") && problem.empty()) return false;
   if (date.is_null()) return problem == "date";
   if (amount.is_null()) return problem == "amount";
@@ -115,7 +118,8 @@ bool is_ofx_answer(const json& answer) {
   if (!has_keys(answer, {"format", "fileName", "statements"}, {"readAsUtf8"})) return false;
   if (answer.contains("readAsUtf8") && answer["readAsUtf8"] != true) return false;
   const json& statements = answer["statements"];
-  return statements.is_array() && !statements.empty() && std::all_of(statements.begin(), statements.end(), is_statement);
+  return statements.is_array() && !statements.empty() &&
+         std::all_of(statements.begin(), statements.end(), is_statement);
 }
 
 bool is_csv_answer(const json& answer) {
@@ -150,10 +154,8 @@ std::optional<json> checked_reader_answer(std::string_view text, const std::stri
 json statement_answer(const ReaderOutcome& outcome, const std::string& file_name) {
   using End = ReaderOutcome::End;
   switch (outcome.end) {
-    case End::Cancelled:
-      return nullptr;
-    case End::OverTime:
-      return refusal("too_complex", file_name);
+    case End::Cancelled: return nullptr;
+    case End::OverTime: return refusal("too_complex", file_name);
     case End::Exited:
       if (outcome.code == 0) {
         if (auto answer = checked_reader_answer(outcome.output, file_name)) return std::move(*answer);
@@ -165,32 +167,31 @@ json statement_answer(const ReaderOutcome& outcome, const std::string& file_name
       // own killer, short of memory).
       return refusal(outcome.code == SIGXCPU || outcome.code == SIGKILL ? "too_complex" : "reader_failed", file_name);
     case End::OverOutput:
-    case End::NotStarted:
-      break;
+    case End::NotStarted: break;
   }
   return refusal("reader_failed", file_name);
 }
 
 std::unique_ptr<ReaderProcess> start_statement_read(MainLoop& loop, const StatementReaderSetup& setup,
-                                                    const std::filesystem::path& file,
-                                                    std::function<void(json)> done) {
+                                                    const std::filesystem::path& file, std::function<void(json)> done) {
   ReaderCommand command;
   command.executable = setup.executable;
   const auto cpu_seconds = std::chrono::ceil<std::chrono::seconds>(setup.time_limit).count();
   command.arguments = {"--cpu-seconds", std::to_string(std::max<long long>(1, cpu_seconds))};
   if (setup.memory_limit > 0) {
-    command.arguments.push_back("--memory-bytes");
+    command.arguments.emplace_back("--memory-bytes");
     command.arguments.push_back(std::to_string(setup.memory_limit));
   }
-  command.arguments.push_back("--");
+  command.arguments.emplace_back("--");
   command.arguments.push_back(file.string());
   command.environment = setup.environment;
   command.quiet = setup.quiet;
   command.time_limit = setup.time_limit;
   command.output_limit = kReaderOutputLimit;
   return std::make_unique<ReaderProcess>(
-      loop, std::move(command),
-      [done = std::move(done), name = shown_file_name(file)](ReaderOutcome outcome) { done(statement_answer(outcome, name)); });
+      loop, command, [done = std::move(done), name = shown_file_name(file)](const ReaderOutcome& outcome) {
+        done(statement_answer(outcome, name));
+      });
 }
 
 std::filesystem::path statement_reader_path(const std::function<std::optional<std::string>(const char*)>& env,

@@ -41,7 +41,7 @@ struct StatementReaderSetup {
 };
 
 // The most a reader may write: a 20 MiB CSV whose every byte JSON escapes as \u00XX, and room.
-inline constexpr std::size_t kReaderOutputLimit = 8 * 20 * 1024 * 1024;
+inline constexpr std::size_t kReaderOutputLimit = std::size_t{8} * 20 * 1024 * 1024;
 
 // Starts reading `file`; `done` runs once on the loop with the page's answer: what
 // read_statement_file gives (statement_file.h), a refusal of the host's own —

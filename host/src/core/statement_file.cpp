@@ -20,9 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-json failure(std::string_view code, const std::string& file_name) {
-  return {{"error", code}, {"fileName", file_name}};
-}
+json failure(std::string_view code, const std::string& file_name) { return {{"error", code}, {"fileName", file_name}}; }
 
 std::string trimmed(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -51,11 +49,11 @@ const char* account_type_name(int type) {
 }
 
 struct Collected {
-  std::vector<json> statements;            // in the order their accounts appeared
-  std::map<std::string, size_t> by_key;    // account key -> index in statements
+  std::vector<json> statements;                       // in the order their accounts appeared
+  std::map<std::string, size_t> by_key;               // account key -> index in statements
   std::vector<std::pair<std::string, json>> entries;  // account key, entry
-  std::vector<std::string> statement_keys; // the account of each statement libofx reported, in order
-  bool bad_text = false;                   // a text that is not UTF-8 after conversion
+  std::vector<std::string> statement_keys;            // the account of each statement libofx reported, in order
+  bool bad_text = false;                              // a text that is not UTF-8 after conversion
 };
 
 std::string text_of(const char* value, int valid, Collected& collected) {
@@ -72,8 +70,13 @@ json& statement_for(Collected& collected, const std::string& key) {
   auto found = collected.by_key.find(key);
   if (found != collected.by_key.end()) return collected.statements[found->second];
   collected.by_key[key] = collected.statements.size();
-  collected.statements.push_back({{"accountKey", key}, {"bankId", ""}, {"branchId", ""}, {"accountNumber", ""},
-                                  {"accountType", "other"}, {"currency", ""}, {"closingBalance", nullptr},
+  collected.statements.push_back({{"accountKey", key},
+                                  {"bankId", ""},
+                                  {"branchId", ""},
+                                  {"accountNumber", ""},
+                                  {"accountType", "other"},
+                                  {"currency", ""},
+                                  {"closingBalance", nullptr},
                                   {"entries", json::array()}});
   return collected.statements.back();
 }
@@ -117,8 +120,8 @@ std::mutex libofx_mutex;
 
 Collected parse_with_libofx(const std::filesystem::path& file) {
   std::lock_guard<std::mutex> hold(libofx_mutex);
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
-      ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = 0;
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg = ofx_DEBUG5_msg =
+      ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = 0;
   Collected collected;
   LibofxContextPtr context = libofx_get_new_context();
   ofx_set_account_cb(context, on_account, &collected);
@@ -239,12 +242,13 @@ json read_statement_bytes(std::string_view bytes, const std::string& file_name) 
   if (extension == ".ofx" || extension == ".qfx") return failure("not_ofx", file_name);
   if (extension != ".csv") return failure("unknown_type", file_name);
   if (is_valid_utf8(bytes)) return {{"format", "csv"}, {"fileName", file_name}, {"text", bytes}, {"encoding", "utf-8"}};
-  return {{"format", "csv"}, {"fileName", file_name}, {"text", windows1252_to_utf8(bytes)}, {"encoding", "windows-1252"}};
+  return {
+      {"format", "csv"}, {"fileName", file_name}, {"text", windows1252_to_utf8(bytes)}, {"encoding", "windows-1252"}};
 }
 
 json read_statement_file(const std::filesystem::path& file) {
   const std::string shown = shown_file_name(file);
-  struct stat info{};
+  struct stat info {};
   if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return failure("unreadable", shown);
   if (static_cast<unsigned long long>(info.st_size) > kStatementFileLimit) return failure("too_large", shown);
   const SmallFile read = read_small_file(file, kStatementFileLimit);

@@ -19,7 +19,7 @@
 namespace veyra {
 
 // Statements above this size are refused unread.
-inline constexpr std::size_t kStatementFileLimit = 20 * 1024 * 1024;
+inline constexpr std::size_t kStatementFileLimit = std::size_t{20} * 1024 * 1024;
 
 // The answer for the page. One of:
 //

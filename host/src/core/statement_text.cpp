@@ -106,7 +106,8 @@ HeaderLine header_line(std::string_view bytes, std::string_view name) {
     size_t end = header.find_first_of("\r\n", line);
     if (end == std::string_view::npos) end = header.size();
     const std::string_view text = trimmed(header.substr(line, end - line));
-    if (text.size() > name.size() && text[name.size()] == ':' && equals_ignoring_case(text.substr(0, name.size()), name)) {
+    if (text.size() > name.size() && text[name.size()] == ':' &&
+        equals_ignoring_case(text.substr(0, name.size()), name)) {
       found.start = line;
       found.end = end;
       found.value = ascii_lower(trimmed(text.substr(name.size() + 1)));
@@ -120,8 +121,8 @@ HeaderLine header_line(std::string_view bytes, std::string_view name) {
 bool names_utf8(std::string_view name) { return name == "utf-8" || name == "utf8"; }
 
 bool names_single_byte(std::string_view name) {
-  static constexpr std::array<std::string_view, 9> kNames = {"1252",       "windows-1252", "cp1252",  "iso-8859-1", "8859-1",
-                                                             "iso8859-1", "latin1",       "latin-1", "iso_8859-1"};
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "1252", "windows-1252", "cp1252", "iso-8859-1", "8859-1", "iso8859-1", "latin1", "latin-1", "iso_8859-1"};
   return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -140,8 +141,7 @@ std::string with_utf8_header(std::string text) {
   const HeaderLine encoding = header_line(text, "ENCODING");
   if (encoding.start != std::string_view::npos)
     text.replace(encoding.start, encoding.end - encoding.start, "ENCODING:UTF-8");
-  else
-    text.insert(0, "ENCODING:UTF-8\r\n");
+  else text.insert(0, "ENCODING:UTF-8\r\n");
   return text;
 }
 
@@ -178,10 +178,10 @@ bool is_valid_utf8(std::string_view text) {
 
 std::string windows1252_to_utf8(std::string_view bytes) {
   // 0x80-0x9F of windows-1252; 0 marks the bytes it leaves undefined.
-  static constexpr uint16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                         0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static constexpr uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   for (char byte : bytes) {
@@ -304,7 +304,8 @@ RawStatementFile raw_statement_file(std::string_view bytes) {
 
   // The statements' starts in file order: each runs to the next one.
   std::vector<size_t> starts;
-  for (std::string_view tag : {std::string_view("<STMTRS>"), std::string_view("<CCSTMTRS>"), std::string_view("<INVSTMTRS>")})
+  for (std::string_view tag :
+       {std::string_view("<STMTRS>"), std::string_view("<CCSTMTRS>"), std::string_view("<INVSTMTRS>")})
     for (size_t found = bytes.find(tag); found != std::string_view::npos; found = bytes.find(tag, found + tag.size()))
       starts.push_back(found);
   std::sort(starts.begin(), starts.end());

@@ -51,9 +51,9 @@ bool is_transaction_type(std::string_view text);
 // "now" and unreadable amounts as 0 without a word, and ends a text at a NUL byte, so the
 // page must see which rows the bank wrote badly.
 struct RawEntry {
-  std::string date;    // <DTPOSTED>, trimmed
-  std::string amount;  // <TRNAMT>, trimmed
-  std::string type;    // <TRNTYPE>, trimmed, as written
+  std::string date;      // <DTPOSTED>, trimmed
+  std::string amount;    // <TRNAMT>, trimmed
+  std::string type;      // <TRNTYPE>, trimmed, as written
   bool has_nul = false;  // a NUL byte somewhere in the entry
 };
 
@@ -64,10 +64,10 @@ struct RawBalance {
 };
 
 struct RawStatementFile {
-  std::vector<RawEntry> entries;        // every <STMTTRN>, in file order
-  std::vector<RawBalance> statements;   // every <STMTRS>, <CCSTMTRS> or <INVSTMTRS>, in file order
-  std::size_t nul_bytes = 0;            // NUL bytes in the whole file
-  std::size_t nul_bytes_in_entries = 0; // of which inside an entry
+  std::vector<RawEntry> entries;         // every <STMTTRN>, in file order
+  std::vector<RawBalance> statements;    // every <STMTRS>, <CCSTMTRS> or <INVSTMTRS>, in file order
+  std::size_t nul_bytes = 0;             // NUL bytes in the whole file
+  std::size_t nul_bytes_in_entries = 0;  // of which inside an entry
 };
 
 // Tags are matched as banks write them (upper case). An entry runs from its <STMTTRN> to its

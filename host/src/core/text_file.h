@@ -13,7 +13,7 @@ namespace veyra {
 
 // The largest file the small private files of the application (the lock's settings, the
 // count of wrong attempts) may be: theirs take a few hundred bytes.
-inline constexpr std::size_t kSmallFileLimit = 64 * 1024;
+inline constexpr std::size_t kSmallFileLimit = std::size_t{64} * 1024;
 
 struct SmallFile {
   enum class Status {

@@ -1,7 +1,7 @@
 // The process's start and end: the command line, the display, the one instance per user
 // (on the session bus, and by the lock on the data folder), then the shell's main loop.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,17 +56,12 @@ int run(int argc, char** argv, const ShellOptions& options) {
   const std::string program = argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "veyra";
   const CommandLine line = parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   switch (line.action) {
-    case CommandLine::Action::ShowVersion:
-      std::printf("%s\n", version_text().c_str());
-      return 0;
-    case CommandLine::Action::ShowHelp:
-      std::fputs(help_text(program).c_str(), stdout);
-      return 0;
+    case CommandLine::Action::ShowVersion: std::printf("%s\n", version_text().c_str()); return 0;
+    case CommandLine::Action::ShowHelp: std::fputs(help_text(program).c_str(), stdout); return 0;
     case CommandLine::Action::Refuse:
       std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), line.error.c_str(), refusal_hint(program).c_str());
       return kUsageExitCode;
-    case CommandLine::Action::Run:
-      break;
+    case CommandLine::Action::Run: break;
   }
 
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -104,8 +99,7 @@ int run(int argc, char** argv, const ShellOptions& options) {
   // Both outlive the shell, which is destroyed first, closing every window.
   const Ref<WebKitWebContext> context = create_web_context(*data_dir, *cache_dir);
   const auto settings_file = *config_dir / kSecuritySettingsFileName;
-  AccessLock lock(settings_file, load_security_config(settings_file),
-                  PinThrottle(*config_dir / kPinAttemptsFileName));
+  AccessLock lock(settings_file, load_security_config(settings_file), PinThrottle(*config_dir / kPinAttemptsFileName));
   Shell shell(application.get(), context.get(), lock, options);
   shell.create_windows();
   try {

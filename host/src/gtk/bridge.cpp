@@ -20,7 +20,8 @@
 namespace veyra::gtk_shell {
 namespace {
 
-using ScriptReply = Counted<WebKitScriptMessageReply, webkit_script_message_reply_ref, webkit_script_message_reply_unref>;
+using ScriptReply =
+    Counted<WebKitScriptMessageReply, webkit_script_message_reply_ref, webkit_script_message_reply_unref>;
 
 // The message's own script context, borrowed for as long as its handler runs; null after.
 struct MessageScope {
@@ -65,9 +66,8 @@ gboolean Shell::on_script_message(WebKitUserContentManager*, JSCValue* value, We
   // no longer names the message's context, are still held.
   const auto scope = std::make_shared<MessageScope>(MessageScope{jsc_value_get_context(value)});
   auto pending = ScriptReply::share(reply);
-  w->shell->router_.dispatch_message(w->label, message, [pending, scope](const CommandResult& result) {
-    send_reply(pending.get(), *scope, result);
-  });
+  w->shell->router_.dispatch_message(
+      w->label, message, [pending, scope](const CommandResult& result) { send_reply(pending.get(), *scope, result); });
   scope->context = nullptr;
   return TRUE;
 }

@@ -17,7 +17,8 @@ inline std::string bridge_script(std::string_view token) {
   return R"JS(
 (() => {
   if (window.hostBridge) return;
-  const token = ')JS" + std::string(token) + R"JS(';
+  const token = ')JS" +
+         std::string(token) + R"JS(';
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.veyraHost;
   const post = handler ? handler.postMessage.bind(handler) : null;
   const textOf = (error) => (typeof error === 'string' ? error : (error && error.message) || String(error));

@@ -41,9 +41,9 @@ void show_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std
   gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 
   // The callback belongs to the signal handler and goes with the dialog.
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new PathChosen(std::move(done)),
-                        [](gpointer data, GClosure*) { delete static_cast<PathChosen*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(on_response), new PathChosen(std::move(done)),
+      [](gpointer data, GClosure*) { delete static_cast<PathChosen*>(data); }, GConnectFlags(0));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

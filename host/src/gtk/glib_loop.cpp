@@ -35,13 +35,11 @@ void delete_function(gpointer data) {
 std::unique_ptr<LoopWatch> GlibMainLoop::watch_readable(int fd, std::function<void()> ready) {
   using Function = std::function<void()>;
   GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
-  g_source_set_callback(
-      source,
-      G_SOURCE_FUNC(+[](int, GIOCondition, gpointer data) -> gboolean {
-        (*static_cast<Function*>(data))();
-        return G_SOURCE_CONTINUE;
-      }),
-      new Function(std::move(ready)), delete_function<Function>);
+  g_source_set_callback(source, G_SOURCE_FUNC(+[](int, GIOCondition, gpointer data) -> gboolean {
+                          (*static_cast<Function*>(data))();
+                          return G_SOURCE_CONTINUE;
+                        }),
+                        new Function(std::move(ready)), delete_function<Function>);
   return std::make_unique<GlibWatch>(source);
 }
 
@@ -49,8 +47,7 @@ std::unique_ptr<LoopWatch> GlibMainLoop::watch_child(pid_t pid, std::function<vo
   using Function = std::function<void(int)>;
   GSource* source = g_child_watch_source_new(pid);
   g_source_set_callback(
-      source,
-      G_SOURCE_FUNC(+[](GPid, gint status, gpointer data) { (*static_cast<Function*>(data))(status); }),
+      source, G_SOURCE_FUNC(+[](GPid, gint status, gpointer data) { (*static_cast<Function*>(data))(status); }),
       new Function(std::move(ended)), delete_function<Function>);
   return std::make_unique<GlibWatch>(source);
 }

@@ -35,10 +35,8 @@ bool is_editing_action(WebKitContextMenuAction action) {
     case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
     case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
     case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
-    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
-      return true;
-    default:
-      return false;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return true;
+    default: return false;
   }
 }
 
@@ -50,8 +48,8 @@ bool keep_editing_items(WebKitContextMenu* menu) {
   bool last_kept_is_separator = true;  // no separator at the top
   for (WebKitContextMenuItem* item : items) {
     const bool separator = webkit_context_menu_item_is_separator(item);
-    const bool keep = separator ? !last_kept_is_separator
-                                : is_editing_action(webkit_context_menu_item_get_stock_action(item));
+    const bool keep =
+        separator ? !last_kept_is_separator : is_editing_action(webkit_context_menu_item_get_stock_action(item));
     if (keep) last_kept_is_separator = separator;
     else webkit_context_menu_remove(menu, item);
   }
@@ -78,8 +76,7 @@ WebKitWebView* Shell::create_view(Window& w, WebKitWebView* related) {
   for (const std::string& source : {bridge_script(bridge_token_), painted_script(), options_.extra_user_script}) {
     if (source.empty()) continue;
     const OwnedUserScript script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                        nullptr));
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeHandlerName, nullptr);

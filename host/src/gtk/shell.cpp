@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "app_config.h"
+#include "file_dialogs.h"
 #include "page_policy.h"
 #include "paths.h"
-#include "file_dialogs.h"
 #include "startup.h"
 
 namespace veyra::gtk_shell {
@@ -44,7 +44,8 @@ OwnedObjectList window_icons() {
 StatementReaderSetup statement_reader_setup() {
   std::error_code ignored;
   StatementReaderSetup setup;
-  setup.executable = statement_reader_path(process_environment(), std::filesystem::read_symlink("/proc/self/exe", ignored));
+  setup.executable =
+      statement_reader_path(process_environment(), std::filesystem::read_symlink("/proc/self/exe", ignored));
   return setup;
 }
 
@@ -155,12 +156,15 @@ void Shell::show(std::string_view label) {
   // that never gets there still gets its window after the time limit.
   if (w->show_waiting) return;
   w->show_waiting = true;
-  w->show_deadline.set(g_timeout_add(kPageDrawWaitMs, [](gpointer data) -> gboolean {
-    auto* waiting = static_cast<Window*>(data);
-    waiting->show_deadline.forget();
-    map_now(*waiting);
-    return G_SOURCE_REMOVE;
-  }, w));
+  w->show_deadline.set(g_timeout_add(
+      kPageDrawWaitMs,
+      [](gpointer data) -> gboolean {
+        auto* waiting = static_cast<Window*>(data);
+        waiting->show_deadline.forget();
+        map_now(*waiting);
+        return G_SOURCE_REMOVE;
+      },
+      w));
 }
 
 void Shell::map_now(Window& w) {
@@ -215,10 +219,12 @@ void Shell::exit(int code) {
   exit_code_ = code;
   if (quitting_) return;
   quitting_ = true;
-  g_idle_add([](gpointer application) -> gboolean {
-    g_application_quit(G_APPLICATION(application));
-    return G_SOURCE_REMOVE;
-  }, application_);
+  g_idle_add(
+      [](gpointer application) -> gboolean {
+        g_application_quit(G_APPLICATION(application));
+        return G_SOURCE_REMOVE;
+      },
+      application_);
 }
 
 void Shell::bring_to_front() {

@@ -46,8 +46,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   }
   const OwnedBytes data = bytes_of(std::move(asset->bytes));
   const auto stream = Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(data.get()));
-  const auto response =
-      Ref<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), g_bytes_get_size(data.get())));
+  const auto response = Ref<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(data.get()))));
   webkit_uri_scheme_response_set_content_type(response.get(), asset->content_type.c_str());
   add_security_policy(response.get());
   webkit_uri_scheme_request_finish_with_response(request, response.get());

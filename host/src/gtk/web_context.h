@@ -10,7 +10,6 @@
 
 namespace veyra::gtk_shell {
 
-Ref<WebKitWebContext> create_web_context(const std::filesystem::path& data_dir,
-                                         const std::filesystem::path& cache_dir);
+Ref<WebKitWebContext> create_web_context(const std::filesystem::path& data_dir, const std::filesystem::path& cache_dir);
 
 }  // namespace veyra::gtk_shell

@@ -15,9 +15,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "gtk/shell.h"
 
@@ -77,8 +76,8 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
     evaluate(shell, line.substr(5, space - 5), line.substr(space + 1));
   } else if (line.rfind("call ", 0) == 0) {
     const auto space = line.find(' ', 5);
-    const auto body = space == std::string::npos ? nlohmann::json()
-                                                 : nlohmann::json::parse(line.substr(space + 1), nullptr, false);
+    const auto body =
+        space == std::string::npos ? nlohmann::json() : nlohmann::json::parse(line.substr(space + 1), nullptr, false);
     if (!body.is_string()) return reply("ERR usage: call <label> <JSON string>"), G_SOURCE_CONTINUE;
     evaluate(shell, line.substr(5, space - 5), body.get<std::string>());
   } else if (!line.empty()) {

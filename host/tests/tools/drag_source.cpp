@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
 
   GtkWidget* source = labelled_window("Veyra e2e drag source", 0, 0);
   GtkWidget* source_box = gtk_bin_get_child(GTK_BIN(source));
-  gtk_drag_source_set(source_box, GDK_BUTTON1_MASK, targets, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
+  gtk_drag_source_set(source_box, GDK_BUTTON1_MASK, targets, 1,
+                      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
   g_signal_connect(source_box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("BEGIN"); }),
                    nullptr);
   g_signal_connect(source_box, "drag-data-get",
@@ -65,22 +66,25 @@ int main(int argc, char** argv) {
   GtkWidget* probe_box = gtk_bin_get_child(GTK_BIN(probe));
   gtk_drag_dest_set(probe_box, GTK_DEST_DEFAULT_ALL, targets, 1,
                     static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
-  g_signal_connect(probe_box, "drag-data-received",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
-                     gchar** uris = gtk_selection_data_get_uris(data);
-                     say(std::string("DROPPED ") + (uris && uris[0] ? uris[0] : ""));
-                     g_strfreev(uris);
-                   }),
-                   nullptr);
+  g_signal_connect(
+      probe_box, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer) {
+        gchar** uris = gtk_selection_data_get_uris(data);
+        say(std::string("DROPPED ") + (uris && uris[0] ? uris[0] : ""));
+        g_strfreev(uris);
+      }),
+      nullptr);
 
   for (GtkWidget* window : {source, probe}) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
   }
-  g_idle_add(+[](gpointer) -> gboolean {
-    say("READY");
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_idle_add(
+      +[](gpointer) -> gboolean {
+        say("READY");
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   return 0;
 }
