@@ -3,6 +3,7 @@
 // window with its accents, and a cancel answers null. The file is read by the reader process:
 // while it reads, the window stays usable with a progress window whose "Cancelar" stops it; a
 // file that takes too long is refused with its message, and so is one that crashes the reader.
+// A card's statement, OFX or CSV as card apps export it, reaches the review on that card.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -226,6 +227,145 @@ describe('the statement open dialog', () => {
     );
     assert.equal(await readingWindowShown(app), false);
     assert.deepEqual(await runningReaders(app.pid), []);
+  });
+});
+
+// A card statement as card issuers write it: OFX 1.02 with a purchase, a refund and the bill's
+// payment, ASCII text.
+function cardOfx() {
+  const row = (type, posted, amount, fitId, memo) =>
+    `<STMTTRN><TRNTYPE>${type}<DTPOSTED>${posted}<TRNAMT>${amount}<FITID>${fitId}<MEMO>${memo}</STMTTRN>`;
+  return Buffer.from(
+    'OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n' +
+      'COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n' +
+      '<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20250310<LANGUAGE>POR</SONRS></SIGNONMSGSRSV1>\r\n' +
+      '<CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><CCSTMTRS><CURDEF>BRL\r\n' +
+      '<CCACCTFROM><ACCTID>5555444433331111</CCACCTFROM>\r\n<BANKTRANLIST><DTSTART>20250301<DTEND>20250331\r\n' +
+      [
+        row('DEBIT', '20250302', '-150.00', 'C1', 'LIVRARIA CENTRAL'),
+        row('CREDIT', '20250304', '45.90', 'C2', 'ESTORNO LIVRARIA CENTRAL'),
+        row('PAYMENT', '20250306', '800.00', 'C3', 'PAGAMENTO RECEBIDO'),
+      ].join('\r\n') +
+      '\r\n</BANKTRANLIST><LEDGERBAL><BALAMT>-104.10<DTASOF>20250331</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>' +
+      '</CREDITCARDMSGSRSV1>\r\n</OFX>\r\n',
+    'latin1',
+  );
+}
+
+// The rows of the review window for the target chosen: date, description, amount, status.
+const reviewRows = (target) =>
+  target.run('main', () =>
+    [...document.querySelectorAll('#statementImportRows tr[data-index]')].map((row) =>
+      [1, 2, 3, 5].map((cell) =>
+        [...row.children[cell].childNodes]
+          .map((node) => node.textContent.replace(/\s+/g, ' ').trim())
+          .filter(Boolean)
+          .join(' '),
+      ),
+    ),
+  );
+
+describe('card statements chosen in the dialog', () => {
+  before(async () => {
+    // A card, through its own form.
+    await app.run('main', () => {
+      document.getElementById('manageCreditCardsButton').click();
+      const fill = (id, value) => {
+        const field = document.getElementById(id);
+        field.value = value;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        field.dispatchEvent(new Event('change', { bubbles: true }));
+      };
+      fill('creditCardName', 'Cartao Roxo');
+      fill('creditCardBank', 'Banco');
+      fill('creditCardLastFour', '1111');
+      fill('creditCardLimit', '5.000,00');
+      fill('creditCardClosingDay', '25');
+      fill('creditCardDueDay', '5');
+      document.getElementById('creditCardForm').requestSubmit();
+      return true;
+    });
+    await waitFor('the card saved', async () =>
+      (await app.run('main', () => document.getElementById('manageCreditCardsModal').textContent)).includes('Cartao Roxo'),
+    );
+    await app.run('main', () => {
+      document.getElementById('manageCreditCardsModal').style.display = 'none';
+      return true;
+    });
+  });
+
+  // Opens "Importar Extrato" with `name` holding `bytes` chosen in the dialog.
+  async function choose(t, name, bytes) {
+    const defer = cleanupFor(t);
+    const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-card-'));
+    defer(() => rmSync(folder, { recursive: true, force: true }));
+    const file = join(folder, name);
+    writeFileSync(file, bytes);
+    await app.run('main', () => {
+      document.getElementById('importStatementCardBtn').click();
+      return true;
+    });
+    await chooseInDialog(await theDialog(), file);
+    await waitFor('the import window', () =>
+      app.run('main', () => document.getElementById('statementImportModal').style.display === 'flex'),
+    );
+  }
+
+  const chooseTarget = (name) =>
+    app.run(
+      'main',
+      (cardName) => {
+        const select = document.getElementById('statementImportAccount');
+        select.value = [...select.options].find((option) => option.textContent === cardName).value;
+        select.dispatchEvent(new Event('change'));
+        return true;
+      },
+      name,
+    );
+
+  test('a card OFX: the purchase, the refund as "Estorno", the bill payment not importable', async (t) => {
+    await choose(t, 'fatura-marco.ofx', cardOfx());
+    await chooseTarget('Cartao Roxo');
+    const rows = await waitFor('the review rows', async () => {
+      const found = await reviewRows(app);
+      return found.length === 3 ? found : null;
+    });
+    assert.deepEqual(rows, [
+      ['02/03/2025', 'LIVRARIA CENTRAL', 'R$ 150,00 Despesa', 'Nova'],
+      ['04/03/2025', 'ESTORNO LIVRARIA CENTRAL', 'R$ 45,90 Estorno', 'Nova'],
+      ['06/03/2025', 'PAGAMENTO RECEBIDO', 'R$ 800,00 Receita', 'Não importável: pagamento da fatura'],
+    ]);
+    await app.run('main', () => {
+      document.getElementById('cancelStatementImportModal').click();
+      return true;
+    });
+  });
+
+  test('a card CSV export: positive purchases read as expenses on the card, the refund as "Estorno"', async (t) => {
+    await choose(
+      t,
+      'fatura-marco.csv',
+      Buffer.from('date,title,amount\n2025-03-02,Livraria Central,150.00\n2025-03-04,Estorno Livraria Central,-45.90\n'),
+    );
+    // The mapping step guesses a card export: positive amounts are money out.
+    assert.equal(await app.run('main', () => document.getElementById('csvPositiveMeans').value), 'expense');
+    await app.run('main', () => {
+      document.getElementById('csvMappingContinueButton').click();
+      return true;
+    });
+    await chooseTarget('Cartao Roxo');
+    const rows = await waitFor('the review rows', async () => {
+      const found = await reviewRows(app);
+      return found.length === 2 ? found : null;
+    });
+    assert.deepEqual(rows, [
+      ['02/03/2025', 'Livraria Central', 'R$ 150,00 Despesa', 'Nova'],
+      ['04/03/2025', 'Estorno Livraria Central', 'R$ 45,90 Estorno', 'Nova'],
+    ]);
+    await app.run('main', () => {
+      document.getElementById('cancelStatementImportModal').click();
+      return true;
+    });
   });
 });
 
