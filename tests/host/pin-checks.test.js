@@ -126,8 +126,13 @@ test('after unlock the panel\'s wrong "PIN atual" answers count with the gate\'s
   assert.equal(attempts(profile).failures, 5);
 
   const during = await tryPins(first.app, 'main', [PIN, ...allPins.slice(0, 200)]);
-  assert.equal(during.length, 1, JSON.stringify(during));
-  assert.match(during[0].answer, /^\{"result":\{"waitSeconds":([12]?\d|30)\}\}$/);
+  // The wait counts down while the tries run, so the answers may name two or three seconds;
+  // every one of them is a wait, none a verdict.
+  assert.equal(
+    during.reduce((sum, group) => sum + group.times, 0),
+    201,
+  );
+  for (const group of during) assert.match(group.answer, /^\{"result":\{"waitSeconds":([12]?\d|30)\}\}$/, JSON.stringify(during));
   assert.equal(attempts(profile).failures, 5, 'nothing was checked during the wait');
   await first.app.stop();
 
