@@ -7,5 +7,5 @@ interface Window {
    * stands in for it in a plain browser): the JSON result of a command, or a rejection with
    * the host's error text.
    */
-  hostBridge?: { invoke(command: string, args?: Record<string, unknown>): Promise<any> };
+  hostBridge?: { invoke(command: string, args?: Record<string, unknown> | null): Promise<any> };
 }

@@ -39,11 +39,12 @@ export function limitSummary(card, used) {
  * month lacks closes on its last day. A due date on a short month's last day stands for the
  * card's due day (`cardDueDay`), so February follows the same rule as the other months.
  */
+/** @param {number | null} [cardDueDay] */
 export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
   const due = parseIsoDate(dueDate);
   if (!due || !(closingDay >= 1)) return null;
   const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay > due.day ? cardDueDay : due.day;
+  const dueDay = isMonthEnd && cardDueDay !== null && cardDueDay > due.day ? cardDueDay : due.day;
   const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
   return dateInMonthClamped(month.year, month.monthIndex, closingDay);
 }
