@@ -15,6 +15,10 @@ import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+
 const STATEMENTS_SHOWN = 2;
 
 // ---------------------------------------------------------------------------------------------
@@ -56,6 +60,9 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
  * first, each { dueDate, total, entries } with the pending expenses carrying the card's id and
  * the card's open refunds ("Estorno", which lower the total: cardLedgerAmount), sorted by
  * purchase date.
+ * @param {AppData} data
+ * @param {string} cardId
+ * @returns {{ used: number, statements: { dueDate: string, total: number, entries: Entry[] }[] }}
  */
 export function readCardLedger(data, cardId) {
   const debtIds = linkedDebtIds(data, cardId);
@@ -88,7 +95,11 @@ export function readCardLedger(data, cardId) {
   return { used, statements };
 }
 
-/** The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists. */
+/**
+ * The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists.
+ * @param {Entry} entry
+ * @param {Debt | null | undefined} debt
+ */
 export function installmentLine(entry, debt) {
   const line = `Parcela ${entry.installmentNumber ?? 1} de ${debt?.totalInstallments ?? 1}`;
   if (entry.isFromInstallment !== true || !debt) return line;
