@@ -171,7 +171,7 @@
  * `appData.settings`.
  * @typedef {Object} Settings
  * @property {number} currentYear The year on screen; the page reopens on it.
- * @property {'light' | 'dark'} theme
+ * @property {'light' | 'dark'} [theme] Absent reads as light.
  * @property {number} dataVersion
  * @property {{ income: string[], expense: string[] }} categories
  * @property {{ [category: string]: 'fixed' | 'variable' }} categoryTypes Absent names count as variable.
@@ -179,7 +179,7 @@
  * @property {RecurringTemplate[]} recurringExpenses
  * @property {{ [monthKey: string]: { [category: string]: number } }} budgets By "2025-Março", then by category.
  * @property {Account[]} accounts
- * @property {boolean} balancesVisible
+ * @property {boolean} [balancesVisible] Absent reads as true.
  * @property {boolean} isYearSummaryVisible
  * @property {CreditCard[]} creditCards
  * @property {InvestmentParameters[]} investmentParameters
