@@ -78,10 +78,10 @@ export async function trainingFingerprint(entries, options) {
 }
 
 export const aiEngine = {
-  classifier: null,
+  classifier: /** @type {Classifier | null} */ (null),
   isModelReady: false,
   // Fingerprint of the training the model in use came from, when known (trainingFingerprint).
-  trainedOn: null,
+  trainedOn: /** @type {string | null} */ (null),
   MIN_TRANSACTIONS_TO_TRAIN,
 
   /** Creates an empty classifier and loads the saved model, if any. */
@@ -157,6 +157,7 @@ export const aiEngine = {
 
   /** Saves the model in use; a failure is logged and the model stays in use for this run. */
   async saveModel() {
+    if (!this.classifier) return;
     try {
       await saveAiModel(this.classifier.toJson(), this.trainedOn);
       console.log('Modelo de IA salvo no banco de dados.');

@@ -21,7 +21,9 @@ export function wellFormedText(text) {
  */
 export async function saveFileWithDialog(defaultFilename, dataAsString, filterName, filterExtensions) {
   try {
-    return await window.hostBridge.invoke('save_file_dialog', {
+    const bridge = window.hostBridge;
+    if (!bridge) throw new Error('Interface do host indisponível.');
+    return await bridge.invoke('save_file_dialog', {
       defaultFilename: wellFormedText(defaultFilename),
       data: wellFormedText(dataAsString),
       filterName,

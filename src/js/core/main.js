@@ -233,8 +233,8 @@ const FIRST_PICTURE_PARTS = [
 function drawFirstPicture(first) {
   if (first === null || findUnreadablePart(first.state) !== null) return () => {};
   const partsBefore = FIRST_PICTURE_PARTS.map((id) => document.getElementById(id))
-    .filter(Boolean)
-    .map((element) => [element, element.cloneNode(true)]);
+    .filter((element) => element !== null)
+    .map((element) => /** @type {[HTMLElement, Node]} */ ([element, element.cloneNode(true)]));
   const bodyClassesBefore = document.body.className;
   const themeColorBefore = ui.themeColorMeta?.getAttribute('content');
   const settings = first.state.settings ?? {};
@@ -456,7 +456,7 @@ function controlWiring() {
     ['confirmAnticipationButton', 'click', debtPayments.confirmAndRegisterAnticipation],
     ['confirmAmortizationButton', 'click', debtPayments.handleConfirmAmortization],
     ['viewStatementsButton', 'click', statements.openStatementViewer],
-    ['statementCardSelector', 'change', () => statements.renderStatementDetails(ui.statementCardSelector.value)],
+    ['statementCardSelector', 'change', () => statements.renderStatementDetails(ui.statementCardSelector?.value ?? '')],
   ];
 }
 
@@ -471,6 +471,8 @@ const ACCORDIONS = [
 
 // Windows and their close and cancel/done buttons (registry bindings). The welcome window's
 // button is wired apart: it also records that the welcome was seen.
+/** @typedef {keyof import('../ui/uiElements.js').UiBindings} Binding */
+/** @type {[Binding, Binding | null, Binding | null][]} */
 const WINDOW_CLOSERS = [
   ['transactionModalEl', 'closeTransactionModal', 'cancelModalButton'],
   ['confirmationModalEl', 'closeConfirmationModal', 'cancelConfirmationButton'],

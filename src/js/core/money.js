@@ -28,7 +28,8 @@ const MONEY_TEXT = /^([+-]?)\s*(?:R\$\s*)?([+-]?)\s*(.*)$/is;
 export function readMoneyText(text) {
   const trimmed = String(text ?? '').trim();
   if (trimmed === '') return { empty: true, amount: null, problem: null };
-  const [, firstSign, secondSign, body] = MONEY_TEXT.exec(trimmed);
+  // Every part of MONEY_TEXT is optional: it matches any text.
+  const [, firstSign, secondSign, body] = /** @type {RegExpExecArray} */ (MONEY_TEXT.exec(trimmed));
   const refused = (problem) => ({ empty: false, amount: null, problem });
   if ((firstSign && secondSign) || !/^[\d.,]+$/.test(body) || !/\d/.test(body)) return refused('characters');
   const parts = body.split(',');
@@ -60,7 +61,7 @@ const MONEY_TEXT_ADVICE = {
 export function moneyTextProblem(text, { fieldName = '', signed = false } = {}) {
   const { amount, problem } = readMoneyText(text);
   if (problem === 'limit') return MONEY_LIMIT_MESSAGE;
-  const kind = problem ?? (!signed && amount < 0 ? 'sign' : null);
+  const kind = problem ?? (!signed && amount !== null && amount < 0 ? 'sign' : null);
   if (!kind) return '';
   const name = String(fieldName ?? '').trim();
   return `${name ? `Valor inválido em "${name}"` : 'Valor inválido'}: ${MONEY_TEXT_ADVICE[kind]}`;
@@ -91,6 +92,7 @@ export function parseDecimalText(text) {
   const [, sign, body] = match;
   const lastComma = body.lastIndexOf(',');
   const lastPoint = body.lastIndexOf('.');
+  /** @type {',' | '.' | null} */
   let decimalMark = null;
   if (lastComma >= 0 && lastPoint >= 0) decimalMark = lastComma > lastPoint ? ',' : '.';
   else if (lastComma >= 0 || lastPoint >= 0) {

@@ -26,17 +26,19 @@ export const ANALYSIS_ROWS_PER_STEP = 200;
 const POSITIVE_CLASSES = ['text-green-600', 'dark:text-green-400'];
 const NEGATIVE_CLASSES = ['text-red-600', 'dark:text-red-400'];
 
+/** @type {ReturnType<typeof lookUpElements> | null} */
 let el = null;
 
 function lookUpElements() {
   const byId = (id) => document.getElementById(id);
+  const choice = (id) => /** @type {HTMLSelectElement | null} */ (byId(id));
   return {
     modal: byId('advancedAnalysisModal'),
     openButton: byId('openAdvancedAnalysisBtn'),
     closeButton: byId('closeAdvancedAnalysisModal'),
-    type: byId('analysisType'),
-    item: byId('analysisItem'),
-    period: byId('analysisPeriod'),
+    type: choice('analysisType'),
+    item: choice('analysisItem'),
+    period: choice('analysisPeriod'),
     runButton: byId('runAnalysisBtn'),
     initialMessage: byId('analysisInitialMessage'),
     result: byId('analysisResultContainer'),
@@ -50,15 +52,16 @@ function lookUpElements() {
 
 /** Wires the window's controls; called once by the boot. */
 export function init() {
-  el = lookUpElements();
-  if (!el.openButton) {
+  const elements = lookUpElements();
+  el = elements;
+  if (!elements.openButton) {
     console.warn('Botão de Análise Avançada não encontrado.');
     return;
   }
-  el.openButton.addEventListener('click', openAdvancedAnalysis);
-  el.closeButton?.addEventListener('click', closeAdvancedAnalysis);
-  el.type?.addEventListener('change', fillItems);
-  el.runButton?.addEventListener('click', runAnalysis);
+  elements.openButton.addEventListener('click', openAdvancedAnalysis);
+  elements.closeButton?.addEventListener('click', closeAdvancedAnalysis);
+  elements.type?.addEventListener('change', fillItems);
+  elements.runButton?.addEventListener('click', runAnalysis);
 }
 
 export function openAdvancedAnalysis() {
@@ -77,7 +80,7 @@ export function closeAdvancedAnalysis() {
 const option = (value, text) => h('option', { value, text });
 
 function fillPeriods() {
-  if (!el.period) return;
+  if (!el?.period) return;
   el.period.replaceChildren(
     option('all', 'Todo o Período'),
     ...periodYears(appData).map((year) => option(String(year), `Ano de ${year}`)),
@@ -138,7 +141,7 @@ function entryRow(entry) {
 }
 
 function renderEntries(entries) {
-  const body = el.tableBody;
+  const body = el?.tableBody;
   if (!body) return;
   if (entries.length === 0) {
     body.replaceChildren(
@@ -191,7 +194,7 @@ function appendRows(body, entries, from) {
 // against the largest one, green for 0 or more and red below.
 
 function renderMonthlyChart(columns) {
-  const container = el.chart;
+  const container = el?.chart;
   if (!container) return;
   const heading = h('h3', { className: 'card-title', text: 'Evolução Mensal' });
   if (columns.length === 0) {

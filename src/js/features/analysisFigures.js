@@ -8,12 +8,17 @@ import { pad2 } from '../core/dates.js';
 import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
 import { yearBucketKeys } from '../data/stateLayout.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Settings} Settings */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+
 const compareText = (a, b) => a.localeCompare(b, 'pt-BR');
 const amountOf = (entry) => (isCountableAmount(entry.amount) ? entry.amount : 0);
 
 /**
  * The categories offered: the income ones followed by the expense ones, sorted; a name in
  * both lists is offered twice. Names that are not texts are left out.
+ * @param {Settings | undefined} settings
  */
 export function categoryItems(settings) {
   const income = settings?.categories?.income ?? [];
@@ -23,7 +28,10 @@ export function categoryItems(settings) {
     .sort(compareText);
 }
 
-/** Every tag used by an income or expense entry of any year, once each, sorted. */
+/**
+ * Every tag used by an income or expense entry of any year, once each, sorted.
+ * @param {AppData} data
+ */
 export function tagItems(data) {
   const tags = new Set();
   forEachEntry(data, yearBucketKeys(data), (entry) => {
@@ -33,14 +41,22 @@ export function tagItems(data) {
   return [...tags].sort(compareText);
 }
 
-/** The stored years, newest first, as numbers. */
+/**
+ * The stored years, newest first, as numbers.
+ * @param {AppData} data
+ */
 export function periodYears(data) {
   return yearBucketKeys(data)
     .map(Number)
     .sort((a, b) => b - a);
 }
 
-// Every entry of the given year buckets: month by month, its income then its expenses.
+/**
+ * Every entry of the given year buckets: month by month, its income then its expenses.
+ * @param {AppData} data
+ * @param {string[]} yearKeys
+ * @param {(entry: Entry) => void} visit
+ */
 function forEachEntry(data, yearKeys, visit) {
   for (const yearKey of yearKeys) {
     const bucket = data?.[yearKey];
@@ -63,6 +79,9 @@ function forEachEntry(data, yearKeys, visit) {
  * Sorted by grouping: the entries of each date are gathered in collection order and the
  * distinct dates (a few thousand at most) are sorted, which costs far less than comparing
  * tens of thousands of entries. An entry without a date text sorts first.
+ * @param {AppData} data
+ * @param {{ type: 'category' | 'tag', item: string, period: string }} choice
+ * @returns {Entry[]}
  */
 export function collectMatchingEntries(data, { type, item, period }) {
   const yearKeys = period === 'all' ? yearBucketKeys(data) : [String(period)];

@@ -8,6 +8,9 @@
 
 import { isCountableAmount } from '../data/ledger.js';
 
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Settings} Settings */
+
 const amountOf = (entry) => (isCountableAmount(entry?.amount) ? entry.amount : 0);
 
 /** The category an expense is drawn under. */
@@ -20,6 +23,7 @@ const categoryLabel = (expense) => {
  * The month's expenses by category for the pie: [{ category, total }], largest first, equal
  * totals in the order their categories first occur. Only categories that add up to more than
  * 0 get a slice (a pie cannot draw a negative part), and `total` is the sum of those slices.
+ * @param {Entry[]} expenses
  */
 export function expensesByCategory(expenses) {
   const totals = new Map();
@@ -38,6 +42,8 @@ export function expensesByCategory(expenses) {
 /**
  * Fixed and variable expenses: an expense is fixed when it comes from a recurring bill or its
  * category is typed "fixed", variable otherwise.
+ * @param {Entry[]} expenses
+ * @param {Settings['categoryTypes']} [categoryTypes]
  */
 export function fixedVariableTotals(expenses, categoryTypes = {}) {
   let fixed = 0;

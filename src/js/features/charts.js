@@ -46,6 +46,12 @@ const COLOR = {
 };
 
 // Text: anchored in the middle, 12px, normal weight, in the text colour, unless told otherwise.
+/**
+ * @param {number} x
+ * @param {number} y
+ * @param {string} content
+ * @param {{ size?: number, weight?: string | null, fill?: string, anchor?: string }} [style]
+ */
 function label(x, y, content, { size = 12, weight = null, fill = COLOR.text, anchor = 'middle' } = {}) {
   return s('text', { x, y, 'text-anchor': anchor, 'font-size': size, 'font-weight': weight, fill, text: content });
 }

@@ -67,7 +67,7 @@ export function helpTopicContent(html, pageAddress) {
   if (!main) return null;
   for (const script of main.querySelectorAll('script')) script.remove();
   for (const image of main.querySelectorAll('img[src]')) {
-    image.setAttribute('src', new URL(image.getAttribute('src'), pageAddress).href);
+    image.setAttribute('src', new URL(/** @type {string} */ (image.getAttribute('src')), pageAddress).href);
   }
   return document.importNode(main, true);
 }
@@ -87,6 +87,7 @@ export async function openHelpTopic(address) {
   byId('helpTopicViewer')?.classList.remove('hidden');
   byId('helpTopicBack')?.focus();
   const pageAddress = new URL(address, document.baseURI).href;
+  /** @type {Node | null} */
   let content = null;
   try {
     const response = await fetch(pageAddress);

@@ -51,7 +51,7 @@ function fillFrom(code) {
   const select = ui.categorySelectEl;
   const offered = select ? [...select.options].map((option) => option.value) : [];
   const category = select && !select.disabled ? utilitySlipCategory(code, offered) : null;
-  if (category !== null) select.value = category;
+  if (select && category !== null) select.value = category;
   else ui.descriptionInputEl?.dispatchEvent(new Event('input', { bubbles: true }));
 }
 

@@ -86,6 +86,7 @@ async function currentPinAccepted(pin) {
 // ---------------------------------------------------------------------------------------------
 // The panel's main button runs the action of the step shown; each step rebinds it.
 
+/** @type {(() => Promise<void>) | null} */
 let savePinAction = null;
 let saveActionRunning = false;
 

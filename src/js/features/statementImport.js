@@ -123,10 +123,33 @@ const ROLE_FIELD = {
   direction: 'csvColumnDirection',
 };
 
-// What the open window is about: the file, its rows, and the review drawn for an account.
+/**
+ * What the open window is about: the file, its rows, and the review drawn for an account or
+ * card (`target`, with `balanceBase`, what Veyra holds on the file's closing day).
+ * @typedef {Object} ImportSession
+ * @property {string} fileName
+ * @property {'ofx' | 'csv'} format
+ * @property {'account' | 'card'} kind
+ * @property {string | null} accountKey
+ * @property {string | null} layoutKey
+ * @property {any} mapping
+ * @property {string[][] | null} records
+ * @property {any[]} [statements]
+ * @property {any[]} rows
+ * @property {any[]} review
+ * @property {any} closing
+ * @property {any} [target]
+ * @property {any} [balanceBase]
+ * @property {string} note
+ * @property {Map<string, string | null>} suggestions
+ */
+
+/** @type {ImportSession | null} */
 let session = null;
 
-const el = (id) => document.getElementById(id);
+// The window's own elements are part of the page (index.html): looked up when used.
+const el = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+const choice = (id) => /** @type {HTMLSelectElement} */ (document.getElementById(id));
 const show = (id, visible) => el(id)?.classList.toggle('hidden', !visible);
 
 /** Click handler of "Importar Extrato". */
@@ -166,7 +189,7 @@ export async function openStatementImport() {
 
 function openWindow(fileName) {
   el('statementImportFileName').textContent = fileName ?? '';
-  ui.statementImportModalEl.style.display = 'flex';
+  if (ui.statementImportModalEl) ui.statementImportModalEl.style.display = 'flex';
 }
 
 /** How an account of the file is offered: its number, whether a card, and its entry count. */
@@ -176,6 +199,7 @@ export function statementSourceLabel(statement) {
   return `${statement.accountNumber || statement.accountKey || '—'} (${kind}, ${count} ${count === 1 ? 'lançamento' : 'lançamentos'})`;
 }
 
+/** @returns {ImportSession} */
 function newSession(fields) {
   return {
     fileName: '',
@@ -202,7 +226,7 @@ function startOfxReview(answer) {
     statements: answer.statements,
     note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
   });
-  const source = el('statementImportSource');
+  const source = choice('statementImportSource');
   source.replaceChildren(
     ...answer.statements.map((statement, index) => h('option', { value: String(index), text: statementSourceLabel(statement) })),
   );
@@ -217,6 +241,7 @@ const UTF8_NOTE =
   'o arquivo foi lido como UTF-8. Confira os acentos das descrições.';
 
 function reviewStatement(index) {
+  if (!session?.statements) return;
   const statement = session.statements[index];
   session.kind = statement.accountType === 'creditcard' ? 'card' : 'account';
   session.accountKey = statementAccountKey(statement);
@@ -265,14 +290,14 @@ function startCsvMapping(answer) {
     note: answer.readAsUtf8 === true ? UTF8_NOTE : '',
   });
   for (const role of CSV_ROLES) {
-    const select = el(ROLE_FIELD[role]);
+    const select = choice(ROLE_FIELD[role]);
     select.replaceChildren(
       h('option', { value: '-1', text: '—' }),
       ...header.map((name, index) => h('option', { value: String(index), text: name || `Coluna ${index + 1}` })),
     );
     select.value = String(mapping[role] ?? -1);
   }
-  el('csvPositiveMeans').value = mapping.positive;
+  choice('csvPositiveMeans').value = mapping.positive;
   const skipped = records.slice(0, headerRow);
   el('csvSkippedLinesList').replaceChildren(
     ...skipped
@@ -291,13 +316,14 @@ function startCsvMapping(answer) {
 }
 
 function readMapping() {
-  const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(el(ROLE_FIELD[role]).value)]));
-  mapping.positive = el('csvPositiveMeans').value === 'expense' ? 'expense' : 'income';
-  mapping.headerRow = session.mapping?.headerRow ?? 0;
+  const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(choice(ROLE_FIELD[role]).value)]));
+  mapping.positive = choice('csvPositiveMeans').value === 'expense' ? 'expense' : 'income';
+  mapping.headerRow = session?.mapping?.headerRow ?? 0;
   return mapping;
 }
 
 function continueFromMapping() {
+  if (!session?.records) return;
   const mapping = readMapping();
   if (!isUsableMapping(mapping, session.records[mapping.headerRow].length)) {
     showStatus(STATEMENT_MESSAGES.chooseColumns, 4000, true);
@@ -312,7 +338,8 @@ function continueFromMapping() {
 
 // The choices of the target: the accounts or the cards for an OFX statement; both, each in its
 // group, for a CSV (which says nothing of what it is).
-function targetOptions() {
+/** @param {ImportSession} session */
+function targetOptions(session) {
   const option = (target, kind) => h('option', { value: target.id, text: target.name ?? '', dataset: { kind } });
   if (session.format === 'csv') {
     const accounts = appData.settings?.accounts ?? [];
@@ -341,16 +368,17 @@ function targetOptions() {
 }
 
 function showReview(targetId) {
+  if (!session) return;
   show('statementCsvMapping', false);
   show('csvMappingContinueButton', false);
   show('statementReview', true);
   show('confirmStatementImportButton', true);
   el('statementImportNote').textContent = session.note;
   show('statementImportNote', Boolean(session.note));
-  document.querySelector('label[for="statementImportAccount"]').textContent =
+  /** @type {HTMLElement} */ (document.querySelector('label[for="statementImportAccount"]')).textContent =
     session.format === 'csv' ? 'Conta ou cartão de destino' : TARGET_KINDS[session.kind].label;
-  const select = el('statementImportAccount');
-  select.replaceChildren(...targetOptions());
+  const select = choice('statementImportAccount');
+  select.replaceChildren(...targetOptions(session));
   select.value = targetId ?? '';
   renderReview();
 }
@@ -370,8 +398,9 @@ function categorySelectTemplate(names) {
 }
 
 // The account or card the rows go to, as the review and the import take it.
-function reviewTarget(id) {
-  const chosen = el('statementImportAccount').selectedOptions?.[0];
+/** @param {ImportSession} session */
+function reviewTarget(session, id) {
+  const chosen = choice('statementImportAccount').selectedOptions?.[0];
   if (session.format === 'csv') session.kind = chosen?.dataset.kind === 'card' ? 'card' : 'account';
   if (session.kind !== 'card') return { kind: 'account', id };
   const card = findCard(id);
@@ -381,7 +410,7 @@ function reviewTarget(id) {
 // The category proposed for a row's text, worked out once per file and kept: choosing another
 // account does not ask the classifier again.
 function suggestionFor(description, type) {
-  if (type !== 'expense') return null;
+  if (type !== 'expense' || !session) return null;
   const key = description;
   if (session.suggestions.has(key)) return session.suggestions.get(key);
   const offered = appData.settings?.categories?.expense ?? [];
@@ -392,7 +421,8 @@ function suggestionFor(description, type) {
 
 /** Rebuilds the review for the account or card chosen and draws it. */
 function renderReview() {
-  const accountId = el('statementImportAccount').value;
+  if (!session) return;
+  const accountId = choice('statementImportAccount').value;
   if (!accountId) {
     session.review = [];
     session.target = null;
@@ -406,12 +436,12 @@ function renderReview() {
     updateImportButton();
     return;
   }
-  session.target = reviewTarget(accountId);
+  session.target = reviewTarget(session, accountId);
   session.review = buildReviewRows(session.rows, appData, session.target, suggestionFor);
   for (const row of session.review) {
     if (isImportable(row)) row.category = row.category ?? FALLBACK_CATEGORY[row.type];
   }
-  session.balanceBase = closingBase();
+  session.balanceBase = closingBase(session);
   drawReviewRows(session.review);
   const counts = countStatuses(session.review);
   el('statementImportSummary').textContent = reviewSummary(session.review.length, counts);
@@ -423,7 +453,8 @@ function renderReview() {
 
 // What Veyra holds on the closing day without the file: the account's balance at the end of
 // that day, or for a card the total of the statement that day's purchases fall in.
-function closingBase() {
+/** @param {ImportSession} session */
+function closingBase(session) {
   const { closing, target } = session;
   if (!closing || !target) return null;
   if (target.kind === 'card') {
@@ -441,6 +472,7 @@ function closingBase() {
 }
 
 function drawClosingBalance() {
+  if (!session) return;
   const { closing, target, balanceBase: base } = session;
   const line = el('statementImportBalance');
   if (!closing || !target || !base) {
@@ -481,6 +513,7 @@ function drawClosingBalance() {
 // ---------------------------------------------------------------------------------------------
 // The rows: only those in view are in the page (ui/windowedRows.js), each drawn from its data.
 
+/** @type {{ income: Node, expense: Node, refund: Node } | null} */
 let rowTemplates = null;
 const list = createWindowedRows({
   body: () => el('statementImportRows'),
@@ -557,8 +590,10 @@ function reviewRowElement(row, templates) {
 }
 
 function updateImportButton() {
+  // The window may have been closed while an import was being saved.
+  if (!session) return;
   const count = session.review.filter((row) => row.checked && isImportable(row)).length;
-  const button = el('confirmStatementImportButton');
+  const button = /** @type {HTMLButtonElement} */ (el('confirmStatementImportButton'));
   button.textContent = importButtonLabel(count);
   button.disabled = count === 0;
   drawClosingBalance();
@@ -577,9 +612,9 @@ let saving = false;
 
 async function confirmImport() {
   if (saving || !session) return;
-  const accountId = el('statementImportAccount').value;
+  const accountId = choice('statementImportAccount').value;
   if (!accountId) return;
-  const target = reviewTarget(accountId);
+  const target = reviewTarget(session, accountId);
   const fallback = (type) => FALLBACK_CATEGORY[type];
   const { entries, debts } =
     target.kind === 'card'
@@ -587,17 +622,12 @@ async function confirmImport() {
       : { entries: buildImportedEntries(session.review, target, generateId, fallback), debts: [] };
   if (entries.length === 0) return;
   saving = true;
-  el('confirmStatementImportButton').disabled = true;
+  /** @type {HTMLButtonElement} */ (el('confirmStatementImportButton')).disabled = true;
+  // Taken now: the window may be closed before the change's turn comes.
+  const learned = { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts };
   let stored;
   try {
-    stored = await applyLoggedAndSave((log) =>
-      importStatementEntries(
-        appData,
-        entries,
-        { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts },
-        log,
-      ),
-    );
+    stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries, learned, log));
   } catch (error) {
     console.error('Erro ao salvar a importação do extrato:', error);
     showStatus(STATEMENT_MESSAGES.saveFailed, 5000, true);
@@ -613,7 +643,7 @@ async function confirmImport() {
 // What a CSV layout is remembered with: its columns and what its positive amounts are (the
 // header row is found again in each file).
 function layoutToRemember() {
-  if (!session.mapping) return null;
+  if (!session?.mapping) return null;
   const { headerRow, ...mapping } = session.mapping;
   return mapping;
 }
@@ -634,7 +664,9 @@ export function setupStatementImportListeners() {
   el('cancelStatementImportModal')?.addEventListener('click', closeStatementImport);
   el('csvMappingContinueButton')?.addEventListener('click', continueFromMapping);
   el('statementImportAccount')?.addEventListener('change', renderReview);
-  el('statementImportSource')?.addEventListener('change', (event) => reviewStatement(Number(event.target.value)));
+  el('statementImportSource')?.addEventListener('change', (event) =>
+    reviewStatement(Number(/** @type {HTMLSelectElement} */ (event.target).value)),
+  );
   el('statementImportRows')?.addEventListener('change', onRowChange);
   list.listen();
   el('confirmStatementImportButton')?.addEventListener('click', () => {

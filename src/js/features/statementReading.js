@@ -7,9 +7,12 @@ import { h, icon } from '../ui/dom.js';
 // How often the host is asked whether it is reading yet (the dialog, modal, shows itself).
 const STATUS_INTERVAL_MS = 150;
 
+/** @type {HTMLElement | null} */
 let progressEl = null;
+/** @type {(() => void) | null} */
 let cancelRead = null;
 
+/** @returns {HTMLElement} */
 function progressWindow() {
   if (progressEl) return progressEl;
   const cancel = h('button', {
@@ -19,7 +22,7 @@ function progressWindow() {
     text: 'Cancelar',
   });
   cancel.addEventListener('click', () => cancelRead?.());
-  progressEl = h(
+  const modal = h(
     'div',
     {
       id: 'statementReadingModal',
@@ -48,17 +51,18 @@ function progressWindow() {
       h('div', { className: 'modal-footer' }, cancel),
     ),
   );
-  document.body.append(progressEl);
+  progressEl = modal;
+  document.body.append(modal);
   // Escape, which closes any window of the page, also stops the read behind this one.
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && progressEl.style.display === 'flex') cancelRead?.();
+    if (event.key === 'Escape' && modal.style.display === 'flex') cancelRead?.();
   });
-  return progressEl;
+  return modal;
 }
 
 function showProgress(onCancel) {
   const modal = progressWindow();
-  const button = modal.querySelector('#cancelStatementReadingButton');
+  const button = /** @type {HTMLButtonElement} */ (modal.querySelector('#cancelStatementReadingButton'));
   button.disabled = false;
   cancelRead = () => {
     button.disabled = true;
@@ -83,6 +87,7 @@ const pause = (ms) =>
  * user cancelled, in the dialog or while reading) and fails as the command fails.
  */
 export async function readStatementFile(bridge = window.hostBridge) {
+  if (!bridge) throw new Error('Interface do host indisponível.');
   let settled = false;
   const answer = bridge.invoke('open_statement_file', null);
   const watch = async () => {

@@ -15,6 +15,10 @@ import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+
 const STATEMENTS_SHOWN = 2;
 
 // ---------------------------------------------------------------------------------------------
@@ -39,11 +43,12 @@ export function limitSummary(card, used) {
  * month lacks closes on its last day. A due date on a short month's last day stands for the
  * card's due day (`cardDueDay`), so February follows the same rule as the other months.
  */
+/** @param {number | null} [cardDueDay] */
 export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
   const due = parseIsoDate(dueDate);
   if (!due || !(closingDay >= 1)) return null;
   const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay > due.day ? cardDueDay : due.day;
+  const dueDay = isMonthEnd && cardDueDay !== null && cardDueDay > due.day ? cardDueDay : due.day;
   const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
   return dateInMonthClamped(month.year, month.monthIndex, closingDay);
 }
@@ -55,6 +60,9 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
  * first, each { dueDate, total, entries } with the pending expenses carrying the card's id and
  * the card's open refunds ("Estorno", which lower the total: cardLedgerAmount), sorted by
  * purchase date.
+ * @param {AppData} data
+ * @param {string} cardId
+ * @returns {{ used: number, statements: { dueDate: string, total: number, entries: Entry[] }[] }}
  */
 export function readCardLedger(data, cardId) {
   const debtIds = linkedDebtIds(data, cardId);
@@ -87,7 +95,11 @@ export function readCardLedger(data, cardId) {
   return { used, statements };
 }
 
-/** The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists. */
+/**
+ * The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists.
+ * @param {Entry} entry
+ * @param {Debt | null | undefined} debt
+ */
 export function installmentLine(entry, debt) {
   const line = `Parcela ${entry.installmentNumber ?? 1} de ${debt?.totalInstallments ?? 1}`;
   if (entry.isFromInstallment !== true || !debt) return line;

@@ -181,7 +181,8 @@ export function setupTrashWindow() {
   if (ui.trashList && !wired.has(ui.trashList)) {
     wired.add(ui.trashList);
     ui.trashList.addEventListener('click', (event) => {
-      const button = event.target?.closest?.('button[data-action="restore"]');
+      const target = /** @type {Element | null} */ (event.target);
+      const button = /** @type {HTMLElement | null | undefined} */ (target?.closest?.('button[data-action="restore"]'));
       if (button) restoreItem(button.dataset.id, chosenAccounts(button.closest('.trash-row')));
     });
   }

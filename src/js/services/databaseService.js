@@ -61,8 +61,11 @@ async function openOrReport(failureMessage) {
   }
 }
 
-// Settles when the transaction commits, or fails with its error when it is aborted (after a
-// failed request, or by the database itself, e.g. when storage is full).
+/**
+ * Settles when the transaction commits, or fails with its error when it is aborted (after a
+ * failed request, or by the database itself, e.g. when storage is full).
+ * @returns {Promise<void>}
+ */
 function transactionDone(transaction) {
   return new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
@@ -126,10 +129,12 @@ export function noteStateChanged(objects) {
 
 // What the tracker knows holds for one database. When the page is given another one (as the
 // tests do), the next save writes every record.
+/** @type {IDBFactory | null} */
 let trackedDatabase = null;
 // The database whose stored state this page has read (at its boot). A save that writes every
 // record into another one (or into this one when its read could not even open it) first makes
 // sure that there is no state there to overwrite.
+/** @type {IDBFactory | null} */
 let readDatabase = null;
 
 function forgetStoredYearsOfAnotherDatabase() {
@@ -142,6 +147,7 @@ function forgetStoredYearsOfAnotherDatabase() {
 // Saves run one after the other, so that each plans against what the previous one stored.
 // The boot's read of the whole state goes first in that line: no save may run before every
 // record is in memory, or it would plan against records it has not read.
+/** @type {Promise<unknown>} */
 let lastSave = Promise.resolve();
 
 // Writes the state as it is now. A failure is never silent: besides the console message the
@@ -157,6 +163,7 @@ export function saveAppData(appState) {
 }
 
 async function writeAppState(appState) {
+  /** @type {IDBDatabase | null} */
   let db = null;
   let committed;
   let plan;
@@ -184,7 +191,7 @@ async function writeAppState(appState) {
     console.error('Erro ao salvar no DB:', error);
     throw error;
   } finally {
-    db.close();
+    db?.close();
   }
 }
 
@@ -206,7 +213,9 @@ export async function loadAppData() {
   return (await readStoredState()).state;
 }
 
+/** @type {ReturnType<typeof readWholeState> | null} */
 let earlyRead = null;
+/** @type {Promise<{ state: any, totals: any } | null> | null} */
 let earlyFirstPicture = null;
 
 /**
@@ -275,7 +284,12 @@ export function readStateForBoot() {
   return savesWaitFor(readWholeState());
 }
 
-// Puts a read of the whole state first in the line of saves, and gives it back.
+/**
+ * Puts a read of the whole state first in the line of saves, and gives it back.
+ * @template T
+ * @param {Promise<T>} read
+ * @returns {Promise<T>}
+ */
 function savesWaitFor(read) {
   lastSave = lastSave.then(() => read).catch(() => {});
   return read;
@@ -310,6 +324,8 @@ function readWholeState() {
  * Saves the classifier's model with `trainedOn`, the fingerprint of what it was trained on, in
  * one transaction, so that a stored fingerprint always belongs to the stored model. A model
  * saved without one has its old fingerprint deleted.
+ * @param {string} modelJson
+ * @param {string | null} [trainedOn]
  */
 export async function saveAiModel(modelJson, trainedOn = null) {
   const db = await openOrReport('Não foi possível salvar o modelo de IA:');

@@ -60,7 +60,9 @@ async function recordsUnder(store, prefix) {
  * year records, as an earlier version wrote them), 'single' (the whole state as one value) or
  * 'none' (state null: nothing stored). The records win when both are present: the move deletes
  * the single value only after writing them, in the same transaction. Fails with
- * IncompleteStateError when the records are damaged (see assemble).
+ * IncompleteStateError when the records are damaged (see assemble). With the records, also
+ * `storedTotals`: the month totals the head keeps.
+ * @returns {Promise<{ state: any, layout: string, storedTotals?: unknown }>}
  */
 export async function readState(db) {
   const store = db.transaction(STORE_NAME, 'readonly').objectStore(STORE_NAME);
@@ -236,6 +238,7 @@ function headOf(state, totals) {
  */
 export function writeState(db, state, { writeYears, writeMonths, removeYears, removeMonths, replaceAll, totals }) {
   const transaction = db.transaction(STORE_NAME, 'readwrite');
+  /** @type {Promise<void>} */
   const committed = new Promise((resolve, reject) => {
     transaction.oncomplete = () => resolve();
     transaction.onabort = () => reject(transaction.error ?? new Error('A transação do IndexedDB foi abortada.'));
@@ -290,8 +293,13 @@ function monthSnapshot(month) {
   return parts;
 }
 
-// What a save stored of a year: the bucket, its keys and values in order, and a snapshot of
-// each month record.
+/**
+ * What a save stored of a year: the bucket, its keys and values in order, and a snapshot of
+ * each month record (its objects in the order walkMonth gives them).
+ * @typedef {{ bucket: unknown, keys: string[], values: unknown[], months: Map<string, unknown[]> }} YearSnapshot
+ */
+
+/** @returns {YearSnapshot} */
 function yearSnapshot(bucket) {
   if (!isRecord(bucket)) return { bucket, keys: [], values: [], months: new Map() };
   const keys = Object.keys(bucket);
@@ -311,8 +319,23 @@ function yearSnapshot(bucket) {
  * It also keeps the month totals of what is stored: a plan carries the totals its save
  * writes into the head, with only the months it writes recomputed.
  */
+/**
+ * A save's plan: the year keys and [year key, month name] pairs to write and to delete, whether
+ * every stored record is replaced, and what to remember once it has committed.
+ * @typedef {Object} SavePlan
+ * @property {string[]} writeYears
+ * @property {[string, string][]} writeMonths
+ * @property {string[]} removeYears
+ * @property {[string, string][]} removeMonths
+ * @property {boolean} replaceAll
+ * @property {[string, YearSnapshot][]} snapshots
+ * @property {number} lastNote
+ * @property {unknown} totals The month totals the head is written with.
+ */
+
 export function createYearTracker() {
-  let stored = null; // Map yearKey -> yearSnapshot of what is stored, or null: unknown
+  /** @type {Map<string, YearSnapshot> | null} */
+  let stored = null; // what is stored, by year key, or null: unknown
   let storedTotals = null; // the month totals of what is stored (ledgerTotals.js), or null
   const changedInPlace = new Map(); // object -> number of the note, to keep notes newer than a save
   let notes = 0;
@@ -376,6 +399,7 @@ export function createYearTracker() {
      */
     plan(state) {
       const yearKeys = yearBucketKeys(state);
+      /** @type {SavePlan} */
       const plan = {
         writeYears: [],
         writeMonths: [],
@@ -384,6 +408,7 @@ export function createYearTracker() {
         replaceAll: stored === null,
         snapshots: [],
         lastNote: notes,
+        totals: null,
       };
       for (const yearKey of yearKeys) planYear(plan, yearKey, state[yearKey]);
       if (stored !== null) {

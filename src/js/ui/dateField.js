@@ -99,9 +99,12 @@ export function fieldName(input) {
   return (own ?? label).textContent.replace(/\s+/g, ' ').trim();
 }
 
+// An input's own value accessors, beneath the ones the field puts on the element: every input has them.
 const nativeValue = (input) =>
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
-  Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
+  /** @type {{ get: () => string, set: (value: string) => void }} */ (
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
+      Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value')
+  );
 
 /**
  * Makes a text input a date field (once): placeholder, mask, the "YYYY-MM-DD" value contract

@@ -43,10 +43,13 @@ export function installFormRefusalMessages(root = document) {
   root.addEventListener(
     'invalid',
     (event) => {
-      const control = event.target;
+      // Only form controls fire "invalid".
+      const control = /** @type {HTMLInputElement} */ (event.target);
       event.preventDefault();
       const firstInvalid = control.form
-        ? [...control.form.elements].find((field) => field.willValidate && !field.validity.valid)
+        ? [.../** @type {Iterable<HTMLInputElement>} */ (control.form.elements)].find(
+            (field) => field.willValidate && !field.validity.valid,
+          )
         : control;
       if (firstInvalid !== control) return;
       showStatus(refusalMessageFor(control), REFUSAL_DURATION, true);

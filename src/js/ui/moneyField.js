@@ -20,9 +20,12 @@ import { fieldName } from './dateField.js';
 
 const MONEY_PLACEHOLDER = '0,00';
 
+// An input's own value accessors, beneath the ones the field puts on the element: every input has them.
 const nativeValue = (input) =>
-  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
-  Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value');
+  /** @type {{ get: () => string, set: (value: string) => void }} */ (
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value') ??
+      Object.getOwnPropertyDescriptor(globalThis.HTMLInputElement.prototype, 'value')
+  );
 
 // The check of each field, run again after its form is reset (a reset does not go through `value`).
 const checks = new WeakMap();

@@ -233,7 +233,8 @@ function setHiddenBy(row, reason, hidden) {
 const bodyRows = (table) => [...table.querySelectorAll('tbody > tr')];
 
 function filterTextOf(table) {
-  return document.getElementById(table.dataset.filterInput ?? '')?.value ?? '';
+  const input = /** @type {HTMLInputElement | null} */ (document.getElementById(table.dataset.filterInput ?? ''));
+  return input?.value ?? '';
 }
 
 /** Hides the rows whose description cell, category or tags do not contain the filter text, then applies the row limit. */
@@ -264,7 +265,7 @@ export function takeFilterState(monthKey) {
   filteredMonth = monthKey;
   if (!sameMonth) return [];
   return Object.entries(FILTER_IDS).flatMap(([type, id]) => {
-    const input = document.getElementById(id);
+    const input = /** @type {HTMLInputElement | null} */ (document.getElementById(id));
     const focused = input !== null && document.activeElement === input;
     if (!input || (input.value === '' && !focused)) return [];
     return [{ type, value: input.value, focused, start: input.selectionStart, end: input.selectionEnd }];
@@ -274,7 +275,7 @@ export function takeFilterState(monthKey) {
 /** Puts takeFilterState's texts back into the rebuilt fields and filters their tables again. */
 export function putBackFilterState(kept) {
   for (const { type, value, focused, start, end } of kept) {
-    const input = document.getElementById(FILTER_IDS[type]);
+    const input = /** @type {HTMLInputElement | null} */ (document.getElementById(FILTER_IDS[type]));
     if (!input) continue;
     input.value = value;
     if (value !== '') filterTable(input, TABLE_IDS[type]);

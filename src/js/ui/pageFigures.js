@@ -9,6 +9,11 @@ import { daysInMonth, pad2 } from '../core/dates.js';
 import { isPendingExpense, monthRecordOf } from '../data/ledger.js';
 import { monthStatusTotals } from '../data/monthStatusTotals.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+/** @typedef {import('../core/stateTypes.js').RecurringTemplate} RecurringTemplate */
+
 const DUE_SOON_DAYS = 7;
 const REMINDER_DAYS = 15;
 
@@ -18,6 +23,9 @@ const REMINDER_DAYS = 15;
 /**
  * Row class, badge kind and badge text of an entry. `type` is "income" or "expense";
  * `days` is the number of days from today to the entry's date (used for pending expenses).
+ * @param {Entry} entry
+ * @param {'income' | 'expense'} type
+ * @param {number} days
  */
 export function entryStatus(entry, type, days) {
   if (type === 'income') {
@@ -34,12 +42,18 @@ export function entryStatus(entry, type, days) {
   return { rowClass: null, badgeKind: 'pending', badgeText: 'Pendente' };
 }
 
-/** A pending installment or recurring instance is paid from the table instead of edited. */
+/**
+ * A pending installment or recurring instance is paid from the table instead of edited.
+ * @param {Entry} entry
+ */
 export function isPayableGeneratedExpense(entry) {
   return isPendingExpense(entry) && (entry.isFromInstallment === true || entry.isRecurring === true);
 }
 
-/** Newest date first; entries of the same date keep their stored order. Returns a new list. */
+/**
+ * Newest date first; entries of the same date keep their stored order. Returns a new list.
+ * @param {Entry[]} entries
+ */
 export function sortByDateNewestFirst(entries) {
   return [...entries].sort((a, b) => {
     const left = String(a.date ?? '');
@@ -49,7 +63,10 @@ export function sortByDateNewestFirst(entries) {
   });
 }
 
-/** The tags of an entry as texts (a record without a list of tags has none). */
+/**
+ * The tags of an entry as texts (a record without a list of tags has none).
+ * @param {Entry} entry
+ */
 export function tagsOf(entry) {
   return Array.isArray(entry.tags) ? entry.tags.map(String) : [];
 }
@@ -115,6 +132,8 @@ function nextMonth(year, monthIndex) {
 /**
  * Pending expenses of the month and of the next one due in 0 to 15 days, soonest first, as
  * { expense, days }. Empty for a month before the current one.
+ * @param {AppData} data
+ * @returns {{ expense: Entry, days: number }[]}
  */
 export function collectReminders(data, year, monthIndex, today, daysUntil) {
   if (isBeforeCurrentMonth(year, monthIndex, today)) return [];
@@ -144,7 +163,10 @@ export function lastDayOfMonth(year, monthIndex) {
   return `${String(year).padStart(4, '0')}-${pad2(monthIndex + 1)}-${pad2(daysInMonth(year, monthIndex))}`;
 }
 
-/** Debts purchased on or before the month's last day, newest purchase first. */
+/**
+ * Debts purchased on or before the month's last day, newest purchase first.
+ * @param {Debt[]} debts
+ */
 export function debtsListedInMonth(debts, year, monthIndex) {
   const lastDay = lastDayOfMonth(year, monthIndex);
   return debts
@@ -152,7 +174,10 @@ export function debtsListedInMonth(debts, year, monthIndex) {
     .sort((a, b) => (a.purchaseDate === b.purchaseDate ? 0 : a.purchaseDate < b.purchaseDate ? 1 : -1));
 }
 
-/** Recurring templates started on or before the month's last day, smallest due day first. */
+/**
+ * Recurring templates started on or before the month's last day, smallest due day first.
+ * @param {RecurringTemplate[]} templates
+ */
 export function recurringListedInMonth(templates, year, monthIndex) {
   const lastDay = lastDayOfMonth(year, monthIndex);
   return templates

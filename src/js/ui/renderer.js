@@ -108,8 +108,11 @@ export function initializeRenderer() {
 
 // The day the page was last drawn for: "Vence HOJE", days to a due date, the current month's
 // mark and the reminders are relative to it.
+/** @type {string | null} */
 let drawnDay = null;
-let dayTimer = null;
+// A number in the page; under node (the unit tests) an object that can be unreferenced.
+/** @type {any} */
+let dayTimer;
 
 // A page left open past midnight is drawn again for the new day: at the next local midnight
 // (a second after it), and when the window comes back (a timer may have slept with the machine).
@@ -138,6 +141,7 @@ function watchDayChange() {
 
 // The state being drawn: appData, except while the first picture is drawn from the parts of
 // the state read ahead of the rest (see renderFirstPicture).
+/** @type {import('../core/stateTypes.js').AppData | null} */
 let drawnState = null;
 const shownData = () => drawnState ?? appData;
 
@@ -205,7 +209,13 @@ function byId(records) {
   return map;
 }
 
-// Writes an amount, or the hidden amount in grey. `colorClass` is the amount's colour when shown.
+/**
+ * Writes an amount, or the hidden amount in grey. `colorClass` is the amount's colour when shown.
+ * @param {HTMLElement | null} element
+ * @param {number} value
+ * @param {boolean} visible
+ * @param {string | null} [colorClass]
+ */
 function showAmount(element, value, visible, colorClass = null) {
   if (!element) return;
   // The page's first picture shows placeholders until the data is drawn.

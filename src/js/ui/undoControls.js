@@ -37,9 +37,9 @@ const undoOffer = { label: UNDO_LABEL, run: () => replayFromUser(UNDO) };
 const redoOffer = { label: REDO_LABEL, run: () => replayFromUser(REDO) };
 
 function windowIsOpen() {
-  return [...document.querySelectorAll('.modal:not([data-undo-while-open])')].some(
-    (modalEl) => modalEl.style.display !== '' && modalEl.style.display !== 'none',
-  );
+  /** @type {NodeListOf<HTMLElement>} */
+  const windows = document.querySelectorAll('.modal:not([data-undo-while-open])');
+  return [...windows].some((modalEl) => modalEl.style.display !== '' && modalEl.style.display !== 'none');
 }
 
 // Undoes or redoes one change and says how it went; after an undo the message offers the

@@ -11,7 +11,8 @@ const MODAL_CLOSE_CALLBACK_DELAY = 150;
 // ---------------------------------------------------------------------------------------------
 // Status bar
 
-let statusHideTimer = null;
+/** @type {ReturnType<typeof setTimeout> | undefined} */
+let statusHideTimer;
 // A button the next success messages carry ({ label, run }, e.g. "Desfazer" after a saved
 // change), until the bar hides or another offer replaces it.
 let statusAction = null;
@@ -41,7 +42,7 @@ export function showStatus(message, duration = 3000, isError = false, { actions 
   statusHideTimer = setTimeout(
     () => {
       bar.classList.remove('visible');
-      statusHideTimer = null;
+      statusHideTimer = undefined;
       if (offered && statusAction === offered) statusAction = null;
     },
     buttons.length > 0 ? Math.max(duration, STATUS_WITH_ACTION_DURATION) : duration,
@@ -195,11 +196,13 @@ export function generateId() {
 
 // Only the last call of a burst runs, `delay` ms after it, with that call's arguments and receiver.
 export function debounce(func, delay) {
-  let timer = null;
+  /** @type {ReturnType<typeof setTimeout> | undefined} */
+  let timer;
+  /** @this {unknown} */
   return function debounced(...args) {
     clearTimeout(timer);
     timer = setTimeout(() => {
-      timer = null;
+      timer = undefined;
       func.apply(this, args);
     }, delay);
   };

@@ -22,7 +22,9 @@ export function createWindowedRows({ body, scroller, columns, rowElement }) {
   let measured = new Uint8Array(0);
   let estimate = ROW_ESTIMATE;
   const elements = new Map();
+  /** @type {HTMLElement | null} */
   let topSpacer = null;
+  /** @type {HTMLElement | null} */
   let bottomSpacer = null;
   let frame = 0;
 
@@ -64,7 +66,7 @@ export function createWindowedRows({ body, scroller, columns, rowElement }) {
 
   function update() {
     frame = 0;
-    if (items.length === 0 || !topSpacer?.isConnected) return;
+    if (items.length === 0 || !topSpacer?.isConnected || !bottomSpacer) return;
     const box = scroller();
     const atBottom = box && box.scrollTop > 0 && box.scrollTop + box.clientHeight >= box.scrollHeight - 2;
     const [start, end] = wanted();
@@ -98,8 +100,9 @@ export function createWindowedRows({ body, scroller, columns, rowElement }) {
     for (let index = 0; index < start; index += 1) above += heights[index];
     let below = 0;
     for (let index = end; index < items.length; index += 1) below += heights[index];
-    topSpacer.firstChild.style.height = `${above}px`;
-    bottomSpacer.firstChild.style.height = `${below}px`;
+    // Each spacer holds one cell, whose height keeps the space.
+    /** @type {HTMLElement} */ (topSpacer.firstChild).style.height = `${above}px`;
+    /** @type {HTMLElement} */ (bottomSpacer.firstChild).style.height = `${below}px`;
     topSpacer.hidden = above === 0;
     bottomSpacer.hidden = below === 0;
     // Scrolled to the end, the list stays at its end while the heights settle.
