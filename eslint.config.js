@@ -32,9 +32,10 @@ export default [
     languageOptions: { globals: { ...globals.browser } },
   },
   {
-    // Classic scripts of the pages, loaded without type="module".
-    files: ['src/scripts/*.js'],
-    languageOptions: { sourceType: 'script' },
+    // Classic scripts of the pages, loaded without type="module", and the host bridge's
+    // substitute that the test and development servers put into the main page.
+    files: ['src/scripts/*.js', 'dev/host-mock.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   {
     files: ['src/js/ui/**/*.js'],
@@ -59,7 +60,7 @@ export default [
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['host/tools/**/*.mjs', 'eslint.config.js'],
+    files: ['host/tools/**/*.mjs', 'dev/**/*.mjs', 'eslint.config.js'],
     languageOptions: { globals: { ...globals.node } },
   },
 ];
