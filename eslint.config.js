@@ -54,6 +54,21 @@ export default [
     },
   },
   {
+    // The host's bridge is reached through js/core/host_bridge.js alone, which offers only the
+    // commands the host answers.
+    files: ['src/js/**/*.js'],
+    ignores: ['src/js/core/host_bridge.js'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        ...["MemberExpression[property.name='hostBridge']", "MemberExpression[property.value='hostBridge']"].map((selector) => ({
+          selector,
+          message: 'The host is called through invokeHost of js/core/host_bridge.js.',
+        })),
+      ],
+    },
+  },
+  {
     // Node scripts. Tests and benchmarks also hold functions that run in a page (Playwright's
     // evaluate, happy-dom's global window), so they see the browser's names too.
     files: ['tests/**/*.{js,mjs}', 'bench/**/*.mjs'],
