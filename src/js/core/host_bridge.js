@@ -7,8 +7,6 @@
 import HOST_COMMANDS from './hostCommands.json' with { type: 'json' };
 import { showStatus } from '../ui/utils.js';
 
-export { HOST_COMMANDS };
-
 const FILE_SAVE_FAILED_STATUS = 'Erro ao salvar o arquivo.';
 
 // A UTF-16 half that has no partner: JSON cannot carry it as text and the host refuses it.
