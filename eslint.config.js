@@ -32,9 +32,10 @@ export default [
     languageOptions: { globals: { ...globals.browser } },
   },
   {
-    // Classic scripts of the pages, loaded without type="module".
-    files: ['src/scripts/*.js'],
-    languageOptions: { sourceType: 'script' },
+    // Classic scripts of the pages, loaded without type="module", and the host bridge's
+    // substitute that the test and development servers put into the main page.
+    files: ['src/scripts/*.js', 'dev/host-mock.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   {
     files: ['src/js/ui/**/*.js'],
@@ -53,13 +54,28 @@ export default [
     },
   },
   {
+    // The host's bridge is reached through js/core/host_bridge.js alone, which offers only the
+    // commands the host answers.
+    files: ['src/js/**/*.js'],
+    ignores: ['src/js/core/host_bridge.js'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        ...["MemberExpression[property.name='hostBridge']", "MemberExpression[property.value='hostBridge']"].map((selector) => ({
+          selector,
+          message: 'The host is called through invokeHost of js/core/host_bridge.js.',
+        })),
+      ],
+    },
+  },
+  {
     // Node scripts. Tests and benchmarks also hold functions that run in a page (Playwright's
     // evaluate, happy-dom's global window), so they see the browser's names too.
     files: ['tests/**/*.{js,mjs}', 'bench/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['host/tools/**/*.mjs', 'eslint.config.js'],
+    files: ['host/tools/**/*.mjs', 'dev/**/*.mjs', 'eslint.config.js'],
     languageOptions: { globals: { ...globals.node } },
   },
 ];

@@ -58,6 +58,7 @@ import { startHarness } from '../tests/browser/support/harness.js';
 import { watchPage } from '../tests/browser/support/browser.js';
 import { writeStoredState } from '../tests/browser/support/stored-state.js';
 import { stagedFrontendDir } from '../tests/browser/support/staged-frontend.js';
+import { withHostMock } from '../tests/browser/support/static-server.js';
 
 const benchDir = dirname(fileURLToPath(import.meta.url));
 const DATASET_URL_PATH = '/__bench/ledger-dataset.mjs';
@@ -865,7 +866,7 @@ function moduleGraph(stagedDir) {
 
 async function compareModulePreload(context, harness, boot, runs) {
   const stagedDir = await stagedFrontendDir();
-  const html = readFileSync(join(stagedDir, 'index.html'), 'utf8');
+  const html = withHostMock(readFileSync(join(stagedDir, 'index.html'), 'utf8'));
   const links = moduleGraph(stagedDir)
     .map((path) => `<link rel="modulepreload" href="./${path}">`)
     .join('\n');

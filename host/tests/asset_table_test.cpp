@@ -289,6 +289,20 @@ TEST(EmbeddedAssets, HoldThePagesOfBothWindowsAndServeTheMainPageForUnknownPaths
   EXPECT_EQ(unknown->path, "/index.html");
 }
 
+// The bridge's substitute for a plain browser is put in by the test and development servers
+// only: neither the staged front end nor the shipped table holds it, and the shipped main page
+// does not ask for it.
+TEST(EmbeddedAssets, HoldNoSubstituteForTheHostBridge) {
+  const auto is_substitute = [](std::string_view path) { return path.find("host-mock") != std::string_view::npos; };
+  for (const auto& [path, file] : files_below(VEYRA_FRONTEND_STAGE)) EXPECT_FALSE(is_substitute(path)) << path;
+  for (const AssetEntry& entry : embedded_assets().entries()) EXPECT_FALSE(is_substitute(entry.path)) << entry.path;
+  const AssetEntry* main_page = embedded_assets().find("/index.html");
+  ASSERT_NE(main_page, nullptr);
+  const auto bytes = brotli_decompress(main_page->data, main_page->size, main_page->original_size);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_FALSE(is_substitute(as_text(*bytes)));
+}
+
 TEST(EmbeddedIcons, HoldExactlyTheConfiguredIcons) {
   const auto icons = std::filesystem::path(__FILE__).parent_path().parent_path() / "config" / "icons";
   expect_table_holds_exactly(embedded_icons(), icons);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <regex>
+#include <set>
 
 #include "password_hasher.h"
 #include "poll_loop.h"
@@ -715,6 +717,42 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
   }
   EXPECT_TRUE(windows.calls.empty());
   EXPECT_EQ(lock->record(), SecurityConfig{});
+}
+
+// The host's commands as one list, which the page's bridge and the browser substitute are
+// held to as well (tests/unit/host-commands.test.js).
+const std::filesystem::path kRepoRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+
+std::set<std::string> listed_commands() {
+  return json::parse(read_file(kRepoRoot / "src" / "js" / "core" / "hostCommands.json")).get<std::set<std::string>>();
+}
+
+TEST_F(CommandRouterTest, AnswersExactlyTheListedCommandsAndRefusesAnyOtherName) {
+  const std::set<std::string> listed = listed_commands();
+  ASSERT_FALSE(listed.empty());
+
+  // The names the dispatch compares with are the list, no more and no fewer.
+  const std::string source = read_file(kRepoRoot / "host" / "src" / "core" / "command_router.cpp");
+  const std::regex compared(R"re(command == "([^"]*)")re");
+  std::set<std::string> dispatched;
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), compared); it != std::sregex_iterator(); ++it)
+    dispatched.insert((*it)[1].str());
+  EXPECT_EQ(dispatched, listed);
+
+  // Each listed command is answered, whatever its reply to no arguments under the lock; a name
+  // beside one of them is not.
+  start_locked();
+  for (const std::string& command : listed) {
+    SCOPED_TRACE(command);
+    const CommandResult answered = run(command, nullptr, "main");
+    EXPECT_EQ(answered.error.find("Comando desconhecido"), std::string::npos) << answered.error;
+    for (const std::string& near : {command + " ", command + "s", " " + command}) {
+      const CommandResult refused = run(near, nullptr, "main");
+      EXPECT_FALSE(refused.ok);
+      EXPECT_EQ(refused.error, "Comando desconhecido: " + near);
+    }
+  }
+  EXPECT_EQ(run("open_file", nullptr, "main").error, "Comando desconhecido: open_file");
 }
 
 TEST_F(CommandRouterTest, CommandsWithoutArgumentsIgnoreWhateverArgumentsCome) {

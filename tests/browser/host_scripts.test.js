@@ -1,9 +1,11 @@
-// The two scripts between the main page and the host's bridge, run from the staged folder
-// in Chromium: scripts/host-mock.js (the browser substitute) and js/core/host_bridge.js.
+// The two scripts between the main page and the host's bridge, served as the browser tests serve
+// in Chromium: scripts/host-mock.js (the browser substitute, dev/host-mock.js) and
+// js/core/host_bridge.js.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { watchPage } from './support/browser.js';
+import HOST_COMMANDS from '../../src/js/core/hostCommands.json' with { type: 'json' };
 
 let harness;
 before(async () => {
@@ -128,6 +130,30 @@ describe('scripts/host-mock.js', () => {
     assert.equal(await invoke(page, 'get_lock_notice'), null);
   });
 
+  test('answers exactly the host commands: any other name is refused, as the host refuses it', async (t) => {
+    const { page } = await openBlankPage(t);
+    await loadHostMock(page);
+    const outcomes = await page.evaluate(
+      async (names) => {
+        const outcome = (name) =>
+          window.hostBridge.invoke(name, {}).then(
+            () => 'answered',
+            (error) => `refused: ${error}`,
+          );
+        const all = {};
+        for (const name of names) all[name] = await outcome(name);
+        return all;
+      },
+      [...HOST_COMMANDS, 'open_file', 'toString', ''],
+    );
+    assert.deepEqual(outcomes, {
+      ...Object.fromEntries(HOST_COMMANDS.map((name) => [name, 'answered'])),
+      open_file: 'refused: Comando desconhecido: open_file',
+      toString: 'refused: Comando desconhecido: toString',
+      '': 'refused: Comando desconhecido: ',
+    });
+  });
+
   const overrides = [
     ['localStorage', (pin) => window.localStorage.setItem('veyra.devPin', pin)],
     [
@@ -190,6 +216,30 @@ describe('js/core/host_bridge.js saveFileWithDialog', () => {
       assert.deepEqual(watcher.problems, []);
     });
   }
+
+  test('invokeHost sends a command of the host to the bridge, and refuses any other before it leaves', async (t) => {
+    const { page } = await openBlankPage(t, installRecordingBridge, { result: 'ok' });
+    const outcomes = await page.evaluate(async () => {
+      const { invokeHost } = await import('/js/core/host_bridge.js');
+      const outcome = (promise) =>
+        promise.then(
+          (value) => `ok: ${value}`,
+          (error) => `refused: ${error.message ?? error}`,
+        );
+      const sent = await outcome(invokeHost('get_pin_status'));
+      const unknown = await outcome(invokeHost('get_pin_statuss'));
+      const calls = window.__hostCalls.map((call) => call.command);
+      delete window.hostBridge;
+      const noBridge = await outcome(invokeHost('get_pin_status'));
+      return { sent, unknown, calls, noBridge };
+    });
+    assert.deepEqual(outcomes, {
+      sent: 'ok: ok',
+      unknown: 'refused: Comando do host desconhecido: get_pin_statuss',
+      calls: ['get_pin_status'],
+      noBridge: 'refused: Interface do host indisponível.',
+    });
+  });
 
   test("completes with the substitute's empty result in a plain browser", async (t) => {
     const { page } = await openBlankPage(t, () => {

@@ -2,10 +2,10 @@
 // loading without text/javascript) and no way out of the served folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { contentTypeFor, resolveRequestPath, startStaticServer } from './support/static-server.js';
+import { HOST_MOCK_FILE, contentTypeFor, resolveRequestPath, startStaticServer, withHostMock } from './support/static-server.js';
 
 let root;
 let server;
@@ -54,4 +54,36 @@ test('serves files with their type and answers 404 for anything else', async () 
     assert.equal(response.status, 404, path);
     await response.arrayBuffer();
   }
+});
+
+test('with the host mock, the main page loads the substitute before its own scripts; without it there is none', async (t) => {
+  writeFileSync(
+    join(root, 'site', 'page.html'),
+    '<body><p>x</p>\n  <script defer src="./a.js"></script>\n  <script type="module" src="./b.js"></script></body>',
+  );
+  writeFileSync(join(root, 'site', 'index.html'), readFileSync(join(root, 'site', 'page.html')));
+  t.after(() => writeFileSync(join(root, 'site', 'index.html'), '<!DOCTYPE html>'));
+  const withMock = await startStaticServer(join(root, 'site'), { hostMock: true });
+  t.after(() => withMock.close());
+
+  for (const path of ['/index.html', '/']) {
+    const page = await (await fetch(`${withMock.url}${path}`)).text();
+    assert.equal(
+      page,
+      '<body><p>x</p>\n  <script defer src="./scripts/host-mock.js"></script>\n  <script defer src="./a.js"></script>\n' +
+        '  <script type="module" src="./b.js"></script></body>',
+      path,
+    );
+  }
+  const other = await (await fetch(`${withMock.url}/page.html`)).text();
+  assert.doesNotMatch(other, /host-mock/, 'only the main page gets it');
+  const mock = await fetch(`${withMock.url}/scripts/host-mock.js`);
+  assert.equal(mock.headers.get('content-type'), 'text/javascript; charset=utf-8');
+  assert.equal(await mock.text(), readFileSync(HOST_MOCK_FILE, 'utf8'));
+
+  assert.doesNotMatch(await (await fetch(`${server.url}/index.html`)).text(), /host-mock/);
+  const none = await fetch(`${server.url}/scripts/host-mock.js`);
+  assert.equal(none.status, 404);
+  await none.arrayBuffer();
+  assert.throws(() => withHostMock('<p>no script</p>'), /no script/);
 });

@@ -37,3 +37,20 @@ test('the panels the redraw draws and their figures may be imported by ui; a win
   const window = "import { ui } from '../ui/uiElements.js';\nimport { openManager } from './receivables.js';\nopenManager(ui);";
   assert.deepEqual(await restrictedImports(window, 'src/js/features/probe.js'), []);
 });
+
+test('only js/core/host_bridge.js reaches the host bridge', async () => {
+  const eslint = new ESLint({ cwd: ROOT });
+  const bridgeUses = async (source, file) => {
+    const [result] = await eslint.lintText(source, { filePath: resolve(ROOT, file) });
+    return result.messages.filter((message) => message.ruleId === 'no-restricted-syntax').map((message) => message.line);
+  };
+  const source = [
+    "window.hostBridge.invoke('get_pin_status');",
+    'const bridge = globalThis.window?.hostBridge;',
+    "globalThis['hostBridge'].invoke('exit_app');",
+    "bridge.invoke('x');",
+  ].join('\n');
+  assert.deepEqual(await bridgeUses(source, 'src/js/features/probe.js'), [1, 2, 3]);
+  assert.deepEqual(await bridgeUses(source, 'src/js/ui/probe.js'), [1, 2, 3]);
+  assert.deepEqual(await bridgeUses(source, 'src/js/core/host_bridge.js'), []);
+});

@@ -8,7 +8,9 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { loadAppData, saveAppData, readStateForBoot, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
-import { closeModal } from '../../src/js/ui/utils.js';
+import { PAGE_ACTION_NAMES } from '../../src/js/core/pageActions.js';
+import * as transactions from '../../src/js/data/transactions.js';
+import * as debtPayments from '../../src/js/data/debtPayments.js';
 import { applyLoggedAndSave, canUndo, clearChangeHistory, undoLastChange } from '../../src/js/data/savedChange.js';
 import { restoreFromTrash } from '../../src/js/data/trash.js';
 import {
@@ -456,11 +458,16 @@ test('a readable stored state with missing pieces boots repaired in memory and i
 // ---------------------------------------------------------------------------------------------
 // Page-global names and the month picker frame
 
-test('the page-global names point at the operations that exist', async () => {
+test('the boot publishes every page action as its operation, and no other handler by name', async () => {
   await initApp();
-  assert.equal(window.closeModal, closeModal);
-  assert.equal(window.toggleShowAll, renderer.toggleShowAll);
-  assert.equal(window.debouncedFilter, renderer.debouncedFilter);
+  for (const name of PAGE_ACTION_NAMES) assert.equal(typeof window[name], 'function', name);
+  assert.equal(window.openTransactionModalHandler, transactions.openTransactionModalHandler);
+  assert.equal(window.markAsReceivedHandler, transactions.markAsReceivedHandler);
+  assert.equal(window.openAmortizationModal, debtPayments.openAmortizationModal);
+  // Handlers the drawn page never called by name are no longer published.
+  for (const name of ['closeModal', 'toggleShowAll', 'debouncedFilter', 'editAccountHandler', 'toggleInstallmentPayment']) {
+    assert.equal(window[name], undefined, name);
+  }
 });
 
 test('monthPickerCards marks the current calendar month only in the calendar year, and the viewed month', () => {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import { parseMainPage, loadMainPageIntoDocument } from './support/main-page.js';
 
@@ -122,14 +122,16 @@ test('regions, windows, status bar and scripts come in page order', () => {
   assert.ok(modals.every((m) => m.querySelector(':scope > .modal-content')));
   assert.ok(children.indexOf(page.getElementById('app')) < children.indexOf(modals[0]));
 
-  // After the last window: the status bar, then the bridge substitute and the CSV reader
-  // (classic scripts) before the boot module.
+  // After the last window: the status bar, then the CSV reader (a classic script) before the
+  // boot module. The bridge's substitute is no part of the page: only the servers of the
+  // browser tests and of development put it in.
   const afterModals = children.slice(children.indexOf(modals.at(-1)) + 1);
   assert.deepEqual(
     afterModals.map((el) => el.id || el.getAttribute('src')),
-    ['statusBar', './scripts/host-mock.js', './vendor/papaparse.min.js', './js/core/main.js'],
+    ['statusBar', './vendor/papaparse.min.js', './js/core/main.js'],
   );
-  assert.equal(afterModals[3].getAttribute('type'), 'module');
+  assert.equal(afterModals[2].getAttribute('type'), 'module');
+  assert.doesNotMatch(readFileSync(new URL('../../src/index.html', import.meta.url), 'utf8'), /host-mock/);
 });
 
 test('help centre: 23 topics as pages of the app, and no outside address in the markup', () => {

@@ -1,5 +1,10 @@
-// The main page's way to the host's commands that are not part of the access lock.
+// The main page's one way to the host's commands: the only module that calls the bridge the
+// host puts in the page (the lint holds it), offering only the commands the host answers.
+//
+// hostCommands.json lists them; the host's router, the bridge's substitute for a plain browser
+// (dev/host-mock.js) and this module are each checked against it.
 
+import HOST_COMMANDS from './hostCommands.json' with { type: 'json' };
 import { showStatus } from '../ui/utils.js';
 
 const FILE_SAVE_FAILED_STATUS = 'Erro ao salvar o arquivo.';
@@ -13,6 +18,18 @@ export function wellFormedText(text) {
 }
 
 /**
+ * Sends `command` with `args` to the host: the Promise of its result, which fails with the
+ * host's error text. A command the host does not offer fails here, before it is sent, as does
+ * every command when the page has no bridge.
+ */
+export function invokeHost(command, args) {
+  if (!HOST_COMMANDS.includes(command)) return Promise.reject(new Error(`Comando do host desconhecido: ${command}`));
+  const bridge = globalThis.window?.hostBridge;
+  if (!bridge) return Promise.reject(new Error('Interface do host indisponível.'));
+  return bridge.invoke(command, args);
+}
+
+/**
  * Asks the host to save a text file through the system's save dialog.
  * Completes with true when the file was written and false otherwise, and never fails: a
  * cancel is silent, while a failed call (the file could not be written) is logged and shown
@@ -21,9 +38,7 @@ export function wellFormedText(text) {
  */
 export async function saveFileWithDialog(defaultFilename, dataAsString, filterName, filterExtensions) {
   try {
-    const bridge = window.hostBridge;
-    if (!bridge) throw new Error('Interface do host indisponível.');
-    return await bridge.invoke('save_file_dialog', {
+    return await invokeHost('save_file_dialog', {
       defaultFilename: wellFormedText(defaultFilename),
       data: wellFormedText(dataAsString),
       filterName,

@@ -7,6 +7,7 @@
 
 import '../services/earlyStateRead.js'; // first: the state is read while the rest loads
 import { months } from './config.js';
+import { publishPageActions } from './pageActions.js';
 import { ui, initializeUiElements } from '../ui/uiElements.js';
 import {
   appData,
@@ -86,41 +87,26 @@ const bootHooks = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Page-global handler names: operations that HTML drawn by the renderers calls by name from
-// inline click handlers. Each feature adds its line; a name whose operation does not exist
-// yet is left out.
+// The page's actions (core/pageActions.js): the operations behind the names that the drawn
+// page calls.
 
-function pageGlobalHandlers() {
+function pageActionOperations() {
   return {
-    closeModal,
-    toggleShowAll: renderer.toggleShowAll,
-    debouncedFilter: renderer.debouncedFilter,
     openTransactionModalHandler: transactions.openTransactionModalHandler,
     confirmDeleteTransactionHandler: transactions.confirmDeleteTransactionHandler,
     handleCopyTransaction: transactions.handleCopyTransaction,
     handleQuickPay: transactions.handleQuickPay,
     markAsReceivedHandler: transactions.markAsReceivedHandler,
-    editAccountHandler: accounts.editAccountHandler,
-    deleteAccountHandler: accounts.deleteAccountHandler,
     openMovementModalForEdit: movements.openMovementModalForEdit,
     confirmDeleteMovementHandler: movements.confirmDeleteMovementHandler,
     handleEditRecurringExpense: recurring.handleEditRecurringExpense,
     handleDeleteRecurringExpense: recurring.handleDeleteRecurringExpense,
-    editCreditCardHandler: creditCards.editCreditCardHandler,
-    deleteCreditCardHandler: creditCards.deleteCreditCardHandler,
     handleOpenCardEditorFromStatement: creditCards.handleOpenCardEditorFromStatement,
     handleEditDebt: debtForm.handleEditDebt,
     handleDeleteDebt: debtForm.handleDeleteDebt,
     openInstallmentManager: installmentManager.openInstallmentManager,
-    toggleInstallmentPayment: installmentManager.toggleInstallmentPayment,
     openAmortizationModal: debtPayments.openAmortizationModal,
   };
-}
-
-export function setupGlobalHandlers() {
-  for (const [name, operation] of Object.entries(pageGlobalHandlers())) {
-    if (typeof operation === 'function') window[name] = operation;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,7 +170,7 @@ export async function initApp() {
     }
   }
 
-  setupGlobalHandlers();
+  publishPageActions(pageActionOperations());
   processAndPrepareData(loaded);
   showStatus(loaded !== null ? LOADED_STATUS : WELCOME_STATUS, BOOT_STATUS_DURATION);
   setupEventListeners();

@@ -17,7 +17,7 @@ import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString, pad2 } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
-import { callPageHandler } from '../ui/monthTables.js';
+import { callPageHandler } from '../core/pageActions.js';
 
 export const EMPTY_LIST_MESSAGE = 'Nenhuma conta a receber pendente.';
 
@@ -182,5 +182,5 @@ function managerRow({ entry, late }) {
   );
 }
 
-// The cards and other page code reach the window through this page-global record.
+// The browser tests open the window through this page-global record.
 globalThis.receivables = { openManager };

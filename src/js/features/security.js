@@ -8,21 +8,13 @@
 
 import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, closeModal } from '../ui/utils.js';
+import { invokeHost } from '../core/host_bridge.js';
 
 export const RECOVERY_KEY_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 const RECOVERY_KEY_PREFIX = 'VYR';
 const RECOVERY_KEY_GROUPS = 4;
 const RECOVERY_KEY_GROUP_LENGTH = 4;
 const PIN_LENGTH = 4;
-
-// The bridge is in place before this module loads (the host injects it; in a plain browser
-// scripts/host-mock does). Without one every call fails, which the handlers report.
-const hostBridge = globalThis.window?.hostBridge ?? null;
-
-function invoke(command, args) {
-  if (!hostBridge) return Promise.reject(new Error('Interface do host indisponível.'));
-  return hostBridge.invoke(command, args);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Recovery key
@@ -75,7 +67,7 @@ export function waitSecondsOf(answer) {
 // True when the host says `pin` is the PIN; otherwise the status bar says why not. A failed
 // call is not caught: the handler that asked stops there.
 async function currentPinAccepted(pin) {
-  const answer = await invoke('verify_pin_internal', { pin });
+  const answer = await invokeHost('verify_pin_internal', { pin });
   if (answer === true) return true;
   const wait = waitSecondsOf(answer);
   if (wait > 0) showStatus(`Muitas tentativas. Tente novamente em ${formatWait(wait)}.`, 5000, true);
@@ -129,7 +121,7 @@ export async function openSecurityModal() {
   resetSecurityModalUI();
   let hasPin;
   try {
-    hasPin = await invoke('get_pin_status');
+    hasPin = await invokeHost('get_pin_status');
   } catch (error) {
     console.error('Erro ao obter status do PIN:', error);
     showStatus('Não foi possível carregar as configurações de segurança.', 3000, true);
@@ -220,7 +212,7 @@ function closePanel() {
 
 export async function handleSavePin() {
   // Asked again each time: the lock may have changed since the panel opened.
-  const hasPin = (await invoke('get_pin_status')) === true;
+  const hasPin = (await invokeHost('get_pin_status')) === true;
 
   if (hasPin) {
     const currentPin = fieldValue(ui.currentPinInput);
@@ -245,7 +237,7 @@ export async function handleSavePin() {
   try {
     if (hasPin) {
       // A change keeps the stored recovery key.
-      await invoke('set_pin', { newPin });
+      await invokeHost('set_pin', { newPin });
       showStatus('PIN alterado com sucesso!', 2000);
       closePanel();
     } else {
@@ -298,8 +290,8 @@ export async function handleConfirmRecoveryKey(originalRecoveryKey, newPin) {
     return;
   }
   try {
-    await invoke('set_pin', { newPin });
-    await invoke('set_recovery_key_hash', { recoveryKey: originalRecoveryKey });
+    await invokeHost('set_pin', { newPin });
+    await invokeHost('set_recovery_key_hash', { recoveryKey: originalRecoveryKey });
   } catch (error) {
     // A PIN stored without its key is completed by the next attempt, which sends both again.
     console.error('Erro ao salvar o PIN e a chave de recuperação:', error);
@@ -325,7 +317,7 @@ export async function handleRemovePin() {
   openConfirmationModal('Remover Proteção por PIN', 'Tem certeza que deseja desativar a proteção por PIN?', async () => {
     try {
       // The recovery-key hash stays in the host's record.
-      await invoke('remove_pin');
+      await invokeHost('remove_pin');
     } catch (error) {
       console.error('Erro ao remover o PIN:', error);
       showStatus('Ocorreu um erro ao remover o PIN.', 3000, true);

@@ -3,6 +3,7 @@
 // then answers null, as a cancel in the dialog does. The window stays usable meanwhile.
 
 import { h, icon } from '../ui/dom.js';
+import { invokeHost } from '../core/host_bridge.js';
 
 // How often the host is asked whether it is reading yet (the dialog, modal, shows itself).
 const STATUS_INTERVAL_MS = 150;
@@ -84,10 +85,10 @@ const pause = (ms) =>
 
 /**
  * open_statement_file with its progress window: resolves with the host's answer (null when the
- * user cancelled, in the dialog or while reading) and fails as the command fails.
+ * user cancelled, in the dialog or while reading) and fails as the command fails. `bridge`
+ * sends the commands (the host's, by default).
  */
-export async function readStatementFile(bridge = window.hostBridge) {
-  if (!bridge) throw new Error('Interface do host indisponível.');
+export async function readStatementFile(bridge = { invoke: invokeHost }) {
   let settled = false;
   const answer = bridge.invoke('open_statement_file', null);
   const watch = async () => {

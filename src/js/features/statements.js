@@ -13,7 +13,7 @@ import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
-import { callPageHandler } from '../ui/monthTables.js';
+import { callPageHandler } from '../core/pageActions.js';
 
 /** @typedef {import('../core/stateTypes.js').AppData} AppData */
 /** @typedef {import('../core/stateTypes.js').Entry} Entry */

@@ -2,7 +2,7 @@
 // pills, actions), the filter fields and the row limit with its "Mostrar Mais" button.
 //
 // Row actions are buttons carrying data-action and data-id; one click listener per table
-// reads them and calls the page-global handler of the action, so no id ever becomes code.
+// reads them and calls the page action (core/pageActions.js), so no id ever becomes code.
 //
 // Rows are the expensive part of a redraw, and a redraw shows only the first five of each
 // table. So a table is drawn with those rows only; the others are built the first time they
@@ -20,29 +20,13 @@ import {
   tagsOf,
 } from './pageFigures.js';
 import { isPendingExpense } from '../data/ledger.js';
+import { callPageHandler } from '../core/pageActions.js';
 
 const FILTER_DELAY = 300;
 
 export const TABLE_IDS = Object.freeze({ income: 'incomeTable', expense: 'expensesTable' });
 export const FILTER_IDS = Object.freeze({ income: 'incomeFilter', expense: 'expenseFilter' });
 const TYPE_WORD = { income: 'receita', expense: 'despesa' };
-
-/** Calls a page-global handler by name; a handler that is not registered yet is reported, not thrown. */
-export function callPageHandler(name, ...args) {
-  const handler = globalThis[name];
-  if (typeof handler !== 'function') {
-    console.warn(`Ação indisponível: ${name}`);
-    return;
-  }
-  try {
-    const result = handler(...args);
-    if (result && typeof result.then === 'function') {
-      result.then(undefined, (error) => console.error(`Erro ao executar ${name}:`, error));
-    }
-  } catch (error) {
-    console.error(`Erro ao executar ${name}:`, error);
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing

@@ -56,7 +56,6 @@ import {
   FILTER_IDS,
   TABLE_IDS,
   buildMonthTable,
-  callPageHandler,
   debouncedFilter,
   filterTable,
   setupTableInteractivity,
@@ -64,6 +63,7 @@ import {
   putBackFilterState,
   toggleShowAll,
 } from './monthTables.js';
+import { callPageHandler } from '../core/pageActions.js';
 
 export { debouncedFilter, filterTable, setupTableInteractivity, toggleShowAll };
 export { renderAccountsList } from './accountsList.js';

@@ -19,7 +19,8 @@ function pointRateServiceAt(url) {
 }
 
 export async function startHarness() {
-  const server = await startStaticServer(await stagedFrontendDir());
+  // The main page in a plain browser: the host bridge's substitute stands in for the host.
+  const server = await startStaticServer(await stagedFrontendDir(), { hostMock: true });
   const rateServer = await startRateServer();
   const browser = await launchChromium();
   const newContext = browser.newContext.bind(browser);

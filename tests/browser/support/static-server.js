@@ -1,9 +1,26 @@
 // A small static file server for the staged front end: 127.0.0.1 on a free port, the
 // content types the pages need (modules must be text/javascript), 404 for anything
 // missing so that a broken reference shows up in the tests.
+//
+// With { hostMock: true } it also puts in the host bridge's substitute, which the shipped
+// page does not hold: dev/host-mock.js is served at /scripts/host-mock.js and loaded by the
+// main page before its own scripts, in their order (deferred, as they are).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
+import { repoRoot } from './paths.js';
+
+export const HOST_MOCK_FILE = join(repoRoot, 'dev', 'host-mock.js');
+const HOST_MOCK_PATH = '/scripts/host-mock.js';
+const HOST_MOCK_TAG = '<script defer src="./scripts/host-mock.js"></script>\n  ';
+const MAIN_PAGE_PATHS = new Set(['/', '/index.html']);
+
+/** The main page's markup with the substitute's script before its first script. */
+export function withHostMock(html) {
+  const firstScript = html.indexOf('<script');
+  if (firstScript === -1) throw new Error('the main page has no script to put the bridge substitute before');
+  return html.slice(0, firstScript) + HOST_MOCK_TAG + html.slice(firstScript);
+}
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -38,16 +55,18 @@ export function resolveRequestPath(root, urlPath) {
 }
 
 // Starts serving `root`; resolves with { url, close() } once it listens.
-export async function startStaticServer(root) {
+export async function startStaticServer(root, { hostMock = false } = {}) {
   const server = createServer(async (request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405).end();
       return;
     }
-    const file = resolveRequestPath(root, new URL(request.url, 'http://127.0.0.1').pathname);
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    const file = hostMock && path === HOST_MOCK_PATH ? HOST_MOCK_FILE : resolveRequestPath(root, path);
     try {
       if (!file || !(await stat(file)).isFile()) throw new Error('not a file');
-      const body = await readFile(file);
+      const read = await readFile(file);
+      const body = hostMock && MAIN_PAGE_PATHS.has(path) ? Buffer.from(withHostMock(read.toString('utf8'))) : read;
       response.writeHead(200, {
         'Content-Type': contentTypeFor(file),
         'Content-Length': body.length,

@@ -67,6 +67,8 @@
     return shown;
   }
 
+  // One case per command of the host (js/core/hostCommands.json, checked by a test); any other
+  // name is refused, as the host refuses it.
   function answer(command, args) {
     switch (command) {
       case 'get_pin_status':
@@ -91,8 +93,20 @@
         window.__veyraStatementFile = undefined;
         return chosen;
       }
-      default:
+      // The commands with nothing to simulate in a browser: an empty result (so a save through
+      // the dialog counts as not done).
+      case 'verify_pin':
+      case 'set_recovery_key_hash':
+      case 'verify_recovery_key':
+      case 'reset_security':
+      case 'show_main_window':
+      case 'exit_app':
+      case 'save_file_dialog':
+      case 'statement_file_status':
+      case 'cancel_statement_file':
         return undefined;
+      default:
+        throw new Error(`Comando desconhecido: ${command}`);
     }
   }
 
@@ -104,7 +118,7 @@
       try {
         return Promise.resolve(answer(command, args));
       } catch (error) {
-        return Promise.reject(String(error));
+        return Promise.reject(error instanceof Error ? error.message : String(error));
       }
     },
   };
