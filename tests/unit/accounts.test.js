@@ -5,7 +5,7 @@
 // themselves are covered in ledger-figures.test.js.)
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -43,7 +43,7 @@ const settings = (extra = {}) => ({ currentYear: 2025, accounts: structuredClone
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupAccountModalListeners();

@@ -3,7 +3,8 @@
 // the saved model is unreadable or cannot be saved.
 import { describe, test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import {
   aiEngine,
   usableExpenses,
@@ -50,7 +51,7 @@ function consoleOf(t, levels = ['log']) {
 const firstArguments = (mock) => mock.mock.calls.map((call) => call.arguments[0]);
 
 beforeEach(async (t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   const quiet = consoleOf(t);
   await aiEngine.init();
   quiet.log.mock.restore();

@@ -3,7 +3,7 @@
 // IndexedDB.
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -111,7 +111,7 @@ describe('order of an added category', () => {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData(buildDefaultState());

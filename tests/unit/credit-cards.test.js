@@ -3,7 +3,7 @@
 // with the debts unlinked, a failed save taken back with the form kept as typed).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -160,7 +160,7 @@ describe('rules', () => {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupCreditCardModalListeners();
@@ -288,7 +288,7 @@ describe('the card window', () => {
     assert.equal(statusBar().text, 'Erro crítico ao salvar os dados!');
 
     // Saving again stores the edit once, in its place.
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await submit();
     const cards = state.appData.settings.creditCards;
     assert.deepEqual(
@@ -319,7 +319,7 @@ describe('the card window', () => {
     consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await state.currentConfirmAction();
     assert.deepEqual(
       state.appData.settings.creditCards.map((card) => card.id),

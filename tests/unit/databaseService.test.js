@@ -1,6 +1,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
@@ -19,7 +20,7 @@ import {
 
 // Every test starts from an empty IndexedDB and a page with a status bar.
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   document.body.innerHTML = '<div id="statusBar"></div>';
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout'] }); // the status bar's hide timer
@@ -489,7 +490,7 @@ test('a damaged store stops the read and no save can write over it', async (t) =
     ['a whole-year record beside month records', (store) => store.put({ yearKey: '2025', bucket: {} }, 'year:2025')],
   ];
   for (const [label, change] of cases) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await saveAppData(twoYearState());
     await damage(change);
     const before = await rawStore();

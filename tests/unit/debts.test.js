@@ -6,7 +6,7 @@
 // Selecionadas", a debt changed elsewhere).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -405,7 +405,7 @@ function baseState() {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupDebtInstallmentPreview();
@@ -692,7 +692,7 @@ describe('the debt form', () => {
     assert.ok(isShown(ui.debtModalEl));
     assert.deepEqual([ui.debtDescription.value, ui.debtTotalInstallments.value], ['Celular novo', '5']);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await submit();
     assert.equal(getAllInstallmentsForDebt(debtId).length, 5);
     assert.equal((await loadAppData()).settings.debts.length, 1);
@@ -893,7 +893,7 @@ describe('the installment manager', () => {
     consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await state.currentConfirmAction();
     assert.equal(statusText(), '2 parcelas pagas.');
     const paid = ['i2', 'i3'].map((id) => getAllInstallmentsForDebt('d1').find((entry) => entry.id === id));

@@ -4,7 +4,7 @@
 // recorded as received income. The clock stands on 20 May 2025.
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -78,7 +78,7 @@ function data({ accounts = [CHECKING, CDB, SAVINGS, OVERDRAWN], parameters = [],
 }
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData(data());

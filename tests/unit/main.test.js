@@ -2,7 +2,8 @@
 // cannot read. Each test runs on the real main page with an empty in-memory IndexedDB.
 import { test, before, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -45,7 +46,7 @@ const FIXED_BY_NATURE_TYPES = Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map(
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   document.body.className = '';
   initializeUiElements();
@@ -298,7 +299,7 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
 test('a stored state the boot cannot read stops the boot with an error status and stays untouched, even after clicks', async (t) => {
   const consoleErrorsAre = quietConsole(t);
   for (const [label, stored] of UNREADABLE_STATES) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     loadMainPageIntoDocument();
     await storeSingleValueState(structuredClone(stored));
     state.setAppData({});
@@ -363,7 +364,7 @@ test('a state kept as one value opens and is moved to records by the boot; a fai
   const consoleErrorsAre = quietConsole(t);
   const stored = { settings: { dataVersion: 2, currentYear: 2023, hasSeenWelcome: true }, 2023: { Junho: emptyMonth() } };
   for (const moveFails of [true, false]) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     loadMainPageIntoDocument();
     await storeSingleValueState(structuredClone(stored));
     if (moveFails) {

@@ -4,7 +4,7 @@
 // The clock stands on 20 May 2025.
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -65,7 +65,7 @@ function datesByMonth(year, templateId = 'tpl-1') {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });

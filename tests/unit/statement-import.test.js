@@ -4,7 +4,8 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -591,7 +592,7 @@ describe('the review', () => {
 
 describe('the import change', () => {
   beforeEach(() => {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
   });
   const target = { kind: 'account', id: 'acc-1' };
   let counter = 0;
