@@ -27,6 +27,7 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -49,7 +50,7 @@ beforeEach((t) => {
   setupAccountModalListeners();
   state.setAppData({ settings: settings() });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });

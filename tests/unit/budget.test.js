@@ -20,6 +20,7 @@ import {
 } from '../../src/js/data/budget.js';
 import { MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 let consoleErrors;
@@ -29,8 +30,7 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  t.mock.method(console, 'log', () => {});
-  consoleErrors = t.mock.method(console, 'error', () => {});
+  ({ error: consoleErrors } = quietConsole(t, ['log', 'error']));
 });
 
 const expense = (category, amount, paymentStatus = 'Pendente', fields = {}) => ({

@@ -20,6 +20,7 @@ import {
 import { buildDefaultState } from '../../src/js/data/stateLayout.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const DEFAULT_EXPENSES = buildDefaultState().settings.categories.expense;
 const WITHOUT_TRANSPORT = DEFAULT_EXPENSES.filter((name) => name !== 'Transporte');
@@ -116,7 +117,7 @@ beforeEach((t) => {
   initializeUiElements();
   state.setAppData(buildDefaultState());
   t.mock.timers.enable({ apis: ['setTimeout'] });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });

@@ -10,6 +10,7 @@ import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { saveDIRate, getDIRate } from '../../src/js/services/databaseService.js';
 import { fetchDIRate, rateFromResponseBody, usableCachedRate, INVALID_FORMAT_MESSAGE } from '../../src/js/data/diRate.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const CACHED = { value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' };
 
@@ -65,7 +66,7 @@ beforeEach((t) => {
   resetDatabase();
   requests.length = 0;
   answer = { status: 200, body: '{"valor":14.9}' };
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const rateState = () => ({ ...state.diRateState });

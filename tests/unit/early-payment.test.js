@@ -35,6 +35,7 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -166,7 +167,7 @@ beforeEach((t) => {
   setupDebtPaymentListeners();
   state.setAppData(stateWithDebt());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusText = () => ui.statusBar.textContent;

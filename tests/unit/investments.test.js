@@ -24,6 +24,7 @@ import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openYieldsModal, handleRegisterYield, YIELD_MESSAGES } from '../../src/js/data/yields.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 // A state holding a function cannot be stored: the save fails with this line.
 const UNSTORABLE_STATE = /^Não foi possível salvar no IndexedDB: DataCloneError: /;
@@ -84,7 +85,7 @@ beforeEach((t) => {
   state.setAppData(data());
   state.setDIRateState({ value: 10, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const plain = (text) =>

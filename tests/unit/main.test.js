@@ -36,6 +36,7 @@ import { writeStoredState as storeSingleValueState } from '../browser/support/st
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -66,8 +67,8 @@ async function settle() {
   for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
 }
 // Silences the log and takes console.error over (see expectConsoleErrorKinds).
-function quietConsole(t) {
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+function quietConsoleExpectingErrors(t) {
+  quietConsole(t);
   return expectConsoleErrorKinds(t);
 }
 
@@ -75,7 +76,7 @@ function quietConsole(t) {
 // Migration
 
 test('runDataMigration stamps version 2 on a state without it or below it, and on nothing else', (t) => {
-  const log = t.mock.method(console, 'log', () => {});
+  const { log } = quietConsole(t, ['log']);
   const entries = { Março: { income: [{ id: 'id-1', amount: 5, date: '2024-03-02' }], expenses: [], movements: [] } };
   const cases = [
     { version: 1, changed: true },
@@ -297,7 +298,7 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
 });
 
 test('a stored state the boot cannot read stops the boot with an error status and stays untouched, even after clicks', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   for (const [label, stored] of UNREADABLE_STATES) {
     resetDatabase();
     loadMainPageIntoDocument();
@@ -322,7 +323,7 @@ test('a stored state the boot cannot read stops the boot with an error status an
 });
 
 test('a failing read of the stored state stops the boot with an error status', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   await saveAppData({ settings: { dataVersion: 2 } });
   t.mock.method(IDBObjectStore.prototype, 'get', () => {
     throw new DOMException('leitura simulada falhou', 'UnknownError');
@@ -340,7 +341,7 @@ test('a failing read of the stored state stops the boot with an error status', a
 });
 
 test('a failing save of the migration stops the boot before the state is prepared', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const stored = { settings: { dataVersion: 1, theme: 'light' } };
   await saveAppData(structuredClone(stored));
   t.mock.method(IDBObjectStore.prototype, 'put', () => {
@@ -361,7 +362,7 @@ test('a failing save of the migration stops the boot before the state is prepare
 });
 
 test('a state kept as one value opens and is moved to records by the boot; a failed move keeps it and still opens', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const stored = { settings: { dataVersion: 2, currentYear: 2023, hasSeenWelcome: true }, 2023: { Junho: emptyMonth() } };
   for (const moveFails of [true, false]) {
     resetDatabase();
@@ -389,7 +390,7 @@ test('a state kept as one value opens and is moved to records by the boot; a fai
 });
 
 test('records that miss a year stop the boot with the unreadable-state status and stay untouched', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   await saveAppData({ settings: { dataVersion: 2 }, 2023: { Junho: emptyMonth() }, 2024: { Julho: emptyMonth() } });
   const db = await new Promise((resolve) => {
     indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result);
@@ -412,7 +413,7 @@ test('records that miss a year stop the boot with the unreadable-state status an
 });
 
 test('without IndexedDB the boot starts from the default state and welcomes the user', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const factory = globalThis.indexedDB;
   globalThis.indexedDB = undefined;
   t.after(() => {
@@ -504,7 +505,7 @@ test('the welcome names the accounts the ledger has', () => {
 });
 
 test("a year change is out of the history; an undo that takes away the viewed year's months prepares them again", async (t) => {
-  t.mock.method(console, 'log', () => {});
+  quietConsole(t, ['log']);
   clearChangeHistory();
   const entry = {
     id: 'e-1',

@@ -22,6 +22,7 @@ import {
 } from '../../src/js/data/movements.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
@@ -57,7 +58,7 @@ beforeEach((t) => {
   state.setCurrentMonth('Maio');
   state.setCurrentYear(2025);
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });

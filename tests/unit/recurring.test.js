@@ -22,6 +22,7 @@ import {
 import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 
@@ -69,7 +70,7 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 // ---------------------------------------------------------------------------------------------

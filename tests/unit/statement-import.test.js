@@ -38,6 +38,7 @@ import { usedCardLimit, cardStatementTotal } from '../../src/js/data/creditCards
 import { readCardLedger } from '../../src/js/features/statements.js';
 import { moveEntryToTrash, restoreFromTrash } from '../../src/js/data/trash.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const Papa = createRequire(import.meta.url)('papaparse');
 
@@ -685,7 +686,7 @@ describe('the import change', () => {
   });
 
   test('a failed save stores nothing and leaves memory as it was', async (t) => {
-    t.mock.method(console, 'error', () => {});
+    quietConsole(t, ['error']);
     const before = {
       settings: { accounts: [{ id: 'acc-1', balance: 0 }], recurringExpenses: [], csvLayouts: { old: {} } },
       2025: { Dezembro: { income: [], expenses: [], movements: [] } },
