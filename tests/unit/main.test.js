@@ -37,9 +37,9 @@ import { loadMainPageIntoDocument } from './support/main-page.js';
 import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 import { quietConsole } from './support/quiet-console.js';
+import { emptyMonth, fullYear } from './support/month-records.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 // The default expense categories fixed by nature, typed "fixed" in a new or prepared ledger.
 const FIXED_BY_NATURE_TYPES = Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map((name) => [name, 'fixed']));
 
@@ -147,7 +147,7 @@ test('nothing loaded: the default state, the calendar year shown with its twelve
   assert.equal(DEFAULT_INCOME_CATEGORIES.length, 9);
   assert.equal(DEFAULT_EXPENSE_CATEGORIES.at(-1), 'Compras Parceladas');
   assert.deepEqual(Object.keys(state.appData).sort(), [String(CALENDAR_YEAR), 'settings']);
-  assert.deepEqual(state.appData[CALENDAR_YEAR], Object.fromEntries(months.map((m) => [m, emptyMonth()])));
+  assert.deepEqual(state.appData[CALENDAR_YEAR], fullYear());
   assert.equal(state.currentYear, CALENDAR_YEAR, 'the viewed year');
   assert.ok(!document.body.classList.contains('dark-mode') && !document.body.classList.contains('dark'));
   assert.equal(await loadAppData(), null);
@@ -523,7 +523,7 @@ test("a year change is out of the history; an undo that takes away the viewed ye
       accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 0 }],
       recurringExpenses: [],
     },
-    2025: Object.fromEntries(months.map((name) => [name, emptyMonth()])),
+    2025: fullYear(),
     trash: [
       {
         id: 't-1',
