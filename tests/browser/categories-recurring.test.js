@@ -9,23 +9,10 @@ import { openApp as openPage, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const EXPENSE_CATEGORIES = [
   'Moradia',
   'Alimentação',
@@ -49,7 +36,6 @@ after(async () => {
 });
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-const fullYear = () => Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
 
 function storedState(settings = {}) {
   return {

@@ -14,21 +14,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import { viewMonth } from './support/month-picker.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -60,7 +46,7 @@ const DEBT = {
 };
 
 function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount = 100 } = {}) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   if (withDebt) {
     for (let n = 1; n <= debt.totalInstallments; n += 1) {
       year[MONTHS[n + 3]].expenses.push({

@@ -21,7 +21,6 @@ import { saveScreenshot } from './support/screenshots.js';
 import {
   CLOCK_START,
   VIEWPORT,
-  MONTHS,
   WALLET,
   BANK,
   CARD,
@@ -37,11 +36,11 @@ import {
   clearStatus,
   openWindows,
   tableRow,
-  emptyMonth,
   expense,
   income,
   ledgerState,
 } from './support/ledger-changes.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -107,7 +106,7 @@ describe('every change reaches the database', () => {
 
 // A complete state: 2025 viewed (November, by the clock), entries in 2024 and 2025.
 function oldState() {
-  const year2025 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year2025 = fullYear();
   year2025.Novembro = {
     income: [income({ id: 'sal', description: 'Salário de novembro', amount: 5000, date: '2025-11-05' })],
     expenses: [expense({ id: 'rent', description: 'Aluguel de novembro', amount: 1500, date: '2025-11-10' })],
@@ -123,7 +122,7 @@ function oldState() {
     ],
   };
   year2025.Março.expenses.push(expense({ id: 'mar', description: 'Luz de março', amount: 90, date: '2025-03-03' }));
-  const year2024 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year2024 = fullYear();
   year2024.Novembro.expenses.push(expense({ id: 'rent-24', description: 'Aluguel de 2024', amount: 1400, date: '2024-11-10' }));
   return {
     settings: {

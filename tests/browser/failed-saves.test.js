@@ -8,22 +8,9 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { readStoredState } from './support/stored-state.js';
 import { openApp as openPage } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const SAVE_FAILED = 'Erro crítico ao salvar os dados!';
 
 let harness;
@@ -59,7 +46,7 @@ const TRANSFER = {
 };
 
 function storedState() {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   year.Maio = { income: [], expenses: [RENT], movements: [TRANSFER] };
   return {
     settings: {

@@ -5,21 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -43,7 +29,7 @@ const state = {
     debts: [],
     recurringExpenses: [],
   },
-  2025: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+  2025: fullYear(),
 };
 
 const click = (selector) => (page) => page.locator(selector).click();

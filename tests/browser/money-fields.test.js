@@ -12,21 +12,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 import { patient } from '../patience.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -59,7 +45,7 @@ const DEBT = {
 };
 
 function state({ budgets = {}, may = {} } = {}) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   for (let n = 1; n <= DEBT.totalInstallments; n += 1) {
     year[MONTHS[n + 3]].expenses.push({
       id: `i${n}`,

@@ -8,22 +8,9 @@ import { startHarness } from './support/harness.js';
 import { openApp } from './support/open-app.js';
 import { readStoredState } from './support/stored-state.js';
 import { bankSlip, pix, factorOf, utilitySlip } from '../unit/support/payment-code-makers.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2026-12-14T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const BANK = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 };
 
 let harness;
@@ -45,7 +32,7 @@ const stored = () => ({
     debts: [],
     recurringExpenses: [],
   },
-  2026: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+  2026: fullYear(),
 });
 
 async function openExpenseForm(t) {

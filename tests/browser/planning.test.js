@@ -13,22 +13,9 @@ import { openApp as openPage, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { readStoredState } from './support/stored-state.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Lazer', 'Supermercado', 'Cuidados Pessoais', 'Compras Parceladas'];
 
 let harness;
@@ -40,19 +27,6 @@ after(async () => {
 });
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-
-const fullYear = (filled = {}) =>
-  Object.fromEntries(
-    MONTHS.map((name) => [
-      name,
-      {
-        income: [],
-        expenses: [],
-        movements: [],
-        ...filled[name],
-      },
-    ]),
-  );
 
 function storedState({ settings = {}, year2025 = {} } = {}) {
   return {

@@ -11,6 +11,7 @@ import { screenshotDir } from './support/paths.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { readStoredState } from './support/stored-state.js';
+import { emptyMonth } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -29,7 +30,6 @@ after(async () => {
 // Stored states
 
 const money = (text) => text.replace(/\u00a0/g, ' ');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 
 function storedState({ settings = {}, months = {} } = {}) {
   const state = {

@@ -9,6 +9,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems } from './support/layout-check.js';
 import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -17,23 +18,6 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const fullYear = (months = {}) => Object.fromEntries(MONTHS.map((name) => [name, months[name] ?? emptyMonth()]));
 
 const STORED = {
   settings: {

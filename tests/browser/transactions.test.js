@@ -8,24 +8,11 @@ import { openApp as openPage, bootFinished, animationsDone } from './support/ope
 import { saveScreenshot } from './support/screenshots.js';
 import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 
 let harness;
 before(async () => {
@@ -40,19 +27,6 @@ after(async () => {
 
 const WALLET = { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0 };
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-
-const fullYear = (filled = {}) =>
-  Object.fromEntries(
-    MONTHS.map((name) => [
-      name,
-      {
-        income: [],
-        expenses: [],
-        movements: [],
-        ...filled[name],
-      },
-    ]),
-  );
 
 function storedState({ settings = {}, years = {} } = {}) {
   return {

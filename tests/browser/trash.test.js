@@ -18,21 +18,7 @@ import {
   waitForStatus,
   isOpen,
 } from './support/recorded-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -46,7 +32,6 @@ after(async () => {
 // Fixture: May 2025 with an expense, a transfer, a card and a three-installment purchase on it
 // (April paid, May and June pending).
 
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 const CARD = { id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 12345678.9 };
 const DEBT = {
   id: 'd1',
@@ -76,7 +61,7 @@ const installment = (number, monthName, paid) => ({
 });
 
 function fixture() {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year = fullYear();
   year.Abril.expenses.push(installment(1, 'Abril', true));
   year.Maio.expenses.push(
     {
