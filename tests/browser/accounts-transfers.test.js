@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { startHarness } from './support/harness.js';
 import { screenshotDir } from './support/paths.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 import { fullYear } from '../unit/support/month-records.js';
 
@@ -69,7 +69,8 @@ function state({ settings = {}, may = {} } = {}) {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored) => openRecordedApp(t, harness, { stored });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored) => openShared(t, { stored });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 
 // Every balance card as "name: amount", in page order.

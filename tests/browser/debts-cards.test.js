@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import { viewMonth } from './support/month-picker.js';
 import { MONTHS, fullYear } from '../unit/support/month-records.js';
@@ -85,7 +85,8 @@ function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored, contextOptions) => openRecordedApp(t, harness, { stored, contextOptions });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored, { viewport } = {}) => openShared(t, { stored, viewport });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 const accountBalance = async (page, name) =>
   plain(await page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent());

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 import { patient } from '../patience.js';
 import { MONTHS, fullYear } from '../unit/support/month-records.js';
@@ -83,8 +83,8 @@ function state({ budgets = {}, may = {} } = {}) {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored, viewport) =>
-  openRecordedApp(t, harness, { stored, contextOptions: viewport ? { viewport } : undefined });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored, viewport) => openShared(t, { stored, viewport });
 const screenText = (page, selector) => page.locator(selector).inputValue();
 
 // The value `read` finds in the stored state, once it is there.

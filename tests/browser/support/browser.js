@@ -25,8 +25,8 @@ export function launchChromium() {
 // JSON values (so a test can check what an object held).
 //
 // Given the test `t`, the watcher checks at the test's end that no unexpected problem came
-// and that each expected one did, and stops watching (a page shared by the tests of a file
-// goes on to the next test). Call it after registering the context's close with t.after
+// and that each expected one did, after it stops watching (a page shared by the tests of a
+// file goes on to the next test). Call it after registering the context's close with t.after
 // (the hooks run in that order, and a failed one stops those after it).
 export function watchPage(page, t) {
   const problems = [];
@@ -74,6 +74,10 @@ export function watchPage(page, t) {
         if (pattern.test(problems[i])) entry.seen.unshift(...problems.splice(i, 1));
       }
     },
+    // Stops watching; the checks then look at what came until now.
+    stop() {
+      for (const [event, listener] of Object.entries(listeners)) page.off(event, listener);
+    },
     check() {
       assert.deepEqual(problems, [], 'the page reported problems no test expected');
       for (const { pattern, required, seen } of expected) {
@@ -82,7 +86,7 @@ export function watchPage(page, t) {
     },
   };
   t?.after(() => {
-    for (const [event, listener] of Object.entries(listeners)) page.off(event, listener);
+    watcher.stop();
     watcher.check();
   });
   return watcher;

@@ -38,7 +38,7 @@ export async function openApp(
   t.after(() => context.close());
   const page = await context.newPage();
   const watcher = watchPage(page, t);
-  const dialogs = recordDialogs ? recordDialogsOf(page, t) : [];
+  const dialogs = recordDialogs ? recordDialogsOf(page, t).dialogs : [];
   await page.clock.install({ time: clockStart });
   for (const script of initScripts) await page.addInitScript(script);
   if (stored !== undefined) await seedStoredState(page, harness.baseUrl, stored);
@@ -58,8 +58,9 @@ function recordDialogsOf(page, t) {
     dialog.dismiss().catch(() => {});
   };
   page.on('dialog', record);
-  t.after(() => page.off('dialog', record));
-  return dialogs;
+  const stop = () => page.off('dialog', record);
+  t.after(stop);
+  return { dialogs, stop };
 }
 
 /**
@@ -70,7 +71,7 @@ function recordDialogsOf(page, t) {
  *
  * The returned open(t, { stored, viewport, colorScheme }) starts the shared page over for the
  * test `t`, as openApp would open a fresh one: it leaves the app for a blank page, empties the
- * origin's storage, puts the clock back at `clockStart`, sets the viewport and colour scheme,
+ * origin's storage and the permissions a test granted, puts the clock back at `clockStart`, sets the viewport and colour scheme,
  * writes `stored` (optional), then loads the page and waits for its boot. The tests of the file
  * so stay independent of their order. A test that needs a fresh page (a clock or a script in
  * place before the first load, other context options, two pages at once) opens it with openApp.
@@ -78,6 +79,8 @@ function recordDialogsOf(page, t) {
  */
 export function sharedApp(harnessOf, { clockStart, initScripts = [], contextOptions = {}, recordDialogs = false }) {
   let shared = null;
+  // What watches the shared page for the test that opened it last; a test may open it again.
+  let watching = [];
   const firstOpen = async (harness) => {
     const context = await harness.browser.newContext({ locale: 'pt-BR', ...contextOptions });
     const page = await context.newPage();
@@ -89,14 +92,19 @@ export function sharedApp(harnessOf, { clockStart, initScripts = [], contextOpti
     const harness = harnessOf();
     shared ??= firstOpen(harness);
     const page = await shared;
+    for (const stop of watching) stop();
     await openBlankPage(page, harness.baseUrl);
     await page.evaluate(emptyOriginStorage);
+    await page.context().clearPermissions();
+    if (contextOptions.permissions) await page.context().grantPermissions(contextOptions.permissions);
     await page.clock.resume();
     await page.clock.setSystemTime(clockStart);
     await page.setViewportSize(viewport);
     await page.emulateMedia({ colorScheme });
     const watcher = watchPage(page, t);
-    const dialogs = recordDialogs ? recordDialogsOf(page, t) : [];
+    const recorder = recordDialogs ? recordDialogsOf(page, t) : { dialogs: [], stop() {} };
+    watching = [watcher.stop, recorder.stop];
+    const { dialogs } = recorder;
     if (stored !== undefined) await page.evaluate(writeStoredState, stored);
     await page.goto(`${harness.baseUrl}/index.html`);
     await bootFinished(page);
