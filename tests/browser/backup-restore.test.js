@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp,
+  sharedRecordedApp,
   bridgeCalls,
   answerCommand,
   appData,
@@ -118,8 +118,9 @@ const jsonFile = (name, content) => ({
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+const openShared = sharedRecordedApp(() => harness);
 async function openApp(t, stored) {
-  const opened = await openRecordedApp(t, harness, { stored });
+  const opened = await openShared(t, { stored });
   // The boot's status message goes first, so that later messages are the page's answers.
   await opened.page.clock.runFor(2500);
   return opened;

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
@@ -55,8 +55,8 @@ function storedState(settings = {}) {
   };
 }
 
-const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
-  openPage(harness, t, { stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START });
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
+const openApp = (t, stored, { colorScheme = 'light' } = {}) => openShared(t, { stored, colorScheme, viewport: VIEWPORT });
 
 const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');

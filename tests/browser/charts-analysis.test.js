@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
@@ -132,11 +132,11 @@ function realisticState() {
   return storedState({ settings: { debts: [debt] }, entries });
 }
 
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
 const openApp = (t, stored, { width = 1280, theme } = {}) =>
-  openPage(harness, t, {
+  openShared(t, {
     stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored,
     viewport: { width, height: 900 },
-    clockStart: CLOCK_START,
   });
 
 // What a chart container shows: its shapes with their fill and tooltip, its texts, its legend.

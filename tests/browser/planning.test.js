@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { readStoredState } from './support/stored-state.js';
@@ -69,8 +69,9 @@ const expense = (fields) => ({
   ...fields,
 });
 
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
 const openApp = (t, stored, { theme = 'light', width = 1280, height = 800 } = {}) =>
-  openPage(harness, t, { stored, viewport: { width, height }, colorScheme: theme, clockStart: CLOCK_START });
+  openShared(t, { stored, viewport: { width, height }, colorScheme: theme });
 
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 const waitClosed = (page, id) => page.waitForFunction((modalId) => document.getElementById(modalId).style.display === 'none', id);

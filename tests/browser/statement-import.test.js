@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems } from './support/layout-check.js';
-import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 import { fullYear } from '../unit/support/month-records.js';
 
@@ -86,8 +86,9 @@ const OFX = {
   ],
 };
 
-async function openApp(t, stored = STORED, contextOptions) {
-  const opened = await openRecordedApp(t, harness, { stored, contextOptions });
+const openShared = sharedRecordedApp(() => harness);
+async function openApp(t, stored = STORED) {
+  const opened = await openShared(t, { stored });
   await opened.page.clock.runFor(2500);
   return opened;
 }
