@@ -16,7 +16,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, bootFinished } from './support/open-app.js';
+import { sharedApp, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
   CLOCK_START,
@@ -50,9 +50,10 @@ after(async () => {
   await harness?.close();
 });
 
-// Opens the main page on `stored`, written the old way from a blank page of the same origin.
-// Any dialog the page opens is dismissed.
-const openApp = (t, stored) => openPage(harness, t, { stored, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
+// Starts the file's one page over on `stored`, written the old way from a blank page of the same
+// origin (see sharedApp). Any dialog the page opens is dismissed.
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, stored) => openShared(t, { stored, viewport: VIEWPORT });
 
 describe('every change reaches the database', () => {
   test('each change through the page leaves the stored state equal to memory, and a reload boots into it', async (t) => {

@@ -69,12 +69,14 @@ function recordDialogsOf(page, t) {
  * fixed for the file are openApp's `clockStart`, `initScripts`, `contextOptions` and
  * `recordDialogs`.
  *
- * The returned open(t, { stored, viewport, colorScheme }) starts the shared page over for the
- * test `t`, as openApp would open a fresh one: it leaves the app for a blank page, empties the
- * origin's storage and the permissions a test granted, puts the clock back at `clockStart`, sets the viewport and colour scheme,
- * writes `stored` (optional), then loads the page and waits for its boot. The tests of the file
- * so stay independent of their order. A test that needs a fresh page (a clock or a script in
- * place before the first load, other context options, two pages at once) opens it with openApp.
+ * The returned open(t, { stored, viewport, colorScheme, permissions }) starts the shared page
+ * over for the test `t`, as openApp would open a fresh one: it leaves the app for a blank page,
+ * empties the origin's storage, takes back the permissions a test granted, puts the clock back
+ * at `clockStart`, sets the viewport, the colour scheme and `permissions` (on top of the
+ * context's), writes `stored` (optional), then loads the page and waits for its boot. The tests
+ * of the file so stay independent of their order. A test that needs a fresh page (a clock or a
+ * script in place before the first load, other context options, two pages at once) opens it
+ * with openApp.
  * Resolves with { page, watcher, dialogs }.
  */
 export function sharedApp(harnessOf, { clockStart, initScripts = [], contextOptions = {}, recordDialogs = false }) {
@@ -88,7 +90,7 @@ export function sharedApp(harnessOf, { clockStart, initScripts = [], contextOpti
     for (const script of initScripts) await page.addInitScript(script);
     return page;
   };
-  return async (t, { stored, viewport = DEFAULT_VIEWPORT, colorScheme = 'light' } = {}) => {
+  return async (t, { stored, viewport = DEFAULT_VIEWPORT, colorScheme = 'light', permissions = [] } = {}) => {
     const harness = harnessOf();
     shared ??= firstOpen(harness);
     const page = await shared;
@@ -96,7 +98,8 @@ export function sharedApp(harnessOf, { clockStart, initScripts = [], contextOpti
     await openBlankPage(page, harness.baseUrl);
     await page.evaluate(emptyOriginStorage);
     await page.context().clearPermissions();
-    if (contextOptions.permissions) await page.context().grantPermissions(contextOptions.permissions);
+    const granted = [...(contextOptions.permissions ?? []), ...permissions];
+    if (granted.length > 0) await page.context().grantPermissions(granted);
     await page.clock.resume();
     await page.clock.setSystemTime(clockStart);
     await page.setViewportSize(viewport);

@@ -48,11 +48,11 @@ export const openRecordedApp = (t, harness, { stored, contextOptions } = {}) =>
 
 /**
  * As openRecordedApp, on one page shared by the tests of a file (see sharedApp): the returned
- * open(t, { stored, viewport }) starts that page over for the test `t`.
+ * open(t, { stored, viewport, permissions }) starts that page over for the test `t`.
  */
 export function sharedRecordedApp(harnessOf) {
   const open = sharedApp(harnessOf, { clockStart: CLOCK_START, initScripts: [installBridgeRecorder] });
-  return (t, { stored, viewport = VIEWPORT } = {}) => open(t, { stored, viewport });
+  return (t, { stored, viewport = VIEWPORT, permissions } = {}) => open(t, { stored, viewport, permissions });
 }
 
 /** The host commands sent so far, as [{ command, args }]. */
