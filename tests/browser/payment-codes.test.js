@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp } from './support/open-app.js';
+import { sharedApp } from './support/open-app.js';
 import { readStoredState } from './support/stored-state.js';
 import { bankSlip, pix, factorOf, utilitySlip } from '../unit/support/payment-code-makers.js';
 import { fullYear } from '../unit/support/month-records.js';
@@ -35,12 +35,10 @@ const stored = () => ({
   2026: fullYear(),
 });
 
+const openApp = sharedApp(() => harness, { clockStart: CLOCK_START });
+
 async function openExpenseForm(t) {
-  const { page, watcher } = await openApp(harness, t, {
-    stored: stored(),
-    viewport: { width: 1280, height: 800 },
-    clockStart: CLOCK_START,
-  });
+  const { page, watcher } = await openApp(t, { stored: stored(), viewport: { width: 1280, height: 800 } });
   await page.evaluate(() => window.openTransactionModalHandler('expense', 'Dezembro', 2026));
   await page.waitForFunction(() => document.getElementById('transactionModal').style.display === 'flex');
   return { page, watcher };
