@@ -24,9 +24,3 @@ export const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
  * the lists a month is not given stay empty.
  */
 export const fullYear = (filled = {}) => Object.fromEntries(MONTHS.map((name) => [name, { ...emptyMonth(), ...filled[name] }]));
-
-/** A state of `settings` and one full year per key of `years` (year → its filled months, as fullYear takes them). */
-export const stateWithYears = (settings, years = {}) => ({
-  settings,
-  ...Object.fromEntries(Object.entries(years).map(([year, filled]) => [year, fullYear(filled)])),
-});
