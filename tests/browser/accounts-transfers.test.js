@@ -10,23 +10,9 @@ import { join } from 'node:path';
 import { startHarness } from './support/harness.js';
 import { screenshotDir } from './support/paths.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -43,7 +29,7 @@ const WALLET = { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 50 };
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 
 function state({ settings = {}, may = {} } = {}) {
-  const months = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const months = fullYear();
   months.Maio = {
     ...months.Maio,
     expenses: [
@@ -83,7 +69,8 @@ function state({ settings = {}, may = {} } = {}) {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored) => openRecordedApp(t, harness, { stored });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored) => openShared(t, { stored });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 
 // Every balance card as "name: amount", in page order.

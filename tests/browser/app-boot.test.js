@@ -8,23 +8,10 @@ import { saveScreenshot } from './support/screenshots.js';
 import { isOpen } from './support/recorded-app.js';
 import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
 import { readStoredEntry as readStoredState } from './support/stored-state.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const UNREADABLE_STATUS =
   'Erro: os dados salvos não puderam ser lidos. Eles foram mantidos intactos e nenhuma alteração será gravada.';
 
@@ -108,9 +95,6 @@ async function monthPicker(page) {
 // The month picker as it should look: `current` and `selected` name the marked months.
 const expectedPicker = ({ current, selected }) =>
   MONTHS.map((name) => ({ name, current: name === current, selected: name === selected }));
-
-const fullYear = (month = () => ({ income: [], expenses: [], movements: [] })) =>
-  Object.fromEntries(MONTHS.map((name) => [name, month(name)]));
 
 // A stored state of the current layout that has seen the welcome window.
 function storedState(settings = {}, buckets = {}) {
@@ -434,10 +418,7 @@ describe('damaged records the boot cannot read', () => {
     test(`${label}: the boot stops and every record stays as it was`, async (t) => {
       const entry = { id: 'e1', amount: 1234.56, date: '2025-05-10', description: 'Aluguel', paymentStatus: 'Pago' };
       const { page, watcher } = await openApp(t, {
-        stored: storedState(
-          {},
-          { 2025: fullYear((name) => ({ income: [], expenses: name === 'Maio' ? [entry] : [], movements: [] })) },
-        ),
+        stored: storedState({}, { 2025: fullYear({ Maio: { expenses: [entry] } }) }),
       });
       watcher.expect(/^console error: Estado salvo ilegível, mantido sem alteração: /);
       // Known fault, still open: on some reloads the failed read also comes out as an

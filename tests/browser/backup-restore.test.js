@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp,
+  sharedRecordedApp,
   bridgeCalls,
   answerCommand,
   appData,
@@ -17,21 +17,8 @@ import {
   isOpen,
 } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
+import { emptyMonth, fullYear } from '../unit/support/month-records.js';
 
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const INVALID = 'Arquivo JSON inválido ou estrutura incompatível.';
 const NOT_JSON = 'Erro ao importar arquivo. Verifique se é um JSON válido.';
 const NOT_SAVED = 'O backup é válido, mas não pôde ser salvo. Nada foi alterado.';
@@ -47,9 +34,6 @@ after(async () => {
 
 // ---------------------------------------------------------------------------------------------
 // Fixtures
-
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const fullYear = (months = {}) => Object.fromEntries(MONTHS.map((name) => [name, months[name] ?? emptyMonth()]));
 
 const income = (id, date, description, amount) => ({
   id,
@@ -134,8 +118,9 @@ const jsonFile = (name, content) => ({
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
+const openShared = sharedRecordedApp(() => harness);
 async function openApp(t, stored) {
-  const opened = await openRecordedApp(t, harness, { stored });
+  const opened = await openShared(t, { stored });
   // The boot's status message goes first, so that later messages are the page's answers.
   await opened.page.clock.runFor(2500);
   return opened;

@@ -5,27 +5,14 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const EXPENSE_CATEGORIES = [
   'Moradia',
   'Alimentação',
@@ -49,7 +36,6 @@ after(async () => {
 });
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-const fullYear = () => Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
 
 function storedState(settings = {}) {
   return {
@@ -69,8 +55,8 @@ function storedState(settings = {}) {
   };
 }
 
-const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
-  openPage(harness, t, { stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START });
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
+const openApp = (t, stored, { colorScheme = 'light' } = {}) => openShared(t, { stored, colorScheme, viewport: VIEWPORT });
 
 const stored = readStoredState;
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');

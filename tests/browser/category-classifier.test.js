@@ -6,23 +6,10 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { openApp as openPage } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Transporte', 'Saúde', 'Educação', 'Lazer', 'Compras Parceladas'];
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
 // Descriptions of three clear kinds that no keyword of the suggestion table matches.
@@ -42,7 +29,7 @@ after(async () => {
 });
 
 function storedState(expenseCount) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   year.Maio.expenses = Array.from({ length: expenseCount }, (_, i) => ({
     id: `id-${i}`,
     type: 'expense',

@@ -4,24 +4,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const MARKUP = '<img src=x onerror="window.__injected=1">';
 const LONG_NAME = `Categoria ${'muito comprida '.repeat(20)}`.slice(0, 300);
 
@@ -55,8 +42,7 @@ function storedState({ settings = {}, entries = [] } = {}) {
       ...settings,
     },
   };
-  for (const year of [2024, 2025])
-    state[year] = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  for (const year of [2024, 2025]) state[year] = fullYear();
   for (const entry of entries) {
     // An entry with an unreadable date is stored in May 2025.
     const [year, month] = (/^\d{4}-\d{2}-/.test(entry.date) ? entry.date : '2025-05-01').split('-').map(Number);
@@ -146,11 +132,11 @@ function realisticState() {
   return storedState({ settings: { debts: [debt] }, entries });
 }
 
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
 const openApp = (t, stored, { width = 1280, theme } = {}) =>
-  openPage(harness, t, {
+  openShared(t, {
     stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored,
     viewport: { width, height: 900 },
-    clockStart: CLOCK_START,
   });
 
 // What a chart container shows: its shapes with their fill and tooltip, its texts, its legend.

@@ -11,24 +11,10 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import { viewMonth } from './support/month-picker.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -60,7 +46,7 @@ const DEBT = {
 };
 
 function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount = 100 } = {}) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   if (withDebt) {
     for (let n = 1; n <= debt.totalInstallments; n += 1) {
       year[MONTHS[n + 3]].expenses.push({
@@ -99,7 +85,8 @@ function state({ settings = {}, withDebt = false, debt = DEBT, installmentAmount
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored, contextOptions) => openRecordedApp(t, harness, { stored, contextOptions });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored, { viewport } = {}) => openShared(t, { stored, viewport });
 const plain = (text) => text.replace(/\u00A0/g, ' ');
 const accountBalance = async (page, name) =>
   plain(await page.locator('#accountsDashboard .summary-card', { hasText: name }).locator('p').last().textContent());

@@ -16,12 +16,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, bootFinished } from './support/open-app.js';
+import { sharedApp, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
   CLOCK_START,
   VIEWPORT,
-  MONTHS,
   WALLET,
   BANK,
   CARD,
@@ -37,11 +36,11 @@ import {
   clearStatus,
   openWindows,
   tableRow,
-  emptyMonth,
   expense,
   income,
   ledgerState,
 } from './support/ledger-changes.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -51,9 +50,10 @@ after(async () => {
   await harness?.close();
 });
 
-// Opens the main page on `stored`, written the old way from a blank page of the same origin.
-// Any dialog the page opens is dismissed.
-const openApp = (t, stored) => openPage(harness, t, { stored, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
+// Starts the file's one page over on `stored`, written the old way from a blank page of the same
+// origin (see sharedApp). Any dialog the page opens is dismissed.
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, stored) => openShared(t, { stored, viewport: VIEWPORT });
 
 describe('every change reaches the database', () => {
   test('each change through the page leaves the stored state equal to memory, and a reload boots into it', async (t) => {
@@ -107,7 +107,7 @@ describe('every change reaches the database', () => {
 
 // A complete state: 2025 viewed (November, by the clock), entries in 2024 and 2025.
 function oldState() {
-  const year2025 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year2025 = fullYear();
   year2025.Novembro = {
     income: [income({ id: 'sal', description: 'Salário de novembro', amount: 5000, date: '2025-11-05' })],
     expenses: [expense({ id: 'rent', description: 'Aluguel de novembro', amount: 1500, date: '2025-11-10' })],
@@ -123,7 +123,7 @@ function oldState() {
     ],
   };
   year2025.Março.expenses.push(expense({ id: 'mar', description: 'Luz de março', amount: 90, date: '2025-03-03' }));
-  const year2024 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year2024 = fullYear();
   year2024.Novembro.expenses.push(expense({ id: 'rent-24', description: 'Aluguel de 2024', amount: 1400, date: '2024-11-10' }));
   return {
     settings: {

@@ -7,23 +7,10 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { readStoredState } from './support/stored-state.js';
-import { openApp as openPage } from './support/open-app.js';
+import { sharedApp } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const SAVE_FAILED = 'Erro crítico ao salvar os dados!';
 
 let harness;
@@ -59,7 +46,7 @@ const TRANSFER = {
 };
 
 function storedState() {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   year.Maio = { income: [], expenses: [RENT], movements: [TRANSFER] };
   return {
     settings: {
@@ -86,13 +73,8 @@ const REFUSED_WRITE = /^console error: Não foi possível salvar no IndexedDB: Q
 const FAILED_ACTION = /^console error: Erro ao executar a ação: Error: Erro crítico ao salvar os dados!/;
 const FAILED_YEAR_CHANGE = /^console error: A troca de ano não foi salva: Error: Erro crítico ao salvar os dados!/;
 
-const openApp = (t, stored = storedState()) =>
-  openPage(harness, t, {
-    stored,
-    viewport: { width: 1280, height: 800 },
-    clockStart: CLOCK_START,
-    recordDialogs: true,
-  });
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, stored = storedState()) => openShared(t, { stored, viewport: { width: 1280, height: 800 } });
 
 // Makes IndexedDB refuse every write of the page (as a full disk does), or accept them again.
 function refuseWrites(page, refuse) {

@@ -4,22 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -28,6 +14,9 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
+
+// The main page with its bridge recorded, one page for the file started over by each test.
+const openApp = sharedRecordedApp(() => harness);
 
 const state = {
   settings: {
@@ -43,7 +32,7 @@ const state = {
     debts: [],
     recurringExpenses: [],
   },
-  2025: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+  2025: fullYear(),
 };
 
 const click = (selector) => (page) => page.locator(selector).click();
@@ -188,7 +177,7 @@ const FORMS = [
 test("each form refuses in Portuguese without the browser's bubble, stores nothing and stays open", async (t) => {
   for (const [name, openWindow, change, saveButton, windowId, message] of FORMS) {
     await t.test(name, async (st) => {
-      const { page, watcher } = await openRecordedApp(st, harness, { stored: state });
+      const { page, watcher } = await openApp(st, { stored: state });
       const before = await storedState(page);
       await openWindow(page);
       await change(page);

@@ -12,6 +12,7 @@ import { startHarness } from './support/harness.js';
 import { repoRoot } from './support/paths.js';
 import { seedStoredState } from './support/stored-state.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const OUT = join(repoRoot, 'src', 'help', 'img');
 const CLOCK = new Date('2025-05-20T10:00:00');
@@ -48,25 +49,9 @@ const TOPICS = {
   '6-0': windowOf('#openHelpCenterButton', '#helpCenterModal'),
 };
 
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
-
 // A small, believable ledger for May 2025.
 function exampleState() {
-  const month = () => ({ income: [], expenses: [], movements: [] });
-  const year = Object.fromEntries(MONTHS.map((name) => [name, month()]));
+  const year = fullYear();
   const may = year['Maio'];
   may.income.push(
     {

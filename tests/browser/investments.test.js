@@ -15,21 +15,7 @@ import { seedStoredState, readStoredState } from './support/stored-state.js';
 import { startRateServer } from './support/rate-server.js';
 import { CLOCK_START, statusBar, waitForStatus } from './support/recorded-app.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 let rates;
@@ -66,7 +52,7 @@ function state({ theme = 'light', accounts = [CHECKING, CDB, SAVINGS], parameter
         { accountId: SAVINGS.id, type: 'poupanca', rate: 0 },
       ],
     },
-    2025: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+    2025: fullYear(),
   };
 }
 

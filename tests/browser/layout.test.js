@@ -15,26 +15,13 @@ import { startHarness } from './support/harness.js';
 import { openApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems, headerWordsCut } from './support/layout-check.js';
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 const WIDTHS = [800, 940, 1366, 1920];
 const HEIGHT = 900;
 const MAIN_WINDOW_MIN_WIDTH = 940;
 const THEMES = ['light', 'dark'];
 const CLOCK_START = new Date('2025-12-14T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 
 let harness;
 before(async () => {
@@ -187,7 +174,7 @@ const installment = (index) => ({
 const BUDGETS = { '2025-Dezembro': { Moradia: 99_999_999.99, Impostos: 1_000_000, Lazer: 1_200, Supermercado: 99_999.99 } };
 
 function decemberState(theme) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   MONTHS.forEach((name, index) => {
     year[name].expenses.push(installment(index));
   });

@@ -9,24 +9,10 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
-import { openRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, isOpen, waitForStatus } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 import { patient } from '../patience.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -59,7 +45,7 @@ const DEBT = {
 };
 
 function state({ budgets = {}, may = {} } = {}) {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+  const year = fullYear();
   for (let n = 1; n <= DEBT.totalInstallments; n += 1) {
     year[MONTHS[n + 3]].expenses.push({
       id: `i${n}`,
@@ -97,8 +83,8 @@ function state({ budgets = {}, may = {} } = {}) {
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-const open = (t, stored, viewport) =>
-  openRecordedApp(t, harness, { stored, contextOptions: viewport ? { viewport } : undefined });
+const openShared = sharedRecordedApp(() => harness);
+const open = (t, stored, viewport) => openShared(t, { stored, viewport });
 const screenText = (page, selector) => page.locator(selector).inputValue();
 
 // The value `read` finds in the stored state, once it is there.

@@ -5,25 +5,12 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp } from './support/open-app.js';
+import { sharedApp } from './support/open-app.js';
 import { readStoredState } from './support/stored-state.js';
 import { bankSlip, pix, factorOf, utilitySlip } from '../unit/support/payment-code-makers.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2026-12-14T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const BANK = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 1000 };
 
 let harness;
@@ -45,15 +32,13 @@ const stored = () => ({
     debts: [],
     recurringExpenses: [],
   },
-  2026: Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }])),
+  2026: fullYear(),
 });
 
+const openApp = sharedApp(() => harness, { clockStart: CLOCK_START });
+
 async function openExpenseForm(t) {
-  const { page, watcher } = await openApp(harness, t, {
-    stored: stored(),
-    viewport: { width: 1280, height: 800 },
-    clockStart: CLOCK_START,
-  });
+  const { page, watcher } = await openApp(t, { stored: stored(), viewport: { width: 1280, height: 800 } });
   await page.evaluate(() => window.openTransactionModalHandler('expense', 'Dezembro', 2026));
   await page.waitForFunction(() => document.getElementById('transactionModal').style.display === 'flex');
   return { page, watcher };

@@ -9,26 +9,13 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, animationsDone } from './support/open-app.js';
+import { sharedApp, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { readStoredState } from './support/stored-state.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 const EXPENSE_CATEGORIES = ['Moradia', 'Alimentação', 'Lazer', 'Supermercado', 'Cuidados Pessoais', 'Compras Parceladas'];
 
 let harness;
@@ -40,19 +27,6 @@ after(async () => {
 });
 
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-
-const fullYear = (filled = {}) =>
-  Object.fromEntries(
-    MONTHS.map((name) => [
-      name,
-      {
-        income: [],
-        expenses: [],
-        movements: [],
-        ...filled[name],
-      },
-    ]),
-  );
 
 function storedState({ settings = {}, year2025 = {} } = {}) {
   return {
@@ -95,8 +69,9 @@ const expense = (fields) => ({
   ...fields,
 });
 
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START });
 const openApp = (t, stored, { theme = 'light', width = 1280, height = 800 } = {}) =>
-  openPage(harness, t, { stored, viewport: { width, height }, colorScheme: theme, clockStart: CLOCK_START });
+  openShared(t, { stored, viewport: { width, height }, colorScheme: theme });
 
 const isOpen = (page, id) => page.locator(`#${id}`).evaluate((el) => el.style.display === 'flex');
 const waitClosed = (page, id) => page.waitForFunction((modalId) => document.getElementById(modalId).style.display === 'none', id);

@@ -5,12 +5,13 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
+import { sharedApp, bootFinished, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { screenshotDir } from './support/paths.js';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { readStoredState } from './support/stored-state.js';
+import { emptyMonth } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const VIEWPORT = { width: 1280, height: 900 };
@@ -29,7 +30,6 @@ after(async () => {
 // Stored states
 
 const money = (text) => text.replace(/\u00a0/g, ' ');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 
 function storedState({ settings = {}, months = {} } = {}) {
   const state = {
@@ -241,13 +241,9 @@ async function readStoredSettings(page) {
   return (await readStoredState(page)).settings;
 }
 
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
 const openApp = (t, stored, { theme } = {}) =>
-  openPage(harness, t, {
-    stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored,
-    viewport: VIEWPORT,
-    clockStart: CLOCK_START,
-    recordDialogs: true,
-  });
+  openShared(t, { stored: theme ? { ...stored, settings: { ...stored.settings, theme } } : stored, viewport: VIEWPORT });
 
 const text = (page, selector) => page.locator(selector).textContent();
 const texts = (page, selector) => page.locator(selector).allTextContents();

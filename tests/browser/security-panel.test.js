@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
-  openRecordedApp,
+  sharedRecordedApp,
   bridgeCalls,
   answerCommand,
   refuseCommand,
@@ -40,8 +40,9 @@ function storedState(theme = 'light') {
   };
 }
 
+const openShared = sharedRecordedApp(() => harness);
 async function openApp(t, { theme = 'light', permissions = [] } = {}) {
-  const opened = await openRecordedApp(t, harness, { stored: storedState(theme), contextOptions: { permissions } });
+  const opened = await openShared(t, { stored: storedState(theme), permissions });
   // Let the boot's status message go, so that the panel's messages are the only ones.
   await opened.page.clock.runFor(2500);
   return opened;

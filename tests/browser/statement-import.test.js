@@ -7,8 +7,9 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems } from './support/layout-check.js';
-import { openRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
+import { sharedRecordedApp, storedState, statusBar, waitForStatus, isOpen } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -17,23 +18,6 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const fullYear = (months = {}) => Object.fromEntries(MONTHS.map((name) => [name, months[name] ?? emptyMonth()]));
 
 const STORED = {
   settings: {
@@ -102,8 +86,9 @@ const OFX = {
   ],
 };
 
-async function openApp(t, stored = STORED, contextOptions) {
-  const opened = await openRecordedApp(t, harness, { stored, contextOptions });
+const openShared = sharedRecordedApp(() => harness);
+async function openApp(t, stored = STORED) {
+  const opened = await openShared(t, { stored });
   await opened.page.clock.runFor(2500);
   return opened;
 }

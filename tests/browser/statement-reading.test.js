@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { findLayoutProblems } from './support/layout-check.js';
-import { answerCommand, bridgeCalls, isOpen, openRecordedApp, statusBar } from './support/recorded-app.js';
+import { answerCommand, bridgeCalls, isOpen, sharedRecordedApp, statusBar } from './support/recorded-app.js';
 import { animationsDone } from './support/open-app.js';
 
 let harness;
@@ -16,6 +16,9 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
+
+// The main page with its bridge recorded, one page for the file started over by each test.
+const openApp = sharedRecordedApp(() => harness);
 
 const STORED = (theme) => ({
   settings: {
@@ -55,7 +58,7 @@ async function startReading(page) {
 describe('a statement being read', () => {
   for (const theme of ['light', 'dark']) {
     test(`the progress window opens while the host reads and "Cancelar" stops it (${theme})`, async (t) => {
-      const { page } = await openRecordedApp(t, harness, { stored: STORED(theme) });
+      const { page } = await openApp(t, { stored: STORED(theme) });
       await page.clock.runFor(2500);
       await startReading(page);
       assert.equal(await page.locator('#statementReadingTitle').textContent(), 'Lendo o extrato…');
@@ -81,7 +84,7 @@ describe('a statement being read', () => {
   }
 
   test('a file the host gave up on shows its message once the window has closed', async (t) => {
-    const { page } = await openRecordedApp(t, harness, { stored: STORED('light') });
+    const { page } = await openApp(t, { stored: STORED('light') });
     await page.clock.runFor(2500);
     await startReading(page);
     await page.evaluate(() => window.__answerRead({ error: 'too_complex', fileName: 'enorme.ofx' }));

@@ -4,28 +4,15 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, bootFinished, animationsDone } from './support/open-app.js';
+import { sharedApp, bootFinished, animationsDone } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import { readStoredState } from './support/stored-state.js';
 import { viewMonth } from './support/month-picker.js';
+import { fullYear } from '../unit/support/month-records.js';
 
 const CLOCK_START = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
 const VIEWPORT = { width: 1280, height: 800 };
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 
 let harness;
 before(async () => {
@@ -40,19 +27,6 @@ after(async () => {
 
 const WALLET = { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0 };
 const BANK = { id: 'acc-2', name: 'Banco', type: 'checking', balance: 1000 };
-
-const fullYear = (filled = {}) =>
-  Object.fromEntries(
-    MONTHS.map((name) => [
-      name,
-      {
-        income: [],
-        expenses: [],
-        movements: [],
-        ...filled[name],
-      },
-    ]),
-  );
 
 function storedState({ settings = {}, years = {} } = {}) {
   return {
@@ -105,10 +79,10 @@ const recurringInstance = (fields) => ({
 // ---------------------------------------------------------------------------------------------
 // Page helpers
 
-// Opens the main page on `stored` (written to IndexedDB first from a blank page of the same
-// origin). Any dialog the page opens (alert and the like) is recorded and dismissed.
-const openApp = (t, stored, { colorScheme = 'light' } = {}) =>
-  openPage(harness, t, { stored, colorScheme, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
+// Starts the file's one page over on `stored` (see sharedApp). Any dialog the page opens (alert
+// and the like) is recorded and dismissed.
+const openSharedApp = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, stored, { colorScheme = 'light' } = {}) => openSharedApp(t, { stored, colorScheme, viewport: VIEWPORT });
 
 // A save started by a click opens the database during the click, and IndexedDB serves the
 // opens and transactions of one store in order, so a read started after it sees that save.

@@ -10,7 +10,7 @@ import { saveScreenshot } from './support/screenshots.js';
 import { bootFinished, animationsDone } from './support/open-app.js';
 import {
   CLOCK_START,
-  openRecordedApp,
+  sharedRecordedApp,
   answerCommand,
   bridgeCalls,
   appData,
@@ -18,21 +18,7 @@ import {
   waitForStatus,
   isOpen,
 } from './support/recorded-app.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS, fullYear } from '../unit/support/month-records.js';
 
 let harness;
 before(async () => {
@@ -42,11 +28,13 @@ after(async () => {
   await harness?.close();
 });
 
+// The main page with its bridge recorded, one page for the file started over by each test.
+const openApp = sharedRecordedApp(() => harness);
+
 // ---------------------------------------------------------------------------------------------
 // Fixture: May 2025 with an expense, a transfer, a card and a three-installment purchase on it
 // (April paid, May and June pending).
 
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 const CARD = { id: 'cc-1', name: 'Cartão Roxo', bank: 'Nu', lastFour: '1234', closingDay: 5, dueDay: 10, limit: 12345678.9 };
 const DEBT = {
   id: 'd1',
@@ -76,7 +64,7 @@ const installment = (number, monthName, paid) => ({
 });
 
 function fixture() {
-  const year = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year = fullYear();
   year.Abril.expenses.push(installment(1, 'Abril', true));
   year.Maio.expenses.push(
     {
@@ -226,7 +214,7 @@ const withoutTrash = ({ trash, ...rest }) => rest;
 
 describe('the trash', () => {
   test('each kind deleted, reloaded, restored: the stored state is the one before the delete', async (t) => {
-    const { page, watcher } = await openRecordedApp(t, harness, { stored: fixture() });
+    const { page, watcher } = await openApp(t, { stored: fixture() });
     for (const [name, remove, listed] of DELETIONS) {
       const before = await storedState(page);
       await remove(page);
@@ -252,7 +240,7 @@ describe('the trash', () => {
   });
 
   test('emptying asks first; cancelling keeps the items', async (t) => {
-    const { page, watcher } = await openRecordedApp(t, harness, { stored: fixture() });
+    const { page, watcher } = await openApp(t, { stored: fixture() });
     await DELETIONS[0][1](page);
     await DELETIONS[1][1](page);
     await openTrash(page);
@@ -275,7 +263,7 @@ describe('the trash', () => {
   });
 
   test('a backup keeps the trash, and what it restores can be restored from the trash', async (t) => {
-    const source = await openRecordedApp(t, harness, { stored: fixture() });
+    const source = await openApp(t, { stored: fixture() });
     const before = await storedState(source.page);
     await DELETIONS[0][1](source.page);
     await answerCommand(source.page, 'save_file_dialog', true);
@@ -286,7 +274,7 @@ describe('the trash', () => {
 
     const other = fixture();
     delete other[2025];
-    const target = await openRecordedApp(t, harness, { stored: other });
+    const target = await openApp(t, { stored: other });
     await target.page
       .locator('#importDataInput')
       .setInputFiles({ name: 'copia.json', mimeType: 'application/json', buffer: Buffer.from(saved) });
@@ -314,7 +302,7 @@ describe('the trash', () => {
     });
     // (The exact 30-day edge is in the unit tests: the page's clock runs on during the boot.)
     const kept = [item('t-1', 0), item('t-29', 29)];
-    const { page } = await openRecordedApp(t, harness, {
+    const { page } = await openApp(t, {
       stored: { ...fixture(), trash: [item('t-31', 31), kept[0], 'ilegível', kept[1]] },
     });
     // The purge runs in the first change turn: a turn taken now ends after it.
@@ -323,7 +311,7 @@ describe('the trash', () => {
     await openTrash(page);
     assert.equal((await trashRows(page)).length, 2);
 
-    const broken = await openRecordedApp(t, harness, { stored: { ...fixture(), trash: { itens: [] } } });
+    const broken = await openApp(t, { stored: { ...fixture(), trash: { itens: [] } } });
     broken.watcher.expect(/Estado salvo ilegível, mantido sem alteração: "trash" não é uma lista/);
     assert.match(await broken.page.locator('#statusBar').textContent(), /os dados salvos não puderam ser lidos/);
     assert.deepEqual((await storedState(broken.page)).trash, { itens: [] }, 'kept as it was');
@@ -333,7 +321,7 @@ describe('the trash', () => {
     for (const theme of ['light', 'dark']) {
       const stored = fixture();
       stored.settings.theme = theme;
-      const { page, watcher } = await openRecordedApp(t, harness, { stored });
+      const { page, watcher } = await openApp(t, { stored });
       await expenseRow(page, 'Luz').locator('button[title="Excluir"]').click();
       await confirm(page);
       await waitForStatus(page, 'Transação excluída.');
@@ -388,7 +376,7 @@ describe('the trash', () => {
     for (const theme of ['light', 'dark']) {
       const stored = fixture();
       stored.settings.theme = theme;
-      const { page } = await openRecordedApp(t, harness, { stored });
+      const { page } = await openApp(t, { stored });
       for (const [, remove] of DELETIONS) await remove(page);
       for (const width of [940, 1920]) {
         await page.setViewportSize({ width, height: 800 });

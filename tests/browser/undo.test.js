@@ -11,7 +11,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { openApp as openPage, bootFinished } from './support/open-app.js';
+import { sharedApp, bootFinished } from './support/open-app.js';
 import { saveScreenshot } from './support/screenshots.js';
 import {
   CLOCK_START,
@@ -37,8 +37,8 @@ after(async () => {
   await harness?.close();
 });
 
-const openApp = (t, state) =>
-  openPage(harness, t, { stored: state, viewport: VIEWPORT, clockStart: CLOCK_START, recordDialogs: true });
+const openShared = sharedApp(() => harness, { clockStart: CLOCK_START, recordDialogs: true });
+const openApp = (t, state) => openShared(t, { stored: state, viewport: VIEWPORT });
 
 // Settings the user switches that the history does not hold.
 const PREFERENCES = ['theme', 'balancesVisible', 'isYearSummaryVisible', 'hasSeenWelcome'];

@@ -5,8 +5,7 @@
 // themselves are covered in ledger-figures.test.js.)
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
-import { months } from '../../src/js/core/config.js';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -27,10 +26,10 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
+import { fullYear } from './support/month-records.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const year = (filled = {}) => Object.fromEntries(months.map((name) => [name, { ...emptyMonth(), ...filled[name] }]));
 
 const ACCOUNTS = [
   { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0, yieldsEnabled: false },
@@ -43,13 +42,13 @@ const settings = (extra = {}) => ({ currentYear: 2025, accounts: structuredClone
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupAccountModalListeners();
   state.setAppData({ settings: settings() });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -136,13 +135,13 @@ describe('the delete rule', () => {
     const investmentParameters = [{ accountId: 'acc-2', rate: 100 }];
     state.setAppData({
       settings: settings({ investmentParameters }),
-      2024: year({
+      2024: fullYear({
         Dezembro: {
           income: [income('i1', 'acc-2'), income('i2', 'acc-1')],
           movements: [{ id: 'm1', sourceAccountId: 'acc-2', destinationAccountId: 'acc-1', amount: 30 }],
         },
       }),
-      2031: year({
+      2031: fullYear({
         Janeiro: {
           expenses: [expense('e1', 'acc-2'), expense('e2', 'acc-3')],
           movements: [
@@ -280,7 +279,7 @@ describe('the accounts window', () => {
   test('delete asks with the name as text, then unlinks, saves and redraws; the form leaves the deleted account', async () => {
     state.setAppData({
       settings: settings(),
-      2025: year({ Maio: { income: [{ id: 'i1', accountId: 'acc-2', amount: 9, status: 'Recebido' }] } }),
+      2025: fullYear({ Maio: { income: [{ id: 'i1', accountId: 'acc-2', amount: 9, status: 'Recebido' }] } }),
     });
     openAccountsModal();
     editAccountHandler('acc-2');
@@ -320,7 +319,7 @@ describe('the accounts window', () => {
   test('the adjustment hand-off fills the adjustment window with the current balance; a missing account is reported', (t) => {
     state.setAppData({
       settings: settings(),
-      2026: year({ Março: { expenses: [{ accountId: 'acc-2', amount: 30.5, paymentStatus: 'Conciliado' }] } }),
+      2026: fullYear({ Março: { expenses: [{ accountId: 'acc-2', amount: 30.5, paymentStatus: 'Conciliado' }] } }),
     });
     openAccountsModal();
     ui.adjustmentNotes.value = 'antiga';

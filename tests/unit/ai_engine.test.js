@@ -3,7 +3,8 @@
 // the saved model is unreadable or cannot be saved.
 import { describe, test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import {
   aiEngine,
   usableExpenses,
@@ -13,6 +14,7 @@ import {
 } from '../../src/js/ai/ai_engine.js';
 import { Classifier } from '../../src/js/ai/natural.js';
 import { getAiModel, getAiModelTrainedOn, saveAiModel } from '../../src/js/services/databaseService.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const expense = (description, category, fields = {}) => ({
   id: `id-${description}`,
@@ -43,22 +45,18 @@ function savedPetsModel() {
   return classifier.toJson();
 }
 
-// Takes over the console levels given (the log by default) for the test `t`.
-function consoleOf(t, levels = ['log']) {
-  return Object.fromEntries(levels.map((level) => [level, t.mock.method(console, level, () => {})]));
-}
 const firstArguments = (mock) => mock.mock.calls.map((call) => call.arguments[0]);
 
 beforeEach(async (t) => {
-  globalThis.indexedDB = new IDBFactory();
-  const quiet = consoleOf(t);
+  resetDatabase();
+  const quiet = quietConsole(t, ['log']);
   await aiEngine.init();
   quiet.log.mock.restore();
 });
 
 describe('start and training', () => {
   test('nothing saved: not ready until 20 usable expenses train it; the model is then saved', async (t) => {
-    const { log } = consoleOf(t);
+    const { log } = quietConsole(t, ['log']);
     await aiEngine.init();
     assert.equal(aiEngine.isModelReady, false);
     assert.equal(aiEngine.predictCategory('Colégio novo'), null);
@@ -86,7 +84,7 @@ describe('start and training', () => {
   });
 
   test('only typed expenses with a category count: generated, income and uncategorised ones do not', async (t) => {
-    consoleOf(t);
+    quietConsole(t, ['log']);
     const generated = Array.from({ length: 25 }, (_, i) => ({
       id: `rec-${i}`,
       description: 'Aluguel',
@@ -107,7 +105,7 @@ describe('start and training', () => {
   });
 
   test('a model saved by an earlier start is used at once, and kept when too few expenses train', async (t) => {
-    consoleOf(t);
+    quietConsole(t, ['log']);
     await saveAiModel(savedPetsModel());
     await aiEngine.init();
     assert.equal(aiEngine.isModelReady, true);
@@ -124,7 +122,7 @@ describe('start and training', () => {
   });
 
   test('predictions asked while training use the model it had until the training ends', async (t) => {
-    consoleOf(t);
+    quietConsole(t, ['log']);
     await saveAiModel(savedPetsModel());
     await aiEngine.init();
     const training = aiEngine.trainModel(typedExpenses(300).map((entry) => ({ ...entry, category: 'Lazer' })));
@@ -146,12 +144,12 @@ describe('start and training', () => {
       ['an income added', [...expenses, expense('Salário', 'Salário', { type: 'income' })], false],
     ];
     for (const [why, nextStart, trains] of cases) {
-      consoleOf(t);
+      quietConsole(t, ['log']);
       await aiEngine.trainModel(expenses);
       const firstModel = await getAiModel();
       await aiEngine.init(); // the next start loads what the first one saved
 
-      const { log } = consoleOf(t);
+      const { log } = quietConsole(t, ['log']);
       await aiEngine.trainModel(nextStart);
       assert.equal(firstArguments(log).includes('IA: Treinamento concluído.'), trains, why);
       assert.equal(aiEngine.isModelReady, true, why);
@@ -165,7 +163,7 @@ describe('start and training', () => {
   });
 
   test('a model saved without a fingerprint, or with one that does not match it, is trained again', async (t) => {
-    consoleOf(t);
+    quietConsole(t, ['log']);
     const expenses = typedExpenses(30);
     const fingerprint = await trainingFingerprint(expenses);
     for (const [why, trainedOn] of [
@@ -222,7 +220,7 @@ describe('start and training', () => {
 
 describe('predictions', () => {
   test('short, empty and unusual descriptions', async (t) => {
-    consoleOf(t);
+    quietConsole(t, ['log']);
     await aiEngine.trainModel(typedExpenses(24));
     const cases = [
       ['', null],
@@ -250,7 +248,7 @@ describe('failures', () => {
       '{"categories":{},"docCount":{},"totalDocs":0}',
     ];
     for (const saved of cases) {
-      const { error } = consoleOf(t, ['log', 'error']);
+      const { error } = quietConsole(t, ['log', 'error']);
       // At start: nothing usable, not ready; a training then works as usual.
       await saveAiModel(saved);
       await aiEngine.init();
@@ -271,7 +269,7 @@ describe('failures', () => {
   });
 
   test('a failed read leaves the engine empty and not ready', async (t) => {
-    const { error } = consoleOf(t, ['log', 'error']);
+    const { error } = quietConsole(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
     t.mock.method(IDBObjectStore.prototype, 'get', () => {
       throw new DOMException('leitura falhou', 'UnknownError');
@@ -283,7 +281,7 @@ describe('failures', () => {
   });
 
   test('a failed save keeps the trained model in use', async (t) => {
-    const { log, error } = consoleOf(t, ['log', 'error']);
+    const { log, error } = quietConsole(t, ['log', 'error']);
     await saveAiModel(savedPetsModel());
     await aiEngine.init();
     t.mock.method(IDBObjectStore.prototype, 'put', () => {

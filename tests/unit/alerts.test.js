@@ -9,6 +9,7 @@ import * as renderer from '../../src/js/ui/renderer.js';
 import { getDaysUntil } from '../../src/js/ui/utils.js';
 import { alertLook, collectionAlerts } from '../../src/js/features/alerts.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 let consoleErrors;
 
@@ -19,7 +20,7 @@ function setToday(t, iso) {
 beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
-  consoleErrors = t.mock.method(console, 'error', () => {});
+  ({ error: consoleErrors } = quietConsole(t, ['error']));
 });
 
 const receivable = (date, fields = {}) => ({

@@ -13,23 +13,8 @@ import {
   tagItems,
 } from '../../src/js/features/analysisFigures.js';
 import * as analysis from '../../src/js/features/analysis.js';
+import { fullYear } from './support/month-records.js';
 
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
-
-const year = () => Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
 const entry = (id, date, amount, category, tags = [], description = id) => ({ id, date, amount, category, tags, description });
 
 // Two years: Moradia in three distinct months of 2024-2025, a tag used on income only, an
@@ -37,8 +22,8 @@ const entry = (id, date, amount, category, tags = [], description = id) => ({ id
 function fixture() {
   const data = {
     settings: { categories: { income: ['Salário', 'Vendas'], expense: ['Moradia', 'Lazer', 'Vendas'] } },
-    2024: year(),
-    2025: year(),
+    2024: fullYear(),
+    2025: fullYear(),
   };
   data[2024].Março.expenses.push(entry('m1', '2024-03-10', 1000, 'Moradia'));
   data[2024].Dezembro.expenses.push(entry('m2', '2024-12-10', 1200, 'Moradia', ['casa']));
@@ -124,7 +109,7 @@ test('unreadable amounts count as 0 and unreadable dates in no month, without br
   assert.deepEqual([figures.total, figures.count, figures.average], [157, 4, 157]);
   assert.deepEqual([...figures.monthlySums], [['2025-02', 50]]);
   // Entries without a date text sort first; same dates keep their collection order.
-  const data = { settings: {}, 2025: year() };
+  const data = { settings: {}, 2025: fullYear() };
   data[2025].Fevereiro.income.push(entry('late', '2025-02-20', 1, 'X'), entry('d', undefined, 7, 'X'));
   data[2025].Fevereiro.expenses.push(entry('a', '2025-02-01', 1, 'X'), entry('c', '2025-02-20', 1, 'X'));
   assert.deepEqual(
@@ -244,7 +229,7 @@ test('the window: opening fills periods and items, running shows figures, chart 
   );
 
   // No tags at all: the item select is disabled and "Analisar" changes nothing.
-  state.setAppData({ settings: { categories: { income: [], expense: [] } }, 2025: year() });
+  state.setAppData({ settings: { categories: { income: [], expense: [] } }, 2025: fullYear() });
   choose('analysisType', 'tag');
   assert.deepEqual([$('analysisItem').disabled, $('analysisItem').textContent], [true, 'Nenhuma tag utilizada']);
   $('runAnalysisBtn').click();

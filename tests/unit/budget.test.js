@@ -4,7 +4,7 @@
 // stop the redraw. The clock stands on 20 May 2025.
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
@@ -20,17 +20,17 @@ import {
 } from '../../src/js/data/budget.js';
 import { MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 let consoleErrors;
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  t.mock.method(console, 'log', () => {});
-  consoleErrors = t.mock.method(console, 'error', () => {});
+  ({ error: consoleErrors } = quietConsole(t, ['log', 'error']));
 });
 
 const expense = (category, amount, paymentStatus = 'Pendente', fields = {}) => ({
@@ -352,7 +352,7 @@ describe('budget window', () => {
     await handleSaveBudget(new Event('submit'));
     assert.equal(Object.hasOwn(state.appData.settings, 'budgets'), false);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await handleSaveBudget(new Event('submit'));
     assert.deepEqual(state.appData.settings.budgets, { '2025-Maio': { Lazer: 90 } });
   });

@@ -3,7 +3,7 @@
 // IndexedDB.
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -20,6 +20,7 @@ import {
 import { buildDefaultState } from '../../src/js/data/stateLayout.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const DEFAULT_EXPENSES = buildDefaultState().settings.categories.expense;
 const WITHOUT_TRANSPORT = DEFAULT_EXPENSES.filter((name) => name !== 'Transporte');
@@ -111,12 +112,12 @@ describe('order of an added category', () => {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData(buildDefaultState());
   t.mock.timers.enable({ apis: ['setTimeout'] });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });

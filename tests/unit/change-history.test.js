@@ -2,7 +2,8 @@
 // by a new change, the change log's redo steps, and the saved-change road that replays them.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { createChangeHistory } from '../../src/js/data/changeHistory.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
@@ -19,7 +20,7 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 beforeEach(() => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   clearChangeHistory();
 });
 

@@ -3,7 +3,7 @@
 // with the debts unlinked, a failed save taken back with the form kept as typed).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -23,6 +23,7 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -160,13 +161,13 @@ describe('rules', () => {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupCreditCardModalListeners();
   state.setAppData(dataWithDebts());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -288,7 +289,7 @@ describe('the card window', () => {
     assert.equal(statusBar().text, 'Erro crítico ao salvar os dados!');
 
     // Saving again stores the edit once, in its place.
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await submit();
     const cards = state.appData.settings.creditCards;
     assert.deepEqual(
@@ -319,7 +320,7 @@ describe('the card window', () => {
     consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await state.currentConfirmAction();
     assert.deepEqual(
       state.appData.settings.creditCards.map((card) => card.id),

@@ -1,6 +1,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { initializeUiElements } from '../../src/js/ui/uiElements.js';
@@ -16,10 +17,11 @@ import {
   readStateForBoot,
   noteStateChanged,
 } from '../../src/js/services/databaseService.js';
+import { quietConsole } from './support/quiet-console.js';
 
 // Every test starts from an empty IndexedDB and a page with a status bar.
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   document.body.innerHTML = '<div id="statusBar"></div>';
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout'] }); // the status bar's hide timer
@@ -87,7 +89,7 @@ test('an empty stored value is read as null; a state that is not a record is not
   await storeSingleValueState('');
   assert.equal(await getAiModel(), null);
   assert.equal(await loadAppData(), null);
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   const refused = ['', null, [], 'estado'];
   for (const notARecord of refused) {
     await assert.rejects(saveAppData(notARecord), { message: SAVE_FAILED_MESSAGE });
@@ -115,7 +117,7 @@ test('opening an older database creates only the missing stores and keeps the st
 
 test('when the database cannot be opened, each operation reacts as documented', async (t) => {
   (await openRaw(6)).close(); // a newer database than this program knows: opening it fails
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   const cases = [
     [() => getAiModel(), null, 'Não foi possível carregar o modelo de IA:'],
     [() => loadAppData(), null, 'Não foi possível ler do IndexedDB.'],
@@ -136,7 +138,7 @@ test('when the database cannot be opened, each operation reacts as documented', 
 
 test('a save of the state that cannot be opened fails loudly and leaves the state in memory as it was', async (t) => {
   (await openRaw(6)).close();
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   const appData = { settings: { theme: 'dark' } };
 
   const failure = await saveAppData(appData).then(
@@ -154,7 +156,7 @@ test('a save of the state that cannot be opened fails loudly and leaves the stat
 
 test('a state that cannot be cloned is not stored, the save fails loudly and the stored state survives', async (t) => {
   await saveAppData({ settings: { theme: 'light' } });
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
 
   const failure = await saveAppData({ settings: { onSave() {} } }).then(
     () => assert.fail('the save should fail'),
@@ -184,7 +186,7 @@ test('a write transaction that fails: the state save logs and fails loudly, the 
   await saveAiModel('{"model":1}');
   await saveDIRate({ value: 10, timestamp: 't1' });
   failWritesOverExistingKeys(t);
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
 
   await assert.rejects(saveAppData({ settings: { theme: 'dark' } }), { name: 'ConstraintError' });
   assert.equal(consoleCalls(errors).length, 1);
@@ -214,7 +216,7 @@ test("a read on a database that lacks its store fails with the request's error",
 
 test('IndexedDB missing altogether: loading gives null and saving the state fails loudly', async (t) => {
   globalThis.indexedDB = undefined;
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   assert.equal(await loadAppData(), null);
   await assert.rejects(saveAppData({ settings: {} }), { message: SAVE_FAILED_MESSAGE });
   assert.equal(consoleCalls(errors)[0][0], 'Erro no IndexedDB:');
@@ -398,7 +400,7 @@ test('a change made while a save runs is written by the next save, and a failed 
 
   // A save that fails leaves the year to be written by the next one.
   state[2024].Dezembro.expenses.push({ id: 'e9', amount: 1, notCloneable: () => {} });
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   await assert.rejects(saveAppData(state), { message: SAVE_FAILED_MESSAGE });
   assert.deepEqual(
     consoleCalls(errors).map(([text, error]) => [text, error.name]),
@@ -463,7 +465,7 @@ async function damage(change) {
 const monthRecord = (yearKey, monthKey, month = monthWith()) => ({ yearKey, monthKey, month });
 
 test('a damaged store stops the read and no save can write over it', async (t) => {
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   const cases = [
     ['head deleted', (store) => store.delete('head')],
     ['head null', (store) => store.put(null, 'head')],
@@ -489,7 +491,7 @@ test('a damaged store stops the read and no save can write over it', async (t) =
     ['a whole-year record beside month records', (store) => store.put({ yearKey: '2025', bucket: {} }, 'year:2025')],
   ];
   for (const [label, change] of cases) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await saveAppData(twoYearState());
     await damage(change);
     const before = await rawStore();
@@ -504,7 +506,7 @@ test('a damaged store stops the read and no save can write over it', async (t) =
 });
 
 test('a store the boot could not open is not written over when it opens later', async (t) => {
-  const errors = t.mock.method(console, 'error', () => {});
+  const { error: errors } = quietConsole(t, ['error']);
   await saveAppData(twoYearState());
   const before = await rawStore();
   const factory = globalThis.indexedDB;

@@ -6,7 +6,7 @@
 // Selecionadas", a debt changed elsewhere).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -35,6 +35,7 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));
@@ -405,7 +406,7 @@ function baseState() {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupDebtInstallmentPreview();
@@ -414,7 +415,7 @@ beforeEach((t) => {
   state.setCurrentMonth('Maio');
   state.setCurrentYear(2025);
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusText = () => ui.statusBar.textContent;
@@ -692,7 +693,7 @@ describe('the debt form', () => {
     assert.ok(isShown(ui.debtModalEl));
     assert.deepEqual([ui.debtDescription.value, ui.debtTotalInstallments.value], ['Celular novo', '5']);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await submit();
     assert.equal(getAllInstallmentsForDebt(debtId).length, 5);
     assert.equal((await loadAppData()).settings.debts.length, 1);
@@ -893,7 +894,7 @@ describe('the installment manager', () => {
     consoleErrorsAre(SAVE_WITHOUT_DATABASE, 'the failed save');
     assert.deepEqual(state.appData, before);
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await state.currentConfirmAction();
     assert.equal(statusText(), '2 parcelas pagas.');
     const paid = ['i2', 'i3'].map((id) => getAllInstallmentsForDebt('d1').find((entry) => entry.id === id));

@@ -5,10 +5,12 @@
 import { test, describe, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { IDBFactory, IDBDatabase } from 'fake-indexeddb';
+import { IDBDatabase } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { saveDIRate, getDIRate } from '../../src/js/services/databaseService.js';
 import { fetchDIRate, rateFromResponseBody, usableCachedRate, INVALID_FORMAT_MESSAGE } from '../../src/js/data/diRate.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const CACHED = { value: 13.65, timestamp: '2025-03-10T12:00:00.000Z' };
 
@@ -61,10 +63,10 @@ after(() => {
 });
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   requests.length = 0;
   answer = { status: 200, body: '{"valor":14.9}' };
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const rateState = () => ({ ...state.diRateState });
@@ -109,7 +111,7 @@ describe('fetchDIRate', () => {
     assert.deepEqual(rateState(), { ...CACHED, source: 'cached' });
     assert.equal(requests.length, 1, 'the service was asked');
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await fetchDIRate({ baseUrl });
     assert.deepEqual(rateState(), { value: null, timestamp: null, source: 'unavailable' });
   });

@@ -6,7 +6,7 @@
 // and only while the installments it lowered are unpaid).
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -35,6 +35,7 @@ import {
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
 const TODAY = '2025-05-20';
@@ -160,13 +161,13 @@ function stateWithDebt() {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   setupDebtPaymentListeners();
   state.setAppData(stateWithDebt());
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusText = () => ui.statusBar.textContent;
@@ -232,7 +233,7 @@ describe('early payment window', () => {
     assert.deepEqual(state.appData, before);
     assert.ok(isShown(ui.anticipatePaymentModalEl));
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     change(ui.anticipateAccount, '', 'change');
     await confirmAndRegisterAnticipation();
     assert.equal(statusText(), 'Selecione a conta de onde o valor será debitado.');
@@ -459,7 +460,7 @@ describe('amortization window', () => {
     assert.ok(isShown(ui.amortizationModalEl));
     assert.equal(ui.amortizationAmount.value, '300,00');
 
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     await handleConfirmAmortization();
     await amortize('60,00'); // 300 left over 6 -> 40 each
     assert.deepEqual(

@@ -4,8 +4,7 @@
 // recorded as received income. The clock stands on 20 May 2025.
 import { test, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
-import { months } from '../../src/js/core/config.js';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -24,12 +23,13 @@ import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openYieldsModal, handleRegisterYield, YIELD_MESSAGES } from '../../src/js/data/yields.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
+import { fullYear } from './support/month-records.js';
 
 // A state holding a function cannot be stored: the save fails with this line.
 const UNSTORABLE_STATE = /^Não foi possível salvar no IndexedDB: DataCloneError: /;
 
 const NOW = new Date('2025-05-20T10:00:00');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 
 const CHECKING = { id: 'acc-1', name: 'Banco', type: 'checking', balance: 800, yieldsEnabled: false };
 const CDB = { id: 'acc-2', name: 'CDB <i>Liquidez</i>', type: 'investment', balance: 1000, yieldsEnabled: true };
@@ -38,7 +38,7 @@ const OVERDRAWN = { id: 'acc-4', name: 'Reserva', type: 'savings', balance: -300
 
 // May: 500 received, 350 paid, so the average monthly saving is 150.
 function data({ accounts = [CHECKING, CDB, SAVINGS, OVERDRAWN], parameters = [], incomeCategories = ['Salário'] } = {}) {
-  const year = Object.fromEntries(months.map((name) => [name, emptyMonth()]));
+  const year = fullYear();
   year.Maio = {
     income: [
       {
@@ -78,13 +78,13 @@ function data({ accounts = [CHECKING, CDB, SAVINGS, OVERDRAWN], parameters = [],
 }
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData(data());
   state.setDIRateState({ value: 10, timestamp: '2025-05-20T12:00:00.000Z', source: 'live' });
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const plain = (text) =>

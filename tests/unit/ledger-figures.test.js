@@ -8,21 +8,7 @@ import { calculateAccountBalance, calculateAverageMonthlySavings } from '../../s
 import { getAllInstallmentsForDebt, calculateTotalLiabilities, summarizeDebt } from '../../src/js/data/debts.js';
 import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
 import { generateLedgerState } from './support/generated-ledger.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS } from './support/month-records.js';
 
 beforeEach(() => state.setAppData({}));
 

@@ -10,6 +10,7 @@ import { test, describe, beforeEach } from 'node:test';
 import fc from 'fast-check';
 import { ALL_RULES, playSequence, sequenceArbitrary, TODAY } from './support/ledger-driver.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const SEED = 20250520;
 const RUNS = 6;
@@ -19,7 +20,7 @@ let clock;
 beforeEach((t) => {
   t.mock.timers.enable({ apis: ['Date'], now: TODAY.getTime() });
   clock = t.mock.timers;
-  for (const level of ['log', 'warn', 'info']) t.mock.method(console, level, () => {});
+  quietConsole(t, ['log', 'warn', 'info']);
 });
 
 // The sequences fail some saves on purpose; each failure is logged by the save, and by the

@@ -2,7 +2,8 @@
 // cannot read. Each test runs on the real main page with an empty in-memory IndexedDB.
 import { test, before, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
@@ -37,9 +38,10 @@ import { writeStoredState as storeSingleValueState } from '../browser/support/st
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
+import { emptyMonth, fullYear } from './support/month-records.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 // The default expense categories fixed by nature, typed "fixed" in a new or prepared ledger.
 const FIXED_BY_NATURE_TYPES = Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map((name) => [name, 'fixed']));
 
@@ -47,7 +49,7 @@ const FIXED_BY_NATURE_TYPES = Object.fromEntries(FIXED_BY_NATURE_CATEGORIES.map(
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   document.body.className = '';
   initializeUiElements();
@@ -67,8 +69,8 @@ async function settle() {
   for (let turn = 0; turn < 50; turn += 1) await new Promise((resolve) => setImmediate(resolve));
 }
 // Silences the log and takes console.error over (see expectConsoleErrorKinds).
-function quietConsole(t) {
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+function quietConsoleExpectingErrors(t) {
+  quietConsole(t);
   return expectConsoleErrorKinds(t);
 }
 
@@ -76,7 +78,7 @@ function quietConsole(t) {
 // Migration
 
 test('runDataMigration stamps version 2 on a state without it or below it, and on nothing else', (t) => {
-  const log = t.mock.method(console, 'log', () => {});
+  const { log } = quietConsole(t, ['log']);
   const entries = { Março: { income: [{ id: 'id-1', amount: 5, date: '2024-03-02' }], expenses: [], movements: [] } };
   const cases = [
     { version: 1, changed: true },
@@ -147,7 +149,7 @@ test('nothing loaded: the default state, the calendar year shown with its twelve
   assert.equal(DEFAULT_INCOME_CATEGORIES.length, 9);
   assert.equal(DEFAULT_EXPENSE_CATEGORIES.at(-1), 'Compras Parceladas');
   assert.deepEqual(Object.keys(state.appData).sort(), [String(CALENDAR_YEAR), 'settings']);
-  assert.deepEqual(state.appData[CALENDAR_YEAR], Object.fromEntries(months.map((m) => [m, emptyMonth()])));
+  assert.deepEqual(state.appData[CALENDAR_YEAR], fullYear());
   assert.equal(state.currentYear, CALENDAR_YEAR, 'the viewed year');
   assert.ok(!document.body.classList.contains('dark-mode') && !document.body.classList.contains('dark'));
   assert.equal(await loadAppData(), null);
@@ -298,9 +300,9 @@ test('findUnreadablePart names the piece of the wrong kind, and accepts missing 
 });
 
 test('a stored state the boot cannot read stops the boot with an error status and stays untouched, even after clicks', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   for (const [label, stored] of UNREADABLE_STATES) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     loadMainPageIntoDocument();
     await storeSingleValueState(structuredClone(stored));
     state.setAppData({});
@@ -323,7 +325,7 @@ test('a stored state the boot cannot read stops the boot with an error status an
 });
 
 test('a failing read of the stored state stops the boot with an error status', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   await saveAppData({ settings: { dataVersion: 2 } });
   t.mock.method(IDBObjectStore.prototype, 'get', () => {
     throw new DOMException('leitura simulada falhou', 'UnknownError');
@@ -341,7 +343,7 @@ test('a failing read of the stored state stops the boot with an error status', a
 });
 
 test('a failing save of the migration stops the boot before the state is prepared', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const stored = { settings: { dataVersion: 1, theme: 'light' } };
   await saveAppData(structuredClone(stored));
   t.mock.method(IDBObjectStore.prototype, 'put', () => {
@@ -362,10 +364,10 @@ test('a failing save of the migration stops the boot before the state is prepare
 });
 
 test('a state kept as one value opens and is moved to records by the boot; a failed move keeps it and still opens', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const stored = { settings: { dataVersion: 2, currentYear: 2023, hasSeenWelcome: true }, 2023: { Junho: emptyMonth() } };
   for (const moveFails of [true, false]) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     loadMainPageIntoDocument();
     await storeSingleValueState(structuredClone(stored));
     if (moveFails) {
@@ -390,7 +392,7 @@ test('a state kept as one value opens and is moved to records by the boot; a fai
 });
 
 test('records that miss a year stop the boot with the unreadable-state status and stay untouched', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   await saveAppData({ settings: { dataVersion: 2 }, 2023: { Junho: emptyMonth() }, 2024: { Julho: emptyMonth() } });
   const db = await new Promise((resolve) => {
     indexedDB.open('QuilaraDB').onsuccess = (event) => resolve(event.target.result);
@@ -413,7 +415,7 @@ test('records that miss a year stop the boot with the unreadable-state status an
 });
 
 test('without IndexedDB the boot starts from the default state and welcomes the user', async (t) => {
-  const consoleErrorsAre = quietConsole(t);
+  const consoleErrorsAre = quietConsoleExpectingErrors(t);
   const factory = globalThis.indexedDB;
   globalThis.indexedDB = undefined;
   t.after(() => {
@@ -510,7 +512,7 @@ test('the welcome names the accounts the ledger has', () => {
 });
 
 test("a year change is out of the history; an undo that takes away the viewed year's months prepares them again", async (t) => {
-  t.mock.method(console, 'log', () => {});
+  quietConsole(t, ['log']);
   clearChangeHistory();
   const entry = {
     id: 'e-1',
@@ -528,7 +530,7 @@ test("a year change is out of the history; an undo that takes away the viewed ye
       accounts: [{ id: 'acc-1', name: 'Banco', type: 'checking', balance: 0 }],
       recurringExpenses: [],
     },
-    2025: Object.fromEntries(months.map((name) => [name, emptyMonth()])),
+    2025: fullYear(),
     trash: [
       {
         id: 't-1',

@@ -3,8 +3,7 @@
 // main page with an in-memory IndexedDB. The clock stands on 20 May 2025.
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
-import { months } from '../../src/js/core/config.js';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -22,10 +21,10 @@ import {
 } from '../../src/js/data/movements.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
+import { fullYear } from './support/month-records.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const year = (filled = {}) => Object.fromEntries(months.map((name) => [name, { ...emptyMonth(), ...filled[name] }]));
 const ACCOUNTS = [
   { id: 'acc-A', name: 'Banco', type: 'checking', balance: 500 },
   { id: 'acc-B', name: 'Corretora <i>1</i>', type: 'investment', balance: 0 },
@@ -50,14 +49,14 @@ const movement = (fields) => ({
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData({ settings: settings() });
   state.setCurrentMonth('Maio');
   state.setCurrentYear(2025);
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -101,8 +100,8 @@ describe('rules', () => {
     const earlier = movement({ amount: 2 });
     state.setAppData({
       settings: settings(),
-      2026: year({ Janeiro: { movements: [later] } }),
-      2025: year({ Dezembro: { movements: [earlier] } }),
+      2026: fullYear({ Janeiro: { movements: [later] } }),
+      2025: fullYear({ Dezembro: { movements: [earlier] } }),
     });
     assert.deepEqual(findMovementById('mov-1'), { movement: earlier, yearKey: '2025', monthName: 'Dezembro' });
     assert.equal(findMovementById('mov-1').movement, earlier, 'the stored record itself');
@@ -287,7 +286,7 @@ describe('the transfer window', () => {
   test('edit: the form is filled; a new date moves it to that month with its id; a deleted side is left unselected', async () => {
     state.setAppData({
       settings: settings(),
-      2025: year({
+      2025: fullYear({
         Fevereiro: {
           movements: [
             movement({ date: '2025-02-28', description: 'Reserva' }),
@@ -334,7 +333,7 @@ describe('the transfer window', () => {
     assert.deepEqual(statusBar(), { text: 'Erro: Movimentação não encontrada.', error: true });
     assert.equal(isShown(ui.movementModalEl), false);
 
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { movements: [movement()] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Maio: { movements: [movement()] } }) });
     openMovementModalForEdit('mov-1');
     state.appData['2025'].Maio.movements = [];
     const before = structuredClone(state.appData);
@@ -346,7 +345,7 @@ describe('the transfer window', () => {
   test('delete asks with the amount, then removes it from its month; a transfer gone meanwhile is reported', async () => {
     state.setAppData({
       settings: settings(),
-      2025: year({ Maio: { movements: [movement({ amount: 1234.5 }), movement({ id: 'mov-2' })] } }),
+      2025: fullYear({ Maio: { movements: [movement({ amount: 1234.5 }), movement({ id: 'mov-2' })] } }),
     });
     confirmDeleteMovementHandler('mov-1');
     assert.equal(ui.confirmationTitle.textContent, 'Confirmar Exclusão');

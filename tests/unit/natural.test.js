@@ -3,8 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Classifier, tokenize } from '../../src/js/ai/natural.js';
-
-const quietErrors = (t) => t.mock.method(console, 'error', () => {});
+import { quietConsole } from './support/quiet-console.js';
 
 // The classifier of the saved-form example: "Uber para casa" as Transporte, "Jantar fora" as
 // Alimentação.
@@ -131,7 +130,7 @@ describe('saved form', () => {
   });
 
   test('a text that is not a saved form leaves the counts as they were', (t) => {
-    const error = quietErrors(t);
+    const { error } = quietConsole(t, ['error']);
     const cases = [
       'não é JSON',
       '',

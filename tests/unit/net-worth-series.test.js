@@ -10,23 +10,7 @@ import { figuresFromTotals, ledgerTotals } from '../../src/js/data/ledgerTotals.
 import { dateMonthOrdinal } from '../../src/js/data/ledger.js';
 import { debtOwing, netWorthSeries } from '../../src/js/data/netWorthSeries.js';
 import { generateLedgerState, randomSource } from './support/generated-ledger.js';
-
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
-
-const emptyYear = () => Object.fromEntries(MONTHS.map((name) => [name, { income: [], expenses: [], movements: [] }]));
+import { MONTHS, fullYear } from './support/month-records.js';
 
 const installment = (debtId, n, amount, date, paymentStatus, extra = {}) => ({
   id: `${debtId}-${n}`,
@@ -54,9 +38,9 @@ function handFixture() {
         { id: 'd1', purchaseDate: '2026-12-05', totalInstallments: 4, installmentAmount: 300 },
       ],
     },
-    2025: emptyYear(),
-    2026: emptyYear(),
-    2027: emptyYear(),
+    2025: fullYear(),
+    2026: fullYear(),
+    2027: fullYear(),
   };
   const month = (year, name) => data[year][name];
   month(2026, 'Janeiro').income.push(

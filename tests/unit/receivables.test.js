@@ -14,6 +14,7 @@ import {
   EMPTY_LIST_MESSAGE,
 } from '../../src/js/features/receivables.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const NOW = new Date('2025-05-15T10:00:00');
 let consoleErrors;
@@ -22,7 +23,7 @@ beforeEach((t) => {
   loadMainPageIntoDocument();
   initializeUiElements();
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  consoleErrors = t.mock.method(console, 'error', () => {});
+  ({ error: consoleErrors } = quietConsole(t, ['error']));
 });
 
 const receivable = (date, amount = 100, fields = {}) => ({

@@ -2,7 +2,8 @@
 // touched get their old contents back (the same objects), so memory matches the database.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { applyAndSave, applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -10,7 +11,7 @@ import { wellFormedText } from '../../src/js/core/host_bridge.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 beforeEach(() => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
 });
 
 // What a save logs when its write fails with "disco cheio".
@@ -216,7 +217,7 @@ test('the subscribers are told once a change is saved, once per change; never fo
     },
   ];
   for (const { name, told, fails, run } of cases) {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
     const settings = { step: 0 };
     state.setAppData({ settings });
     seen.length = 0;

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { months } from '../../src/js/core/config.js';
 import * as state from '../../src/js/data/state.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
+import { quietConsole } from './support/quiet-console.js';
 
 // The subscriber list lives as long as the module, so each test adds its own subscribers and
 // looks only at what they record.
@@ -36,7 +37,7 @@ test('the transient state starts as described and the setters replace each value
 });
 
 test('notifySubscribers tells whether every subscriber ran without throwing', (t) => {
-  t.mock.method(console, 'log', () => {});
+  quietConsole(t, ['log']);
   let told = 0;
   state.subscribe(() => {
     told += 1;
@@ -46,8 +47,7 @@ test('notifySubscribers tells whether every subscriber ran without throwing', (t
 });
 
 test('notifySubscribers calls each subscriber once, in order, without arguments, and isolates errors', async (t) => {
-  const logs = t.mock.method(console, 'log', () => {});
-  const errors = t.mock.method(console, 'error', () => {});
+  const { log: logs, error: errors } = quietConsole(t, ['log', 'error']);
   const calls = [];
   const syncFailure = new Error('síncrono');
   const asyncFailure = new Error('assíncrono');
@@ -85,7 +85,7 @@ test('notifySubscribers calls each subscriber once, in order, without arguments,
 });
 
 test('setDIRateState merges the given fields over the current ones and then notifies', async (t) => {
-  t.mock.method(console, 'log', () => {});
+  quietConsole(t, ['log']);
   // The failing subscribers of the test above are still subscribed and fail again here.
   const consoleErrorsAre = expectConsoleErrorKinds(t);
   const seen = [];

@@ -4,7 +4,8 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -37,6 +38,7 @@ import { usedCardLimit, cardStatementTotal } from '../../src/js/data/creditCards
 import { readCardLedger } from '../../src/js/features/statements.js';
 import { moveEntryToTrash, restoreFromTrash } from '../../src/js/data/trash.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
+import { quietConsole } from './support/quiet-console.js';
 
 const Papa = createRequire(import.meta.url)('papaparse');
 
@@ -591,7 +593,7 @@ describe('the review', () => {
 
 describe('the import change', () => {
   beforeEach(() => {
-    globalThis.indexedDB = new IDBFactory();
+    resetDatabase();
   });
   const target = { kind: 'account', id: 'acc-1' };
   let counter = 0;
@@ -684,7 +686,7 @@ describe('the import change', () => {
   });
 
   test('a failed save stores nothing and leaves memory as it was', async (t) => {
-    t.mock.method(console, 'error', () => {});
+    quietConsole(t, ['error']);
     const before = {
       settings: { accounts: [{ id: 'acc-1', balance: 0 }], recurringExpenses: [], csvLayouts: { old: {} } },
       2025: { Dezembro: { income: [], expenses: [], movements: [] } },

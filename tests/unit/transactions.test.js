@@ -4,8 +4,7 @@
 // The clock stands on 20 May 2025.
 import { test, before, beforeEach, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
-import { months } from '../../src/js/core/config.js';
+import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
@@ -32,10 +31,10 @@ import {
 } from '../../src/js/data/transactions.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
+import { quietConsole } from './support/quiet-console.js';
+import { fullYear } from './support/month-records.js';
 
 const NOW = new Date('2025-05-20T10:00:00');
-const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
-const year = (filled = {}) => Object.fromEntries(months.map((name) => [name, { ...emptyMonth(), ...filled[name] }]));
 const ACCOUNTS = [
   { id: 'acc-1', name: 'Carteira', type: 'cash', balance: 0 },
   { id: 'acc-2', name: 'Banco', type: 'checking', balance: 100 },
@@ -55,7 +54,7 @@ function settings(extra = {}) {
 before(() => appBoot);
 
 beforeEach((t) => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   loadMainPageIntoDocument();
   initializeUiElements();
   state.setAppData({ settings: settings() });
@@ -63,7 +62,7 @@ beforeEach((t) => {
   state.setCurrentYear(2025);
   state.setCurrentMonth('Maio');
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW.getTime() });
-  for (const level of ['log', 'warn']) t.mock.method(console, level, () => {});
+  quietConsole(t);
 });
 
 const statusBar = () => ({ text: ui.statusBar.textContent, error: ui.statusBar.classList.contains('status-error') });
@@ -81,9 +80,9 @@ describe('finding an entry', () => {
     const earlier = { id: 'x', description: '2024' };
     state.setAppData({
       settings: settings(),
-      2026: year({ Janeiro: { expenses: [later] } }),
-      2024: year({ Dezembro: { expenses: [earlier] } }),
-      2025: year({ Março: { income: [income] }, Abril: { expenses: [expense] } }),
+      2026: fullYear({ Janeiro: { expenses: [later] } }),
+      2024: fullYear({ Dezembro: { expenses: [earlier] } }),
+      2025: fullYear({ Março: { income: [income] }, Abril: { expenses: [expense] } }),
     });
 
     assert.deepEqual(findTransactionById('same'), {
@@ -499,7 +498,7 @@ describe('amortization reversal', () => {
           { id: 'debt-1', description: 'Celular', installmentAmount: 40, totalInstallments: 6, amortizationHistory: history },
         ],
       }),
-      2025: year(byMonth),
+      2025: fullYear(byMonth),
     });
     return { first, second };
   }
@@ -644,7 +643,7 @@ describe('form handlers', () => {
       accountId: 'acc-1',
       paymentStatus: 'Pago',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [entry] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Maio: { expenses: [entry] } }) });
     const CASES = [
       [
         'zero amount',
@@ -695,7 +694,7 @@ describe('form handlers', () => {
       status: 'Recebido',
       type: 'income',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { income: [entry] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Maio: { income: [entry] } }) });
     openTransactionModalHandler('income', 'Maio', 2025, 'id-aj');
     assert.equal(ui.modalTitle.textContent, 'Editar Receita');
     ui.descriptionInputEl.value = 'Ajuste do caixa';
@@ -715,7 +714,7 @@ describe('form handlers', () => {
       tags: [],
       status: 'A Receber',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Março: { income: [receivable] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Março: { income: [receivable] } }) });
     const open = () => openTransactionModalHandler('income', 'Março', 2025, 'id-ar');
     const choose = (status) => {
       ui.incomeStatus.value = status;
@@ -764,7 +763,7 @@ describe('form handlers', () => {
       category: 'Internet',
       paymentStatus: 'Pendente',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [instance] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Maio: { expenses: [instance] } }) });
     const CASES = [
       [() => handleCopyTransaction('expense', 2025, 'Maio', 'id-rec'), MESSAGES.copyRefused],
       [() => handleCopyTransaction('expense', 2025, 'Maio', 'nenhum'), MESSAGES.copyFailed],
@@ -789,7 +788,7 @@ describe('form handlers', () => {
       category: 'Internet',
       paymentStatus: 'Pendente',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Junho: { expenses: [instance] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Junho: { expenses: [instance] } }) });
     handleQuickPay('id-rec');
     assert.equal(ui.modalTitle.textContent, 'Registrar Pagamento de Despesa');
     assert.equal(ui.saveTransactionButton.textContent, 'Confirmar Pagamento');
@@ -821,7 +820,7 @@ describe('form handlers', () => {
       accountId: 'acc-1',
       paymentStatus: 'Pago',
     };
-    state.setAppData({ settings: settings(), 2025: year({ Maio: { expenses: [entry] } }) });
+    state.setAppData({ settings: settings(), 2025: fullYear({ Maio: { expenses: [entry] } }) });
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, 'id-x');
     assert.equal(
       ui.confirmationMessage.textContent,
@@ -871,7 +870,7 @@ describe('form handlers', () => {
           },
         ],
       }),
-      2025: year({ Maio: { expenses: [amortization] }, Junho: { expenses: [installment] } }),
+      2025: fullYear({ Maio: { expenses: [amortization] }, Junho: { expenses: [installment] } }),
     });
     openTransactionModalHandler('expense', 'Maio', 2025, 'am-1');
     assert.equal(ui.amountInputEl.readOnly, true);
@@ -924,7 +923,7 @@ describe('form handlers', () => {
     ];
     state.setAppData({
       settings: settings({ debts: [{ id: 'd', description: 'Moto', installmentAmount: 50, amortizationHistory: history }] }),
-      2025: year({ Maio: { expenses: [older, newer] }, Junho: { expenses: [installment] } }),
+      2025: fullYear({ Maio: { expenses: [older, newer] }, Junho: { expenses: [installment] } }),
     });
 
     confirmDeleteTransactionHandler('expense', 'Maio', 2025, 'am-1');

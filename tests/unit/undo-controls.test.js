@@ -2,7 +2,7 @@
 // when the focus is not in a text field and no window is open.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { IDBFactory } from 'fake-indexeddb';
+import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
 import { applyAndSave, inChangeTurn, clearChangeHistory } from '../../src/js/data/savedChange.js';
 import { undoKeyCommand, setupUndoControls } from '../../src/js/ui/undoControls.js';
@@ -25,7 +25,7 @@ test('key presses and the command they ask for', () => {
 });
 
 test('Ctrl+Z undoes the last change only outside text fields and while no window is open', async () => {
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   clearChangeHistory();
   setupUndoControls();
   const expenses = [];

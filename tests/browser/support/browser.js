@@ -25,7 +25,8 @@ export function launchChromium() {
 // JSON values (so a test can check what an object held).
 //
 // Given the test `t`, the watcher checks at the test's end that no unexpected problem came
-// and that each expected one did. Call it after registering the context's close with t.after
+// and that each expected one did, after it stops watching (a page shared by the tests of a
+// file goes on to the next test). Call it after registering the context's close with t.after
 // (the hooks run in that order, and a failed one stops those after it).
 export function watchPage(page, t) {
   const problems = [];
@@ -36,29 +37,32 @@ export function watchPage(page, t) {
     if (match) match.seen.push(problem);
     else problems.push(problem);
   };
-  page.on('pageerror', (error) => report(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => {
-    // A font is fetched when text first needs it (the italic face, say); a reload or the test's
-    // end may cut that fetch. A font that is missing is answered 404, reported below.
-    if (request.resourceType() === 'font' && request.failure()?.errorText === 'net::ERR_ABORTED') return;
-    report(`request failed: ${request.url()}`);
-  });
-  page.on('response', (response) => {
-    if (response.status() >= 400) report(`HTTP ${response.status()}: ${response.url()}`);
-  });
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      const source = message.location()?.url;
-      report(`console error: ${message.text()}${source ? ` (${source})` : ''}`);
-    }
-    messages.push(
-      Promise.all(message.args().map((arg) => arg.jsonValue().catch(() => null))).then((values) => ({
-        type: message.type(),
-        text: message.text(),
-        values,
-      })),
-    );
-  });
+  const listeners = {
+    pageerror: (error) => report(`page error: ${error.message}`),
+    requestfailed: (request) => {
+      // A font is fetched when text first needs it (the italic face, say); a reload or the test's
+      // end may cut that fetch. A font that is missing is answered 404, reported below.
+      if (request.resourceType() === 'font' && request.failure()?.errorText === 'net::ERR_ABORTED') return;
+      report(`request failed: ${request.url()}`);
+    },
+    response: (response) => {
+      if (response.status() >= 400) report(`HTTP ${response.status()}: ${response.url()}`);
+    },
+    console: (message) => {
+      if (message.type() === 'error') {
+        const source = message.location()?.url;
+        report(`console error: ${message.text()}${source ? ` (${source})` : ''}`);
+      }
+      messages.push(
+        Promise.all(message.args().map((arg) => arg.jsonValue().catch(() => null))).then((values) => ({
+          type: message.type(),
+          text: message.text(),
+          values,
+        })),
+      );
+    },
+  };
+  for (const [event, listener] of Object.entries(listeners)) page.on(event, listener);
   const watcher = {
     problems,
     consoleMessages: () => Promise.all(messages),
@@ -70,6 +74,10 @@ export function watchPage(page, t) {
         if (pattern.test(problems[i])) entry.seen.unshift(...problems.splice(i, 1));
       }
     },
+    // Stops watching; the checks then look at what came until now.
+    stop() {
+      for (const [event, listener] of Object.entries(listeners)) page.off(event, listener);
+    },
     check() {
       assert.deepEqual(problems, [], 'the page reported problems no test expected');
       for (const { pattern, required, seen } of expected) {
@@ -77,6 +85,9 @@ export function watchPage(page, t) {
       }
     },
   };
-  t?.after(() => watcher.check());
+  t?.after(() => {
+    watcher.stop();
+    watcher.check();
+  });
   return watcher;
 }

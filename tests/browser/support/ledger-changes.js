@@ -4,23 +4,10 @@
 // The steps follow each other: each one expects the state the steps before it left.
 import assert from 'node:assert/strict';
 import { viewMonth } from './month-picker.js';
+import { fullYear } from '../../unit/support/month-records.js';
 
 export const CLOCK_START = new Date('2025-11-20T10:00:00');
 export const VIEWPORT = { width: 1280, height: 900 };
-export const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
 
 // ---------------------------------------------------------------------------------------------
 // Comparing states
@@ -222,10 +209,9 @@ const sofaInstallment = (n) => ({
   creditCardId: CARD.id,
   tags: [],
 });
-export const emptyMonth = () => ({ income: [], expenses: [], movements: [] });
 
 export function ledgerState() {
-  const year2025 = Object.fromEntries(MONTHS.map((name) => [name, emptyMonth()]));
+  const year2025 = fullYear();
   year2025.Outubro.income.push(
     income({
       id: 'rec-out',

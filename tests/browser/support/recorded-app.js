@@ -1,7 +1,7 @@
 // The main page opened with its bridge recorded: every host command the page sends is kept
 // with its arguments, and a test may answer chosen commands itself (a value or a refusal);
 // the others go on to scripts/host-mock as usual. Also seeds and reads the stored state.
-import { openApp } from './open-app.js';
+import { openApp, sharedApp } from './open-app.js';
 import { readStoredState } from './stored-state.js';
 
 export const CLOCK_START = new Date('2025-05-20T10:00:00');
@@ -45,6 +45,15 @@ export const openRecordedApp = (t, harness, { stored, contextOptions } = {}) =>
     contextOptions,
     initScripts: [installBridgeRecorder],
   });
+
+/**
+ * As openRecordedApp, on one page shared by the tests of a file (see sharedApp): the returned
+ * open(t, { stored, viewport, permissions }) starts that page over for the test `t`.
+ */
+export function sharedRecordedApp(harnessOf) {
+  const open = sharedApp(harnessOf, { clockStart: CLOCK_START, initScripts: [installBridgeRecorder] });
+  return (t, { stored, viewport = VIEWPORT, permissions } = {}) => open(t, { stored, viewport, permissions });
+}
 
 /** The host commands sent so far, as [{ command, args }]. */
 export const bridgeCalls = (page) => page.evaluate(() => window.__bridge.calls);

@@ -76,9 +76,9 @@ export async function readStoredState(page) {
   return entry.found ? entry.value : null;
 }
 
-// Stores `value` before the app's page is opened: from a blank page of the same origin,
-// so the page boots from it. Leaves `page` on that blank page.
-export async function seedStoredState(page, baseUrl, value) {
+// Leaves the app for a blank page of the same origin, where its storage can be reached while no
+// page of the app holds the database open.
+export async function openBlankPage(page, baseUrl) {
   const blankUrl = `${baseUrl}/__blank.html`;
   await page.route(blankUrl, (route) =>
     route.fulfill({
@@ -87,5 +87,30 @@ export async function seedStoredState(page, baseUrl, value) {
     }),
   );
   await page.goto(blankUrl);
+  await page.unroute(blankUrl);
+}
+
+// Stores `value` before the app's page is opened: from a blank page of the same origin,
+// so the page boots from it. Leaves `page` on that blank page.
+export async function seedStoredState(page, baseUrl, value) {
+  await openBlankPage(page, baseUrl);
   await page.evaluate(writeStoredState, value);
+}
+
+// Empties what the origin keeps, as in a new browser context: every IndexedDB database and
+// localStorage. Run on a page of the origin that holds no database open (see openBlankPage).
+export async function emptyOriginStorage() {
+  localStorage.clear();
+  const databases = await indexedDB.databases();
+  await Promise.all(
+    databases.map(
+      ({ name }) =>
+        new Promise((resolve, reject) => {
+          const request = indexedDB.deleteDatabase(name);
+          request.onsuccess = () => resolve();
+          request.onerror = () => reject(request.error);
+          request.onblocked = () => reject(new Error(`the database ${name} is still open`));
+        }),
+    ),
+  );
 }

@@ -3,20 +3,7 @@
 // movements, with amounts whose floating-point sums depend on their order. Deterministic:
 // the same seed always gives the same state.
 
-const MONTHS = [
-  'Janeiro',
-  'Fevereiro',
-  'Março',
-  'Abril',
-  'Maio',
-  'Junho',
-  'Julho',
-  'Agosto',
-  'Setembro',
-  'Outubro',
-  'Novembro',
-  'Dezembro',
-];
+import { MONTHS } from './month-records.js';
 
 // Small deterministic generator (mulberry32).
 export function randomSource(seed) {

@@ -9,7 +9,8 @@
 // something. A step with nothing to act on does nothing.
 
 import fc from 'fast-check';
-import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { resetDatabase } from './database.js';
 import { months } from '../../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../../src/js/ui/uiElements.js';
 import * as state from '../../../src/js/data/state.js';
@@ -571,7 +572,7 @@ export async function preparePage(clock) {
   patchPut();
   failNextSave = false;
   clock.setTime(TODAY.getTime());
-  globalThis.indexedDB = new IDBFactory();
+  resetDatabase();
   disconnectPageObservers();
   loadMainPageIntoDocument();
   initializeUiElements();
