@@ -250,14 +250,16 @@ test('two changes made while a save is under way: the failed one never comes bac
   const { page, watcher } = await openApp(t);
   watcher.expect(REFUSED_WRITE);
   watcher.expect(FAILED_YEAR_CHANGE);
-  // Only the first save's write fails; both clicks come before it settles. Only the ledger's
-  // store counts: on a loaded machine the classifier may still be saving its model after boot.
+  // Only the year change's write fails; both clicks come before it settles. The refusal waits
+  // for that very write (the head naming the next year): on a loaded machine the classifier's
+  // model or a save the boot began may still reach the stores after the page is shown.
   await page.evaluate((ledgerStore) => {
     const store = IDBObjectStore.prototype;
     const realPut = store.put;
     let refused = false;
     store.put = function put(...args) {
-      if (!refused && this.name === ledgerStore) {
+      const [value, key] = args;
+      if (!refused && this.name === ledgerStore && key === 'head' && value?.rest?.settings?.currentYear === 2026) {
         refused = true;
         throw new DOMException('O disco está cheio.', 'QuotaExceededError');
       }
