@@ -2,7 +2,7 @@
 // sheet's dark colours and the class "dark" drives the utility classes' dark variants, so
 // the two are always set together. The choice is kept in appData.settings.theme.
 import { appData } from '../data/state.js';
-import { applyAndSave } from '../data/savedChange.js';
+import { applyLoggedAndSave } from '../data/savedChange.js';
 import { ui } from './uiElements.js';
 
 const DARK = 'dark';
@@ -37,10 +37,12 @@ export async function toggleTheme() {
   try {
     // The page's colours follow the body's classes; a display preference stays out of the
     // ledger's undo history.
-    await applyAndSave(
-      () => [appData.settings],
-      () => {
-        applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
+    // The setting is logged first, so that a failed save takes it back; the page follows it.
+    await applyLoggedAndSave(
+      (log) => {
+        const next = document.body.classList.contains('dark-mode') ? LIGHT : DARK;
+        log.set(appData.settings, 'theme', next);
+        applyTheme(next);
       },
       { redraw: false, undoable: false },
     );
