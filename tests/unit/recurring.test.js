@@ -8,6 +8,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
@@ -175,7 +176,7 @@ describe('the months of a template', () => {
       'unused',
     );
     assert.equal(paid.recurringDueDate, '2025-05-10');
-    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' });
+    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' }, createChangeLog());
 
     const byStatus = (monthName) =>
       instancesOf(2025, monthName)
@@ -185,7 +186,7 @@ describe('the months of a template', () => {
     for (const prepare of [
       () => initializeAllMonthsForYear(2025),
       () => initializeYearAndMonthStructure(2025, 'Maio'),
-      updateRecurringInstances,
+      () => updateRecurringInstances(createChangeLog()),
     ]) {
       prepare();
       assert.deepEqual(byStatus('Maio'), []);
@@ -211,7 +212,7 @@ describe('the months of a template', () => {
       },
       'unused',
     );
-    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' });
+    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' }, createChangeLog());
     initializeAllMonthsForYear(2025);
     assert.deepEqual(byStatus('Maio'), ['2025-05-30 Pago']);
     assert.deepEqual(byStatus('Junho'), ['2025-06-10 Pendente']);
