@@ -177,20 +177,23 @@ export async function handleAddCategory(type) {
   const field = nameFieldOf(type);
   const name = (field?.value ?? '').trim();
   if (name === '') return;
-  const categories = settings().categories;
-  const sorted = listWithCategory(categories[type] ?? [], name);
-  if (sorted === null) {
-    showStatus(`Categoria "${name}" já existe.`, 2000, true);
-    return;
-  }
-  // Only the window's list shows the new name; the page behind it stays as it is.
-  await applyLoggedAndSave(
+  // The list is read in the change's turn, so that two names added in quick succession are
+  // both kept. Only the window's list shows the new name; the page behind it stays as it is.
+  const added = await applyLoggedAndSave(
     (log) => {
+      const categories = settings().categories;
+      const sorted = listWithCategory(categories[type] ?? [], name);
+      if (sorted === null) return false;
       log.set(categories, type, sorted);
       if (type === 'expense') setCategoryType(name, 'variable', log);
+      return true;
     },
     { redraw: false },
   );
+  if (!added) {
+    showStatus(`Categoria "${name}" já existe.`, 2000, true);
+    return;
+  }
   renderCategoryList(type);
   if (field) field.value = '';
   showStatus(`Categoria "${name}" adicionada.`, 1500);
