@@ -400,6 +400,18 @@ describe('template form', () => {
     assert.ok(isShown(ui.recurringExpenseModalEl));
   });
 
+  test('an edit saved while a deletion before it is still saving changes the template it was opened on', async () => {
+    stateWith([template(), template({ id: 'tpl-2', description: 'Outra' })]);
+    handleDeleteRecurringExpense('tpl-1');
+    const deletion = state.currentConfirmAction();
+    openRecurringExpenseModal('tpl-2');
+    ui.recurringExpenseAmount.value = '99,00';
+    await Promise.all([deletion, submit()]);
+    const expected = [template({ id: 'tpl-2', description: 'Outra', amount: 99 })];
+    assert.deepEqual(state.appData.settings.recurringExpenses, expected);
+    assert.deepEqual((await loadAppData()).settings.recurringExpenses, expected);
+  });
+
   test('deleting asks first, then removes the pending instances in every year and keeps the paid ones', async () => {
     stateWith([template({ description: '<i>Aluguel</i>' }), template({ id: 'tpl-2', description: 'Outra' })], [2025, 2026]);
     const paid = instancesOf(2025, 'Fevereiro')[0];

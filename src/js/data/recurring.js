@@ -256,19 +256,23 @@ export async function handleSaveRecurringExpense(event) {
     return;
   }
 
-  const list = templates();
-  const index = editingId !== '' ? list.findIndex((stored) => stored.id === editingId) : -1;
-  // A template deleted while its window was open is not brought back nor reported as saved.
-  if (editingId !== '' && index === -1) {
+  // The template is looked for in the change's turn. One deleted while its window was open is
+  // not brought back nor reported as saved.
+  const stored = await applyLoggedAndSave((log) => {
+    if (editingId === '') {
+      log.push(templateListIn(log), { id: generateId(), ...template });
+    } else {
+      const index = templates().findIndex((candidate) => candidate.id === editingId);
+      if (index === -1) return false;
+      log.set(templates(), index, { id: editingId, ...template });
+    }
+    updateRecurringInstances(log);
+    return true;
+  });
+  if (!stored) {
     showStatus(MESSAGES.notFound, 3000, true);
     return;
   }
-  await applyLoggedAndSave((log) => {
-    const stored = templateListIn(log);
-    if (index !== -1) log.set(stored, index, { id: editingId, ...template });
-    else log.push(stored, { id: generateId(), ...template });
-    updateRecurringInstances(log);
-  });
   closeModal(ui.recurringExpenseModalEl);
   showStatus(editingId !== '' ? MESSAGES.updated : MESSAGES.added, 2500);
 }
@@ -292,15 +296,17 @@ export function handleDeleteRecurringExpense(id) {
 
 /** Removes the template and rebuilds the instances, then saves and redraws. */
 async function deleteRecurringExpense(id) {
-  const list = templates();
-  const index = list.findIndex((template) => template.id === id);
-  if (index === -1) return;
-  await applyLoggedAndSave(
+  const description = findTemplate(id)?.description;
+  const deleted = await applyLoggedAndSave(
     (log) => {
-      log.removeAt(list, index);
+      const index = templates().findIndex((template) => template.id === id);
+      if (index === -1) return false;
+      log.removeAt(templates(), index);
       updateRecurringInstances(log);
+      return true;
     },
-    deletionNaming('a', 'conta recorrente', list[index]?.description),
+    deletionNaming('a', 'conta recorrente', description),
   );
+  if (!deleted) return;
   showStatus(MESSAGES.deleted, 2500);
 }
