@@ -14,6 +14,12 @@ import * as state from '../../src/js/data/state.js';
 import { applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { ALL_RULES, initialState, playSequence, preparePage, sequenceArbitrary, TODAY } from './support/ledger-driver.js';
 import { sameData } from './support/ledger-invariants.js';
+import { ui } from '../../src/js/ui/uiElements.js';
+import { toggleTheme } from '../../src/js/ui/theme.js';
+import { openMonth } from '../../src/js/ui/openMonth.js';
+import { toggleBalanceVisibility } from '../../src/js/data/accounts.js';
+import { confirmRemoveCategory, handleAddCategory, handleCategoryTypeChange } from '../../src/js/data/categories.js';
+import { loadAppData, saveAppData } from '../../src/js/services/databaseService.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 const SEED = 20250520;
@@ -207,4 +213,45 @@ test('the check catches a change that alters a list or record outside its log', 
     put.mock.restore();
   }
   consoleErrorsAre([FAILED_SAVE[0]]);
+});
+
+test('the settings changes, their save failing, are taken back whole too', async (t) => {
+  const consoleErrorsAre = expectConsoleErrorKinds(t);
+  const CHANGES = [
+    ['the theme', () => toggleTheme()],
+    ['the balances shown or masked', () => toggleBalanceVisibility()],
+    [
+      'a category added',
+      () => {
+        ui.newExpenseCategory.value = 'Presentes';
+        return handleAddCategory('expense');
+      },
+    ],
+    ['a category made fixed', () => handleCategoryTypeChange('Mercado', 'fixed')],
+    [
+      'a category removed',
+      () => {
+        confirmRemoveCategory('expense', 'Mercado');
+        return state.currentConfirmAction();
+      },
+    ],
+    ['a month of another year opened', () => openMonth(2027, 'Março')],
+  ];
+  for (const [name, run] of CHANGES) {
+    await preparePage(clock);
+    state.appData.settings.categoryTypes = { Mercado: 'variable' };
+    await saveAppData(state.appData);
+    const before = structuredClone(state.appData);
+    let failed = 0;
+    const put = t.mock.method(IDBObjectStore.prototype, 'put', () => {
+      failed += 1;
+      throw new DOMException('Simulated: the disk is full.', 'QuotaExceededError');
+    });
+    await run().catch(() => {});
+    put.mock.restore();
+    assert.equal(failed, 1, `${name}: its save was tried`);
+    assert.deepEqual(sameData(name, before, state.appData), [], `${name}: memory as before`);
+    assert.deepEqual(sameData(name, await loadAppData(), state.appData), [], `${name}: memory as stored`);
+  }
+  consoleErrorsAre(FAILED_SAVE, [/^O ano exibido não foi salvo: /, /^Erro ao salvar a categoria: /]);
 });
