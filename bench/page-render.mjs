@@ -32,7 +32,7 @@
 //   moment the save begins to write (the page-thread work of reading the form, planning and
 //   changing the state: one frame's budget at 30,000 entries), and to the redraw after the
 //   commit;
-// - one change saved: an entry added to the viewed month through applyAndSave, to the commit
+// - one change saved: an entry added to the viewed month through applyLoggedAndSave, to the commit
 //   (the viewed year and the head are written), the part spent cloning them on the page's
 //   thread and the longest page-thread task meanwhile; a save with nothing changed; and for
 //   comparison the whole state written and read as JSON text, and the current year's bucket
@@ -593,7 +593,7 @@ async function timeDebtFormSave(runs) {
 // cloned on the page's thread there); and the undo of the change saved.
 async function timeSave(runs) {
   const { saveAppData } = await import('./js/services/databaseService.js');
-  const { applyAndSave, undoLastChange, redoLastChange } = await import('./js/data/savedChange.js');
+  const { applyLoggedAndSave, undoLastChange, redoLastChange } = await import('./js/data/savedChange.js');
   const { appData, currentMonth } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const originalPut = IDBObjectStore.prototype.put;
@@ -630,7 +630,7 @@ async function timeSave(runs) {
       putMs = 0;
       longest = 0;
       let t0 = performance.now();
-      await applyAndSave([list], () => list.push(entry));
+      await applyLoggedAndSave((log) => log.push(list, entry));
       results.entryAdded.push(performance.now() - t0);
       results.entryPut.push(putMs);
       await new Promise((resolve) => setTimeout(resolve, 100)); // long tasks are reported late
@@ -643,7 +643,7 @@ async function timeSave(runs) {
       results.undoToWrite.push((firstPut ?? undone) - t0);
       results.undoToDone.push(undone - t0);
       await redoLastChange();
-      await applyAndSave([list], () => list.splice(list.indexOf(entry), 1));
+      await applyLoggedAndSave((log) => log.removeAt(list, list.indexOf(entry)));
       await idle();
       t0 = performance.now();
       await saveAppData(appData);
@@ -1166,7 +1166,7 @@ async function benchmarkSize(harness, entries, options) {
 
     const save = await profiled(cdp, options.profile, () => page.evaluate(timeSave, options.runs));
     figures.save = printStat(
-      'one entry added: applyAndSave to commit',
+      'one entry added: applyLoggedAndSave to commit',
       save.result.entryAdded,
       TARGETS.save * (entries === 30000 ? 1 : 2),
     );

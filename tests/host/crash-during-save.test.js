@@ -6,7 +6,7 @@
 // of a boot that finds the state as one value in IndexedDB (the layout of earlier versions).
 //
 // Everything goes through the page's own code (`appBoot`, `appData`, `loadAppData`,
-// `applyAndSave`), so the checks hold whatever layout the state is stored in. States are
+// `applyLoggedAndSave`), so the checks hold whatever layout the state is stored in. States are
 // compared by a fingerprint computed in the page: a hash of their JSON with sorted keys.
 //
 // VEYRA_CRASH_SAVE_KILLS and VEYRA_CRASH_BOOT_KILLS set how many kills each loop tries
@@ -257,41 +257,38 @@ async function bootedState() {
 
 // Change number `round`, the kind that touches much of the state at once: entries added in
 // several months of four years far apart, the first expense of each of those years edited,
-// an account renamed. Started through the page's road for a change (applyAndSave), whose save
+// an account renamed. Started through the page's road for a change (applyLoggedAndSave), whose save
 // is not awaited: resolves with the fingerprint of the changed state once the change is made
 // and its save has begun.
 async function startBigChange(round) {
   const { appData } = await import('./js/data/state.js');
-  const { applyAndSave } = await import('./js/data/savedChange.js');
+  const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
   const { months } = await import('./js/core/config.js');
   const years = Object.keys(appData)
     .filter((key) => /^\d{4}$/.test(key))
     .sort();
   const picked = [...new Set([years[0], years[Math.floor(years.length / 2)], years.at(-2), years.at(-1)])];
   const account = appData.settings.accounts[0];
-  const touched = [account];
   const edits = [];
   for (const year of picked) {
     for (const [index, month] of months.entries()) {
       if (index % 3 !== round % 3) continue;
       const record = appData[year][month];
-      touched.push(record.income, record.expenses);
       if (record.expenses.length && !edits.some((edit) => edit.year === year)) {
-        touched.push(record.expenses[0]);
         edits.push({ year, expense: record.expenses[0] });
       }
     }
   }
-  const change = () => {
-    account.name = `Conta principal (rodada ${round})`;
-    for (const { expense } of edits) expense.amount = Math.round((expense.amount + 1.11) * 100) / 100;
+  const change = (log) => {
+    log.set(account, 'name', `Conta principal (rodada ${round})`);
+    for (const { expense } of edits) log.set(expense, 'amount', Math.round((expense.amount + 1.11) * 100) / 100);
     for (const year of picked) {
       for (const [index, month] of months.entries()) {
         if (index % 3 !== round % 3) continue;
         const date = `${year}-${String(index + 1).padStart(2, '0')}-10`;
         for (let n = 0; n < 6; n++) {
           const id = `crash-${round}-${year}-${index}-${n}`;
-          appData[year][month].income.push({
+          log.push(appData[year][month].income, {
             id: `${id}-r`,
             type: 'income',
             description: `Receita de teste ${n} da rodada ${round}`,
@@ -304,7 +301,7 @@ async function startBigChange(round) {
             isFromInstallment: false,
             isRecurring: false,
           });
-          appData[year][month].expenses.push({
+          log.push(appData[year][month].expenses, {
             id: `${id}-d`,
             type: 'expense',
             description: `Despesa de teste ${n} da rodada ${round}`,
@@ -326,8 +323,8 @@ async function startBigChange(round) {
   const applied = new Promise((resolve) => {
     changeApplied = resolve;
   });
-  window.__crashSave = applyAndSave(touched, () => {
-    change();
+  window.__crashSave = applyLoggedAndSave((log) => {
+    change(log);
     changeApplied();
   }).then(
     () => ({ outcome: 'saved', end: performance.timeOrigin + performance.now() }),

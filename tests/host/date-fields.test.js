@@ -35,12 +35,9 @@ async function bootWithAccount(app) {
       await appBoot;
       document.getElementById('closeWelcomeModal').click();
       const { appData, notifySubscribers } = await import('./js/data/state.js');
-      const { applyAndSave } = await import('./js/data/savedChange.js');
-      await applyAndSave(
-        () => [appData.settings],
-        () => {
-          appData.settings.accounts.push({ id: 'acc-test', name: 'Conta Teste', type: 'checking', balance: 0 });
-        },
+      const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
+      await applyLoggedAndSave((log) =>
+        log.push(appData.settings.accounts, { id: 'acc-test', name: 'Conta Teste', type: 'checking', balance: 0 }),
       );
       notifySubscribers();
       return true;
@@ -196,12 +193,9 @@ describe('forms read what a Brazilian types, whatever the system language', () =
       // A rate typed with a decimal comma in the investment parameters.
       await app.run('main', async () => {
         const { appData } = await import('./js/data/state.js');
-        const { applyAndSave } = await import('./js/data/savedChange.js');
-        await applyAndSave(
-          () => [appData.settings],
-          () => {
-            appData.settings.accounts.push({ id: 'acc-cdb', name: 'CDB', type: 'investment', balance: 1000 });
-          },
+        const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
+        await applyLoggedAndSave((log) =>
+          log.push(appData.settings.accounts, { id: 'acc-cdb', name: 'CDB', type: 'investment', balance: 1000 }),
         );
         const { notifySubscribers } = await import('./js/data/state.js');
         notifySubscribers(); // the lab lists the new account

@@ -110,13 +110,10 @@ describe('money typed with real keys in the real executable', () => {
       // The budget window: the first category holds 800,00, the second none.
       const [first, second] = await app.run('main', async () => {
         const { appData, currentYear, currentMonth, notifySubscribers } = await import('./js/data/state.js');
-        const { applyAndSave } = await import('./js/data/savedChange.js');
+        const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
         const [one, two] = appData.settings.categories.expense;
-        await applyAndSave(
-          () => [appData.settings],
-          () => {
-            appData.settings.budgets = { [`${currentYear}-${currentMonth}`]: { [one]: 800 } };
-          },
+        await applyLoggedAndSave((log) =>
+          log.set(appData.settings, 'budgets', { [`${currentYear}-${currentMonth}`]: { [one]: 800 } }),
         );
         notifySubscribers();
         return [one, two];

@@ -38,13 +38,13 @@ test('a deletion offers a styled "Desfazer" and Ctrl+Z on the display brings the
 
   // An expense in the viewed month, stored as the transaction form stores it.
   await app.run('main', async () => {
-    const { applyAndSave } = await import('./js/data/savedChange.js');
+    const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
     const { appData, currentMonth } = await import('./js/data/state.js');
     const year = appData.settings.currentYear;
     const expenses = appData[year][currentMonth].expenses;
     const date = `${year}-${String(new Date().getMonth() + 1).padStart(2, '0')}-01`;
-    await applyAndSave([expenses], () =>
-      expenses.push({
+    await applyLoggedAndSave((log) =>
+      log.push(expenses, {
         id: 'e-undo',
         type: 'expense',
         description: 'Farmacia',

@@ -9,6 +9,7 @@ import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
   ACCOUNT_MESSAGES,
   buildAccountRecord,
@@ -109,21 +110,21 @@ describe('the record the account form saves', () => {
   test('an edit replaces the record in its place; a new one is appended; an edited account that is gone is refused', () => {
     const accounts = structuredClone(ACCOUNTS);
     const edited = { id: 'acc-2', name: 'Reserva', balance: 5, type: 'cash', yieldsEnabled: false };
-    assert.equal(storeAccount(accounts, edited, true), true);
+    assert.equal(storeAccount(accounts, edited, true, createChangeLog()), true);
     assert.deepEqual(
       accounts.map((account) => account.id),
       ['acc-1', 'acc-2', 'acc-3'],
     );
     assert.deepEqual(accounts[1], edited);
 
-    assert.equal(storeAccount(accounts, { ...edited, id: 'acc-9' }, false), true);
+    assert.equal(storeAccount(accounts, { ...edited, id: 'acc-9' }, false, createChangeLog()), true);
     assert.deepEqual(
       accounts.map((account) => account.id),
       ['acc-1', 'acc-2', 'acc-3', 'acc-9'],
     );
 
     const before = structuredClone(accounts);
-    assert.equal(storeAccount(accounts, { ...edited, id: 'acc-gone' }, true), false);
+    assert.equal(storeAccount(accounts, { ...edited, id: 'acc-gone' }, true, createChangeLog()), false);
     assert.deepEqual(accounts, before);
   });
 });
@@ -161,8 +162,14 @@ describe('the delete rule', () => {
     expected['2031'].Janeiro.movements[1] = { id: 'm3', sourceAccountId: null, destinationAccountId: null, amount: 1 };
     expected.settings.accounts.splice(1, 1);
 
-    deleteAccountFromData(state.appData, 'acc-2');
+    const original = structuredClone(state.appData);
+    const log = createChangeLog();
+    deleteAccountFromData(state.appData, 'acc-2', log);
 
+    assert.deepEqual(state.appData, expected);
+    log.undo();
+    assert.deepEqual(state.appData, original, 'every alteration went through the log');
+    log.redo();
     assert.deepEqual(state.appData, expected);
     assert.deepEqual(otherBalances(), balancesBefore, 'every other balance stays as it was');
     assert.deepEqual(balancesBefore, [40, 39]);

@@ -157,6 +157,15 @@ describe('category window', () => {
     assert.ok(lineNames(ui.expenseCategoriesList).includes('academia'));
     assert.deepEqual((await loadAppData()).settings.categories.expense, categories.expense);
 
+    // Two names added before the first is saved are both kept.
+    ui.newExpenseCategory.value = 'Presentes';
+    const first = handleAddCategory('expense');
+    ui.newExpenseCategory.value = 'Jardim';
+    await Promise.all([first, handleAddCategory('expense')]);
+    for (const stored of [state.appData.settings, (await loadAppData()).settings]) {
+      assert.ok(['Presentes', 'Jardim', 'academia'].every((name) => stored.categories.expense.includes(name)));
+    }
+
     const before = structuredClone(state.appData.settings);
     ui.newIncomeCategory.value = 'Salário';
     await handleAddCategory('income');

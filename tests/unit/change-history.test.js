@@ -8,7 +8,6 @@ import * as state from '../../src/js/data/state.js';
 import { createChangeHistory } from '../../src/js/data/changeHistory.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
-  applyAndSave,
   applyLoggedAndSave,
   undoLastChange,
   redoLastChange,
@@ -87,11 +86,14 @@ test('a change log undoes newest first and redoes oldest first, as often as aske
   log.set(record, 'kept', 10);
   log.set(record, 'added', 3);
   log.remove(record, 'gone');
+  log.remove(record, 'never there');
   log.push(list, 'w');
   log.removeAt(list, 0);
+  log.insertAt(list, 1, 'v');
+  log.set(list, 0, 'Y');
   log.set(record, 'kept', 20);
   const after = { record: { ...record }, list: [...list] };
-  assert.deepEqual(after, { record: { kept: 20, added: 3 }, list: ['y', 'z', 'w'] });
+  assert.deepEqual(after, { record: { kept: 20, added: 3 }, list: ['Y', 'v', 'z', 'w'] });
 
   for (let round = 0; round < 2; round += 1) {
     log.undo();
@@ -114,22 +116,17 @@ const stored = async () => structuredClone(await loadAppData());
 
 test('undo and redo of a saved change put memory and the database back, field by field', async () => {
   const { account, expenses, settings } = smallState();
-  await applyAndSave([], () => {}, { undoable: false }); // the first save writes everything
+  // The first save writes everything.
+  await applyLoggedAndSave((log) => log.set(settings, 'theme', 'light'), { undoable: false });
   const before = await stored();
-  await applyAndSave([expenses, account], () => {
-    expenses.push({ id: 'b', amount: 2 });
-    account.balance = 8;
-    delete account.name;
+  await applyLoggedAndSave((log) => {
+    log.push(expenses, { id: 'b', amount: 2 });
+    log.set(account, 'balance', 8);
+    log.remove(account, 'name');
   });
   const after = await stored();
   // A setting changed outside the history (the theme) is not taken back by the undo.
-  await applyAndSave(
-    [settings],
-    () => {
-      settings.theme = 'dark';
-    },
-    { undoable: false },
-  );
+  await applyLoggedAndSave((log) => log.set(settings, 'theme', 'dark'), { undoable: false });
 
   assert.equal((await undoLastChange()).label, undefined);
   assert.deepEqual(structuredClone(state.appData), { ...before, settings: { ...before.settings, theme: 'dark' } });
@@ -159,7 +156,7 @@ test('a logged change is undone and redone through its log, with one entry per c
 test('an undo whose save fails leaves memory, the database and the history as they were', async (t) => {
   const consoleErrorsAre = expectConsoleErrorKinds(t);
   const { expenses } = smallState();
-  await applyAndSave([expenses], () => expenses.push({ id: 'b', amount: 2 }));
+  await applyLoggedAndSave((log) => log.push(expenses, { id: 'b', amount: 2 }));
   const after = await stored();
   const failure = new Error('disco cheio');
   const put = t.mock.method(IDBObjectStore.prototype, 'put', () => {

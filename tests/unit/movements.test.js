@@ -7,6 +7,7 @@ import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
   MOVEMENT_MESSAGES,
@@ -129,10 +130,10 @@ describe('rules', () => {
   for (const [label, from, to, [toYear, toMonth], leftInOldMonth] of MOVES) {
     test(`placement: an edit from ${label}, keeping the id`, () => {
       state.setAppData({ settings: settings() });
-      const previous = placeMovement(movement({ date: from }));
-      placeMovement(movement({ id: 'mov-other', date: from }));
+      const previous = placeMovement(movement({ date: from }), null, createChangeLog());
+      placeMovement(movement({ id: 'mov-other', date: from }), null, createChangeLog());
       const edited = movement({ date: to, amount: 70 });
-      placeMovement(edited, previous);
+      placeMovement(edited, previous, createChangeLog());
       assert.deepEqual(findMovementById('mov-1'), { movement: edited, yearKey: toYear, monthName: toMonth });
       assert.deepEqual(state.appData[toYear][toMonth].movements.at(-1), edited);
       assert.deepEqual(
@@ -153,7 +154,7 @@ describe('rules', () => {
       endDate: null,
     };
     state.setAppData({ settings: { ...settings(), recurringExpenses: [template] } });
-    placeMovement(movement({ date: '2027-08-09' }));
+    placeMovement(movement({ date: '2027-08-09' }), null, createChangeLog());
     assert.deepEqual(state.appData['2027'], {
       Agosto: { income: [], expenses: [], movements: [movement({ date: '2027-08-09' })] },
     });

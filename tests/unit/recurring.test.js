@@ -8,6 +8,7 @@ import { resetDatabase } from './support/database.js';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
@@ -176,7 +177,7 @@ describe('the months of a template', () => {
       'unused',
     );
     assert.equal(paid.recurringDueDate, '2025-05-10');
-    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' });
+    placeTransaction(paid, 'expense', { yearKey: '2025', monthName: 'Maio', type: 'expense' }, createChangeLog());
 
     const byStatus = (monthName) =>
       instancesOf(2025, monthName)
@@ -186,7 +187,7 @@ describe('the months of a template', () => {
     for (const prepare of [
       () => initializeAllMonthsForYear(2025),
       () => initializeYearAndMonthStructure(2025, 'Maio'),
-      updateRecurringInstances,
+      () => updateRecurringInstances(createChangeLog()),
     ]) {
       prepare();
       assert.deepEqual(byStatus('Maio'), []);
@@ -212,7 +213,7 @@ describe('the months of a template', () => {
       },
       'unused',
     );
-    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' });
+    placeTransaction(back, 'expense', { yearKey: '2025', monthName: 'Junho', type: 'expense' }, createChangeLog());
     initializeAllMonthsForYear(2025);
     assert.deepEqual(byStatus('Maio'), ['2025-05-30 Pago']);
     assert.deepEqual(byStatus('Junho'), ['2025-06-10 Pendente']);
@@ -398,6 +399,18 @@ describe('template form', () => {
     assert.deepEqual(statusBar(), { text: MESSAGES.notFound, error: true });
     assert.deepEqual(state.appData.settings.recurringExpenses, []);
     assert.ok(isShown(ui.recurringExpenseModalEl));
+  });
+
+  test('an edit saved while a deletion before it is still saving changes the template it was opened on', async () => {
+    stateWith([template(), template({ id: 'tpl-2', description: 'Outra' })]);
+    handleDeleteRecurringExpense('tpl-1');
+    const deletion = state.currentConfirmAction();
+    openRecurringExpenseModal('tpl-2');
+    ui.recurringExpenseAmount.value = '99,00';
+    await Promise.all([deletion, submit()]);
+    const expected = [template({ id: 'tpl-2', description: 'Outra', amount: 99 })];
+    assert.deepEqual(state.appData.settings.recurringExpenses, expected);
+    assert.deepEqual((await loadAppData()).settings.recurringExpenses, expected);
   });
 
   test('deleting asks first, then removes the pending instances in every year and keeps the paid ones', async () => {

@@ -1,11 +1,11 @@
-// A change and its save as one step: when the save fails, the lists and records the change
-// touched get their old contents back (the same objects), so memory matches the database.
+// A change and its save as one step: when the save fails, every alteration the change made
+// through its log is taken back (in the same objects), so memory matches the database.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBObjectStore } from 'fake-indexeddb';
 import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
-import { applyAndSave, applyLoggedAndSave } from '../../src/js/data/savedChange.js';
+import { applyLoggedAndSave } from '../../src/js/data/savedChange.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { wellFormedText } from '../../src/js/core/host_bridge.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
@@ -20,7 +20,10 @@ const FAILED_WRITE = /^Não foi possível salvar no IndexedDB: Error: disco chei
 test('a saved change stays in memory and in the database, and its result is returned', async () => {
   const expenses = [{ id: 'a', amount: 1 }];
   state.setAppData({ settings: { theme: 'light' }, 2025: { Março: { expenses } } });
-  const result = await applyAndSave([expenses], () => expenses.push({ id: 'b', amount: 2 }));
+  const result = await applyLoggedAndSave((log) => {
+    log.push(expenses, { id: 'b', amount: 2 });
+    return expenses.length;
+  });
   assert.equal(result, 2);
   assert.deepEqual(
     (await loadAppData())[2025].Março.expenses.map((entry) => entry.id),
@@ -28,7 +31,7 @@ test('a saved change stays in memory and in the database, and its result is retu
   );
 });
 
-test('a failed save puts back every touched list and record, in place, and passes the error on', async (t) => {
+test('a failed save puts back every altered list and record, in place, and passes the error on', async (t) => {
   const consoleErrorsAre = expectConsoleErrorKinds(t);
   const account = { id: 'acc-1', name: 'Banco', balance: 10 };
   const accounts = [account];
@@ -41,15 +44,17 @@ test('a failed save puts back every touched list and record, in place, and passe
   });
 
   await assert.rejects(
-    applyAndSave([expenses, accounts, account, settings, null], () => {
-      expenses.push({ id: 'b', amount: 2 });
-      expenses.splice(0, 1);
-      accounts.push({ id: 'acc-2' });
-      account.name = 'Outro';
-      delete account.balance;
-      account.extra = true;
-      settings.theme = 'dark';
-      settings.added = 1;
+    applyLoggedAndSave((log) => {
+      log.push(expenses, { id: 'b', amount: 2 });
+      log.removeAt(expenses, 0);
+      log.insertAt(expenses, 1, { id: 'c', amount: 3 });
+      log.push(accounts, { id: 'acc-2' });
+      log.set(accounts, 0, { id: 'acc-1', name: 'Substituta' });
+      log.set(account, 'name', 'Outro');
+      log.remove(account, 'balance');
+      log.set(account, 'extra', true);
+      log.set(settings, 'theme', 'dark');
+      log.set(settings, 'added', 1);
     }),
     (error) => error.cause === failure,
   );
@@ -58,6 +63,7 @@ test('a failed save puts back every touched list and record, in place, and passe
   assert.equal(settings.accounts, accounts);
   assert.deepEqual(expenses, [{ id: 'a', amount: 1 }]);
   assert.deepEqual(accounts, [account]);
+  assert.equal(accounts[0], account, 'the replaced item is the same object again');
   assert.deepEqual(account, { id: 'acc-1', name: 'Banco', balance: 10 });
   assert.deepEqual(settings, { accounts, theme: 'light' });
   consoleErrorsAre([FAILED_WRITE]);
@@ -67,8 +73,9 @@ test('a change that throws is undone too, and nothing is saved', async () => {
   const list = [1, 2];
   state.setAppData({ settings: {}, list });
   await assert.rejects(
-    applyAndSave([list], () => {
-      list.length = 0;
+    applyLoggedAndSave((log) => {
+      log.removeAt(list, 1);
+      log.removeAt(list, 0);
       throw new RangeError('regra');
     }),
     RangeError,
@@ -104,20 +111,14 @@ test('overlapping changes take turns: a failed save takes back only its own chan
 
   // Both clicks come before the first save settles; the second is applied only after it.
   const seenByYearChange = [];
-  const yearChange = applyAndSave(
-    () => [settings],
-    () => {
-      seenByYearChange.push(settings.isYearSummaryVisible);
-      settings.currentYear = 2027;
-    },
-  );
-  const eye = applyAndSave(
-    () => [settings],
-    () => {
-      failNextSave = false;
-      settings.isYearSummaryVisible = !settings.isYearSummaryVisible;
-    },
-  );
+  const yearChange = applyLoggedAndSave((log) => {
+    seenByYearChange.push(settings.isYearSummaryVisible);
+    log.set(settings, 'currentYear', 2027);
+  });
+  const eye = applyLoggedAndSave((log) => {
+    failNextSave = false;
+    log.set(settings, 'isYearSummaryVisible', !settings.isYearSummaryVisible);
+  });
   const entry = applyLoggedAndSave((log) => log.push(expenses, { id: 'x', amount: 5 }));
 
   await assert.rejects(yearChange);
@@ -165,27 +166,7 @@ test('the subscribers are told once a change is saved, once per change; never fo
       throw new Error('disco cheio');
     });
   const cases = [
-    {
-      name: 'saved change',
-      told: true,
-      run: (settings) =>
-        applyAndSave([settings], () => {
-          settings.step = 1;
-        }),
-    },
     { name: 'saved logged change', told: true, run: (settings) => applyLoggedAndSave((log) => log.set(settings, 'step', 2)) },
-    {
-      name: 'change that draws itself',
-      told: false,
-      run: (settings) =>
-        applyAndSave(
-          [settings],
-          () => {
-            settings.step = 3;
-          },
-          { redraw: false },
-        ),
-    },
     {
       name: 'logged change that draws itself',
       told: false,
@@ -195,18 +176,10 @@ test('the subscribers are told once a change is saved, once per change; never fo
     {
       name: 'change that throws',
       told: false,
-      run: () =>
-        applyAndSave([], () => {
-          throw new Error('falhou');
-        }),
-    },
-    {
-      name: 'failed save',
-      told: false,
-      fails: true,
       run: (settings) =>
-        applyAndSave([settings], () => {
-          settings.step = 5;
+        applyLoggedAndSave((log) => {
+          log.set(settings, 'step', 5);
+          throw new Error('falhou');
         }),
     },
     {

@@ -8,6 +8,7 @@ import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
+import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
   findTransactionById,
   monthOfDate,
@@ -117,7 +118,7 @@ describe('placement by date', () => {
 
   test('a new entry is appended to the month of its date, which is created when missing', () => {
     state.setAppData({ settings: settings(), 2025: { Março: { income: [], expenses: [entry('a', '2025-03-01')] } } });
-    const location = placeTransaction(entry('b', '2025-03-15'), 'expense');
+    const location = placeTransaction(entry('b', '2025-03-15'), 'expense', null, createChangeLog());
     assert.deepEqual(location, { yearKey: '2025', monthName: 'Março', type: 'expense' });
     assert.deepEqual(
       state.appData['2025'].Março.expenses.map((e) => e.id),
@@ -125,7 +126,7 @@ describe('placement by date', () => {
     );
     assert.deepEqual(state.appData['2025'].Março.movements, [], 'the month record is completed');
 
-    placeTransaction(entry('c', '2027-07-04'), 'expense');
+    placeTransaction(entry('c', '2027-07-04'), 'expense', null, createChangeLog());
     assert.deepEqual(state.appData['2027'], { Julho: { income: [], expenses: [entry('c', '2027-07-04')], movements: [] } });
   });
 
@@ -138,12 +139,16 @@ describe('placement by date', () => {
     test(`an edit from ${label}`, () => {
       const fromMonth = monthOfDate(from);
       state.setAppData({ settings: settings() });
-      placeTransaction(entry('other', from), 'expense');
+      placeTransaction(entry('other', from), 'expense', null, createChangeLog());
       const original = entry('moved', from);
-      const previous = placeTransaction(original, 'expense');
+      const previous = placeTransaction(original, 'expense', null, createChangeLog());
 
       const edited = { ...original, date: to };
-      assert.deepEqual(placeTransaction(edited, 'expense', previous), { yearKey: toYear, monthName: toMonth, type: 'expense' });
+      assert.deepEqual(placeTransaction(edited, 'expense', previous, createChangeLog()), {
+        yearKey: toYear,
+        monthName: toMonth,
+        type: 'expense',
+      });
       assert.deepEqual(
         state.appData[fromMonth.yearKey][fromMonth.monthName].expenses.map((e) => e.id),
         ['other'],
@@ -159,9 +164,9 @@ describe('placement by date', () => {
 
   test('an edit within its month replaces the entry in place, keeping the order', () => {
     state.setAppData({ settings: settings() });
-    for (const id of ['a', 'b', 'c']) placeTransaction(entry(id, '2025-05-02'), 'expense');
+    for (const id of ['a', 'b', 'c']) placeTransaction(entry(id, '2025-05-02'), 'expense', null, createChangeLog());
     const previous = findTransactionById('b', 'expense').location;
-    placeTransaction({ ...entry('b', '2025-05-30'), amount: 99 }, 'expense', previous);
+    placeTransaction({ ...entry('b', '2025-05-30'), amount: 99 }, 'expense', previous, createChangeLog());
     const list = state.appData['2025'].Maio.expenses;
     assert.deepEqual(
       list.map((e) => [e.id, e.amount]),
@@ -272,7 +277,7 @@ describe('the record the form saves', () => {
         ...stored,
       };
       state.setAppData({ settings: settings() });
-      const previous = placeTransaction(original, 'income');
+      const previous = placeTransaction(original, 'income', null, createChangeLog());
       const record = buildTransactionRecord(original, incomeForm(form), 'unused');
       assert.deepEqual(record, {
         id: 'id-r',
@@ -285,7 +290,7 @@ describe('the record the form saves', () => {
         ...expected,
       });
       assert.equal(original.date, stored.date, 'the stored record is not changed before the save');
-      assert.equal(placeTransaction(record, 'income', previous).monthName, month);
+      assert.equal(placeTransaction(record, 'income', previous, createChangeLog()).monthName, month);
     });
   }
 
@@ -508,10 +513,10 @@ describe('amortization reversal', () => {
   test('only the latest amortization can be reversed; reversing it restores the amounts from before it', () => {
     const { first, second } = amortizedDebt();
     const before = structuredClone(state.appData);
-    assert.equal(reverseAmortization(first), 'refused');
+    assert.equal(reverseAmortization(first, createChangeLog()), 'refused');
     assert.deepEqual(state.appData, before, 'a refusal changes nothing');
 
-    assert.equal(reverseAmortization(second), 'reversed');
+    assert.equal(reverseAmortization(second, createChangeLog()), 'reversed');
     assert.deepEqual(amounts(), [50, 50, 50, 50, 50, 50]);
     assert.equal(debt().installmentAmount, 50);
     assert.deepEqual(
@@ -519,7 +524,7 @@ describe('amortization reversal', () => {
       ['am-1'],
     );
 
-    assert.equal(reverseAmortization(first), 'reversed', 'the older one is now the latest');
+    assert.equal(reverseAmortization(first, createChangeLog()), 'reversed', 'the older one is now the latest');
     assert.deepEqual(amounts(), [100, 100, 100, 100, 100, 100]);
     assert.equal(debt().installmentAmount, 100);
     assert.deepEqual(debt().amortizationHistory, []);
@@ -529,7 +534,7 @@ describe('amortization reversal', () => {
     const { second } = amortizedDebt();
     findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pago';
     const before = structuredClone(state.appData);
-    assert.equal(reverseAmortization(second), 'refused');
+    assert.equal(reverseAmortization(second, createChangeLog()), 'refused');
     assert.deepEqual(state.appData, before);
     findTransactionById('inst-1', 'expense').transaction.paymentStatus = 'Pendente';
     const junho = state.appData['2025'].Junho.expenses;
@@ -537,7 +542,7 @@ describe('amortization reversal', () => {
       junho.findIndex((e) => e.id === 'inst-5'),
       1,
     );
-    assert.equal(reverseAmortization(second), 'reversed');
+    assert.equal(reverseAmortization(second, createChangeLog()), 'reversed');
     assert.deepEqual(
       [1, 2, 3, 4, 6].map((n) => findTransactionById(`inst-${n}`, 'expense').transaction.amount),
       [50, 50, 50, 50, 50],
@@ -557,9 +562,9 @@ describe('amortization reversal', () => {
   test('no reversal when the debt is gone or has no history', () => {
     const { second } = amortizedDebt();
     debt().amortizationHistory = [];
-    assert.equal(reverseAmortization(second), 'none');
+    assert.equal(reverseAmortization(second, createChangeLog()), 'none');
     state.appData.settings.debts = [];
-    assert.equal(reverseAmortization(second), 'none');
+    assert.equal(reverseAmortization(second, createChangeLog()), 'none');
     assert.deepEqual(amounts(), [40, 40, 40, 40, 40, 40]);
   });
 });

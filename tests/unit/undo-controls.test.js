@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { resetDatabase } from './support/database.js';
 import * as state from '../../src/js/data/state.js';
-import { applyAndSave, inChangeTurn, clearChangeHistory } from '../../src/js/data/savedChange.js';
+import { applyLoggedAndSave, inChangeTurn, clearChangeHistory } from '../../src/js/data/savedChange.js';
 import { undoKeyCommand, setupUndoControls } from '../../src/js/ui/undoControls.js';
 
 test('key presses and the command they ask for', () => {
@@ -30,7 +30,7 @@ test('Ctrl+Z undoes the last change only outside text fields and while no window
   setupUndoControls();
   const expenses = [];
   state.setAppData({ settings: {}, 2025: { Março: { income: [], expenses, movements: [] } } });
-  for (const id of ['a', 'b', 'c']) await applyAndSave([expenses], () => expenses.push({ id }));
+  for (const id of ['a', 'b', 'c']) await applyLoggedAndSave((log) => log.push(expenses, { id }));
 
   const field = document.createElement('input');
   field.type = 'text';

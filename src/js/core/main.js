@@ -17,7 +17,7 @@ import {
   currentYear,
   setCurrentYear,
 } from '../data/state.js';
-import { initializeAllMonthsForYear } from '../data/dataManager.js';
+import { initializeAllMonthsForYear, prepareYearInChange } from '../data/dataManager.js';
 import {
   CURRENT_DATA_VERSION,
   buildDefaultState,
@@ -29,7 +29,7 @@ import {
   isRecord,
 } from '../data/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
-import { applyAndSave, onChangeReplayed } from '../data/savedChange.js';
+import { applyLoggedAndSave, onChangeReplayed } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';
 import { showStatus, closeModal, setupAccordion } from '../ui/utils.js';
 import { applyTheme, toggleTheme } from '../ui/theme.js';
@@ -298,14 +298,12 @@ export async function changeYear(direction) {
   try {
     // The year is read in the change's turn, so that two quick clicks move two years; it is
     // the viewed year before the save ends, so that the save's redraw shows it.
-    // The state's own record is touched too: preparing a year may add its bucket.
-    await applyAndSave(
-      () => [appData, appData.settings],
-      () => {
+    await applyLoggedAndSave(
+      (log) => {
         fromYear = currentYear;
         const nextYear = fromYear + direction;
-        initializeAllMonthsForYear(nextYear);
-        appData.settings.currentYear = nextYear;
+        prepareYearInChange(nextYear, log);
+        log.set(appData.settings, 'currentYear', nextYear);
         setCurrentYear(nextYear);
       },
       { undoable: false },
@@ -382,13 +380,7 @@ async function runConfirmAction() {
 
 async function dismissWelcome() {
   // Nothing on the page shows it: no redraw.
-  await applyAndSave(
-    () => [appData.settings],
-    () => {
-      appData.settings.hasSeenWelcome = true;
-    },
-    { redraw: false, undoable: false },
-  );
+  await applyLoggedAndSave((log) => log.set(appData.settings, 'hasSeenWelcome', true), { redraw: false, undoable: false });
   closeModal(ui.welcomeModalEl);
 }
 

@@ -8,7 +8,7 @@
 import { appData, subscribe } from './state.js';
 import { forEachMonthRecord } from './ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
-import { applyAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming, quotedName } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import {
@@ -34,13 +34,9 @@ export {
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
   // The caller draws the balances again; the rest of the page does not change.
-  await applyAndSave(
-    [appData.settings],
-    () => {
-      appData.settings.balancesVisible = !areBalancesVisible(appData.settings);
-    },
-    { redraw: false },
-  );
+  await applyLoggedAndSave((log) => log.set(appData.settings, 'balancesVisible', !areBalancesVisible(appData.settings)), {
+    redraw: false,
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,57 +82,42 @@ export function buildAccountRecord(form, now = Date.now()) {
 }
 
 /**
- * Stores an account record: an edit replaces the record with its id, all fields at once, in
- * its place; a new one is appended. Returns false (nothing changed) when an edited account
- * is no longer there.
+ * Stores an account record through `log`: an edit replaces the record with its id, all fields
+ * at once, in its place; a new one is appended. Returns false (nothing changed) when an edited
+ * account is no longer there.
  */
-export function storeAccount(accounts, record, editing) {
+export function storeAccount(accounts, record, editing, log) {
   if (!editing) {
-    accounts.push(record);
+    log.push(accounts, record);
     return true;
   }
   const index = accounts.findIndex((account) => account.id === record.id);
   if (index < 0) return false;
-  accounts[index] = record;
+  log.set(accounts, index, record);
   return true;
 }
 
-/** Every entry and transfer that points to the account: what the delete rule changes. */
-function recordsLinkedToAccount(data, accountId) {
-  const linked = [];
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const entry of [...(monthRecord.income ?? []), ...(monthRecord.expenses ?? [])]) {
-      if (entry && entry.accountId === accountId) linked.push(entry);
-    }
-    for (const movement of monthRecord.movements ?? []) {
-      if (movement && (movement.sourceAccountId === accountId || movement.destinationAccountId === accountId)) {
-        linked.push(movement);
-      }
-    }
-  });
-  return linked;
-}
-
 /**
- * The delete rule: every entry and every movement side that pointed to the account is
- * unlinked (null) in every month of every year, and the account leaves the list. Amounts,
- * statuses and every other reference to the account (such as investment parameters) stay.
+ * The delete rule, through `log`: every entry and every movement side that pointed to the
+ * account is unlinked (null) in every month of every year, and the account leaves the list.
+ * Amounts, statuses and every other reference to the account (such as investment parameters)
+ * stay.
  */
-export function deleteAccountFromData(data, accountId) {
+export function deleteAccountFromData(data, accountId, log) {
   forEachMonthRecord(data, (monthRecord) => {
     for (const entry of [...(monthRecord.income ?? []), ...(monthRecord.expenses ?? [])]) {
-      if (entry && entry.accountId === accountId) entry.accountId = null;
+      if (entry && entry.accountId === accountId) log.set(entry, 'accountId', null);
     }
     for (const movement of monthRecord.movements ?? []) {
       if (!movement) continue;
-      if (movement.sourceAccountId === accountId) movement.sourceAccountId = null;
-      if (movement.destinationAccountId === accountId) movement.destinationAccountId = null;
+      if (movement.sourceAccountId === accountId) log.set(movement, 'sourceAccountId', null);
+      if (movement.destinationAccountId === accountId) log.set(movement, 'destinationAccountId', null);
     }
   });
   const accounts = data.settings?.accounts;
   if (Array.isArray(accounts)) {
     const index = accounts.findIndex((account) => account.id === accountId);
-    if (index >= 0) accounts.splice(index, 1);
+    if (index >= 0) log.removeAt(accounts, index);
   }
 }
 
@@ -214,15 +195,18 @@ async function saveAccountFromForm() {
     showStatus(refusal, 3000, true);
     return;
   }
-  appData.settings.accounts ??= [];
-  const accounts = appData.settings.accounts;
   // An account deleted while it was in the form must not come back.
-  if (editing && !accounts.some((account) => account.id === record.id)) {
+  if (editing && !(appData.settings.accounts ?? []).some((account) => account.id === record.id)) {
     showStatus(ACCOUNT_MESSAGES.accountNotFound, 4000, true);
     resetAccountForm();
     return;
   }
-  await applyAndSave([accounts], () => storeAccount(accounts, record, editing));
+  await applyLoggedAndSave((log) => {
+    if (appData.settings.accounts === undefined || appData.settings.accounts === null) {
+      log.set(appData.settings, 'accounts', []);
+    }
+    return storeAccount(appData.settings.accounts, record, editing, log);
+  });
   renderAccountsList();
   resetAccountForm();
   showStatus(editing ? ACCOUNT_MESSAGES.updated : ACCOUNT_MESSAGES.saved, 2000);
@@ -259,8 +243,7 @@ export function deleteAccountHandler(accountId) {
 /** The confirmed deletion: unlinks, removes, saves and redraws. */
 export async function deleteAccount(accountId) {
   const name = findAccount(accountId)?.name;
-  const touched = [appData.settings?.accounts, ...recordsLinkedToAccount(appData, accountId)];
-  await applyAndSave(touched, () => deleteAccountFromData(appData, accountId), deletionNaming('a', 'conta', name));
+  await applyLoggedAndSave((log) => deleteAccountFromData(appData, accountId, log), deletionNaming('a', 'conta', name));
   // The form must not keep editing an account that is gone.
   if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
   renderAccountsList();

@@ -11,7 +11,7 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { monthRecordOf } from './ledger.js';
 import { isRecord } from './stateLayout.js';
-import { applyAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import {
   formatCurrency,
@@ -257,14 +257,10 @@ async function saveBudgetFromForm() {
   }
 
   try {
-    await applyAndSave(
-      () => [settings, isRecord(settings.budgets) ? settings.budgets : null],
-      () => {
-        const budgets = isRecord(settings.budgets) ? settings.budgets : {};
-        budgets[monthKey] = monthBudgetAfterSave(budgets[monthKey], fields);
-        settings.budgets = budgets;
-      },
-    );
+    await applyLoggedAndSave((log) => {
+      if (!isRecord(settings.budgets)) log.set(settings, 'budgets', {});
+      log.set(settings.budgets, monthKey, monthBudgetAfterSave(settings.budgets[monthKey], fields));
+    });
   } catch (error) {
     // Memory is back to what is stored; the window stays open with what was typed, and
     // saveAppData has shown its error.

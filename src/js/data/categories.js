@@ -4,7 +4,7 @@
 
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
-import { applyAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, debounce } from '../ui/utils.js';
@@ -177,36 +177,39 @@ export async function handleAddCategory(type) {
   const field = nameFieldOf(type);
   const name = (field?.value ?? '').trim();
   if (name === '') return;
-  const categories = settings().categories;
-  const sorted = listWithCategory(categories[type] ?? [], name);
-  if (sorted === null) {
-    showStatus(`Categoria "${name}" já existe.`, 2000, true);
-    return;
-  }
-  // Only the window's list shows the new name; the page behind it stays as it is.
-  await applyAndSave(
-    [settings(), categories, settings().categoryTypes],
-    () => {
-      categories[type] = sorted;
-      if (type === 'expense') {
-        settings().categoryTypes ??= {};
-        settings().categoryTypes[name] = 'variable';
-      }
+  // The list is read in the change's turn, so that two names added in quick succession are
+  // both kept. Only the window's list shows the new name; the page behind it stays as it is.
+  const added = await applyLoggedAndSave(
+    (log) => {
+      const categories = settings().categories;
+      const sorted = listWithCategory(categories[type] ?? [], name);
+      if (sorted === null) return false;
+      log.set(categories, type, sorted);
+      if (type === 'expense') setCategoryType(name, 'variable', log);
+      return true;
     },
     { redraw: false },
   );
+  if (!added) {
+    showStatus(`Categoria "${name}" já existe.`, 2000, true);
+    return;
+  }
   renderCategoryList(type);
   if (field) field.value = '';
   showStatus(`Categoria "${name}" adicionada.`, 1500);
 }
 
+// Stores an expense category's type through `log`, making the table of types when missing.
+function setCategoryType(name, type, log) {
+  const current = settings();
+  if (current.categoryTypes === undefined || current.categoryTypes === null) log.set(current, 'categoryTypes', {});
+  log.set(current.categoryTypes, name, type);
+}
+
 /** Stores "fixed" or "variable" for an expense category and redraws the page. */
 export async function handleCategoryTypeChange(name, value) {
   const type = value === 'fixed' ? 'fixed' : 'variable';
-  await applyAndSave([settings(), settings().categoryTypes], () => {
-    settings().categoryTypes ??= {};
-    settings().categoryTypes[name] = type;
-  });
+  await applyLoggedAndSave((log) => setCategoryType(name, type, log));
   showStatus(`Categoria '${name}' definida como ${TYPE_LABELS[type]}.`, 2000);
 }
 
@@ -221,12 +224,11 @@ export function confirmRemoveCategory(type, name) {
 async function removeCategory(type, name) {
   const list = settings().categories?.[type];
   if (!Array.isArray(list)) return;
-  await applyAndSave(
-    [list, settings().categoryTypes],
-    () => {
+  await applyLoggedAndSave(
+    (log) => {
       const index = list.indexOf(name);
-      if (index !== -1) list.splice(index, 1);
-      if (type === 'expense' && settings().categoryTypes) delete settings().categoryTypes[name];
+      if (index !== -1) log.removeAt(list, index);
+      if (type === 'expense' && settings().categoryTypes) log.remove(settings().categoryTypes, name);
     },
     { redraw: false, ...deletionNaming('a', 'categoria', name) },
   );

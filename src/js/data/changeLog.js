@@ -17,7 +17,10 @@ export function createChangeLog() {
     noteStateChanged([step.target]);
   };
   return {
-    /** target[key] = value, remembering whether the key existed and its old value. */
+    /**
+     * target[key] = value, remembering whether the key existed and its old value; on a list,
+     * `key` is an index and the item there is replaced.
+     */
     set(target, key, value) {
       const existed = Object.hasOwn(target, key);
       const previous = target[key];

@@ -42,3 +42,15 @@ export function initializeAllMonthsForYear(year, generateRecurring = recurringGe
     initializeYearAndMonthStructure(year, monthName, generateRecurring);
   }
 }
+
+/**
+ * initializeAllMonthsForYear inside a logged change: a year bucket that was missing is added
+ * through `log`, so that a failed save takes the whole new year back. The months of a year
+ * already stored are prepared as at the boot (the same months with the same bills whenever it
+ * is done, so no change of the user's).
+ */
+export function prepareYearInChange(year, log) {
+  const yearKey = String(Number(year));
+  if (appData[yearKey] === undefined || appData[yearKey] === null) log.set(appData, yearKey, {});
+  initializeAllMonthsForYear(year);
+}

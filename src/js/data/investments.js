@@ -23,7 +23,7 @@ import {
   sameDayNextYear,
   savingsHint,
 } from './investmentFigures.js';
-import { applyAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -406,14 +406,16 @@ export async function handleSaveInvestmentParams(event) {
       return;
     }
     // On a failed save the window stays open with what was typed; memory is back to what is stored.
-    await applyAndSave(
-      () => [appData.settings, appData.settings.investmentParameters],
-      () => {
-        appData.settings.investmentParameters ??= [];
-        const list = appData.settings.investmentParameters;
+    await applyLoggedAndSave(
+      (log) => {
+        const settings = appData.settings;
+        if (settings.investmentParameters === undefined || settings.investmentParameters === null) {
+          log.set(settings, 'investmentParameters', []);
+        }
+        const list = settings.investmentParameters;
         const index = list.findIndex((candidate) => candidate?.accountId === accountId);
-        if (index >= 0) list[index] = record;
-        else list.push(record);
+        if (index >= 0) log.set(list, index, record);
+        else log.push(list, record);
       },
       { redraw: false },
     ); // the lab card is drawn again below, when its account is shown

@@ -11,7 +11,7 @@ import { MONTH_LISTS } from './stateLayout.js';
 import { yearKeysAscending } from './ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { monthOfDate } from './transactions.js';
-import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from './changeLabels.js';
 import { moveMovementToTrash } from './trash.js';
 import { ui } from '../ui/uiElements.js';
@@ -62,19 +62,20 @@ export function validateMovement({ sourceAccountId, destinationAccountId, amount
 }
 
 /**
- * Stores a movement in the month of its date: an edited one (`previous` is where it lay) is
- * first taken out of its month; the target month is created when missing, without generating
- * recurring expenses; the record goes to the end of the month's list. Returns its new place.
+ * Stores a movement in the month of its date, through `log`: an edited one (`previous` is
+ * where it lay) is first taken out of its month; the target month is created when missing,
+ * without generating recurring expenses; the record goes to the end of the month's list.
+ * Returns its new place.
  */
-export function placeMovement(record, previous = null) {
+export function placeMovement(record, previous, log) {
   const target = monthOfDate(record.date);
   if (!target) throw new RangeError(`Data inválida: ${record.date}`);
   if (previous) {
     const oldList = appData[previous.yearKey]?.[previous.monthName]?.movements;
     const index = Array.isArray(oldList) ? oldList.findIndex((movement) => movement?.id === record.id) : -1;
-    if (index >= 0) oldList.splice(index, 1);
+    if (index >= 0) log.removeAt(oldList, index);
   }
-  movementListOf(target).push(record);
+  log.push(movementListOf(target), record);
   return target;
 }
 
@@ -216,8 +217,7 @@ async function saveMovementFromForm() {
   }
 
   const record = { id: editing ? editedId : `mov-${Date.now()}`, ...fields };
-  const oldList = previous ? appData[previous.yearKey]?.[previous.monthName]?.movements : null;
-  await applyAndSave([movementListOf(monthOfDate(record.date)), oldList], () => placeMovement(record, previous));
+  await applyLoggedAndSave((log) => placeMovement(record, previous, log));
   closeModal(ui.movementModalEl);
   showStatus(editing ? MOVEMENT_MESSAGES.updated : MOVEMENT_MESSAGES.registered, 2000);
 }

@@ -6,7 +6,7 @@
 import { months } from '../core/config.js';
 import { appData } from './state.js';
 import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
-import { applyAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from './changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
@@ -106,8 +106,10 @@ function findDisplacedInstances(data) {
  * template (of any status, lying in the month or paid from another one) gets no second one.
  * The month record must exist. Does not save. `displaced` (from findDisplacedInstances) may be
  * passed when many months are prepared in a row, so that the ledger is walked once for all.
+ * Inside a change the instances are added through its `log`; without one they are added as a
+ * month is prepared (at the boot, or a month first opened), which the next save stores.
  */
-export function generateRecurringExpensesForMonth(year, monthName, displaced = null) {
+export function generateRecurringExpensesForMonth(year, monthName, displaced = null, log = null) {
   const templates = appData.settings?.recurringExpenses;
   if (!Array.isArray(templates) || templates.length === 0) return;
   const monthIndex = months.indexOf(monthName);
@@ -129,31 +131,42 @@ export function generateRecurringExpensesForMonth(year, monthName, displaced = n
     if (!template?.startDate || present.has(template.id)) continue;
     const dueDate = recurringDueDateInMonth(template, yearNumber, monthIndex);
     if (dueDate === null) continue;
-    expenses.push(buildRecurringInstance(template, dueDate));
+    const instance = buildRecurringInstance(template, dueDate);
+    if (log) log.push(expenses, instance);
+    else expenses.push(instance);
     present.add(template.id);
   }
 }
 
-/** generateRecurringExpensesForMonth for many months in a row, sharing one walk of the ledger. */
-export function recurringGeneratorForBatch() {
+/**
+ * generateRecurringExpensesForMonth for many months in a row, sharing one walk of the ledger
+ * (through `log` when given).
+ */
+export function recurringGeneratorForBatch(log = null) {
   let displaced = null;
   return (year, monthName) => {
     if (!(appData.settings?.recurringExpenses?.length > 0)) return;
     displaced ??= findDisplacedInstances(appData);
-    generateRecurringExpensesForMonth(year, monthName, displaced);
+    generateRecurringExpensesForMonth(year, monthName, displaced, log);
   };
 }
 
 /**
- * Brings the instances in line with the templates: every pending instance is removed and each
- * stored month generated again. Paid or reconciled instances stay with their template link.
+ * Brings the instances in line with the templates, through `log`: every pending instance is
+ * removed and each stored month generated again. Paid or reconciled instances stay with their
+ * template link.
  */
-export function updateRecurringInstances() {
+export function updateRecurringInstances(log) {
   forEachMonthRecord(appData, (monthRecord) => {
-    if (!Array.isArray(monthRecord.expenses)) return;
-    monthRecord.expenses = monthRecord.expenses.filter((entry) => !(entry.isRecurring === true && isPendingExpense(entry)));
+    const expenses = monthRecord.expenses;
+    if (!Array.isArray(expenses)) return;
+    // From the end, so that the indexes still to visit do not move.
+    for (let index = expenses.length - 1; index >= 0; index -= 1) {
+      const entry = expenses[index];
+      if (entry.isRecurring === true && isPendingExpense(entry)) log.removeAt(expenses, index);
+    }
   });
-  const generate = recurringGeneratorForBatch();
+  const generate = recurringGeneratorForBatch(log);
   forEachMonthRecord(appData, (monthRecord, yearKey, monthName) => {
     generate(Number(yearKey), monthName);
   });
@@ -186,10 +199,15 @@ export function readRecurringTemplate({ description, amount, dueDay, category, s
 // ---------------------------------------------------------------------------------------------
 // The template window
 
-const templates = () => {
-  appData.settings.recurringExpenses ??= [];
+const templates = () => appData.settings.recurringExpenses ?? [];
+
+// The template list, made through `log` when missing.
+function templateListIn(log) {
+  if (appData.settings.recurringExpenses === undefined || appData.settings.recurringExpenses === null) {
+    log.set(appData.settings, 'recurringExpenses', []);
+  }
   return appData.settings.recurringExpenses;
-};
+}
 const findTemplate = (id) => templates().find((template) => template.id === id) ?? null;
 
 /** Opens the window for the template with this id, or empty for a new one. */
@@ -221,14 +239,6 @@ export function openRecurringExpenseModal(id) {
   ui.recurringExpenseDescription?.focus();
 }
 
-// What a template change alters: the template list, and every month record, whose expense
-// list the rebuild of the instances replaces.
-function templateChangeTouches() {
-  const touched = [templates()];
-  forEachMonthRecord(appData, (monthRecord) => touched.push(monthRecord));
-  return touched;
-}
-
 /** Validates and stores the template of the form, then rebuilds the pending instances. */
 export async function handleSaveRecurringExpense(event) {
   event?.preventDefault();
@@ -246,18 +256,23 @@ export async function handleSaveRecurringExpense(event) {
     return;
   }
 
-  const list = templates();
-  const index = editingId !== '' ? list.findIndex((stored) => stored.id === editingId) : -1;
-  // A template deleted while its window was open is not brought back nor reported as saved.
-  if (editingId !== '' && index === -1) {
+  // The template is looked for in the change's turn. One deleted while its window was open is
+  // not brought back nor reported as saved.
+  const stored = await applyLoggedAndSave((log) => {
+    if (editingId === '') {
+      log.push(templateListIn(log), { id: generateId(), ...template });
+    } else {
+      const index = templates().findIndex((candidate) => candidate.id === editingId);
+      if (index === -1) return false;
+      log.set(templates(), index, { id: editingId, ...template });
+    }
+    updateRecurringInstances(log);
+    return true;
+  });
+  if (!stored) {
     showStatus(MESSAGES.notFound, 3000, true);
     return;
   }
-  await applyAndSave(templateChangeTouches(), () => {
-    if (index !== -1) list[index] = { id: editingId, ...template };
-    else list.push({ id: generateId(), ...template });
-    updateRecurringInstances();
-  });
   closeModal(ui.recurringExpenseModalEl);
   showStatus(editingId !== '' ? MESSAGES.updated : MESSAGES.added, 2500);
 }
@@ -281,16 +296,17 @@ export function handleDeleteRecurringExpense(id) {
 
 /** Removes the template and rebuilds the instances, then saves and redraws. */
 async function deleteRecurringExpense(id) {
-  const list = templates();
-  const index = list.findIndex((template) => template.id === id);
-  if (index === -1) return;
-  await applyAndSave(
-    templateChangeTouches(),
-    () => {
-      list.splice(index, 1);
-      updateRecurringInstances();
+  const description = findTemplate(id)?.description;
+  const deleted = await applyLoggedAndSave(
+    (log) => {
+      const index = templates().findIndex((template) => template.id === id);
+      if (index === -1) return false;
+      log.removeAt(templates(), index);
+      updateRecurringInstances(log);
+      return true;
     },
-    deletionNaming('a', 'conta recorrente', list[index]?.description),
+    deletionNaming('a', 'conta recorrente', description),
   );
+  if (!deleted) return;
   showStatus(MESSAGES.deleted, 2500);
 }

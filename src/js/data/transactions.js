@@ -15,7 +15,7 @@ import { otherMonthNotice } from './otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
-import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
+import { applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from './trash.js';
 import { deletionNaming } from './changeLabels.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
@@ -169,11 +169,12 @@ export function validateTransactionRecord(record) {
 }
 
 /**
- * Puts a record into the month of its date: prepares that month (with its recurring
- * instances), takes the record out of the month it lay in before when that is another one,
- * then replaces the entry with the same id or appends it. Returns the new location.
+ * Puts a record into the month of its date, through `log`: prepares that month (with its
+ * recurring instances), takes the record out of the month it lay in before when that is
+ * another one, then replaces the entry with the same id or appends it. Returns the new
+ * location.
  */
-export function placeTransaction(record, type, previousLocation = null) {
+export function placeTransaction(record, type, previousLocation, log) {
   const target = monthOfDate(record.date);
   if (!target) throw new RangeError(`Data inválida: ${record.date}`);
   const listKey = LIST_OF_TYPE[type];
@@ -183,36 +184,23 @@ export function placeTransaction(record, type, previousLocation = null) {
     previousLocation && (previousLocation.yearKey !== target.yearKey || previousLocation.monthName !== target.monthName);
   if (movedAway) {
     const oldList = appData[previousLocation.yearKey]?.[previousLocation.monthName]?.[listKey];
-    removeById(oldList, record.id);
+    removeById(oldList, record.id, log);
   }
 
   const list = appData[target.yearKey][target.monthName][listKey];
   const index = list.findIndex((entry) => entry?.id === record.id);
-  if (index >= 0) list[index] = record;
-  else list.push(record);
+  if (index >= 0) log.set(list, index, record);
+  else log.push(list, record);
   return { ...target, type };
 }
 
-const listOf = (location, listKey) => appData[location.yearKey]?.[location.monthName]?.[listKey] ?? null;
-
-function removeById(list, id) {
+function removeById(list, id, log) {
   if (!Array.isArray(list)) return;
   const index = list.findIndex((entry) => entry?.id === id);
-  if (index >= 0) list.splice(index, 1);
+  if (index >= 0) log.removeAt(list, index);
 }
 
-// Direct changes, for callers that do not keep a change log.
-const DIRECT = {
-  set(target, key, value) {
-    target[key] = value;
-  },
-  remove(target, key) {
-    delete target[key];
-  },
-  removeAt(list, index) {
-    list.splice(index, 1);
-  },
-};
+const listOf = (location, listKey) => appData[location.yearKey]?.[location.monthName]?.[listKey] ?? null;
 
 function expensesById() {
   const byId = new Map();
@@ -237,14 +225,13 @@ export function amortizationDeletionRefusalOf(expense) {
 }
 
 /**
- * Undoes the debt side of an amortization entry before it is deleted, through `log` (direct
- * changes without one). Only the latest amortization of a debt may go, and only while the
+ * Undoes the debt side of an amortization entry before it is deleted, through `log`. Only the latest amortization of a debt may go, and only while the
  * installments it lowered are still pending: its history entry is dropped, the debt's
  * installment amount and the amounts of those installments come back, and the ones it had
  * settled are pending again. Returns "reversed", "refused" (nothing changed) or "none" (debt
  * gone or without history).
  */
-export function reverseAmortization(expense, log = DIRECT) {
+export function reverseAmortization(expense, log) {
   const debt = debtOf(expense);
   const history = debt?.amortizationHistory;
   if (!Array.isArray(history) || history.length === 0) return 'none';
@@ -530,16 +517,10 @@ async function saveTransactionFromForm() {
     return;
   }
 
-  // The target month is prepared first (that alone is no change of the user's), so that its
-  // list can be put back as it was should the save fail.
   const target = monthOfDate(record.date);
-  initializeYearAndMonthStructure(target.yearKey, target.monthName);
-  const listKey = LIST_OF_TYPE[form.type];
-  await applyAndSave(
-    [listOf(target, listKey), previousLocation && listOf(previousLocation, listKey)],
-    () => placeTransaction(record, form.type, previousLocation),
-    { label: record.description ? `lançamento “${record.description}”` : undefined },
-  );
+  await applyLoggedAndSave((log) => placeTransaction(record, form.type, previousLocation, log), {
+    label: record.description ? `lançamento “${record.description}”` : undefined,
+  });
   closeModal(ui.transactionModalEl);
   // A new entry, or one moved by its date, that went into a month other than the one on
   // screen: say where it went, with a way there. (An entry saved where it already lay was
@@ -737,9 +718,10 @@ export async function handleSaveBalanceAdjustment(event) {
   const today = getTodayLocalISOString();
   const entry = buildAdjustmentEntry({ id: generateId(), accountId, adjustment, notes, today });
   const { yearKey, monthName } = monthOfDate(today);
-  initializeYearAndMonthStructure(yearKey, monthName);
-  const list = appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]];
-  await applyAndSave([list], () => list.push(entry));
+  await applyLoggedAndSave((log) => {
+    initializeYearAndMonthStructure(yearKey, monthName);
+    log.push(appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]], entry);
+  });
   showStatus(`Saldo ajustado com sucesso com um lançamento de ${formatCurrency(adjustment.amount)}.`, 4000);
   closeModal(ui.balanceAdjustmentModalEl);
 }

@@ -4,8 +4,8 @@
 // enters no undo history. The redraw follows through the state subscription.
 
 import { appData, notifySubscribers, setCurrentMonth, setCurrentYear } from '../data/state.js';
-import { initializeAllMonthsForYear } from '../data/dataManager.js';
-import { applyAndSave } from '../data/savedChange.js';
+import { prepareYearInChange } from '../data/dataManager.js';
+import { applyLoggedAndSave } from '../data/savedChange.js';
 import { viewedYear } from './viewedPeriod.js';
 
 export async function openMonth(year, monthName) {
@@ -15,11 +15,10 @@ export async function openMonth(year, monthName) {
     return;
   }
   try {
-    await applyAndSave(
-      () => [appData, appData.settings],
-      () => {
-        initializeAllMonthsForYear(year);
-        appData.settings.currentYear = year;
+    await applyLoggedAndSave(
+      (log) => {
+        prepareYearInChange(year, log);
+        log.set(appData.settings, 'currentYear', year);
         setCurrentYear(year);
       },
       { undoable: false },

@@ -27,7 +27,7 @@ import { renderBudgetProgress } from '../data/budget.js';
 import { updateReceivables } from '../features/receivables.js';
 import { updateIntelligentAlerts } from '../features/alerts.js';
 import { renderInvestmentLab } from '../data/investments.js';
-import { applyAndSave } from '../data/savedChange.js';
+import { applyLoggedAndSave } from '../data/savedChange.js';
 import { ui } from './uiElements.js';
 import {
   formatCurrency,
@@ -257,11 +257,8 @@ function renderYearSummary(year, index = buildLedgerIndex(appData)) {
 async function toggleYearSummaryVisibility() {
   if (!appData.settings) return;
   try {
-    await applyAndSave(
-      () => [appData.settings],
-      () => {
-        appData.settings.isYearSummaryVisible = appData.settings.isYearSummaryVisible === false;
-      },
+    await applyLoggedAndSave(
+      (log) => log.set(appData.settings, 'isYearSummaryVisible', appData.settings.isYearSummaryVisible === false),
       { redraw: false, undoable: false },
     ); // a display preference, not part of the ledger's history
   } catch (error) {

@@ -2,7 +2,7 @@
 // sheet's dark colours and the class "dark" drives the utility classes' dark variants, so
 // the two are always set together. The choice is kept in appData.settings.theme.
 import { appData } from '../data/state.js';
-import { applyAndSave } from '../data/savedChange.js';
+import { applyLoggedAndSave } from '../data/savedChange.js';
 import { ui } from './uiElements.js';
 
 const DARK = 'dark';
@@ -20,16 +20,20 @@ const THEME_ICON_CLASS = {
  * light one. Records the applied theme in the settings when they exist; does not save.
  */
 export function applyTheme(theme) {
+  const applied = showTheme(theme);
+  // Only "light" or "dark" is ever stored, whatever value the caller passed.
+  if (appData && appData.settings) appData.settings.theme = applied;
+}
+
+// Shows the page in the theme without recording it; gives the theme applied.
+function showTheme(theme) {
   const applied = theme === DARK ? DARK : LIGHT;
   const isDark = applied === DARK;
-
   document.body.classList.toggle('dark-mode', isDark);
   document.body.classList.toggle('dark', isDark);
   if (ui.themeIcon) ui.themeIcon.className = THEME_ICON_CLASS[applied];
   if (ui.themeColorMeta) ui.themeColorMeta.setAttribute('content', THEME_COLOR[applied]);
-
-  // Only "light" or "dark" is ever stored, whatever value the caller passed.
-  if (appData && appData.settings) appData.settings.theme = applied;
+  return applied;
 }
 
 /** Click handler of the theme button: switches to the other theme and saves the choice. */
@@ -37,16 +41,17 @@ export async function toggleTheme() {
   try {
     // The page's colours follow the body's classes; a display preference stays out of the
     // ledger's undo history.
-    await applyAndSave(
-      () => [appData.settings],
-      () => {
-        applyTheme(document.body.classList.contains('dark-mode') ? LIGHT : DARK);
+    await applyLoggedAndSave(
+      (log) => {
+        const next = document.body.classList.contains('dark-mode') ? LIGHT : DARK;
+        log.set(appData.settings, 'theme', next);
+        showTheme(next);
       },
       { redraw: false, undoable: false },
     );
   } catch (error) {
     // Not saved: memory is back to the theme the database holds; the page follows it.
-    applyTheme(appData.settings?.theme === DARK ? DARK : LIGHT);
+    showTheme(appData.settings?.theme);
     throw error;
   }
 }
