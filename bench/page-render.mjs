@@ -216,9 +216,9 @@ async function bootedCounts(datasetUrl) {
 async function bootPieces(runs) {
   const db = await import('./js/services/databaseService.js');
   const { appData } = await import('./js/data/state.js');
-  const layout = await import('./js/data/stateLayout.js');
+  const layout = await import('./js/rules/stateLayout.js');
   const dataManager = await import('./js/data/dataManager.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const accounts = await import('./js/data/accounts.js');
   const debts = await import('./js/data/debts.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
@@ -295,7 +295,7 @@ async function timeRenderUI({ runs, listsOpen }) {
 // ledger index the line reads.
 async function timeCharts(runs) {
   const charts = await import('./js/features/charts.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const { appData } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const year = Number(document.getElementById('currentYearDisplay').textContent);
@@ -376,7 +376,7 @@ async function timeAnalysis(runs) {
 async function timePlanningSteps(runs) {
   const { appData, currentMonth } = await import('./js/data/state.js');
   const { months } = await import('./js/core/config.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const { renderBudgetProgress } = await import('./js/data/budget.js');
   const { updateReceivables } = await import('./js/features/receivables.js');
   const { updateIntelligentAlerts } = await import('./js/features/alerts.js');
@@ -663,7 +663,7 @@ async function timeSave(runs) {
 async function timeTrash(runs) {
   const { saveAppData } = await import('./js/services/databaseService.js');
   const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
-  const { moveEntryToTrash, restoreFromTrash } = await import('./js/data/trash.js');
+  const { moveEntryToTrash, restoreFromTrash } = await import('./js/rules/trash.js');
   const { appData, currentMonth } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const yearKey = String(appData.settings.currentYear ?? new Date().getFullYear());

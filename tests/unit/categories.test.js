@@ -17,7 +17,7 @@ import {
   handleCategoryTypeChange,
   confirmRemoveCategory,
 } from '../../src/js/data/categories.js';
-import { buildDefaultState } from '../../src/js/data/stateLayout.js';
+import { buildDefaultState } from '../../src/js/rules/stateLayout.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 

@@ -24,7 +24,7 @@ import {
   planDebtEdit,
   scheduleAmounts,
   splitInCents,
-} from '../../src/js/data/debtSchedule.js';
+} from '../../src/js/rules/debtSchedule.js';
 import { DECIMAL_FORMAT_MESSAGE, MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
 import {

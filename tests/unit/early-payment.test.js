@@ -23,7 +23,7 @@ import {
   anticipationFigures,
   lastPendingInstallments,
   monthsAhead,
-} from '../../src/js/data/earlyPayment.js';
+} from '../../src/js/rules/earlyPayment.js';
 import {
   openAnticipatePaymentModal,
   handleCalculateAnticipation,

@@ -17,7 +17,7 @@ import {
   importedYearToShow,
   neutralizeFormula,
 } from '../../src/js/features/io.js';
-import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/data/stateLayout.js';
+import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/rules/stateLayout.js';
 
 const BOM = '\uFEFF';
 

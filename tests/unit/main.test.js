@@ -10,14 +10,14 @@ import * as renderer from '../../src/js/ui/renderer.js';
 import { loadAppData, saveAppData, readStateForBoot, SAVE_FAILED_MESSAGE } from '../../src/js/services/databaseService.js';
 import { closeModal } from '../../src/js/ui/utils.js';
 import { applyLoggedAndSave, canUndo, clearChangeHistory, undoLastChange } from '../../src/js/data/savedChange.js';
-import { restoreFromTrash } from '../../src/js/data/trash.js';
+import { restoreFromTrash } from '../../src/js/rules/trash.js';
 import {
   buildDefaultState,
   findUnreadablePart,
   collectAllExpenses,
   DEFAULT_INCOME_CATEGORIES,
   DEFAULT_EXPENSE_CATEGORIES,
-} from '../../src/js/data/stateLayout.js';
+} from '../../src/js/rules/stateLayout.js';
 import {
   appBoot,
   initApp,
@@ -33,7 +33,7 @@ import {
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
-import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
+import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/rules/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 
 const CALENDAR_YEAR = new Date().getFullYear();

@@ -11,7 +11,6 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   findTransactionById,
-  monthOfDate,
   splitTags,
   buildTransactionRecord,
   validateTransactionRecord,
@@ -30,6 +29,7 @@ import {
   MESSAGES,
   OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
+import { monthOfDate } from '../../src/js/rules/monthOfDate.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 

@@ -26,7 +26,7 @@ import {
   storedYear,
   collectAllExpenses,
   isRecord,
-} from '../data/stateLayout.js';
+} from '../rules/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyAndSave, onChangeReplayed } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';

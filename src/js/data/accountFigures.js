@@ -6,7 +6,7 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
+import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from '../rules/ledger.js';
 
 const SAVINGS_MONTHS = 6;
 

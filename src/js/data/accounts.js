@@ -6,10 +6,10 @@
 // apart from the window code below them.
 
 import { appData, subscribe } from './state.js';
-import { forEachMonthRecord } from './ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyAndSave } from './savedChange.js';
-import { deletionNaming, quotedName } from './changeLabels.js';
+import { deletionNaming, quotedName } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import {
   formatCurrency,

@@ -9,8 +9,8 @@
 
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
-import { monthRecordOf } from './ledger.js';
-import { isRecord } from './stateLayout.js';
+import { monthRecordOf } from '../rules/ledger.js';
+import { isRecord } from '../rules/stateLayout.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import {

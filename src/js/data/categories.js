@@ -5,7 +5,7 @@
 import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
 import { appData } from './state.js';
 import { applyAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
+import { deletionNaming } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, debounce } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';

@@ -5,11 +5,11 @@
 // The rules are plain functions over the data, apart from the window code below them.
 
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, isReceivableIncome } from './ledger.js';
+import { forEachMonthRecord, isPendingExpense, isReceivableIncome } from '../rules/ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { cardTrashItem, putInTrash } from './trash.js';
-import { bestPurchaseDay } from './cardCycle.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { cardTrashItem, putInTrash } from '../rules/trash.js';
+import { bestPurchaseDay } from '../rules/cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
 import { showStatus, closeModal, openConfirmationModal, setHidden } from '../ui/utils.js';

@@ -14,8 +14,9 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from './transactions.js';
-import { byInstallmentNumber, findDebt, getAllInstallmentsForDebt } from './debts.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
+import { findDebt, getAllInstallmentsForDebt } from './debts.js';
+import { byInstallmentNumber } from '../rules/debtFigures.js';
 import {
   DEBT_MESSAGES,
   boletoFirstDueDate,
@@ -28,13 +29,13 @@ import {
   scheduleAmounts,
   scheduleShapeChanged,
   sumAmounts,
-} from './debtSchedule.js';
-import { forEachMonthRecord } from './ledger.js';
+} from '../rules/debtSchedule.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
 import { findCard, usedCardLimit } from './creditCards.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { debtTrashItem, putInTrash } from './trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { debtTrashItem, putInTrash } from '../rules/trash.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';

@@ -13,7 +13,7 @@ import {
   setCurrentAmortizationDebtId,
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from './transactions.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES,
@@ -26,9 +26,9 @@ import {
   lastPendingInstallments,
   pendingInstallments,
   remainingBalance,
-} from './earlyPayment.js';
+} from '../rules/earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { PAID_DATE } from './paidDate.js';
+import { PAID_DATE } from '../rules/paidDate.js';
 import { ui } from '../ui/uiElements.js';
 import {
   formatCurrency,

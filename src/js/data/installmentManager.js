@@ -4,8 +4,8 @@
 
 import { appData } from './state.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
-import { PENDING } from './ledger.js';
-import { PAID_DATE } from './paidDate.js';
+import { PENDING } from '../rules/ledger.js';
+import { PAID_DATE } from '../rules/paidDate.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';

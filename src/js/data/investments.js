@@ -22,7 +22,7 @@ import {
   rateFieldText,
   sameDayNextYear,
   savingsHint,
-} from './investmentFigures.js';
+} from '../rules/investmentFigures.js';
 import { applyAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';

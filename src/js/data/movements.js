@@ -7,13 +7,13 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { MONTH_LISTS } from './stateLayout.js';
-import { yearKeysAscending } from './ledger.js';
+import { MONTH_LISTS } from '../rules/stateLayout.js';
+import { yearKeysAscending } from '../rules/ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
-import { monthOfDate } from './transactions.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { moveMovementToTrash } from './trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { moveMovementToTrash } from '../rules/trash.js';
 import { ui } from '../ui/uiElements.js';
 import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';

@@ -5,9 +5,9 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
+import { forEachMonthRecord, isPendingExpense, PENDING } from '../rules/ledger.js';
 import { applyAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
+import { deletionNaming } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';

@@ -21,7 +21,7 @@
 
 import { appData, notifySubscribers } from './state.js';
 import { createChangeLog } from './changeLog.js';
-import { createChangeHistory } from './changeHistory.js';
+import { createChangeHistory } from '../rules/changeHistory.js';
 import { saveAppData, noteStateChanged } from '../services/databaseService.js';
 
 let lastTurn = Promise.resolve();

@@ -7,18 +7,19 @@
 // amortization reversal) are plain functions over appData, apart from the form code below them.
 
 import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { appData, currentMonth } from './state.js';
-import { yearBucketKeys } from './stateLayout.js';
-import { PENDING } from './ledger.js';
-import { PAID_DATE, paidDateOnSave } from './paidDate.js';
-import { otherMonthNotice } from './otherMonthNotice.js';
+import { yearBucketKeys } from '../rules/stateLayout.js';
+import { PENDING } from '../rules/ledger.js';
+import { PAID_DATE, paidDateOnSave } from '../rules/paidDate.js';
+import { otherMonthNotice } from '../rules/otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
 import { applyAndSave, applyLoggedAndSave } from './savedChange.js';
-import { moveEntryToTrash } from './trash.js';
-import { deletionNaming } from './changeLabels.js';
-import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
+import { moveEntryToTrash } from '../rules/trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { amortizationDeletionRefusal, installmentsSettledBy } from '../rules/earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { openMonth } from '../ui/openMonth.js';
@@ -85,16 +86,6 @@ export function findTransactionById(transactionId, type) {
     }
   }
   return { transaction: null, location: null };
-}
-
-/** The year bucket key and month name of a "YYYY-MM-DD" date, or null for anything else. */
-export function monthOfDate(dateString) {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(dateString ?? ''));
-  if (!match) return null;
-  const monthIndex = Number(match[2]) - 1;
-  const day = Number(match[3]);
-  if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > 31) return null;
-  return { yearKey: String(Number(match[1])), monthName: months[monthIndex] };
 }
 
 /** Tags typed as "a, , b" -> ["a", "b"]: split at commas, trimmed, empty parts dropped. */

@@ -10,7 +10,7 @@ import { months } from '../core/config.js';
 import { saveFileWithDialog } from '../core/host_bridge.js';
 import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } from '../data/state.js';
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
-import { monthStatusTotals } from '../data/monthStatusTotals.js';
+import { monthStatusTotals } from '../rules/monthStatusTotals.js';
 import {
   fillMissingSettings,
   findUnreadablePart,
@@ -19,7 +19,7 @@ import {
   nestsDeeperThan,
   storedYear,
   yearBucketKeys,
-} from '../data/stateLayout.js';
+} from '../rules/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
 import { inChangeTurn, recordChange } from '../data/savedChange.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';

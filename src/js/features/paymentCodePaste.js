@@ -5,7 +5,7 @@
 // check fills nothing and says what is wrong.
 
 import { ui } from '../ui/uiElements.js';
-import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory } from '../data/paymentCodes.js';
+import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory } from '../rules/paymentCodes.js';
 import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { formatDateForDisplay } from '../core/dates.js';
 import { showStatus } from '../ui/utils.js';

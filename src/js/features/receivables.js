@@ -12,7 +12,7 @@
 // left out.
 
 import { appData } from '../data/state.js';
-import { buildLedgerIndex } from '../data/ledgerIndex.js';
+import { buildLedgerIndex } from '../rules/ledgerIndex.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, getTodayLocalISOString, pad2 } from '../core/dates.js';

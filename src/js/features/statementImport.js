@@ -12,14 +12,14 @@ import {
   countStatuses,
   buildImportedEntries,
   buildCardPurchases,
-  importStatementEntries,
   linkedAccountId,
   statementAccountKey,
   isImportable,
   accountBalanceOn,
   REFUND_CATEGORY,
-} from '../data/statementReview.js';
-import { cardDueDates } from '../data/debtSchedule.js';
+} from '../rules/statementReview.js';
+import { importStatementEntries } from '../data/statementEntries.js';
+import { cardDueDates } from '../rules/debtSchedule.js';
 import { findCard, cardStatementTotal } from '../data/creditCards.js';
 import {
   CSV_ROLES,
@@ -32,7 +32,7 @@ import {
   findHeaderRow,
   guessPositiveMeans,
   csvClosingBalance,
-} from '../data/statementCsv.js';
+} from '../rules/statementCsv.js';
 import { readStatementFile } from './statementReading.js';
 import { h } from '../ui/dom.js';
 import { createWindowedRows } from '../ui/windowedRows.js';

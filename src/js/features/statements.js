@@ -6,9 +6,9 @@
 // The figures are plain functions over the data, apart from the drawing below them.
 
 import { appData } from '../data/state.js';
-import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
+import { forEachMonthRecord, isPendingExpense } from '../rules/ledger.js';
 import { bestPurchaseDay, cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
-import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
+import { parseIsoDate, addMonths } from '../rules/debtSchedule.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';

@@ -4,7 +4,7 @@
 
 import { appData, subscribe } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
-import { describeTrashItem, emptyTrash, goneAccountsOf, purgeTrash, restoreFromTrash, trashItems } from '../data/trash.js';
+import { describeTrashItem, emptyTrash, goneAccountsOf, purgeTrash, restoreFromTrash, trashItems } from '../rules/trash.js';
 import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';

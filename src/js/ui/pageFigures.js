@@ -6,8 +6,8 @@
 
 import { INITIAL_VISIBLE_ROWS, months } from '../core/config.js';
 import { daysInMonth, pad2 } from '../core/dates.js';
-import { isPendingExpense, monthRecordOf } from '../data/ledger.js';
-import { monthStatusTotals } from '../data/monthStatusTotals.js';
+import { isPendingExpense, monthRecordOf } from '../rules/ledger.js';
+import { monthStatusTotals } from '../rules/monthStatusTotals.js';
 
 const DUE_SOON_DAYS = 7;
 const REMINDER_DAYS = 15;

@@ -6,7 +6,7 @@
 // Only amounts that are finite numbers are added up; an entry with an unreadable amount (a
 // text, a missing value) counts as nothing rather than turning a whole sum into garbage.
 
-import { isCountableAmount } from '../data/ledger.js';
+import { isCountableAmount } from './ledger.js';
 
 const amountOf = (entry) => (isCountableAmount(entry?.amount) ? entry.amount : 0);
 

@@ -17,7 +17,7 @@ import {
   isReceivableIncome,
   isReceivedIncome,
 } from './ledger.js';
-import { byInstallmentNumber, sumLiabilities } from './debts.js';
+import { byInstallmentNumber, sumLiabilities } from './debtFigures.js';
 import { debtOwing } from './netWorthSeries.js';
 
 export function buildLedgerIndex(data) {

@@ -13,7 +13,7 @@ import {
   sameDayNextYear,
   savingsHint,
   displayDateOfTimestamp,
-} from '../../src/js/data/investmentFigures.js';
+} from '../../../src/js/rules/investmentFigures.js';
 
 const close = (actual, expected, label) => assert.ok(Math.abs(actual - expected) < 1e-9, `${label}: ${actual} ≠ ${expected}`);
 

@@ -5,11 +5,11 @@
 // month by month on generated ledgers, from the ledger index and from the head's totals alike.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
-import { figuresFromTotals, ledgerTotals } from '../../src/js/data/ledgerTotals.js';
-import { dateMonthOrdinal } from '../../src/js/data/ledger.js';
-import { debtOwing, netWorthSeries } from '../../src/js/data/netWorthSeries.js';
-import { generateLedgerState, randomSource } from './support/generated-ledger.js';
+import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
+import { figuresFromTotals, ledgerTotals } from '../../../src/js/rules/ledgerTotals.js';
+import { dateMonthOrdinal } from '../../../src/js/rules/ledger.js';
+import { debtOwing, netWorthSeries } from '../../../src/js/rules/netWorthSeries.js';
+import { generateLedgerState, randomSource } from '../support/generated-ledger.js';
 
 const MONTHS = [
   'Janeiro',

@@ -3,7 +3,7 @@
 // The month summary, the income-against-expenses chart and the CSV all read these.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { monthStatusTotals } from '../../src/js/data/monthStatusTotals.js';
+import { monthStatusTotals } from '../../../src/js/rules/monthStatusTotals.js';
 
 test('a month of income and bills: what happened and what is pending, apart', () => {
   // The fault this answers: every entry counted as done gave a balance of 110,17, while the

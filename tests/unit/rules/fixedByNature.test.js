@@ -3,13 +3,13 @@
 // user chose.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { FIXED_BY_NATURE_CATEGORIES, untypedFixedByNature } from '../../src/js/data/fixedByNature.js';
+import { FIXED_BY_NATURE_CATEGORIES, untypedFixedByNature } from '../../../src/js/rules/fixedByNature.js';
 import {
   buildDefaultState,
   CURRENT_DATA_VERSION,
   DEFAULT_EXPENSE_CATEGORIES,
   fillMissingSettings,
-} from '../../src/js/data/stateLayout.js';
+} from '../../../src/js/rules/stateLayout.js';
 
 test('the categories fixed by nature are default expense categories; a new ledger types them "fixed"', () => {
   assert.deepEqual(

@@ -1,7 +1,7 @@
 // The message after an entry is saved into another month than the one on screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { otherMonthNotice } from '../../src/js/data/otherMonthNotice.js';
+import { otherMonthNotice } from '../../../src/js/rules/otherMonthNotice.js';
 
 test('where a saved entry went, when that is not the month on screen', () => {
   const cases = [

@@ -1,7 +1,7 @@
 // The Price installment and the present value, against worked figures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { calculatePriceInstallment, calculatePresentValue } from '../../src/js/data/loanFormulas.js';
+import { calculatePriceInstallment, calculatePresentValue } from '../../../src/js/rules/loanFormulas.js';
 
 const close = (actual, expected, label) => assert.ok(Math.abs(actual - expected) < 1e-9, `${label}: ${actual} ≠ ${expected}`);
 

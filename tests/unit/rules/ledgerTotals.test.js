@@ -4,7 +4,7 @@
 // stored total that is missing, of another shape or wrong is told apart from the right one.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { months } from '../../src/js/core/config.js';
+import { months } from '../../../src/js/core/config.js';
 import {
   figuresFromTotals,
   ledgerTotals,
@@ -15,13 +15,13 @@ import {
   totalsFromStored,
   totalsKey,
   TOTALS_VERSION,
-} from '../../src/js/data/ledgerTotals.js';
-import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
-import { netWorthSeries } from '../../src/js/data/netWorthSeries.js';
-import { monthPendingInfo } from '../../src/js/ui/pageFigures.js';
-import { classifyReceivables } from '../../src/js/features/receivables.js';
-import { createYearTracker } from '../../src/js/services/stateStore.js';
-import { generateLedgerState, randomSource } from './support/generated-ledger.js';
+} from '../../../src/js/rules/ledgerTotals.js';
+import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
+import { netWorthSeries } from '../../../src/js/rules/netWorthSeries.js';
+import { monthPendingInfo } from '../../../src/js/ui/pageFigures.js';
+import { classifyReceivables } from '../../../src/js/features/receivables.js';
+import { createYearTracker } from '../../../src/js/services/stateStore.js';
+import { generateLedgerState, randomSource } from '../support/generated-ledger.js';
 
 const SEEDS = [1, 7, 42];
 const close = (actual, expected, message) =>

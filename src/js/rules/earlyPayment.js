@@ -4,7 +4,7 @@
 // (ordered by number, as getAllInstallmentsForDebt gives them).
 
 import { calculatePresentValue } from './loanFormulas.js';
-import { pendingAmount } from './debts.js';
+import { pendingAmount } from './debtFigures.js';
 import { forEachMonthRecord, PENDING } from './ledger.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
 import { formatCurrency } from '../core/money.js';

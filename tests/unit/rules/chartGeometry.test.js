@@ -17,10 +17,10 @@ import {
   pieSlicePath,
   polarPoint,
   sliceAngles,
-} from '../../src/js/features/chartGeometry.js';
-import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS } from '../../src/js/core/config.js';
-import { holeTotalText } from '../../src/js/features/charts.js';
-import { formatCurrencyCompact } from '../../src/js/ui/utils.js';
+} from '../../../src/js/rules/chartGeometry.js';
+import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS } from '../../../src/js/core/config.js';
+import { holeTotalText } from '../../../src/js/features/charts.js';
+import { formatCurrencyCompact } from '../../../src/js/ui/utils.js';
 
 const near = (actual, expected, message) => assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: ${actual} vs ${expected}`);
 

@@ -7,8 +7,8 @@ import {
   looksLikePaymentCode,
   utilitySlipCategory,
   PAYMENT_CODE_MESSAGES,
-} from '../../src/js/data/paymentCodes.js';
-import { bankSlip, utilitySlip, pix, factorOf } from './support/payment-code-makers.js';
+} from '../../../src/js/rules/paymentCodes.js';
+import { bankSlip, utilitySlip, pix, factorOf } from '../support/payment-code-makers.js';
 
 // Replaces the digit at `index` (of the digits only) by another one.
 function breakDigit(code, index) {

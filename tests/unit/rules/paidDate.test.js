@@ -3,7 +3,7 @@
 // date, dropped when it goes back to pending.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { paidDateOnSave, paidDayOf } from '../../src/js/data/paidDate.js';
+import { paidDateOnSave, paidDayOf } from '../../../src/js/rules/paidDate.js';
 
 const TODAY = '2027-01-04';
 const expense = (paymentStatus, date, extra = {}) => ({ paymentStatus, date, ...extra });

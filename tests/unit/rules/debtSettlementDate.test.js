@@ -2,7 +2,7 @@
 // or its own date for one paid before paid dates were kept) or is due (a pending one).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { debtSettlementDate } from '../../src/js/data/debtSettlementDate.js';
+import { debtSettlementDate } from '../../../src/js/rules/debtSettlementDate.js';
 
 const installment = (n, date, paymentStatus, paidDate) => ({
   installmentNumber: n,

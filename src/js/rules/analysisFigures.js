@@ -5,8 +5,8 @@
 
 import { months } from '../core/config.js';
 import { pad2 } from '../core/dates.js';
-import { dateMonthOrdinal, isCountableAmount } from '../data/ledger.js';
-import { yearBucketKeys } from '../data/stateLayout.js';
+import { dateMonthOrdinal, isCountableAmount } from './ledger.js';
+import { yearBucketKeys } from './stateLayout.js';
 
 const compareText = (a, b) => a.localeCompare(b, 'pt-BR');
 const amountOf = (entry) => (isCountableAmount(entry.amount) ? entry.amount : 0);

@@ -2,8 +2,8 @@
 // expenses, fixed against variable, checked by hand on small fixtures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dateMonthOrdinal } from '../../src/js/data/ledger.js';
-import { expensesByCategory, fixedVariableTotals } from '../../src/js/features/chartSeries.js';
+import { dateMonthOrdinal } from '../../../src/js/rules/ledger.js';
+import { expensesByCategory, fixedVariableTotals } from '../../../src/js/rules/chartSeries.js';
 
 const expense = (amount, category, extra = {}) => ({ amount, category, paymentStatus: 'Pago', date: '2025-05-10', ...extra });
 

@@ -3,9 +3,9 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { IDBFactory, IDBObjectStore } from 'fake-indexeddb';
-import * as state from '../../src/js/data/state.js';
-import { createChangeHistory } from '../../src/js/data/changeHistory.js';
-import { createChangeLog } from '../../src/js/data/changeLog.js';
+import * as state from '../../../src/js/data/state.js';
+import { createChangeHistory } from '../../../src/js/rules/changeHistory.js';
+import { createChangeLog } from '../../../src/js/data/changeLog.js';
 import {
   applyAndSave,
   applyLoggedAndSave,
@@ -14,9 +14,9 @@ import {
   clearChangeHistory,
   canUndo,
   canRedo,
-} from '../../src/js/data/savedChange.js';
-import { loadAppData } from '../../src/js/services/databaseService.js';
-import { expectConsoleErrorKinds } from './support/console-errors.js';
+} from '../../../src/js/data/savedChange.js';
+import { loadAppData } from '../../../src/js/services/databaseService.js';
+import { expectConsoleErrorKinds } from '../support/console-errors.js';
 
 beforeEach(() => {
   globalThis.indexedDB = new IDBFactory();

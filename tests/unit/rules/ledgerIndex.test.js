@@ -3,11 +3,12 @@
 // pass. The index must give exactly (bit for bit) the same values.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import * as state from '../../src/js/data/state.js';
-import { calculateAccountBalance, calculateAverageMonthlySavings } from '../../src/js/data/accounts.js';
-import { getAllInstallmentsForDebt, calculateTotalLiabilities, summarizeDebt } from '../../src/js/data/debts.js';
-import { buildLedgerIndex } from '../../src/js/data/ledgerIndex.js';
-import { generateLedgerState } from './support/generated-ledger.js';
+import * as state from '../../../src/js/data/state.js';
+import { calculateAccountBalance, calculateAverageMonthlySavings } from '../../../src/js/data/accounts.js';
+import { getAllInstallmentsForDebt, calculateTotalLiabilities } from '../../../src/js/data/debts.js';
+import { summarizeDebt } from '../../../src/js/rules/debtFigures.js';
+import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
+import { generateLedgerState } from '../support/generated-ledger.js';
 
 const MONTHS = [
   'Janeiro',
