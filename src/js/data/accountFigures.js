@@ -6,7 +6,8 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from '../rules/ledger.js';
+import { forEachMonthRecord, monthRecordOf } from '../rules/ledger.js';
+import { isPaidExpense, isReceivedIncome } from '../rules/entryStatus.js';
 
 const SAVINGS_MONTHS = 6;
 

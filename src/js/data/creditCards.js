@@ -5,7 +5,8 @@
 // The rules are plain functions over the data, apart from the window code below them.
 
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, isReceivableIncome } from '../rules/ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
+import { isPendingExpense, isReceivableIncome } from '../rules/entryStatus.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from '../rules/changeLabels.js';
 import { cardTrashItem, putInTrash } from '../rules/trash.js';

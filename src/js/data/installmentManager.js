@@ -4,7 +4,7 @@
 
 import { appData } from './state.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
-import { PENDING } from '../rules/ledger.js';
+import { PENDING, PAID } from '../rules/entryStatus.js';
 import { PAID_DATE } from '../rules/paidDate.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
@@ -16,7 +16,6 @@ import { formatDateForDisplay, getDaysUntil, getTodayLocalISOString } from '../c
 import { showStatus, closeModal, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
-const PAID = 'Pago';
 const ANTICIPATE_BUTTON_ID = 'anticipateInstallmentsBtn';
 const PAY_SELECTED_ACCOUNT_ID = 'paySelectedAccount';
 

@@ -5,7 +5,8 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, PENDING } from '../rules/ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
+import { isPendingExpense, PENDING } from '../rules/entryStatus.js';
 import { applyAndSave } from './savedChange.js';
 import { deletionNaming } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';

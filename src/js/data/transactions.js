@@ -10,7 +10,7 @@ import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { monthOfDate } from '../rules/monthOfDate.js';
 import { appData, currentMonth } from './state.js';
 import { yearBucketKeys } from '../rules/stateLayout.js';
-import { PENDING } from '../rules/ledger.js';
+import { PENDING, RECEIVABLE, RECEIVED, RECONCILED } from '../rules/entryStatus.js';
 import { PAID_DATE, paidDateOnSave } from '../rules/paidDate.js';
 import { otherMonthNotice } from '../rules/otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
@@ -33,10 +33,6 @@ const LIST_OF_TYPE = { [INCOME]: 'income', [EXPENSE]: 'expenses' };
 
 const MODE_ADD_EDIT = 'add_edit';
 const MODE_PAYMENT = 'reconcile';
-
-const RECEIVED = 'Recebido';
-const RECEIVABLE = 'A Receber';
-const RECONCILED = 'Conciliado';
 
 // The button of the message after an entry is saved into another month than the one on screen.
 export const OPEN_MONTH_LABEL = 'Abrir o mês';

@@ -11,6 +11,7 @@ import { maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import { closeModal, generateId, showStatus } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
+import { RECEIVED } from '../rules/entryStatus.js';
 
 const YIELD_CATEGORY = 'Rendimentos';
 
@@ -44,7 +45,7 @@ function buildYieldEntry({ id, account, amount, date }) {
     date,
     category: YIELD_CATEGORY,
     accountId: account.id,
-    status: 'Recebido',
+    status: RECEIVED,
   };
 }
 

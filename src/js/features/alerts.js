@@ -4,7 +4,8 @@
 // nothing to show. This module writes nothing.
 
 import { appData } from '../data/state.js';
-import { isReceivableIncome, monthRecordOf } from '../rules/ledger.js';
+import { monthRecordOf } from '../rules/ledger.js';
+import { isReceivableIncome } from '../rules/entryStatus.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
 import { getDaysUntil } from '../core/dates.js';

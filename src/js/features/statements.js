@@ -6,7 +6,8 @@
 // The figures are plain functions over the data, apart from the drawing below them.
 
 import { appData } from '../data/state.js';
-import { forEachMonthRecord, isPendingExpense } from '../rules/ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
+import { isPendingExpense } from '../rules/entryStatus.js';
 import { bestPurchaseDay, cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
 import { parseIsoDate, addMonths } from '../rules/debtSchedule.js';
 import { ui } from '../ui/uiElements.js';

@@ -2,7 +2,8 @@
 // installment order, what remains to be paid, the total of liabilities and what the debt list
 // shows of one debt. Plain functions of the data they are given.
 
-import { forEachMonthRecord, PENDING } from './ledger.js';
+import { forEachMonthRecord } from './ledger.js';
+import { PENDING } from './entryStatus.js';
 import { roundToCents, toCents } from './debtSchedule.js';
 import { debtSettlementDate } from './debtSettlementDate.js';
 

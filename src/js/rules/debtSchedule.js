@@ -7,7 +7,8 @@
 // day.
 
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { forEachMonthRecord, PENDING } from './ledger.js';
+import { forEachMonthRecord } from './ledger.js';
+import { PENDING } from './entryStatus.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
 import {
   formatCurrency,

@@ -4,7 +4,7 @@
 // last installments were paid early shows the day that happened, and one still running the due
 // date of its last pending installment. Plain function: no page, no state.
 
-import { PENDING } from './ledger.js';
+import { PENDING } from './entryStatus.js';
 import { paidDayOf } from './paidDate.js';
 
 const READABLE_DATE = /^\d{4}-\d{2}-\d{2}$/;

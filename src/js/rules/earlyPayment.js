@@ -5,7 +5,8 @@
 
 import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debtFigures.js';
-import { forEachMonthRecord, PENDING } from './ledger.js';
+import { forEachMonthRecord } from './ledger.js';
+import { PENDING, PAID } from './entryStatus.js';
 import { roundToCents, splitInCents } from './debtSchedule.js';
 import { formatCurrency } from '../core/money.js';
 
@@ -79,7 +80,7 @@ export function anticipationEntry({ id, count, debt, amount, accountId, today })
     amount: roundToCents(amount),
     date: today,
     category: debt.category,
-    paymentStatus: 'Pago',
+    paymentStatus: PAID,
     accountId,
     isFromInstallment: false,
     isRecurring: false,
@@ -134,7 +135,7 @@ export function amortizationEntry({ id, debt, amount, accountId, today }) {
     amount,
     date: today,
     category: debt.category,
-    paymentStatus: 'Pago',
+    paymentStatus: PAID,
     accountId,
     debtId: debt.id,
     isAmortization: true,

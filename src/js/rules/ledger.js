@@ -5,14 +5,6 @@
 import { months } from '../core/config.js';
 import { yearBucketKeys } from './stateLayout.js';
 
-export const isReceivedIncome = (income) => income.status === 'Recebido';
-export const isReceivableIncome = (income) => income.status === 'A Receber';
-export const isPaidExpense = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
-// The payment status of an expense or installment not paid yet.
-export const PENDING = 'Pendente';
-
-export const isPendingExpense = (expense) => expense.paymentStatus === PENDING;
-
 /** The year bucket keys of a state, oldest year first. */
 export function yearKeysAscending(data) {
   return yearBucketKeys(data).sort((a, b) => Number(a) - Number(b));

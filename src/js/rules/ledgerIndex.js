@@ -9,14 +9,8 @@
 // order (the ledger walk, then income, expenses and movements of each month), so the
 // floating-point results are identical, not merely close.
 
-import {
-  dateMonthOrdinal,
-  forEachMonthRecord,
-  isCountableAmount,
-  isPaidExpense,
-  isReceivableIncome,
-  isReceivedIncome,
-} from './ledger.js';
+import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount } from './ledger.js';
+import { isPaidExpense, isReceivableIncome, isReceivedIncome } from './entryStatus.js';
 import { byInstallmentNumber, sumLiabilities } from './debtFigures.js';
 import { debtOwing } from './netWorthSeries.js';
 

@@ -12,15 +12,8 @@
 // signs. Plain functions: no page, no database.
 
 import { months } from '../core/config.js';
-import {
-  dateMonthOrdinal,
-  isCountableAmount,
-  isPaidExpense,
-  isReceivableIncome,
-  isReceivedIncome,
-  PENDING,
-  yearKeysAscending,
-} from './ledger.js';
+import { dateMonthOrdinal, isCountableAmount, yearKeysAscending } from './ledger.js';
+import { isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, RECEIVABLE } from './entryStatus.js';
 import { isRecord } from './stateLayout.js';
 import { toCents } from './debtSchedule.js';
 import { debtOwing } from './netWorthSeries.js';
@@ -246,7 +239,7 @@ export function figuresFromTotals(settings, totals) {
     for (const [key, amount] of figures.owings) owedByKey.set(key, (owedByKey.get(key) ?? 0) + amount);
     figures.receivableCounts.forEach(([date, count], index) => {
       for (let i = 0; i < count; i += 1)
-        receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: 'A Receber' });
+        receivables.push({ date, amount: i === 0 ? figures.receivables[index][1] : 0, status: RECEIVABLE });
     });
   }
   const owingsByDebt = new Map();

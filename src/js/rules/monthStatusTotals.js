@@ -9,7 +9,8 @@
 // are added up. Plain function: no page, no state.
 
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
-import { isCountableAmount, isPaidExpense, isPendingExpense, isReceivableIncome, isReceivedIncome } from './ledger.js';
+import { isCountableAmount } from './ledger.js';
+import { isPaidExpense, isPendingExpense, isReceivableIncome, isReceivedIncome } from './entryStatus.js';
 
 /**
  * { received, toReceive, paidExpenses, paidDebts, expensesToPay, debtsToPay, paid, toPay,

@@ -8,7 +8,8 @@
 // Month granularity: a month is year × 12 + month index, and "by then" means in that month or
 // before. Plain functions: no page, no state.
 
-import { dateMonthOrdinal, isCountableAmount, PENDING } from './ledger.js';
+import { dateMonthOrdinal, isCountableAmount } from './ledger.js';
+import { PENDING } from './entryStatus.js';
 import { paidDayOf } from './paidDate.js';
 
 /**

@@ -4,7 +4,7 @@
 //
 // Plain functions: no page, no state.
 
-import { isPaidExpense } from './ledger.js';
+import { isPaidExpense } from './entryStatus.js';
 
 export const PAID_DATE = 'paidDate';
 

@@ -22,7 +22,8 @@
 // cardLedgerAmount) and moves no account; it is received, like any receivable, into the
 // account that pays the bill, which then gets the money back.
 
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome } from './ledger.js';
+import { forEachMonthRecord } from './ledger.js';
+import { isPaidExpense, isReceivedIncome, PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
 import { cardDueDates, installmentEntry } from './debtSchedule.js';
 
 export const DUPLICATE_WINDOW_DAYS = 3;
@@ -279,8 +280,8 @@ export function buildImportedEntries(reviewRows, target, newId, categoryFallback
         isRecurring: false,
       };
       if (row.fitId) record.bankTransactionId = row.fitId;
-      if (row.type === 'income') record.status = 'Recebido';
-      else record.paymentStatus = 'Pago';
+      if (row.type === 'income') record.status = RECEIVED;
+      else record.paymentStatus = PAID;
       return record;
     });
 }
@@ -309,7 +310,7 @@ export function buildCardPurchases(reviewRows, target, newId, categoryFallback) 
         category: row.category || REFUND_CATEGORY,
         creditCardId: target.id,
         cardRefund: true,
-        status: 'A Receber',
+        status: RECEIVABLE,
         tags: ['importado'],
         isFromInstallment: false,
         isRecurring: false,

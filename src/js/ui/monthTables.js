@@ -19,7 +19,7 @@ import {
   sortByDateNewestFirst,
   tagsOf,
 } from './pageFigures.js';
-import { isPendingExpense } from '../rules/ledger.js';
+import { isPendingExpense } from '../rules/entryStatus.js';
 
 const FILTER_DELAY = 300;
 
