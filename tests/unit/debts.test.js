@@ -23,8 +23,8 @@ import {
   cardDueDates,
   planDebtEdit,
   scheduleAmounts,
-  splitInCents,
 } from '../../src/js/rules/debtSchedule.js';
+import { splitInCents } from '../../src/js/rules/cents.js';
 import { DECIMAL_FORMAT_MESSAGE, MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
 import {

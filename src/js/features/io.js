@@ -26,6 +26,7 @@ import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
 import { formatCurrency, isWithinMoneyLimit, MAX_MONEY_AMOUNT } from '../core/money.js';
 import { formatDateForDisplay, pad2 } from '../core/dates.js';
+import { toCents } from '../rules/cents.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
 
 const INVALID_BACKUP_STATUS = 'Arquivo JSON inválido ou estrutura incompatível.';
@@ -143,17 +144,9 @@ export function neutralizeFormula(value) {
   return /^[=+\-@\t\r]/.test(text) ? `'${text}` : text;
 }
 
-// Whole cents of a non-negative amount, rounded half away from zero on the amount as written:
-// 2.675 is stored as 2.67499..., and scaling its decimal text gives 267.5, which rounds to 268.
-function roundToCents(absolute) {
-  const text = String(absolute);
-  const scaled = text.includes('e') ? absolute * 100 : Number(`${text}e2`);
-  return Math.round(scaled);
-}
-
 /** 987.5 -> "987,50"; -50 -> "-50,00": two decimals, a decimal comma, no grouping. */
 export function formatCsvAmount(value) {
-  const cents = roundToCents(Math.abs(value));
+  const cents = toCents(Math.abs(value));
   const sign = value < 0 && cents > 0 ? '-' : '';
   return `${sign}${Math.floor(cents / 100)},${pad2(cents % 100)}`;
 }

@@ -20,6 +20,7 @@ import {
 } from '../rules/statementReview.js';
 import { importStatementEntries } from '../data/statementEntries.js';
 import { cardDueDates } from '../rules/debtSchedule.js';
+import { toCents } from '../rules/cents.js';
 import { findCard, cardStatementTotal } from '../data/creditCards.js';
 import {
   CSV_ROLES,
@@ -459,7 +460,7 @@ function drawClosingBalance() {
   }
   // A card's file gives what is owed as a negative balance (or, for some issuers, positive).
   const file = target.kind === 'card' ? Math.abs(closing.amount) : closing.amount;
-  const agrees = Math.round(file * 100) === Math.round(veyra * 100);
+  const agrees = toCents(file) === toCents(veyra);
   const day = formatDateForDisplay(closing.date);
   const veyraLabel =
     target.kind === 'card'

@@ -4,7 +4,7 @@
 
 import { forEachMonthRecord } from './ledger.js';
 import { PENDING } from './entryStatus.js';
-import { roundToCents, toCents } from './debtSchedule.js';
+import { roundToCents, toCents } from './cents.js';
 import { debtSettlementDate } from './debtSettlementDate.js';
 
 /** Installment order; Array#sort is stable, so equal numbers keep their ledger order. */

@@ -10,6 +10,7 @@ import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { forEachMonthRecord } from './ledger.js';
 import { PENDING } from './entryStatus.js';
 import { calculatePriceInstallment } from './loanFormulas.js';
+import { roundToCents, splitInCents, toCents } from './cents.js';
 import {
   formatCurrency,
   maskedValueToFloat,
@@ -63,29 +64,6 @@ function installmentAmountFor({ totalAmount, totalInstallments, interestType, in
     return calculatePriceInstallment(totalAmount, interestRate, totalInstallments);
   }
   return totalAmount / totalInstallments;
-}
-
-/** Whole cents of an amount in reais: the float residue of value × 100 does not tip the rounding,
- * and every cent is kept up to the largest amount the app takes (15 significant digits). */
-export function toCents(value) {
-  return Math.round(Number((value * 100).toPrecision(15)));
-}
-
-export const roundToCents = (value) => toCents(value) / 100;
-
-/**
- * `count` amounts in cents that add up exactly to `total` rounded to cents: every one but the
- * last is `share` (the even share by default) rounded to cents, the last takes what is left.
- * The share is rounded down instead when rounding it up would leave the last one below zero.
- */
-export function splitInCents(total, count, share = total / count) {
-  if (!(count > 0)) return [];
-  const totalCents = toCents(total);
-  let shareCents = toCents(share);
-  if (shareCents * (count - 1) > totalCents) shareCents = Math.floor(totalCents / count);
-  const amounts = Array.from({ length: count - 1 }, () => shareCents / 100);
-  amounts.push((totalCents - shareCents * (count - 1)) / 100);
-  return amounts;
 }
 
 /** What the installments of a debt add up to: its total, or the Price total (N × the installment) in cents. */

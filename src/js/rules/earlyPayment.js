@@ -7,7 +7,7 @@ import { calculatePresentValue } from './loanFormulas.js';
 import { pendingAmount } from './debtFigures.js';
 import { forEachMonthRecord } from './ledger.js';
 import { PENDING, PAID } from './entryStatus.js';
-import { roundToCents, splitInCents } from './debtSchedule.js';
+import { roundToCents, splitInCents } from './cents.js';
 import { formatCurrency } from '../core/money.js';
 
 // An amount above the remaining balance by no more than this (float residue) is still accepted.

@@ -15,7 +15,7 @@ import { months } from '../core/config.js';
 import { dateMonthOrdinal, isCountableAmount, yearKeysAscending } from './ledger.js';
 import { isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, RECEIVABLE } from './entryStatus.js';
 import { isRecord } from './stateLayout.js';
-import { toCents } from './debtSchedule.js';
+import { toCents } from './cents.js';
 import { debtOwing } from './netWorthSeries.js';
 
 // Bumped when what a month's totals hold changes: totals of another version are not used.

@@ -23,6 +23,7 @@
 // account that pays the bill, which then gets the money back.
 
 import { forEachMonthRecord } from './ledger.js';
+import { toCents } from './cents.js';
 import { isPaidExpense, isReceivedIncome, PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
 import { cardDueDates, installmentEntry } from './debtSchedule.js';
 
@@ -40,7 +41,7 @@ export function dayNumber(date) {
   return time / DAY_MS;
 }
 
-const cents = (amount) => Math.round(Math.abs(amount) * 100);
+const cents = (amount) => toCents(Math.abs(amount));
 
 /**
  * The entries of one statement of the host's OFX answer as plain statement rows:

@@ -18,7 +18,8 @@ import { months } from '../core/config.js';
 import { isWithinMoneyLimit, MONEY_LIMIT_MESSAGE } from '../core/money.js';
 import { isRecord, isStorableYear, MONTH_LISTS } from './stateLayout.js';
 import { forEachMonthRecord } from './ledger.js';
-import { isRemovedWithDebt, toCents } from './debtSchedule.js';
+import { isRemovedWithDebt } from './debtSchedule.js';
+import { toCents } from './cents.js';
 
 // How long an item stays: an item older than this is purged; one exactly this old stays.
 export const TRASH_KEEP_DAYS = 30;
