@@ -6,7 +6,8 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, monthRecordOf } from '../rules/ledger.js';
+import { monthRecordOf } from '../rules/ledger.js';
+import { accountBalance } from '../rules/accountBalance.js';
 import { isPaidExpense, isReceivedIncome } from '../rules/entryStatus.js';
 
 const SAVINGS_MONTHS = 6;
@@ -17,23 +18,7 @@ const SAVINGS_MONTHS = 6;
  * (no date cut-off). 0 for an id that names no account. Unrounded.
  */
 export function calculateAccountBalance(accountId) {
-  const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === accountId);
-  if (!account) return 0;
-  let balance = account.balance;
-  forEachMonthRecord(appData, (monthRecord) => {
-    for (const income of monthRecord.income ?? []) {
-      if (income.accountId === accountId && isReceivedIncome(income)) balance += income.amount;
-    }
-    for (const expense of monthRecord.expenses ?? []) {
-      if (expense.accountId === accountId && isPaidExpense(expense)) balance -= expense.amount;
-    }
-    for (const movement of monthRecord.movements ?? []) {
-      // Both sides are tested, so a movement from an account to itself changes nothing.
-      if (movement.sourceAccountId === accountId) balance -= movement.amount;
-      if (movement.destinationAccountId === accountId) balance += movement.amount;
-    }
-  });
-  return balance;
+  return accountBalance(appData, accountId);
 }
 
 /** Received minus paid of one month record (all entries, with or without an account), or null when it had neither. */

@@ -4,13 +4,14 @@
 // year). The redraw builds it once and reads every balance, debt and receivable from it, so its
 // cost grows with the data alone, not with the data times the number of accounts and debts.
 //
-// The values are exactly those of calculateAccountBalance, getAllInstallmentsForDebt and
-// calculateTotalLiabilities: each account's running sum sees the same amounts in the same
-// order (the ledger walk, then income, expenses and movements of each month), so the
-// floating-point results are identical, not merely close.
+// The values are exactly those of accountBalance, installmentsOfDebt and sumLiabilities: each
+// account's running sum sees the same changes in the same order (the ledger walk, then
+// forEachBalanceChange of each month), so the floating-point results are identical, not
+// merely close.
 
 import { dateMonthOrdinal, forEachMonthRecord, isCountableAmount } from './ledger.js';
-import { isPaidExpense, isReceivableIncome, isReceivedIncome } from './entryStatus.js';
+import { isReceivableIncome } from './entryStatus.js';
+import { changedBalance, forEachBalanceChange } from './accountBalance.js';
 import { byInstallmentNumber, sumLiabilities } from './debtFigures.js';
 import { debtOwing } from './netWorthSeries.js';
 
@@ -50,26 +51,19 @@ export function buildLedgerIndex(data) {
 
   const owingsByDebt = new Map();
 
+  const addChange = (accountId, amount, sign, entry) => {
+    const slot = slotOf.get(accountId);
+    if (slot === undefined) return;
+    balances[slot] = changedBalance(balances[slot], amount, sign);
+    addFlow(entry.date, amount, sign);
+  };
+
   forEachMonthRecord(data ?? {}, (monthRecord) => {
+    forEachBalanceChange(monthRecord, addChange);
     for (const income of monthRecord.income ?? []) {
-      if (isReceivedIncome(income)) {
-        const slot = slotOf.get(income.accountId);
-        if (slot !== undefined) {
-          balances[slot] += income.amount;
-          addFlow(income.date, income.amount, 1);
-        }
-      } else if (isReceivableIncome(income)) {
-        receivables.push(income);
-      }
+      if (isReceivableIncome(income)) receivables.push(income);
     }
     for (const expense of monthRecord.expenses ?? []) {
-      if (isPaidExpense(expense)) {
-        const slot = slotOf.get(expense.accountId);
-        if (slot !== undefined) {
-          balances[slot] -= expense.amount;
-          addFlow(expense.date, expense.amount, -1);
-        }
-      }
       const owing = debtOwing(expense);
       if (owing) {
         const list = owingsByDebt.get(owing.debtId);
@@ -80,18 +74,6 @@ export function buildLedgerIndex(data) {
         const list = installmentsByDebt.get(expense.debtId);
         if (list) list.push(expense);
         else installmentsByDebt.set(expense.debtId, [expense]);
-      }
-    }
-    for (const movement of monthRecord.movements ?? []) {
-      const source = slotOf.get(movement.sourceAccountId);
-      if (source !== undefined) {
-        balances[source] -= movement.amount;
-        addFlow(movement.date, movement.amount, -1);
-      }
-      const destination = slotOf.get(movement.destinationAccountId);
-      if (destination !== undefined) {
-        balances[destination] += movement.amount;
-        addFlow(movement.date, movement.amount, 1);
       }
     }
   });

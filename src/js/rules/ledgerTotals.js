@@ -13,7 +13,8 @@
 
 import { months } from '../core/config.js';
 import { dateMonthOrdinal, isCountableAmount, yearKeysAscending } from './ledger.js';
-import { isPaidExpense, isReceivableIncome, isReceivedIncome, PENDING, RECEIVABLE } from './entryStatus.js';
+import { isReceivableIncome, PENDING, RECEIVABLE } from './entryStatus.js';
+import { forEachBalanceChange } from './accountBalance.js';
 import { isRecord } from './stateLayout.js';
 import { toCents } from './cents.js';
 import { debtOwing } from './netWorthSeries.js';
@@ -61,31 +62,22 @@ export function monthTotals(monthRecord) {
     const month = dateMonthOrdinal(date);
     if (!Number.isNaN(month)) flows.add(flowKey(accountId, month), sign * amount);
   };
+  forEachBalanceChange(monthRecord ?? {}, (accountId, amount, sign, entry) => {
+    accounts.add(accountId, sign > 0 ? amount : -amount);
+    addFlow(accountId, entry.date, amount, sign);
+  });
   for (const income of monthRecord?.income ?? []) {
     if (isReceivableIncome(income)) {
       receivables.add(income.date, isCountableAmount(income.amount) ? income.amount : 0);
       receivableCounts.add(income.date, 1);
     }
-    if (!isReceivedIncome(income)) continue;
-    accounts.add(income.accountId, income.amount);
-    addFlow(income.accountId, income.date, income.amount, 1);
   }
   for (const expense of monthRecord?.expenses ?? []) {
-    if (isPaidExpense(expense)) {
-      accounts.add(expense.accountId, -expense.amount);
-      addFlow(expense.accountId, expense.date, expense.amount, -1);
-    }
     if (expense.paymentStatus === PENDING) pending.add(expense.date, 1);
     const owing = debtOwing(expense);
     if (owing) owings.add(owingKey(owing), owing.amount);
     if (expense.isFromInstallment !== true) continue;
     if (expense.paymentStatus === PENDING) debts.add(expense.debtId, Number(expense.amount) || 0);
-  }
-  for (const movement of monthRecord?.movements ?? []) {
-    accounts.add(movement.sourceAccountId, -movement.amount);
-    accounts.add(movement.destinationAccountId, movement.amount);
-    addFlow(movement.sourceAccountId, movement.date, movement.amount, -1);
-    addFlow(movement.destinationAccountId, movement.date, movement.amount, 1);
   }
   return {
     accounts: accounts.pairs,

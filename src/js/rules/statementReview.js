@@ -24,7 +24,8 @@
 
 import { forEachMonthRecord } from './ledger.js';
 import { toCents } from './cents.js';
-import { isPaidExpense, isReceivedIncome, PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
+import { PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
+import { changedBalance, forEachBalanceChange } from './accountBalance.js';
 import { cardDueDates, installmentEntry } from './debtSchedule.js';
 
 export const DUPLICATE_WINDOW_DAYS = 3;
@@ -372,21 +373,13 @@ export function accountBalanceOn(data, accountId, date, extra = []) {
   const account = (data.settings?.accounts ?? []).find((candidate) => candidate?.id === accountId);
   if (!account) return 0;
   let balance = Number(account.balance) || 0;
-  const counts = (entry) => entry?.accountId === accountId && typeof entry.amount === 'number' && String(entry.date) <= date;
-  const addEntry = (entry, type) => {
-    if (!counts(entry)) return;
-    if (type === 'income' && isReceivedIncome(entry)) balance += entry.amount;
-    if (type === 'expense' && isPaidExpense(entry)) balance -= entry.amount;
+  const addChange = (changedId, amount, sign, entry) => {
+    if (changedId === accountId && typeof amount === 'number' && String(entry.date) <= date)
+      balance = changedBalance(balance, amount, sign);
   };
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const income of monthRecord.income ?? []) addEntry(income, 'income');
-    for (const expense of monthRecord.expenses ?? []) addEntry(expense, 'expense');
-    for (const movement of monthRecord.movements ?? []) {
-      if (typeof movement?.amount !== 'number' || String(movement.date) > date) continue;
-      if (movement.sourceAccountId === accountId) balance -= movement.amount;
-      if (movement.destinationAccountId === accountId) balance += movement.amount;
-    }
-  });
-  for (const entry of extra) addEntry(entry, entry.type === 'income' ? 'income' : 'expense');
+  forEachMonthRecord(data, (monthRecord) => forEachBalanceChange(monthRecord, addChange));
+  for (const entry of extra) {
+    forEachBalanceChange(entry?.type === 'income' ? { income: [entry] } : { expenses: [entry] }, addChange);
+  }
   return balance;
 }

@@ -8,6 +8,7 @@ import { calculateAccountBalance, calculateAverageMonthlySavings } from '../../.
 import { getAllInstallmentsForDebt, calculateTotalLiabilities } from '../../../src/js/data/debts.js';
 import { summarizeDebt } from '../../../src/js/rules/debtFigures.js';
 import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
+import { accountBalance } from '../../../src/js/rules/accountBalance.js';
 import { generateLedgerState } from '../support/generated-ledger.js';
 
 const MONTHS = [
@@ -94,6 +95,7 @@ test('the index gives every account balance bit for bit as the reference and cal
       const expected = referenceBalance(data, id);
       assert.ok(Object.is(index.accountBalance(id), expected), `seed ${seed}, ${id}: ${index.accountBalance(id)} vs ${expected}`);
       assert.ok(Object.is(calculateAccountBalance(id), expected), `seed ${seed}, ${id}: calculateAccountBalance`);
+      assert.ok(Object.is(accountBalance(data, id), expected), `seed ${seed}, ${id}: accountBalance`);
     }
   }
 });
