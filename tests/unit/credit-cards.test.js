@@ -11,7 +11,6 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   CARD_MESSAGES,
   buildCardRecord,
-  bestPurchaseDay,
   cardMatchesSearch,
   usedCardLimit,
   openCreditCardsModal,
@@ -20,6 +19,7 @@ import {
   deleteCreditCardHandler,
   handleOpenCardEditorFromStatement,
 } from '../../src/js/data/creditCards.js';
+import { bestPurchaseDay } from '../../src/js/rules/cardCycle.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';

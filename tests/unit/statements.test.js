@@ -8,12 +8,12 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import {
   limitSummary,
-  statementClosingDate,
   readCardLedger,
   installmentLine,
   openStatementViewer,
   renderStatementDetails,
 } from '../../src/js/features/statements.js';
+import { statementClosingDate } from '../../src/js/rules/cardCycle.js';
 import { usedCardLimit } from '../../src/js/data/creditCards.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 

@@ -63,10 +63,6 @@ function isDayOfMonth(text) {
   return Number.isInteger(number) && number >= 1 && number <= 31;
 }
 
-// The best day to buy comes from the card's statement cycle, the rule that also places each
-// purchase in its statement.
-export { bestPurchaseDay };
-
 // Lower case without accents, so that "credito" finds "Crédito".
 function searchable(text) {
   return String(text ?? '')

@@ -19,7 +19,7 @@ import {
   REFUND_CATEGORY,
 } from '../rules/statementReview.js';
 import { importStatementEntries } from '../data/statementEntries.js';
-import { cardDueDates } from '../rules/debtSchedule.js';
+import { cardDueDates } from '../rules/cardCycle.js';
 import { toCents } from '../rules/cents.js';
 import { findCard, cardStatementTotal } from '../data/creditCards.js';
 import {

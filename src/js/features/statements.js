@@ -8,11 +8,11 @@
 import { appData } from '../data/state.js';
 import { forEachMonthRecord } from '../rules/ledger.js';
 import { isPendingExpense } from '../rules/entryStatus.js';
-import { bestPurchaseDay, cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
-import { parseIsoDate, addMonths } from '../rules/debtSchedule.js';
+import { cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
+import { bestPurchaseDay, statementClosingDate } from '../rules/cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
-import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
+import { formatDateForDisplay } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../ui/monthTables.js';
 
@@ -32,21 +32,6 @@ export function limitSummary(card, used) {
   const percentage = (used / total) * 100;
   const color = percentage > 90 ? 'bg-red-500' : percentage > 70 ? 'bg-yellow-500' : 'bg-green-500';
   return { total, used, available: total - used, percentage, barWidth: `${Math.min(percentage, 100).toFixed(2)}%`, color };
-}
-
-/**
- * The closing date of a statement due on `dueDate`: the closing day in the due date's month
- * when the due day is not before the closing day, else in the month before. A closing day the
- * month lacks closes on its last day. A due date on a short month's last day stands for the
- * card's due day (`cardDueDay`), so February follows the same rule as the other months.
- */
-export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
-  const due = parseIsoDate(dueDate);
-  if (!due || !(closingDay >= 1)) return null;
-  const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay > due.day ? cardDueDay : due.day;
-  const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
-  return dateInMonthClamped(month.year, month.monthIndex, closingDay);
 }
 
 /**

@@ -18,8 +18,8 @@ import {
   parseDecimalText,
   DECIMAL_FORMAT_MESSAGE,
 } from '../core/money.js';
-import { dateInMonthClamped, daysInMonth } from '../core/dates.js';
-import { statementMonthOffset } from './cardCycle.js';
+import { dateInMonthAfter, parseIsoDate } from './calendarMonth.js';
+import { cardDueDates } from './cardCycle.js';
 
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
@@ -36,27 +36,6 @@ export const DEBT_MESSAGES = Object.freeze({
   firstDueDateRequired: "Para boletos, a 'Data do Primeiro Vencimento' é obrigatória.",
   debtNotFound: 'Erro: Parcelamento não encontrado.',
 });
-
-/** { year, monthIndex, day } of a valid "YYYY-MM-DD" calendar date, or null. */
-export function parseIsoDate(text) {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(text ?? ''));
-  if (!match) return null;
-  const [year, monthIndex, day] = [Number(match[1]), Number(match[2]) - 1, Number(match[3])];
-  if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > daysInMonth(year, monthIndex)) return null;
-  return { year, monthIndex, day };
-}
-
-/** The month `offset` months after (year, monthIndex), as { year, monthIndex }. */
-export function addMonths(year, monthIndex, offset) {
-  const total = year * 12 + monthIndex + offset;
-  return { year: Math.floor(total / 12), monthIndex: ((total % 12) + 12) % 12 };
-}
-
-/** `day` in the month `offset` months after (year, monthIndex), or that month's last day. */
-function clampedDateAfter(year, monthIndex, offset, day) {
-  const month = addMonths(year, monthIndex, offset);
-  return dateInMonthClamped(month.year, month.monthIndex, day);
-}
 
 /** The installment of the formula: Price with a positive compound rate, else an even split. Unrounded. */
 function installmentAmountFor({ totalAmount, totalInstallments, interestType, interestRate }) {
@@ -85,26 +64,11 @@ export function sumAmounts(entries) {
   return roundToCents(total);
 }
 
-/**
- * Due dates of a card purchase. The first statement is the one the purchase goes to by the
- * card's cycle (cardCycle.js: before the closing day, the statement closing that month; from
- * the closing day on, the next one); it is due in the closing month when
- * the due day is on or after the closing day, else in the month after. Installment i is due
- * i - 1 months after that.
- */
-export function cardDueDates(purchaseDate, closingDay, dueDay, count) {
-  const purchase = parseIsoDate(purchaseDate);
-  if (!purchase) return [];
-  const closingOffset = statementMonthOffset(purchase.day, closingDay, purchase.year, purchase.monthIndex);
-  const dueOffset = closingOffset + (dueDay >= closingDay ? 0 : 1);
-  return Array.from({ length: count }, (_, i) => clampedDateAfter(purchase.year, purchase.monthIndex, dueOffset + i, dueDay));
-}
-
 /** Due dates of a boleto: the first due date's day in each month from the first due date on. */
 export function boletoDueDates(firstDueDate, count) {
   const first = parseIsoDate(firstDueDate);
   if (!first) return [];
-  return Array.from({ length: count }, (_, i) => clampedDateAfter(first.year, first.monthIndex, i, first.day));
+  return Array.from({ length: count }, (_, i) => dateInMonthAfter(first.year, first.monthIndex, i, first.day));
 }
 
 /**
@@ -125,7 +89,7 @@ export function boletoFirstDueDate(debt, installments) {
   if (!pending) return byNumber[0]?.date ?? '';
   const due = parseIsoDate(pending.date);
   const day = isDay(debt?.dueDay) ? Number(debt.dueDay) : due.day;
-  return clampedDateAfter(due.year, due.monthIndex, 1 - number(pending), day);
+  return dateInMonthAfter(due.year, due.monthIndex, 1 - number(pending), day);
 }
 
 /**

@@ -26,7 +26,8 @@ import { forEachMonthRecord } from './ledger.js';
 import { toCents } from './cents.js';
 import { PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
 import { changedBalance, forEachBalanceChange } from './accountBalance.js';
-import { cardDueDates, installmentEntry } from './debtSchedule.js';
+import { installmentEntry } from './debtSchedule.js';
+import { cardDueDates } from './cardCycle.js';
 
 export const DUPLICATE_WINDOW_DAYS = 3;
 const DAY_MS = 86_400_000;

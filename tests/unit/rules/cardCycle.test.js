@@ -3,8 +3,7 @@
 // a card purchase).
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { bestPurchaseDay, closingDayInMonth, statementMonthOffset } from '../../../src/js/rules/cardCycle.js';
-import { cardDueDates } from '../../../src/js/rules/debtSchedule.js';
+import { bestPurchaseDay, closingDayInMonth, statementMonthOffset, cardDueDates } from '../../../src/js/rules/cardCycle.js';
 import { daysInMonth, pad2 } from '../../../src/js/core/dates.js';
 
 const iso = (year, monthIndex, day) => `${year}-${pad2(monthIndex + 1)}-${pad2(day)}`;
