@@ -1,9 +1,18 @@
 // The card's statement cycle: the statement a purchase goes to, and the best day to buy, which
 // must be the first day of a statement by the very rule that places purchases (the due dates of
-// a card purchase).
+// a card purchase); and, on generated cards and purchases, that the way from a purchase to its
+// statement's closing and due dates and the way back from the due date to the closing agree.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { bestPurchaseDay, closingDayInMonth, statementMonthOffset, cardDueDates } from '../../../src/js/rules/cardCycle.js';
+import fc from 'fast-check';
+import {
+  bestPurchaseDay,
+  cardDueDates,
+  closingDayInMonth,
+  purchaseClosingDate,
+  statementClosingDate,
+  statementMonthOffset,
+} from '../../../src/js/rules/cardCycle.js';
 import { daysInMonth, pad2 } from '../../../src/js/core/dates.js';
 
 const iso = (year, monthIndex, day) => `${year}-${pad2(monthIndex + 1)}-${pad2(day)}`;
@@ -70,6 +79,68 @@ describe('card statement cycle', () => {
           );
         }
       }
+    }
+  });
+});
+
+// Closing and due days with the month ends (28 to 31) often; months with February often, in
+// common and leap years (2000 is one, 2100 is not); the purchase on the closing day, the day
+// before or after it, or any day of the month.
+const dayOfCard = fc.oneof(fc.integer({ min: 28, max: 31 }), fc.integer({ min: 1, max: 31 }));
+const purchaseArbitrary = fc
+  .record({
+    closingDay: dayOfCard,
+    dueDay: dayOfCard,
+    year: fc.constantFrom(2023, 2024, 2025, 2000, 2100),
+    monthIndex: fc.oneof(fc.constant(1), fc.integer({ min: 0, max: 11 })),
+    nearClosing: fc.integer({ min: -1, max: 1 }),
+    anyDay: fc.integer({ min: 1, max: 31 }),
+    near: fc.boolean(),
+  })
+  .map(({ closingDay, dueDay, year, monthIndex, nearClosing, anyDay, near }) => {
+    const last = daysInMonth(year, monthIndex);
+    const wanted = near ? closingDayInMonth(closingDay, year, monthIndex) + nearClosing : anyDay;
+    const day = Math.min(Math.max(wanted, 1), last);
+    return { closingDay, dueDay, purchaseDate: iso(year, monthIndex, day) };
+  });
+
+describe('the directions of the card cycle agree', () => {
+  test("the due date of the statement a purchase goes to leads back to that statement's closing date", () => {
+    fc.assert(
+      fc.property(purchaseArbitrary, ({ closingDay, dueDay, purchaseDate }) => {
+        const closing = purchaseClosingDate(purchaseDate, closingDay);
+        const [due] = cardDueDates(purchaseDate, closingDay, dueDay, 1);
+        assert.ok(purchaseDate < closing, `${purchaseDate} closes later, on ${closing}`);
+        assert.ok(closing <= due, `closing ${closing}, due ${due}`);
+        assert.equal(statementClosingDate(due, closingDay, dueDay), closing, `back from ${due}`);
+      }),
+      { seed: 20250131, numRuns: 3000 },
+    );
+  });
+
+  test('a purchase on a closing date goes to the next statement, one the day before to that one', () => {
+    fc.assert(
+      fc.property(purchaseArbitrary, ({ closingDay, dueDay, purchaseDate }) => {
+        const closing = purchaseClosingDate(purchaseDate, closingDay);
+        const [year, month, day] = closing.split('-').map(Number);
+        assert.equal(purchaseClosingDate(iso(...dayBefore(year, month - 1, day)), closingDay), closing);
+        const next = purchaseClosingDate(closing, closingDay);
+        assert.ok(next > closing, `bought on ${closing}: ${next}`);
+        assert.equal(
+          cardDueDates(closing, closingDay, dueDay, 1)[0],
+          cardDueDates(purchaseDate, closingDay, dueDay, 2)[1],
+          'the next statement is due a month after',
+        );
+      }),
+      { seed: 20240229, numRuns: 3000 },
+    );
+  });
+
+  test('dates that cannot be read give no closing and no due dates', () => {
+    for (const date of ['2025-02-29', '2025-13-01', '', null, '2025-1-05']) {
+      assert.equal(purchaseClosingDate(date, 10), null, String(date));
+      assert.deepEqual(cardDueDates(date, 10, 20, 1), [], String(date));
+      assert.equal(statementClosingDate(date, 10, 20), null, String(date));
     }
   });
 });
