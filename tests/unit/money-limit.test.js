@@ -11,7 +11,7 @@ import {
   MAX_MONEY_AMOUNT,
   MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
-import { validateTransactionRecord } from '../../src/js/data/transactions.js';
+import { validateTransactionRecord } from '../../src/js/rules/transactionRecord.js';
 import { validateMovement } from '../../src/js/data/movements.js';
 import { buildAccountRecord } from '../../src/js/data/accounts.js';
 import { readRecurringTemplate } from '../../src/js/data/recurring.js';

@@ -19,7 +19,8 @@ import {
   updateRecurringInstances,
   MESSAGES,
 } from '../../src/js/data/recurring.js';
-import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
+import { placeTransaction } from '../../src/js/data/transactions.js';
+import { buildTransactionRecord } from '../../src/js/rules/transactionRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 

@@ -11,15 +11,9 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   findTransactionById,
-  splitTags,
-  buildTransactionRecord,
-  validateTransactionRecord,
   placeTransaction,
   reverseAmortization,
   amortizationDeletionRefusalOf,
-  balanceAdjustmentFor,
-  buildAdjustmentEntry,
-  isGeneratedEntry,
   openTransactionModalHandler,
   handleSaveTransaction,
   handleSaveBalanceAdjustment,
@@ -29,6 +23,13 @@ import {
   MESSAGES,
   OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
+import { balanceAdjustmentFor, buildAdjustmentEntry } from '../../src/js/rules/balanceAdjustment.js';
+import {
+  splitTags,
+  buildTransactionRecord,
+  validateTransactionRecord,
+  isGeneratedEntry,
+} from '../../src/js/rules/transactionRecord.js';
 import { monthOfDate } from '../../src/js/rules/monthOfDate.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
