@@ -33,7 +33,7 @@ import {
   accountBalanceOn,
 } from '../../src/js/rules/statementReview.js';
 import { importStatementEntries } from '../../src/js/data/statementEntries.js';
-import { usedCardLimit, cardStatementTotal } from '../../src/js/data/creditCards.js';
+import { usedCardLimit, cardStatementTotal } from '../../src/js/rules/cardLimit.js';
 import { readCardLedger } from '../../src/js/features/statements.js';
 import { moveEntryToTrash, restoreFromTrash } from '../../src/js/rules/trash.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';

@@ -14,7 +14,7 @@ import {
   renderStatementDetails,
 } from '../../src/js/features/statements.js';
 import { statementClosingDate } from '../../src/js/rules/cardCycle.js';
-import { usedCardLimit } from '../../src/js/data/creditCards.js';
+import { usedCardLimit } from '../../src/js/rules/cardLimit.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));

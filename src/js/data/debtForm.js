@@ -31,7 +31,8 @@ import {
   sumAmounts,
 } from '../rules/debtSchedule.js';
 import { forEachMonthRecord } from '../rules/ledger.js';
-import { findCard, usedCardLimit } from './creditCards.js';
+import { findCard } from './creditCards.js';
+import { usedCardLimit } from '../rules/cardLimit.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from '../rules/changeLabels.js';

@@ -21,7 +21,8 @@ import {
 import { importStatementEntries } from '../data/statementEntries.js';
 import { cardDueDates } from '../rules/cardCycle.js';
 import { toCents } from '../rules/cents.js';
-import { findCard, cardStatementTotal } from '../data/creditCards.js';
+import { findCard } from '../data/creditCards.js';
+import { cardStatementTotal } from '../rules/cardLimit.js';
 import {
   CSV_ROLES,
   POSITIVE_MEANS,

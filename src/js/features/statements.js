@@ -8,7 +8,8 @@
 import { appData } from '../data/state.js';
 import { forEachMonthRecord } from '../rules/ledger.js';
 import { isPendingExpense } from '../rules/entryStatus.js';
-import { cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
+import { findCard } from '../data/creditCards.js';
+import { cardLedgerAmount, isOpenCardRefund, linkedDebtIds } from '../rules/cardLimit.js';
 import { bestPurchaseDay, statementClosingDate } from '../rules/cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';

@@ -17,7 +17,7 @@ import { calculateAccountBalance } from '../../../src/js/data/accountFigures.js'
 import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
 import { calculateTotalLiabilities, getAllInstallmentsForDebt } from '../../../src/js/data/debts.js';
 import { summarizeDebt } from '../../../src/js/rules/debtFigures.js';
-import { usedCardLimit } from '../../../src/js/data/creditCards.js';
+import { usedCardLimit } from '../../../src/js/rules/cardLimit.js';
 import { calculatePriceInstallment } from '../../../src/js/rules/loanFormulas.js';
 
 const PENDING = 'Pendente';
