@@ -8,7 +8,7 @@ import * as state from '../../src/js/data/state.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { calculateAccountBalance } from '../../src/js/data/accountFigures.js';
 import { calculateTotalLiabilities } from '../../src/js/data/debts.js';
-import { deleteDebtFromData } from '../../src/js/data/debtForm.js';
+import { deleteDebtFromData } from '../../src/js/rules/debtDeletion.js';
 import { deleteCardFromData } from '../../src/js/rules/cardDeletion.js';
 import { findUnreadablePart } from '../../src/js/rules/stateLayout.js';
 import { findBackupProblem } from '../../src/js/features/io.js';

@@ -23,7 +23,6 @@ import {
   buildDebtPlan,
   buildInstallmentEntries,
   debtEntriesByFate,
-  detachDebtEntries,
   planDebtEdit,
   readDebtFigures,
   scheduleAmounts,
@@ -36,7 +35,7 @@ import { usedCardLimit } from '../rules/cardLimit.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { deletionNaming } from '../rules/changeLabels.js';
-import { debtTrashItem, putInTrash } from '../rules/trash.js';
+import { deleteDebtFromData } from '../rules/debtDeletion.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -492,20 +491,6 @@ export function handleDeleteDebt(debtId) {
   openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () =>
     deleteDebt(debtId, naming),
   );
-}
-
-/**
- * The delete rule, through `log`: the debt goes to the trash with what its deletion changes,
- * leaves the list, and its entries are detached (detachDebtEntries). False when not stored.
- */
-export function deleteDebtFromData(data, debtId, log) {
-  const debts = data.settings?.debts ?? [];
-  const index = debts.findIndex((debt) => debt?.id === debtId);
-  if (index < 0) return false;
-  putInTrash(data, debtTrashItem(data, debtId), log);
-  log.removeAt(debts, index);
-  detachDebtEntries(data, debtId, log);
-  return true;
 }
 
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */
