@@ -23,13 +23,7 @@ import { renderAccountsList } from '../ui/accountsList.js';
 
 // The figures live apart (no page code), so that modules the redraw imports can read balances
 // without importing this window's module.
-export {
-  calculateAccountBalance,
-  monthResult,
-  calculateAverageMonthlySavings,
-  areBalancesVisible,
-  findAccount,
-} from './accountFigures.js';
+export { calculateAccountBalance, calculateAverageMonthlySavings, areBalancesVisible, findAccount } from './accountFigures.js';
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
