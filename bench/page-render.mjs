@@ -459,7 +459,8 @@ async function timeDebtWindows(runs) {
   const { appData } = await import('./js/data/state.js');
   const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
   const { openInstallmentManager } = await import('./js/data/installmentManager.js');
-  const { openStatementViewer, renderStatementDetails, readCardLedger } = await import('./js/features/statements.js');
+  const { openStatementViewer, renderStatementDetails } = await import('./js/features/statements.js');
+  const { readCardLedger } = await import('./js/rules/cardStatements.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const mostBy = (items, size) => items.reduce((best, item) => (size(item) > size(best) ? item : best));
   const debt = mostBy(appData.settings.debts, (candidate) => getAllInstallmentsForDebt(candidate.id).length);

@@ -34,7 +34,7 @@ import {
 } from '../../src/js/rules/statementReview.js';
 import { importStatementEntries } from '../../src/js/data/statementEntries.js';
 import { usedCardLimit, cardStatementTotal } from '../../src/js/rules/cardLimit.js';
-import { readCardLedger } from '../../src/js/features/statements.js';
+import { readCardLedger } from '../../src/js/rules/cardStatements.js';
 import { moveEntryToTrash, restoreFromTrash } from '../../src/js/rules/trash.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 
