@@ -12,7 +12,6 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   ACCOUNT_MESSAGES,
-  buildAccountRecord,
   storeAccount,
   deleteAccountFromData,
   calculateAccountBalance,
@@ -24,6 +23,7 @@ import {
   setupAccountModalListeners,
   toggleBalanceVisibility,
 } from '../../src/js/data/accounts.js';
+import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';

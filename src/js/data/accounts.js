@@ -11,15 +11,10 @@ import { areBalancesVisible, calculateAccountBalance, findAccount } from './acco
 import { applyAndSave } from './savedChange.js';
 import { deletionNaming, quotedName } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
-import {
-  formatCurrency,
-  maskedValueToFloat,
-  formatFloatForMaskedInput,
-  moneyLimitRefusal,
-  moneyTextProblem,
-} from '../core/money.js';
+import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { showStatus, openConfirmationModal, setHidden } from '../ui/utils.js';
 import { renderAccountsList } from '../ui/accountsList.js';
+import { ACCOUNT_RECORD_MESSAGES, DEFAULT_ACCOUNT_TYPE, allowsYields, buildAccountRecord } from '../rules/accountRecord.js';
 
 // The figures live apart (no page code), so that modules the redraw imports can read balances
 // without importing this window's module.
@@ -41,43 +36,12 @@ export async function toggleBalanceVisibility() {
 // Rules of the accounts window
 
 export const ACCOUNT_MESSAGES = Object.freeze({
-  nameRequired: 'O nome da conta é obrigatório.',
+  ...ACCOUNT_RECORD_MESSAGES,
   accountNotFound: 'Erro: Conta não encontrada.',
   updated: 'Conta atualizada com sucesso!',
   saved: 'Conta salva com sucesso!',
   deleted: (name) => `Conta ${quotedName(name) || 'sem nome'} excluída; suas transações ficaram sem conta.`,
 });
-
-const DEFAULT_ACCOUNT_TYPE = 'checking';
-
-/** Yields may be recorded only on savings and investment accounts. */
-function allowsYields(type) {
-  return type === 'savings' || type === 'investment';
-}
-
-/**
- * The record the account form saves, from what the form says ({ id, name, balanceText, type,
- * yieldsChecked }): a new account gets "acc-" and `now` in milliseconds. Returns { record }
- * or { refusal } with the message to show.
- */
-export function buildAccountRecord(form, now = Date.now()) {
-  const name = String(form.name ?? '').trim();
-  if (name === '') return { refusal: ACCOUNT_MESSAGES.nameRequired };
-  const balance = maskedValueToFloat(form.balanceText);
-  if (Number.isNaN(balance)) return { refusal: moneyTextProblem(form.balanceText, { signed: true }) };
-  const beyondLimit = moneyLimitRefusal(balance);
-  if (beyondLimit) return { refusal: beyondLimit };
-  const type = form.type || DEFAULT_ACCOUNT_TYPE;
-  return {
-    record: {
-      id: form.id || `acc-${now}`,
-      name,
-      balance,
-      type,
-      yieldsEnabled: allowsYields(type) && form.yieldsChecked === true,
-    },
-  };
-}
 
 /**
  * Stores an account record: an edit replaces the record with its id, all fields at once, in
