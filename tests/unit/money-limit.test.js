@@ -12,7 +12,7 @@ import {
   MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
 import { validateTransactionRecord } from '../../src/js/rules/transactionRecord.js';
-import { validateMovement } from '../../src/js/data/movements.js';
+import { validateMovement } from '../../src/js/rules/movementRecord.js';
 import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
 import { readRecurringTemplate } from '../../src/js/data/recurring.js';
 import { findBackupProblem, formatCsvAmount, BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
