@@ -14,7 +14,7 @@ import {
 import { validateTransactionRecord } from '../../src/js/rules/transactionRecord.js';
 import { validateMovement } from '../../src/js/rules/movementRecord.js';
 import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
-import { readRecurringTemplate } from '../../src/js/data/recurring.js';
+import { readRecurringTemplate } from '../../src/js/rules/recurringTemplate.js';
 import { findBackupProblem, formatCsvAmount, BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
 
 // Amounts as typed (or pasted) into a money field, read as the forms read them.

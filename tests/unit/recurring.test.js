@@ -11,14 +11,14 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
-  recurringDueDateInMonth,
-  readRecurringTemplate,
   openRecurringExpenseModal,
   handleSaveRecurringExpense,
   handleDeleteRecurringExpense,
   updateRecurringInstances,
   MESSAGES,
 } from '../../src/js/data/recurring.js';
+import { recurringDueDateInMonth } from '../../src/js/rules/recurringDueDate.js';
+import { readRecurringTemplate } from '../../src/js/rules/recurringTemplate.js';
 import { placeTransaction } from '../../src/js/data/transactions.js';
 import { buildTransactionRecord } from '../../src/js/rules/transactionRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
