@@ -23,7 +23,7 @@ export const CARD_MESSAGES = Object.freeze({
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding a card
 
 export function findCard(cardId, data = appData) {
   if (!cardId) return null;

@@ -30,7 +30,7 @@ export const MOVEMENT_MESSAGES = Object.freeze({
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding and placing a transfer
 
 /**
  * The first movement with that id, walking the years in ascending order and the months in

@@ -65,7 +65,7 @@ export const MESSAGES = Object.freeze({
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding, placing and reversing entries
 
 /**
  * Looks an entry up by id in the given type ("income" or "expense"), or in income and then
