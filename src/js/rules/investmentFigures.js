@@ -3,6 +3,7 @@
 // projection, the projection itself with Brazil's regressive income tax, and the savings hint.
 
 import { formatDateForInput, pad2 } from '../core/dates.js';
+import { DECIMAL_FORMAT_MESSAGE, parseDecimalText } from '../core/money.js';
 
 const CDI_DEPENDENT_TYPES = new Set(['cdi', 'poupanca']);
 const MS_PER_DAY = 86_400_000;
@@ -136,4 +137,19 @@ const HINT_MAX_SUGGESTION = 200;
 export function savingsHint(averageMonthlySavings) {
   if (!(averageMonthlySavings > HINT_THRESHOLD)) return null;
   return { average: averageMonthlySavings, suggestion: Math.min(HINT_MAX_SUGGESTION, averageMonthlySavings) };
+}
+
+/**
+ * The record the window saves ({ record }), or { refusal } with the message. The rate is read
+ * with a decimal comma or a point; the types that use it need one within the sane range. The
+ * savings account does not use it (its field is hidden): a readable rate is kept, else 0.
+ */
+export function buildInvestmentParameters(accountId, type, rateText) {
+  const text = String(rateText ?? '').trim();
+  const rate = parseDecimalText(text);
+  if (type === 'poupanca') return { record: { accountId, type, rate: Number.isFinite(rate) ? rate : 0 } };
+  if (text === '') return { refusal: RATE_MISSING_MESSAGE };
+  if (Number.isNaN(rate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
+  if (!(rate > MIN_INVESTMENT_RATE_EXCLUSIVE && rate <= MAX_INVESTMENT_RATE)) return { refusal: RATE_RANGE_MESSAGE };
+  return { record: { accountId, type, rate } };
 }
