@@ -19,7 +19,7 @@ import {
 import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
 import { netWorthSeries } from '../../../src/js/rules/netWorthSeries.js';
 import { monthPendingInfo } from '../../../src/js/ui/pageFigures.js';
-import { classifyReceivables } from '../../../src/js/features/receivables.js';
+import { classifyReceivables } from '../../../src/js/rules/receivableGroups.js';
 import { createYearTracker } from '../../../src/js/services/stateStore.js';
 import { generateLedgerState, randomSource } from '../support/generated-ledger.js';
 
