@@ -9,14 +9,16 @@ import {
   buildMonthCsv,
   hasIncomeOrExpenses,
   monthReportFileName,
+  neutralizeFormula,
+} from '../../src/js/rules/monthCsv.js';
+import {
   backupFileName,
   serializeBackup,
   isAcceptedBackup,
   findBackupProblem,
   completeImportedSettings,
   importedYearToShow,
-  neutralizeFormula,
-} from '../../src/js/features/io.js';
+} from '../../src/js/rules/backupFile.js';
 import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/rules/stateLayout.js';
 
 const BOM = '\uFEFF';

@@ -15,7 +15,9 @@ import { validateTransactionRecord } from '../../src/js/rules/transactionRecord.
 import { validateMovement } from '../../src/js/rules/movementRecord.js';
 import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
 import { readRecurringTemplate } from '../../src/js/rules/recurringTemplate.js';
-import { findBackupProblem, formatCsvAmount, BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
+import { BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
+import { formatCsvAmount } from '../../src/js/rules/monthCsv.js';
+import { findBackupProblem } from '../../src/js/rules/backupFile.js';
 
 // Amounts as typed (or pasted) into a money field, read as the forms read them.
 const typed = (text) => maskedValueToFloat(text);

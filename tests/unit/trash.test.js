@@ -11,7 +11,7 @@ import { calculateTotalLiabilities } from '../../src/js/data/debts.js';
 import { deleteDebtFromData } from '../../src/js/rules/debtDeletion.js';
 import { deleteCardFromData } from '../../src/js/rules/cardDeletion.js';
 import { findUnreadablePart } from '../../src/js/rules/stateLayout.js';
-import { findBackupProblem } from '../../src/js/features/io.js';
+import { findBackupProblem } from '../../src/js/rules/backupFile.js';
 import {
   TRASH_MESSAGES,
   describeTrashItem,

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { roundToCents, splitInCents, toCents } from '../../../src/js/rules/cents.js';
-import { formatCsvAmount } from '../../../src/js/features/io.js';
+import { formatCsvAmount } from '../../../src/js/rules/monthCsv.js';
 
 const inlineCents = (amount) => Math.round(amount * 100);
 
