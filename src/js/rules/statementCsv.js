@@ -3,6 +3,7 @@
 // remembered per layout, and the Brazilian ways of writing dates and amounts read into
 // statement rows (see statementReview.js).
 
+import { plainText } from './plainText.js';
 import { dayNumber, readsAsBillPayment, summaryLineKind } from './statementReview.js';
 
 /**
@@ -13,13 +14,6 @@ export const CSV_ROLES = ['date', 'description', 'amount', 'debit', 'credit', 'd
 
 /** What a positive amount of the single amount column is: money in ("income") or out ("expense"). */
 export const POSITIVE_MEANS = ['income', 'expense'];
-
-const plain = (text) =>
-  String(text ?? '')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .trim()
-    .toLowerCase();
 
 /**
  * The records of a CSV text (a list of lists of texts), without a byte-order mark and empty
@@ -45,7 +39,7 @@ const ROLE_PATTERNS = {
 
 /** "D" (a debit, money out), "C" (a credit, money in) or null for a direction column's text. */
 export function readDirection(text) {
-  const value = plain(text).replace(/[^a-z]/g, '');
+  const value = plainText(text).replace(/[^a-z]/g, '');
   if (/^(d|deb|debito|saida)$/.test(value)) return 'D';
   if (/^(c|cred|credito|entrada)$/.test(value)) return 'C';
   return null;
@@ -126,7 +120,7 @@ export function findHeaderRow(records, layouts = {}) {
  */
 export function guessPositiveMeans(header, rows, mapping) {
   if (!(mapping.amount >= 0) || mapping.direction >= 0) return 'income';
-  if (plain(header[mapping.description]) === 'title') return 'expense';
+  if (plainText(header[mapping.description]) === 'title') return 'expense';
   let positive = 0;
   let negative = 0;
   for (const record of rows) {
@@ -253,7 +247,8 @@ export function csvClosingBalance(rows) {
   let lastDate = null;
   for (const row of rows) {
     if (row.date && (!lastDate || row.date >= lastDate)) lastDate = row.date;
-    if (row.problem !== 'balance' || typeof row.balance !== 'number' || OPENING_BALANCE.test(plain(row.description))) continue;
+    if (row.problem !== 'balance' || typeof row.balance !== 'number' || OPENING_BALANCE.test(plainText(row.description)))
+      continue;
     closing = { amount: row.balance, date: row.date };
   }
   if (closing && !closing.date) closing.date = lastDate;

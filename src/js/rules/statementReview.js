@@ -24,6 +24,7 @@
 
 import { forEachMonthRecord } from './ledger.js';
 import { toCents } from './cents.js';
+import { plainText } from './plainText.js';
 import { PAID, RECEIVABLE, RECEIVED } from './entryStatus.js';
 import { changedBalance, forEachBalanceChange } from './accountBalance.js';
 import { installmentEntry } from './debtSchedule.js';
@@ -76,13 +77,6 @@ export function statementRowsFromOfx(statement) {
     };
   });
 }
-
-const plainText = (text) =>
-  String(text ?? '')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .trim()
-    .toLowerCase();
 
 /**
  * "balance" for a balance line ("SALDO ANTERIOR", "SALDO DO DIA", "SALDO FINAL", "S A L D O"),
