@@ -51,7 +51,7 @@ export function readDirection(text) {
  * taken as the direction only when its texts read as debits and credits.
  */
 export function guessCsvMapping(header, rows = null) {
-  const names = header.map(plain);
+  const names = header.map(plainText);
   const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, -1]));
   const taken = new Set();
   const readsAsDirection = (index) => {
@@ -87,7 +87,7 @@ export function isUsableMapping(mapping, columnCount = Infinity) {
 
 /** The key a layout is remembered by: its header names, as read without accents or case. */
 export function csvLayoutKey(header) {
-  return `csv:${header.map(plain).join('|')}`;
+  return `csv:${header.map(plainText).join('|')}`;
 }
 
 // How far down a file the header row is looked for.
