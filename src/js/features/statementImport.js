@@ -1,7 +1,7 @@
 // "Importar Extrato": asks the host for a statement file through the system's open dialog,
 // maps a CSV's columns, draws the review of every entry against the chosen account and stores
-// the chosen rows in one change. The rules live in data/statementReview.js and
-// data/statementCsv.js; this module reads the window and draws it.
+// the chosen rows in one change. The rules live in rules/statementReview.js and
+// rules/statementCsv.js; this module reads the window and draws it.
 
 import { appData } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';

@@ -1,5 +1,5 @@
 // The "Lixeira" window: lists what was deleted in the last 30 days, restores an item, empties
-// the trash after asking. What goes in and what a restore puts back are in data/trash.js; this
+// the trash after asking. What goes in and what a restore puts back are in rules/trash.js; this
 // module only draws and runs those changes through the saved-change road.
 
 import { appData, subscribe } from '../data/state.js';

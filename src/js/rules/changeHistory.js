@@ -1,6 +1,6 @@
 // The page session's history of saved changes, for undo and redo. It only keeps the order:
 // each entry knows how to take its change back and make it again in memory (`undo`, `redo`),
-// and the saved-change road (savedChange.js) replays them in a change's turn and saves.
+// and the saved-change road (data/savedChange.js) replays them in a change's turn and saves.
 //
 // Entries are undone newest first and redone in the order they were undone; a new change
 // after undos drops what could have been redone, since its steps were made against the state

@@ -1,7 +1,7 @@
 // The figures the page's month charts draw, computed from the ledger without touching the
 // page: the month's expenses by category and its fixed and variable expenses. (The month's
-// income and expense totals are data/monthStatusTotals.js, the net worth through the year
-// data/netWorthSeries.js.)
+// income and expense totals are monthStatusTotals.js, the net worth through the year
+// netWorthSeries.js.)
 //
 // Only amounts that are finite numbers are added up; an entry with an unreadable amount (a
 // text, a missing value) counts as nothing rather than turning a whole sum into garbage.

@@ -18,7 +18,7 @@
 // falls in: { type "income", description, amount (positive), date: that due date,
 // purchaseDate: the day the card's statement shows, category, creditCardId, cardRefund: true,
 // status "A Receber", no accountId, tags ["importado"], bankTransactionId }. While it is
-// "A Receber" it lowers that statement's total and the card's used limit (creditCards.js,
+// "A Receber" it lowers that statement's total and the card's used limit (cardLimit.js,
 // cardLedgerAmount) and moves no account; it is received, like any receivable, into the
 // account that pays the bill, which then gets the money back.
 

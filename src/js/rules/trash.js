@@ -1,6 +1,6 @@
 // The trash ("Lixeira"): what a deletion takes away is kept here for 30 days, with what is
 // needed to put it back exactly where it was. Plain functions over a state (`data`): every
-// change goes through a change log (changeLog.js), so that a deletion and its trash item, or a
+// change goes through a change log (data/changeLog.js), so that a deletion and its trash item, or a
 // restore and the removal of its item, are one saved change.
 //
 // The trash is the state's top-level list `trash`, outside the year buckets: the ledger walks,
