@@ -6,19 +6,19 @@
 import js from '@eslint/js';
 import globals from 'globals';
 
-// The modules of features/ that ui/ may import: the main page's panels the redraw draws and
-// the figures they are drawn from. Every other module of features/ is a window's.
+// The modules of features/ that ui/ may import: the main page's panels the redraw draws (their
+// figures are rules). Every other module of features/ is a window's.
 const FEATURES_UI_MAY_IMPORT = ['alerts.js', 'charts.js', 'receivables.js'];
 
-// The modules of data/ that ui/ may import: the state and its road of changes, the figures read
-// from the state, and the panels the redraw draws (budgets, investment lab). accounts.js is the
-// accounts window's, but it also holds the balance cards' show/hide switch the redraw wires.
+// The modules of data/ that ui/ may import: the state, the months it prepares and its road of
+// changes, the figures read from the state, and the panels the redraw draws (budgets,
+// investment lab). accounts.js is the accounts window's, but it also holds the balance cards'
+// show/hide switch the redraw wires.
 const DATA_UI_MAY_IMPORT = [
   'accountFigures.js',
   'accounts.js',
   'budget.js',
   'dataManager.js',
-  'debts.js',
   'investments.js',
   'savedChange.js',
   'state.js',
