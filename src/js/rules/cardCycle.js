@@ -11,7 +11,13 @@
 import { dateInMonthClamped, daysInMonth } from '../core/dates.js';
 import { addMonths, dateInMonthAfter, parseIsoDate } from './calendarMonth.js';
 
-/** The day a statement of this month closes: the closing day, or the month's last day. */
+/**
+ * The day a statement of this month closes: the closing day, or the month's last day.
+ * @param {number} closingDay
+ * @param {number} year
+ * @param {number} monthIndex 0 to 11
+ * @returns {number}
+ */
 export function closingDayInMonth(closingDay, year, monthIndex) {
   return Math.min(closingDay, daysInMonth(year, monthIndex));
 }
@@ -19,6 +25,11 @@ export function closingDayInMonth(closingDay, year, monthIndex) {
 /**
  * How many months after the purchase month the purchase's statement closes: 0 when it is made
  * before that month's closing, 1 from the closing day on.
+ * @param {number} purchaseDay
+ * @param {number} closingDay
+ * @param {number} year
+ * @param {number} monthIndex 0 to 11
+ * @returns {0 | 1}
  */
 export function statementMonthOffset(purchaseDay, closingDay, year, monthIndex) {
   return purchaseDay < closingDayInMonth(closingDay, year, monthIndex) ? 0 : 1;
@@ -32,6 +43,8 @@ const LONG_MONTH = { year: 2025, monthIndex: 0 };
  * day whose purchases go to the next statement, so that they are paid the latest. Null for
  * anything but a day from 1 to 31. (In a month that lacks the day, the closing falls on the
  * month's last day, and so does the best day.)
+ * @param {number | string} closingDay
+ * @returns {number | null}
  */
 export function bestPurchaseDay(closingDay) {
   const day = Number.parseInt(closingDay, 10);
