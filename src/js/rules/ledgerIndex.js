@@ -32,8 +32,9 @@ export function buildLedgerIndex(data) {
   const receivables = [];
 
   // What the listed accounts gained by the month of the entries' and transfers' own dates
-  // (received income, paid expenses, transfers), for entries with a readable date and amount. Entries of one month record nearly always
-  // share its month, so the running month is kept aside and written to the map on a change.
+  // (received income, paid expenses, transfers), for entries with a readable date and amount.
+  // Entries of one month record nearly always share its month, so the running month is kept
+  // aside and written to the map on a change.
   const flowByMonth = new Map();
   let flowMonth = NaN;
   let flowSum = 0;
@@ -51,6 +52,7 @@ export function buildLedgerIndex(data) {
 
   const owingsByDebt = new Map();
 
+  // One change of a listed account's balance (forEachBalanceChange), and of its month's flow.
   const addChange = (accountId, amount, sign, entry) => {
     const slot = slotOf.get(accountId);
     if (slot === undefined) return;
