@@ -1,6 +1,7 @@
 // The rules of a debt paid in installments, apart from its form: the installment amount, the
-// due dates of a card purchase and of a boleto, the record the debt form saves and its
-// refusals, the installment entries of a schedule, and the removal of a debt's entries.
+// due dates of a boleto (those of a card purchase follow the card's cycle, cardCycle.js), the
+// record the debt form saves and its refusals, the installment entries of a schedule, and the
+// removal of a debt's entries.
 //
 // Due dates follow whole calendar months: one installment in each month, none skipped. A due
 // day that the month lacks (29 to 31, or a boleto's first due day) falls on the month's last
