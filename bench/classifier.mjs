@@ -70,7 +70,7 @@ const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice
 // Generates the state and keeps its expenses, collected as the boot collects them.
 async function prepareExpenses({ datasetUrl, entries, seed }) {
   const dataset = await import(datasetUrl);
-  const { collectAllExpenses } = await import('./js/data/stateLayout.js');
+  const { collectAllExpenses } = await import('./js/rules/stateLayout.js');
   const data = dataset.generateDataset({ entries, seed, today: new Date().toISOString().slice(0, 10) });
   window.__benchExpenses = collectAllExpenses(data);
   const { usableExpenses } = await import('./js/ai/ai_engine.js');

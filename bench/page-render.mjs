@@ -217,9 +217,9 @@ async function bootedCounts(datasetUrl) {
 async function bootPieces(runs) {
   const db = await import('./js/services/databaseService.js');
   const { appData } = await import('./js/data/state.js');
-  const layout = await import('./js/data/stateLayout.js');
+  const layout = await import('./js/rules/stateLayout.js');
   const dataManager = await import('./js/data/dataManager.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const accounts = await import('./js/data/accounts.js');
   const debts = await import('./js/data/debts.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
@@ -296,7 +296,7 @@ async function timeRenderUI({ runs, listsOpen }) {
 // ledger index the line reads.
 async function timeCharts(runs) {
   const charts = await import('./js/features/charts.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const { appData } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const year = Number(document.getElementById('currentYearDisplay').textContent);
@@ -377,7 +377,7 @@ async function timeAnalysis(runs) {
 async function timePlanningSteps(runs) {
   const { appData, currentMonth } = await import('./js/data/state.js');
   const { months } = await import('./js/core/config.js');
-  const { buildLedgerIndex } = await import('./js/data/ledgerIndex.js');
+  const { buildLedgerIndex } = await import('./js/rules/ledgerIndex.js');
   const { renderBudgetProgress } = await import('./js/data/budget.js');
   const { updateReceivables } = await import('./js/features/receivables.js');
   const { updateIntelligentAlerts } = await import('./js/features/alerts.js');
@@ -460,7 +460,8 @@ async function timeDebtWindows(runs) {
   const { appData } = await import('./js/data/state.js');
   const { getAllInstallmentsForDebt } = await import('./js/data/debts.js');
   const { openInstallmentManager } = await import('./js/data/installmentManager.js');
-  const { openStatementViewer, renderStatementDetails, readCardLedger } = await import('./js/features/statements.js');
+  const { openStatementViewer, renderStatementDetails } = await import('./js/features/statements.js');
+  const { readCardLedger } = await import('./js/rules/cardStatements.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const mostBy = (items, size) => items.reduce((best, item) => (size(item) > size(best) ? item : best));
   const debt = mostBy(appData.settings.debts, (candidate) => getAllInstallmentsForDebt(candidate.id).length);
@@ -664,7 +665,7 @@ async function timeSave(runs) {
 async function timeTrash(runs) {
   const { saveAppData } = await import('./js/services/databaseService.js');
   const { applyLoggedAndSave } = await import('./js/data/savedChange.js');
-  const { moveEntryToTrash, restoreFromTrash } = await import('./js/data/trash.js');
+  const { moveEntryToTrash, restoreFromTrash } = await import('./js/rules/trash.js');
   const { appData, currentMonth } = await import('./js/data/state.js');
   const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
   const yearKey = String(appData.settings.currentYear ?? new Date().getFullYear());

@@ -89,7 +89,7 @@ describe('category learned from the stored expenses', () => {
       assert.equal(
         await page.evaluate(
           ([text, offered]) =>
-            import('./js/data/categories.js').then((categories) => categories.keywordCategoryFor(text, offered)),
+            import('./js/rules/categoryKeywords.js').then((categories) => categories.keywordCategoryFor(text, offered)),
           [NEW_DESCRIPTION, EXPENSE_CATEGORIES],
         ),
         null,

@@ -468,7 +468,7 @@ describe('statement import', () => {
   const cardFigures = (page, dueDates) =>
     page.evaluate(
       ([cardId, dates]) =>
-        Promise.all([import('./js/data/creditCards.js'), import('./js/data/state.js')]).then(([cards, { appData }]) => ({
+        Promise.all([import('./js/rules/cardLimit.js'), import('./js/data/state.js')]).then(([cards, { appData }]) => ({
           used: Math.round(cards.usedCardLimit(appData, cardId) * 100),
           statements: dates.map((date) => Math.round(cards.cardStatementTotal(appData, cardId, date) * 100)),
         })),

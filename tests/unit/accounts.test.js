@@ -12,7 +12,6 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
   ACCOUNT_MESSAGES,
-  buildAccountRecord,
   storeAccount,
   deleteAccountFromData,
   calculateAccountBalance,
@@ -24,6 +23,7 @@ import {
   setupAccountModalListeners,
   toggleBalanceVisibility,
 } from '../../src/js/data/accounts.js';
+import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors } from './support/console-errors.js';

@@ -7,7 +7,7 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
 import { getDaysUntil } from '../../src/js/ui/utils.js';
-import { alertLook, collectionAlerts } from '../../src/js/features/alerts.js';
+import { alertLook, collectionAlerts } from '../../src/js/rules/collectionAlerts.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';
 

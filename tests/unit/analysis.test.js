@@ -11,7 +11,7 @@ import {
   monthlyColumns,
   periodYears,
   tagItems,
-} from '../../src/js/features/analysisFigures.js';
+} from '../../src/js/rules/analysisFigures.js';
 import * as analysis from '../../src/js/features/analysis.js';
 import { fullYear } from './support/month-records.js';
 

@@ -8,16 +8,14 @@ import { resetDatabase } from './support/database.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
+import { openBudgetModal, handleSaveBudget, MESSAGES } from '../../src/js/data/budget.js';
 import {
   budgetMonthKey,
   budgetProgressRows,
   budgetCategoriesOffered,
   monthBudgetAfterSave,
-  openBudgetModal,
-  handleSaveBudget,
-  MESSAGES,
   negativeBudgetMessage,
-} from '../../src/js/data/budget.js';
+} from '../../src/js/rules/monthBudget.js';
 import { MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';

@@ -8,8 +8,6 @@ import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
-  listWithCategory,
-  keywordCategoryFor,
   suggestedCategoryFor,
   suggestCategory,
   renderCategoryList,
@@ -17,7 +15,9 @@ import {
   handleCategoryTypeChange,
   confirmRemoveCategory,
 } from '../../src/js/data/categories.js';
-import { buildDefaultState } from '../../src/js/data/stateLayout.js';
+import { keywordCategoryFor } from '../../src/js/rules/categoryKeywords.js';
+import { listWithCategory } from '../../src/js/rules/categoryList.js';
+import { buildDefaultState } from '../../src/js/rules/stateLayout.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';

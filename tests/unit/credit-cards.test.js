@@ -10,16 +10,16 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import {
   CARD_MESSAGES,
-  buildCardRecord,
-  bestPurchaseDay,
-  cardMatchesSearch,
-  usedCardLimit,
   openCreditCardsModal,
   setupCreditCardModalListeners,
   handleSaveCreditCard,
   deleteCreditCardHandler,
   handleOpenCardEditorFromStatement,
 } from '../../src/js/data/creditCards.js';
+import { usedCardLimit } from '../../src/js/rules/cardLimit.js';
+import { cardMatchesSearch } from '../../src/js/rules/cardSearch.js';
+import { buildCardRecord } from '../../src/js/rules/cardRecord.js';
+import { bestPurchaseDay } from '../../src/js/rules/cardCycle.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { expectConsoleErrors, SAVE_WITHOUT_DATABASE } from './support/console-errors.js';

@@ -20,11 +20,11 @@ import {
   boletoDueDates,
   boletoFirstDueDate,
   buildDebtPlan,
-  cardDueDates,
   planDebtEdit,
   scheduleAmounts,
-  splitInCents,
-} from '../../src/js/data/debtSchedule.js';
+} from '../../src/js/rules/debtSchedule.js';
+import { cardDueDates } from '../../src/js/rules/cardCycle.js';
+import { splitInCents } from '../../src/js/rules/cents.js';
 import { DECIMAL_FORMAT_MESSAGE, MONEY_LIMIT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openDebtModal, handleSaveDebt, handleDeleteDebt, setupDebtInstallmentPreview } from '../../src/js/data/debtForm.js';
 import {

@@ -13,7 +13,7 @@ import * as state from '../../src/js/data/state.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { getAllInstallmentsForDebt } from '../../src/js/data/debts.js';
 import { calculateAccountBalance } from '../../src/js/data/accounts.js';
-import { usedCardLimit } from '../../src/js/data/creditCards.js';
+import { usedCardLimit } from '../../src/js/rules/cardLimit.js';
 import { confirmDeleteTransactionHandler } from '../../src/js/data/transactions.js';
 import { toggleInstallmentPayment } from '../../src/js/data/installmentManager.js';
 import { deleteDebt } from '../../src/js/data/debtForm.js';
@@ -23,7 +23,7 @@ import {
   anticipationFigures,
   lastPendingInstallments,
   monthsAhead,
-} from '../../src/js/data/earlyPayment.js';
+} from '../../src/js/rules/earlyPayment.js';
 import {
   openAnticipatePaymentModal,
   handleCalculateAnticipation,

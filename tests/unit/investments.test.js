@@ -15,10 +15,9 @@ import {
   handleSaveInvestmentParams,
   toggleRateInputVisibility,
   LAB_MESSAGES,
-  buildInvestmentParameters,
   openInvestmentParamsModal,
 } from '../../src/js/data/investments.js';
-import { RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE } from '../../src/js/data/investmentFigures.js';
+import { buildInvestmentParameters, RATE_MISSING_MESSAGE, RATE_RANGE_MESSAGE } from '../../src/js/rules/investmentFigures.js';
 import { DECIMAL_FORMAT_MESSAGE } from '../../src/js/ui/utils.js';
 import { openYieldsModal, handleRegisterYield, YIELD_MESSAGES } from '../../src/js/data/yields.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';

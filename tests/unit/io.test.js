@@ -9,15 +9,17 @@ import {
   buildMonthCsv,
   hasIncomeOrExpenses,
   monthReportFileName,
+  neutralizeFormula,
+} from '../../src/js/rules/monthCsv.js';
+import {
   backupFileName,
   serializeBackup,
   isAcceptedBackup,
   findBackupProblem,
   completeImportedSettings,
   importedYearToShow,
-  neutralizeFormula,
-} from '../../src/js/features/io.js';
-import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/data/stateLayout.js';
+} from '../../src/js/rules/backupFile.js';
+import { nestsDeeperThan, MAX_NESTING_DEPTH } from '../../src/js/rules/stateLayout.js';
 
 const BOM = '\uFEFF';
 

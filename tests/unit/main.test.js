@@ -13,14 +13,14 @@ import { PAGE_ACTION_NAMES } from '../../src/js/core/pageActions.js';
 import * as transactions from '../../src/js/data/transactions.js';
 import * as debtPayments from '../../src/js/data/debtPayments.js';
 import { applyLoggedAndSave, canUndo, clearChangeHistory, undoLastChange } from '../../src/js/data/savedChange.js';
-import { restoreFromTrash } from '../../src/js/data/trash.js';
+import { restoreFromTrash } from '../../src/js/rules/trash.js';
 import {
   buildDefaultState,
   findUnreadablePart,
   collectAllExpenses,
   DEFAULT_INCOME_CATEGORIES,
   DEFAULT_EXPENSE_CATEGORIES,
-} from '../../src/js/data/stateLayout.js';
+} from '../../src/js/rules/stateLayout.js';
 import {
   appBoot,
   initApp,
@@ -36,7 +36,7 @@ import {
 // The layout older versions wrote: the whole state as one value under "mainState".
 import { writeStoredState as storeSingleValueState } from '../browser/support/stored-state.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
-import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/data/fixedByNature.js';
+import { FIXED_BY_NATURE_CATEGORIES } from '../../src/js/rules/fixedByNature.js';
 import { expectConsoleErrorKinds } from './support/console-errors.js';
 import { quietConsole } from './support/quiet-console.js';
 import { emptyMonth, fullYear } from './support/month-records.js';

@@ -11,11 +11,13 @@ import {
   MAX_MONEY_AMOUNT,
   MONEY_LIMIT_MESSAGE,
 } from '../../src/js/ui/utils.js';
-import { validateTransactionRecord } from '../../src/js/data/transactions.js';
-import { validateMovement } from '../../src/js/data/movements.js';
-import { buildAccountRecord } from '../../src/js/data/accounts.js';
-import { readRecurringTemplate } from '../../src/js/data/recurring.js';
-import { findBackupProblem, formatCsvAmount, BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
+import { validateTransactionRecord } from '../../src/js/rules/transactionRecord.js';
+import { validateMovement } from '../../src/js/rules/movementRecord.js';
+import { buildAccountRecord } from '../../src/js/rules/accountRecord.js';
+import { readRecurringTemplate } from '../../src/js/rules/recurringTemplate.js';
+import { BACKUP_LIMIT_STATUS } from '../../src/js/features/io.js';
+import { formatCsvAmount } from '../../src/js/rules/monthCsv.js';
+import { findBackupProblem } from '../../src/js/rules/backupFile.js';
 
 // Amounts as typed (or pasted) into a money field, read as the forms read them.
 const typed = (text) => maskedValueToFloat(text);

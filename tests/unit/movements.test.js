@@ -12,14 +12,13 @@ import { calculateAccountBalance } from '../../src/js/data/accounts.js';
 import {
   MOVEMENT_MESSAGES,
   findMovementById,
-  validateMovement,
   placeMovement,
-  movementAccountChoices,
   openMovementModal,
   openMovementModalForEdit,
   handleSaveMovement,
   confirmDeleteMovementHandler,
 } from '../../src/js/data/movements.js';
+import { validateMovement, movementAccountChoices } from '../../src/js/rules/movementRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';

@@ -6,13 +6,8 @@ import assert from 'node:assert/strict';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
 import * as renderer from '../../src/js/ui/renderer.js';
-import {
-  classifyReceivables,
-  isCalendarDate,
-  managerRows,
-  updateReceivables,
-  EMPTY_LIST_MESSAGE,
-} from '../../src/js/features/receivables.js';
+import { updateReceivables, EMPTY_LIST_MESSAGE } from '../../src/js/features/receivables.js';
+import { classifyReceivables, isCalendarDate, managerRows } from '../../src/js/rules/receivableGroups.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';
 

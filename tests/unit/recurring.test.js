@@ -12,15 +12,16 @@ import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { loadAppData } from '../../src/js/services/databaseService.js';
 import { initializeAllMonthsForYear, initializeYearAndMonthStructure } from '../../src/js/data/dataManager.js';
 import {
-  recurringDueDateInMonth,
-  readRecurringTemplate,
   openRecurringExpenseModal,
   handleSaveRecurringExpense,
   handleDeleteRecurringExpense,
   updateRecurringInstances,
   MESSAGES,
 } from '../../src/js/data/recurring.js';
-import { buildTransactionRecord, placeTransaction } from '../../src/js/data/transactions.js';
+import { recurringDueDateInMonth } from '../../src/js/rules/recurringDueDate.js';
+import { readRecurringTemplate } from '../../src/js/rules/recurringTemplate.js';
+import { placeTransaction } from '../../src/js/data/transactions.js';
+import { buildTransactionRecord } from '../../src/js/rules/transactionRecord.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';

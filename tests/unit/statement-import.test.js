@@ -21,22 +21,22 @@ import {
   guessPositiveMeans,
   readDirection,
   csvClosingBalance,
-} from '../../src/js/data/statementCsv.js';
+} from '../../src/js/rules/statementCsv.js';
 import {
   statementRowsFromOfx,
   buildReviewRows,
   countStatuses,
   buildImportedEntries,
   buildCardPurchases,
-  importStatementEntries,
   linkedAccountId,
   statementAccountKey,
   summaryLineKind,
   accountBalanceOn,
-} from '../../src/js/data/statementReview.js';
-import { usedCardLimit, cardStatementTotal } from '../../src/js/data/creditCards.js';
-import { readCardLedger } from '../../src/js/features/statements.js';
-import { moveEntryToTrash, restoreFromTrash } from '../../src/js/data/trash.js';
+} from '../../src/js/rules/statementReview.js';
+import { importStatementEntries } from '../../src/js/data/statementEntries.js';
+import { usedCardLimit, cardStatementTotal } from '../../src/js/rules/cardLimit.js';
+import { readCardLedger } from '../../src/js/rules/cardStatements.js';
+import { moveEntryToTrash, restoreFromTrash } from '../../src/js/rules/trash.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { quietConsole } from './support/quiet-console.js';
 

@@ -6,15 +6,10 @@ import assert from 'node:assert/strict';
 import { months } from '../../src/js/core/config.js';
 import { ui, initializeUiElements } from '../../src/js/ui/uiElements.js';
 import * as state from '../../src/js/data/state.js';
-import {
-  limitSummary,
-  statementClosingDate,
-  readCardLedger,
-  installmentLine,
-  openStatementViewer,
-  renderStatementDetails,
-} from '../../src/js/features/statements.js';
-import { usedCardLimit } from '../../src/js/data/creditCards.js';
+import { openStatementViewer, renderStatementDetails } from '../../src/js/features/statements.js';
+import { limitSummary, readCardLedger, installmentLine } from '../../src/js/rules/cardStatements.js';
+import { statementClosingDate } from '../../src/js/rules/cardCycle.js';
+import { usedCardLimit } from '../../src/js/rules/cardLimit.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 
 const emptyYear = () => Object.fromEntries(months.map((name) => [name, { income: [], expenses: [], movements: [] }]));

@@ -11,16 +11,9 @@ import { loadAppData } from '../../src/js/services/databaseService.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import {
   findTransactionById,
-  monthOfDate,
-  splitTags,
-  buildTransactionRecord,
-  validateTransactionRecord,
   placeTransaction,
   reverseAmortization,
   amortizationDeletionRefusalOf,
-  balanceAdjustmentFor,
-  buildAdjustmentEntry,
-  isGeneratedEntry,
   openTransactionModalHandler,
   handleSaveTransaction,
   handleSaveBalanceAdjustment,
@@ -30,6 +23,14 @@ import {
   MESSAGES,
   OPEN_MONTH_LABEL,
 } from '../../src/js/data/transactions.js';
+import { balanceAdjustmentFor, buildAdjustmentEntry } from '../../src/js/rules/balanceAdjustment.js';
+import {
+  splitTags,
+  buildTransactionRecord,
+  validateTransactionRecord,
+  isGeneratedEntry,
+} from '../../src/js/rules/transactionRecord.js';
+import { monthOfDate } from '../../src/js/rules/monthOfDate.js';
 import { appBoot } from '../../src/js/core/main.js';
 import { loadMainPageIntoDocument } from './support/main-page.js';
 import { quietConsole } from './support/quiet-console.js';

@@ -8,10 +8,10 @@ import * as state from '../../src/js/data/state.js';
 import { createChangeLog } from '../../src/js/data/changeLog.js';
 import { calculateAccountBalance } from '../../src/js/data/accountFigures.js';
 import { calculateTotalLiabilities } from '../../src/js/data/debts.js';
-import { deleteDebtFromData } from '../../src/js/data/debtForm.js';
-import { deleteCardFromData } from '../../src/js/data/creditCards.js';
-import { findUnreadablePart } from '../../src/js/data/stateLayout.js';
-import { findBackupProblem } from '../../src/js/features/io.js';
+import { deleteDebtFromData } from '../../src/js/rules/debtDeletion.js';
+import { deleteCardFromData } from '../../src/js/rules/cardDeletion.js';
+import { findUnreadablePart } from '../../src/js/rules/stateLayout.js';
+import { findBackupProblem } from '../../src/js/rules/backupFile.js';
 import {
   TRASH_MESSAGES,
   describeTrashItem,
@@ -24,7 +24,7 @@ import {
   restoreFromTrash,
   trashItems,
   goneAccountsOf,
-} from '../../src/js/data/trash.js';
+} from '../../src/js/rules/trash.js';
 
 const NOW = new Date('2025-06-15T12:00:00Z');
 const DAY = 24 * 60 * 60 * 1000;

@@ -27,7 +27,7 @@ import {
   storedYear,
   collectAllExpenses,
   isRecord,
-} from '../data/stateLayout.js';
+} from '../rules/stateLayout.js';
 import { readFirstPictureForBoot, readStateForBoot, saveAppData } from '../services/databaseService.js';
 import { applyLoggedAndSave, onChangeReplayed } from '../data/savedChange.js';
 import { setupUndoControls } from '../ui/undoControls.js';

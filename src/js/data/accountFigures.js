@@ -1,14 +1,12 @@
-// Account figures read from the stored data: the current balance of an account (its opening
-// balance and the whole ledger), the result of a month, the average monthly savings of the
-// last six months, whether balances are shown, and finding an account by id. Balances are
-// never stored; they are recounted on every call (the main page's redraw uses the ledger
-// index instead, which gives the same values in one pass for all accounts).
+// Account figures read from the state: the current balance of an account (rules/accountBalance.js),
+// the average monthly savings of the last six months (rules/monthlySavings.js), whether
+// balances are shown, and finding an account by id. Balances are never stored; they are
+// recounted on every call (the main page's redraw uses the ledger index instead, which gives
+// the same values in one pass for all accounts).
 
-import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPaidExpense, isReceivedIncome, monthRecordOf } from './ledger.js';
-
-const SAVINGS_MONTHS = 6;
+import { accountBalance } from '../rules/accountBalance.js';
+import { averageMonthlySavings } from '../rules/monthlySavings.js';
 
 /**
  * Current balance of one account: its opening balance, plus received income, minus paid
@@ -16,53 +14,12 @@ const SAVINGS_MONTHS = 6;
  * (no date cut-off). 0 for an id that names no account. Unrounded.
  */
 export function calculateAccountBalance(accountId) {
-  const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === accountId);
-  if (!account) return 0;
-  let balance = account.balance;
-  forEachMonthRecord(appData, (monthRecord) => {
-    for (const income of monthRecord.income ?? []) {
-      if (income.accountId === accountId && isReceivedIncome(income)) balance += income.amount;
-    }
-    for (const expense of monthRecord.expenses ?? []) {
-      if (expense.accountId === accountId && isPaidExpense(expense)) balance -= expense.amount;
-    }
-    for (const movement of monthRecord.movements ?? []) {
-      // Both sides are tested, so a movement from an account to itself changes nothing.
-      if (movement.sourceAccountId === accountId) balance -= movement.amount;
-      if (movement.destinationAccountId === accountId) balance += movement.amount;
-    }
-  });
-  return balance;
+  return accountBalance(appData, accountId);
 }
 
-/** Received minus paid of one month record (all entries, with or without an account), or null when it had neither. */
-export function monthResult(monthRecord) {
-  let received = 0;
-  let paid = 0;
-  for (const income of monthRecord.income ?? []) {
-    if (isReceivedIncome(income)) received += income.amount;
-  }
-  for (const expense of monthRecord.expenses ?? []) {
-    if (isPaidExpense(expense)) paid += expense.amount;
-  }
-  return received > 0 || paid > 0 ? received - paid : null;
-}
-
-/**
- * Mean monthly result (received − paid) of the current calendar month and the five before it.
- * Months without a record or without any received or paid amount are left out; 0 when none is left.
- */
+/** Mean monthly result of the current calendar month and the five before it (averageMonthlySavings). */
 export function calculateAverageMonthlySavings(today = new Date()) {
-  const results = [];
-  for (let back = 0; back < SAVINGS_MONTHS; back += 1) {
-    const date = new Date(today.getFullYear(), today.getMonth() - back, 1);
-    const monthRecord = monthRecordOf(appData, date.getFullYear(), months[date.getMonth()]);
-    if (!monthRecord) continue;
-    const result = monthResult(monthRecord);
-    if (result !== null) results.push(result);
-  }
-  if (results.length === 0) return 0;
-  return results.reduce((sum, result) => sum + result, 0) / results.length;
+  return averageMonthlySavings(appData, today);
 }
 
 /** Balances are shown unless the setting says false (an absent setting reads as shown). */

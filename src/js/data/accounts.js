@@ -6,30 +6,19 @@
 // apart from the window code below them.
 
 import { appData, subscribe } from './state.js';
-import { forEachMonthRecord } from './ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
 import { areBalancesVisible, calculateAccountBalance, findAccount } from './accountFigures.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming, quotedName } from './changeLabels.js';
+import { deletionNaming, quotedName } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
-import {
-  formatCurrency,
-  maskedValueToFloat,
-  formatFloatForMaskedInput,
-  moneyLimitRefusal,
-  moneyTextProblem,
-} from '../core/money.js';
+import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { showStatus, openConfirmationModal, setHidden } from '../ui/utils.js';
 import { renderAccountsList } from '../ui/accountsList.js';
+import { ACCOUNT_RECORD_MESSAGES, DEFAULT_ACCOUNT_TYPE, allowsYields, buildAccountRecord } from '../rules/accountRecord.js';
 
 // The figures live apart (no page code), so that modules the redraw imports can read balances
 // without importing this window's module.
-export {
-  calculateAccountBalance,
-  monthResult,
-  calculateAverageMonthlySavings,
-  areBalancesVisible,
-  findAccount,
-} from './accountFigures.js';
+export { calculateAccountBalance, calculateAverageMonthlySavings, areBalancesVisible, findAccount } from './accountFigures.js';
 
 /** Flips the balances between shown and masked and saves the state (raises when the save fails). */
 export async function toggleBalanceVisibility() {
@@ -43,43 +32,12 @@ export async function toggleBalanceVisibility() {
 // Rules of the accounts window
 
 export const ACCOUNT_MESSAGES = Object.freeze({
-  nameRequired: 'O nome da conta é obrigatório.',
+  ...ACCOUNT_RECORD_MESSAGES,
   accountNotFound: 'Erro: Conta não encontrada.',
   updated: 'Conta atualizada com sucesso!',
   saved: 'Conta salva com sucesso!',
   deleted: (name) => `Conta ${quotedName(name) || 'sem nome'} excluída; suas transações ficaram sem conta.`,
 });
-
-const DEFAULT_ACCOUNT_TYPE = 'checking';
-
-/** Yields may be recorded only on savings and investment accounts. */
-function allowsYields(type) {
-  return type === 'savings' || type === 'investment';
-}
-
-/**
- * The record the account form saves, from what the form says ({ id, name, balanceText, type,
- * yieldsChecked }): a new account gets "acc-" and `now` in milliseconds. Returns { record }
- * or { refusal } with the message to show.
- */
-export function buildAccountRecord(form, now = Date.now()) {
-  const name = String(form.name ?? '').trim();
-  if (name === '') return { refusal: ACCOUNT_MESSAGES.nameRequired };
-  const balance = maskedValueToFloat(form.balanceText);
-  if (Number.isNaN(balance)) return { refusal: moneyTextProblem(form.balanceText, { signed: true }) };
-  const beyondLimit = moneyLimitRefusal(balance);
-  if (beyondLimit) return { refusal: beyondLimit };
-  const type = form.type || DEFAULT_ACCOUNT_TYPE;
-  return {
-    record: {
-      id: form.id || `acc-${now}`,
-      name,
-      balance,
-      type,
-      yieldsEnabled: allowsYields(type) && form.yieldsChecked === true,
-    },
-  };
-}
 
 /**
  * Stores an account record through `log`: an edit replaces the record with its id, all fields

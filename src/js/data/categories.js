@@ -2,51 +2,22 @@
 // removal) and the category suggested for an expense while its description is typed, first
 // from the keyword table and then from the classifier.
 
-import { INSTALLMENT_SYSTEM_CATEGORY, KEYWORD_CATEGORY_MAP } from '../core/config.js';
+import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
+import { deletionNaming } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
 import { showStatus, openConfirmationModal, debounce } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 import { aiEngine } from '../ai/ai_engine.js';
+import { listWithCategory, categoryTypeOf } from '../rules/categoryList.js';
+import { keywordCategoryFor } from '../rules/categoryKeywords.js';
 
 const TYPE_LABELS = { variable: 'Variável', fixed: 'Fixa' };
 const MIN_SUGGESTION_LENGTH = 3;
 
 // ---------------------------------------------------------------------------------------------
-// Rules (no page needed)
-
-/** Plain code-point order: capitals before small letters, "Água" after every unaccented initial. */
-function compareCodePoints(a, b) {
-  if (a === b) return 0;
-  return a < b ? -1 : 1;
-}
-
-/**
- * The list with `name` added and sorted, or null when the list already holds exactly that name.
- * The given list is not changed.
- */
-export function listWithCategory(list, name) {
-  if (list.includes(name)) return null;
-  return [...list, name].sort(compareCodePoints);
-}
-
-/** "fixed" or "variable"; a name without a stored type counts as variable. */
-function categoryTypeOf(categoryTypes, name) {
-  return categoryTypes?.[name] === 'fixed' ? 'fixed' : 'variable';
-}
-
-/** The category of the first keyword of the table contained in the description that is offered. */
-export function keywordCategoryFor(description, offeredCategories) {
-  const text = String(description ?? '').toLowerCase();
-  const offered = new Set(offeredCategories);
-  // Object key order: "99" (an integer-like key) first, then the table's order.
-  for (const [keyword, category] of Object.entries(KEYWORD_CATEGORY_MAP)) {
-    if (text.includes(keyword) && offered.has(category)) return category;
-  }
-  return null;
-}
+// The suggestion: the keyword table (rules/categoryKeywords.js), then the classifier
 
 // The classifier's prediction for a description: null until a model is loaded or trained.
 function predictCategoryFromClassifier(description) {

@@ -1,148 +1,33 @@
-// Credit cards: the record the card form saves, the best purchase day, the search of the card
-// list, the part of a card's limit taken by pending installments, the delete rule, and the
-// card window (list with its search, the two tabs, the form in add and edit modes).
-//
-// The rules are plain functions over the data, apart from the window code below them.
+// Credit cards: finding a card, and the card window (list with its search, the two tabs, the
+// form in add and edit modes). Its rules are in rules/: the record the form saves
+// (cardRecord.js), the search (cardSearch.js), the part of a card's limit taken by pending
+// installments (cardLimit.js), the delete rule (cardDeletion.js) and the best purchase day
+// (cardCycle.js).
 
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, isReceivableIncome } from './ledger.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { cardTrashItem, putInTrash } from './trash.js';
-import { bestPurchaseDay } from './cardCycle.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { buildCardRecord, CARD_RECORD_MESSAGES } from '../rules/cardRecord.js';
+import { cardMatchesSearch } from '../rules/cardSearch.js';
+import { paidCardInstallments } from '../rules/cardLimit.js';
+import { deleteCardFromData } from '../rules/cardDeletion.js';
+import { bestPurchaseDay } from '../rules/cardCycle.js';
 import { ui } from '../ui/uiElements.js';
-import { maskedValueToFloat, formatFloatForMaskedInput, moneyLimitRefusal, formatCurrency } from '../core/money.js';
+import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { showStatus, closeModal, openConfirmationModal, setHidden } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
 export const CARD_MESSAGES = Object.freeze({
-  limitRequired: 'O limite do cartão é obrigatório e deve ser maior que zero.',
-  nameAndDigitsRequired: 'Nome e 4 últimos dígitos são obrigatórios.',
-  daysRequired: 'Dias de fechamento e vencimento são obrigatórios.',
-  daysOutOfRange: 'Os dias de fechamento e vencimento devem ser números inteiros de 1 a 31.',
+  ...CARD_RECORD_MESSAGES,
   cardNotFound: 'Erro: Cartão não encontrado.',
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding a card
 
 export function findCard(cardId, data = appData) {
   if (!cardId) return null;
   return (data.settings?.creditCards ?? []).find((card) => card?.id === cardId) ?? null;
-}
-
-/**
- * The record the card form saves, from what the form says ({ id, name, bank, lastFour,
- * closingDay, dueDay, limitText }, texts as typed). A new card gets "cc-" and `now`.
- * Returns { record } or { refusal } with the message; the checks run in a fixed order
- * (limit, then name and digits, then days), the first that fails decides.
- */
-export function buildCardRecord(form, now = Date.now()) {
-  const name = String(form.name ?? '').trim();
-  const bank = String(form.bank ?? '').trim();
-  const lastFour = String(form.lastFour ?? '').replace(/\D/g, '');
-  const closingDay = Number.parseInt(form.closingDay, 10);
-  const dueDay = Number.parseInt(form.dueDay, 10);
-  const limit = maskedValueToFloat(form.limitText ?? '');
-
-  if (Number.isNaN(limit) || limit <= 0) return { refusal: CARD_MESSAGES.limitRequired };
-  const beyondLimit = moneyLimitRefusal(limit);
-  if (beyondLimit) return { refusal: beyondLimit };
-  if (name === '' || lastFour.length !== 4) return { refusal: CARD_MESSAGES.nameAndDigitsRequired };
-  if (Number.isNaN(closingDay) || Number.isNaN(dueDay) || closingDay < 1 || dueDay < 1)
-    return { refusal: CARD_MESSAGES.daysRequired };
-  // The form's own range stops these; a value that gets past it (31,5 or 40) must not be stored.
-  if (!isDayOfMonth(form.closingDay) || !isDayOfMonth(form.dueDay)) return { refusal: CARD_MESSAGES.daysOutOfRange };
-
-  return { record: { id: form.id || `cc-${now}`, name, bank, lastFour, closingDay, dueDay, limit } };
-}
-
-function isDayOfMonth(text) {
-  const number = Number(String(text ?? '').trim());
-  return Number.isInteger(number) && number >= 1 && number <= 31;
-}
-
-// The best day to buy comes from the card's statement cycle, the rule that also places each
-// purchase in its statement.
-export { bestPurchaseDay };
-
-// Lower case without accents, so that "credito" finds "Crédito".
-function searchable(text) {
-  return String(text ?? '')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .toLowerCase();
-}
-
-/** Whether a card matches the search text by name, bank or final digits (an empty search matches all). */
-export function cardMatchesSearch(card, query) {
-  const wanted = searchable(query).trim();
-  if (wanted === '') return true;
-  return [card.name, card.bank, card.lastFour].some((field) => searchable(field).includes(wanted));
-}
-
-/** The ids of the debts charged to a card. */
-export function linkedDebtIds(data, cardId) {
-  const debtIds = new Set();
-  for (const debt of data.settings?.debts ?? []) {
-    if (debt && debt.creditCardId === cardId) debtIds.add(debt.id);
-  }
-  return debtIds;
-}
-
-/**
- * What one ledger entry adds to a card's open amount, the one rule that both its used limit and
- * the total of the statement it is in follow: a pending installment of a debt linked to the
- * card adds its amount; a refund on the card (an income entry with `cardRefund` and the card's
- * `creditCardId`, see data/statementReview.js) takes its amount off while it is "A Receber",
- * that is until it is received into the account that pays the bill; anything else adds 0.
- * `debtIds` are the card's debts (linkedDebtIds).
- */
-export function cardLedgerAmount(entry, cardId, debtIds) {
-  if (!entry || typeof entry.amount !== 'number') return 0;
-  if (entry.cardRefund === true) return entry.creditCardId === cardId && isReceivableIncome(entry) ? -entry.amount : 0;
-  return debtIds.has(entry.debtId) && isPendingExpense(entry) ? entry.amount : 0;
-}
-
-/** Whether an income entry is a refund on the card still open (it lowers the card's statement). */
-export const isOpenCardRefund = (entry, cardId) =>
-  entry?.cardRefund === true && entry.creditCardId === cardId && isReceivableIncome(entry);
-
-/**
- * The part of a card's limit taken: the pending installments of the debts linked to the card,
- * less its refunds still open (cardLedgerAmount), over the whole ledger. 0 for a card without
- * either.
- */
-export function usedCardLimit(data, cardId) {
-  const debtIds = linkedDebtIds(data, cardId);
-  let used = 0;
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const expense of monthRecord.expenses ?? []) used += cardLedgerAmount(expense, cardId, debtIds);
-    for (const income of monthRecord.income ?? [])
-      if (income?.cardRefund === true) used += cardLedgerAmount(income, cardId, debtIds);
-  });
-  return used;
-}
-
-/**
- * The total of a card's statement due on `dueDate`, as the statement viewer gives it: its
- * pending installments carrying the card's id, less its open refunds, with `extra` entries (not
- * stored yet) counted as if they were.
- */
-export function cardStatementTotal(data, cardId, dueDate, extra = []) {
-  const debtIds = linkedDebtIds(data, cardId);
-  let total = 0;
-  const add = (entry) => {
-    if (entry?.date !== dueDate) return;
-    if (entry.cardRefund === true) total += cardLedgerAmount(entry, cardId, debtIds);
-    else if (entry.creditCardId === cardId && isPendingExpense(entry)) total += entry.amount;
-  };
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const expense of monthRecord.expenses ?? []) add(expense);
-    for (const income of monthRecord.income ?? []) if (income?.cardRefund === true) add(income);
-  });
-  for (const entry of extra) add(entry);
-  return total;
 }
 
 /**
@@ -157,23 +42,6 @@ function storeCard(cards, record, editing, log) {
   const index = cards.findIndex((card) => card?.id === record.id);
   if (index < 0) return false;
   log.set(cards, index, record);
-  return true;
-}
-
-/**
- * The delete rule: the card goes to the trash, leaves the list and every debt that pointed
- * to it loses the link (null). The installments keep the card's id: they are not touched.
- * False when the card is not stored.
- */
-export function deleteCardFromData(data, cardId, log) {
-  const cards = data.settings?.creditCards ?? [];
-  const index = cards.findIndex((card) => card?.id === cardId);
-  if (index < 0) return false;
-  putInTrash(data, cardTrashItem(data, cardId), log);
-  for (const debt of data.settings?.debts ?? []) {
-    if (debt && debt.creditCardId === cardId) log.set(debt, 'creditCardId', null);
-  }
-  log.removeAt(cards, index);
   return true;
 }
 
@@ -361,23 +229,6 @@ async function saveCardFromForm() {
 }
 
 // The question of the confirmation window, built as nodes so that the name stays text.
-/** The paid installments of the debts charged to a card: { count, total }. */
-function paidCardInstallments(data, cardId) {
-  const debtIds = linkedDebtIds(data, cardId);
-  let count = 0;
-  let total = 0;
-  if (debtIds.size === 0) return { count, total };
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const expense of monthRecord.expenses ?? []) {
-      if (expense && debtIds.has(expense.debtId) && expense.isFromInstallment === true && !isPendingExpense(expense)) {
-        count += 1;
-        total += Number(expense.amount) || 0;
-      }
-    }
-  });
-  return { count, total };
-}
-
 function deletionQuestion(card) {
   const name = h('strong', { text: `"${card.name ?? ''}"` });
   const paid = paidCardInstallments(appData, card.id);

@@ -3,7 +3,7 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { isRecord, MONTH_LISTS } from './stateLayout.js';
+import { isRecord, MONTH_LISTS } from '../rules/stateLayout.js';
 import { generateRecurringExpensesForMonth, recurringGeneratorForBatch } from './recurring.js';
 
 // Creates the year bucket and the month record when missing, adds any missing list, then always

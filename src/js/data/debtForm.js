@@ -14,27 +14,28 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from './transactions.js';
-import { byInstallmentNumber, findDebt, getAllInstallmentsForDebt } from './debts.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
+import { findDebt, getAllInstallmentsForDebt } from './debts.js';
+import { byInstallmentNumber } from '../rules/debtFigures.js';
 import {
   DEBT_MESSAGES,
   boletoFirstDueDate,
   buildDebtPlan,
   buildInstallmentEntries,
   debtEntriesByFate,
-  detachDebtEntries,
   planDebtEdit,
   readDebtFigures,
   scheduleAmounts,
   scheduleShapeChanged,
   sumAmounts,
-} from './debtSchedule.js';
-import { forEachMonthRecord } from './ledger.js';
-import { findCard, usedCardLimit } from './creditCards.js';
+} from '../rules/debtSchedule.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
+import { findCard } from './creditCards.js';
+import { usedCardLimit } from '../rules/cardLimit.js';
 import { refreshInstallmentManager } from './installmentManager.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { debtTrashItem, putInTrash } from './trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { deleteDebtFromData } from '../rules/debtDeletion.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency, formatFloatForMaskedInput } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -490,20 +491,6 @@ export function handleDeleteDebt(debtId) {
   openConfirmationModal('Excluir Parcelamento', deleteDebtQuestion(debt, debtEntriesByFate(appData, debtId)), () =>
     deleteDebt(debtId, naming),
   );
-}
-
-/**
- * The delete rule, through `log`: the debt goes to the trash with what its deletion changes,
- * leaves the list, and its entries are detached (detachDebtEntries). False when not stored.
- */
-export function deleteDebtFromData(data, debtId, log) {
-  const debts = data.settings?.debts ?? [];
-  const index = debts.findIndex((debt) => debt?.id === debtId);
-  if (index < 0) return false;
-  putInTrash(data, debtTrashItem(data, debtId), log);
-  log.removeAt(debts, index);
-  detachDebtEntries(data, debtId, log);
-  return true;
 }
 
 /** The confirmed deletion. Early-payment entries carry no debt id and stay. */

@@ -13,7 +13,7 @@ import {
   setCurrentAmortizationDebtId,
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from './transactions.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES,
@@ -26,9 +26,9 @@ import {
   lastPendingInstallments,
   pendingInstallments,
   remainingBalance,
-} from './earlyPayment.js';
+} from '../rules/earlyPayment.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { PAID_DATE } from './paidDate.js';
+import { PAID_DATE } from '../rules/paidDate.js';
 import { ui } from '../ui/uiElements.js';
 import {
   formatCurrency,
@@ -40,6 +40,7 @@ import {
 import { getTodayLocalISOString } from '../core/dates.js';
 import { showStatus, closeModal, generateId, setHidden } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
+import { PAID } from '../rules/entryStatus.js';
 
 // The inputs of the last successful calculation. The shown result is valid only while the
 // window still says the same; any change of the count or the rate hides it.
@@ -137,7 +138,7 @@ export async function confirmAndRegisterAnticipation() {
     const entryId = generateId();
     const today = getTodayLocalISOString();
     for (const installment of settled) {
-      log.set(installment, 'paymentStatus', 'Pago');
+      log.set(installment, 'paymentStatus', PAID);
       log.set(installment, PAID_DATE, today);
       log.set(installment, 'settledByAnticipation', entryId);
     }
@@ -245,7 +246,7 @@ async function registerAmortization() {
       log.set(installment, 'amount', plan.newAmounts[index]);
       // Brought to 0: nothing is left to pay on it, so the amortization settles it.
       if (plan.newAmounts[index] === 0) {
-        log.set(installment, 'paymentStatus', 'Pago');
+        log.set(installment, 'paymentStatus', PAID);
         log.set(installment, PAID_DATE, today);
         log.set(installment, 'settledByAmortization', entry.id);
       }

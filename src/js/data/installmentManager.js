@@ -4,19 +4,19 @@
 
 import { appData } from './state.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
-import { PENDING } from './ledger.js';
-import { PAID_DATE } from './paidDate.js';
+import { PENDING, PAID } from '../rules/entryStatus.js';
+import { PAID_DATE } from '../rules/paidDate.js';
 import { findTransactionById, handleQuickPay } from './transactions.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { openAnticipatePaymentModal } from './debtPayments.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
+import { toCents } from '../rules/cents.js';
 import { formatDateForDisplay, getDaysUntil, getTodayLocalISOString } from '../core/dates.js';
 import { showStatus, closeModal, openConfirmationModal } from '../ui/utils.js';
 import { h, icon } from '../ui/dom.js';
 
-const PAID = 'Pago';
 const ANTICIPATE_BUTTON_ID = 'anticipateInstallmentsBtn';
 const PAY_SELECTED_ACCOUNT_ID = 'paySelectedAccount';
 
@@ -49,9 +49,7 @@ function managerSubtitle(debt, installments) {
   const text = `${formatCurrency(debt.installmentAmount)} x ${debt.totalInstallments ?? installments.length} parcelas`;
   const last = installments[installments.length - 1];
   const differs =
-    installments.length > 1 &&
-    last?.paymentStatus === PENDING &&
-    Math.round(last.amount * 100) !== Math.round(debt.installmentAmount * 100);
+    installments.length > 1 && last?.paymentStatus === PENDING && toCents(last.amount) !== toCents(debt.installmentAmount);
   return differs ? `${text} (última ${formatCurrency(last.amount)})` : text;
 }
 

@@ -8,24 +8,21 @@ import { appData, diRateState } from './state.js';
 import { calculateAccountBalance, calculateAverageMonthlySavings, findAccount } from './accountFigures.js';
 import {
   annualRateFor,
+  buildInvestmentParameters,
   daysBetween,
   isBeyondProjectionLimit,
   isProjectionBlocked,
   isWaitingForRate,
-  MAX_INVESTMENT_RATE,
-  MIN_INVESTMENT_RATE_EXCLUSIVE,
   percentText,
   projectInvestment,
-  RATE_MISSING_MESSAGE,
-  RATE_RANGE_MESSAGE,
   rateBanner,
   rateFieldText,
   sameDayNextYear,
   savingsHint,
-} from './investmentFigures.js';
+} from '../rules/investmentFigures.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
-import { DECIMAL_FORMAT_MESSAGE, formatCurrency, parseDecimalText } from '../core/money.js';
+import { formatCurrency } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import { closeModal, showStatus } from '../ui/utils.js';
 import { installDateField } from '../ui/dateField.js';
@@ -369,21 +366,6 @@ export function openInvestmentParamsModal(accountId) {
   if (ui.investmentRate) ui.investmentRate.value = rateFieldText(parameters?.rate);
   toggleRateInputVisibility();
   if (ui.investmentParamsModalEl) ui.investmentParamsModalEl.style.display = 'flex';
-}
-
-/**
- * The record the window saves ({ record }), or { refusal } with the message. The rate is read
- * with a decimal comma or a point; the types that use it need one within the sane range. The
- * savings account does not use it (its field is hidden): a readable rate is kept, else 0.
- */
-export function buildInvestmentParameters(accountId, type, rateText) {
-  const text = String(rateText ?? '').trim();
-  const rate = parseDecimalText(text);
-  if (type === 'poupanca') return { record: { accountId, type, rate: Number.isFinite(rate) ? rate : 0 } };
-  if (text === '') return { refusal: RATE_MISSING_MESSAGE };
-  if (Number.isNaN(rate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
-  if (!(rate > MIN_INVESTMENT_RATE_EXCLUSIVE && rate <= MAX_INVESTMENT_RATE)) return { refusal: RATE_RANGE_MESSAGE };
-  return { record: { accountId, type, rate } };
 }
 
 let parametersSaveRunning = false;

@@ -7,31 +7,30 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { MONTH_LISTS } from './stateLayout.js';
-import { yearKeysAscending } from './ledger.js';
+import { MONTH_LISTS } from '../rules/stateLayout.js';
+import { yearKeysAscending } from '../rules/ledger.js';
 import { calculateAccountBalance } from './accountFigures.js';
-import { monthOfDate } from './transactions.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
-import { moveMovementToTrash } from './trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { moveMovementToTrash } from '../rules/trash.js';
 import { ui } from '../ui/uiElements.js';
-import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLimitRefusal } from '../core/money.js';
+import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import { showStatus, closeModal, openConfirmationModal } from '../ui/utils.js';
+import { MOVEMENT_RECORD_MESSAGES, validateMovement, movementAccountChoices } from '../rules/movementRecord.js';
 
 export const MOVEMENT_MESSAGES = Object.freeze({
+  ...MOVEMENT_RECORD_MESSAGES,
   notFound: 'Erro: Movimentação não encontrada.',
-  invalidFields: 'Preencha todos os campos com valores válidos.',
-  sameAccount: 'A conta de origem e destino não podem ser a mesma.',
   updated: 'Movimentação atualizada!',
   registered: 'Movimentação registrada!',
   deleted: 'Movimentação excluída com sucesso.',
   goneBeforeDelete: 'Erro ao encontrar a movimentação para excluir.',
-  tooFewAccounts: 'Cadastre 2 ou mais contas',
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding and placing a transfer
 
 /**
  * The first movement with that id, walking the years in ascending order and the months in
@@ -46,19 +45,6 @@ export function findMovementById(movementId) {
     }
   }
   return { movement: null, yearKey: null, monthName: null };
-}
-
-/**
- * The refusal message for what the form says ({ sourceAccountId, destinationAccountId,
- * amount, date }), or null when it may be saved. A date that is not a calendar date counts as
- * missing.
- */
-export function validateMovement({ sourceAccountId, destinationAccountId, amount, date }) {
-  if (!sourceAccountId || !destinationAccountId || !monthOfDate(date) || typeof amount !== 'number' || !(amount > 0)) {
-    return MOVEMENT_MESSAGES.invalidFields;
-  }
-  if (sourceAccountId === destinationAccountId) return MOVEMENT_MESSAGES.sameAccount;
-  return moneyLimitRefusal(amount);
 }
 
 /**
@@ -88,27 +74,6 @@ function movementListOf(target) {
   const monthRecord = (appData[target.yearKey][target.monthName] ??= {});
   for (const list of MONTH_LISTS) monthRecord[list] ??= [];
   return monthRecord.movements;
-}
-
-/**
- * The options of the source and destination choices, and which account each starts on. With
- * fewer than two accounts both get the one empty, disabled option "Cadastre 2 ou mais contas".
- * Otherwise every account is offered; the source starts on the first and the destination on
- * the first account other than the source.
- */
-export function movementAccountChoices(accounts, balanceOf) {
-  if (accounts.length < 2) {
-    const placeholder = [{ value: '', label: MOVEMENT_MESSAGES.tooFewAccounts, disabled: true }];
-    return { options: placeholder, sourceId: '', destinationId: '' };
-  }
-  const options = accounts.map((account) => ({
-    value: account.id,
-    label: `${account.name} (${formatCurrency(balanceOf(account.id))})`,
-    disabled: false,
-  }));
-  const sourceId = accounts[0].id;
-  const destinationId = accounts.find((account) => account.id !== sourceId)?.id ?? sourceId;
-  return { options, sourceId, destinationId };
 }
 
 // ---------------------------------------------------------------------------------------------

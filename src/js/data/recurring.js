@@ -5,63 +5,29 @@
 
 import { months } from '../core/config.js';
 import { appData } from './state.js';
-import { forEachMonthRecord, isPendingExpense, PENDING } from './ledger.js';
+import { forEachMonthRecord } from '../rules/ledger.js';
+import { isPendingExpense, PENDING } from '../rules/entryStatus.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { deletionNaming } from './changeLabels.js';
+import { deletionNaming } from '../rules/changeLabels.js';
 import { ui } from '../ui/uiElements.js';
-import { formatFloatForMaskedInput, maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
-import { getTodayLocalISOString, dateInMonthClamped, daysInMonth, pad2 } from '../core/dates.js';
+import { formatFloatForMaskedInput } from '../core/money.js';
+import { getTodayLocalISOString, pad2 } from '../core/dates.js';
 import { showStatus, closeModal, openConfirmationModal, generateId, setValue } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
 import { suggestCategoryWhileTyping } from './categories.js';
+import { recurringDueDateInMonth } from '../rules/recurringDueDate.js';
+import { readRecurringTemplate, RECURRING_TEMPLATE_MESSAGES } from '../rules/recurringTemplate.js';
 
 export const MESSAGES = {
-  invalidFields: 'Preencha todos os campos obrigatórios corretamente.',
-  endBeforeStart: 'A Data de Fim não pode ser anterior à Data de Início.',
+  ...RECURRING_TEMPLATE_MESSAGES,
   notFound: 'Erro: Conta recorrente não encontrada.',
   updated: 'Conta recorrente atualizada!',
   added: 'Conta recorrente adicionada!',
   deleted: 'Conta recorrente e suas despesas foram removidas.',
 };
 
-const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-// A "YYYY-MM-DD" text as a calendar date at midnight UTC (ms), or null when it is not one.
-function utcDay(dateText) {
-  const match = ISO_DATE.exec(String(dateText ?? ''));
-  if (!match) return null;
-  const [, year, month, day] = match.map(Number);
-  const time = Date.UTC(year, month - 1, day);
-  return Number.isNaN(time) ? null : time;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Generation (no page needed)
-
-/**
- * The due date ("YYYY-MM-DD") of the template's instance in a month, or null when the month
- * gets none: before the start (also in the start month when the due date is before the start
- * day) or wholly after the end date. A due day the month does not have (31 in April, 29 to 31
- * in February) falls on the month's last day. Does not look at the instances already there.
- */
-export function recurringDueDateInMonth(template, year, monthIndex) {
-  const start = utcDay(template?.startDate);
-  if (start === null) return null;
-  const dueDay = Number(template.dueDay);
-  if (!Number.isInteger(dueDay) || dueDay < 1 || dueDay > 31) return null;
-
-  const firstOfMonth = Date.UTC(year, monthIndex, 1);
-  const lastOfMonth = Date.UTC(year, monthIndex, daysInMonth(year, monthIndex));
-  if (lastOfMonth < start) return null;
-  const end = template.endDate ? utcDay(template.endDate) : null;
-  // A month that begins on or before the end date still gets its instance.
-  if (end !== null && firstOfMonth > end) return null;
-
-  const dueDate = dateInMonthClamped(year, monthIndex, dueDay);
-  // In the start month the first instance is the one due on or after the start.
-  if (utcDay(dueDate) < start) return null;
-  return dueDate;
-}
 
 /** A new pending instance of the template, due on `date`. */
 function buildRecurringInstance(template, date) {
@@ -170,30 +136,6 @@ export function updateRecurringInstances(log) {
   forEachMonthRecord(appData, (monthRecord, yearKey, monthName) => {
     generate(Number(yearKey), monthName);
   });
-}
-
-/**
- * Reads the template's fields from the form's texts and checks them. Gives { template } (without
- * id) or { error } with the message to show.
- */
-export function readRecurringTemplate({ description, amount, dueDay, category, startDate, endDate }) {
-  const template = {
-    description: String(description ?? '').trim(),
-    amount: maskedValueToFloat(amount),
-    dueDay: Number.parseInt(String(dueDay ?? ''), 10),
-    category: category ?? '',
-    startDate: startDate ?? '',
-    endDate: endDate ? endDate : null,
-  };
-  const amountOk = Number.isFinite(template.amount) && template.amount > 0;
-  const dayOk = Number.isInteger(template.dueDay) && template.dueDay >= 1 && template.dueDay <= 31;
-  if (template.description === '' || template.startDate === '' || !amountOk || !dayOk) {
-    return { error: MESSAGES.invalidFields };
-  }
-  if (template.endDate !== null && template.endDate < template.startDate) return { error: MESSAGES.endBeforeStart };
-  const beyondLimit = moneyLimitRefusal(template.amount);
-  if (beyondLimit) return { error: beyondLimit };
-  return { template };
 }
 
 // ---------------------------------------------------------------------------------------------

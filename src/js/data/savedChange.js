@@ -20,7 +20,7 @@
 
 import { appData, notifySubscribers } from './state.js';
 import { createChangeLog } from './changeLog.js';
-import { createChangeHistory } from './changeHistory.js';
+import { createChangeHistory } from '../rules/changeHistory.js';
 import { saveAppData } from '../services/databaseService.js';
 
 let lastTurn = Promise.resolve();

@@ -3,22 +3,33 @@
 // month of the entry's date, quick pay, copy, delete (with the reversal of a debt
 // amortization) and the balance adjustment of an account.
 //
-// The rules (placement, month moves, receiving, tags, the adjustment difference, the
-// amortization reversal) are plain functions over appData, apart from the form code below them.
+// The record the form saves and its refusals are rules (rules/transactionRecord.js), as is the
+// adjustment of a balance (rules/balanceAdjustment.js); placement, month moves and the
+// amortization reversal are plain functions over appData, apart from the form code below them.
 
-import { months, ADJUSTMENT_SYSTEM_CATEGORY } from '../core/config.js';
+import { months } from '../core/config.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
+import {
+  buildTransactionRecord,
+  EXPENSE,
+  INCOME,
+  isGeneratedEntry,
+  TRANSACTION_RECORD_MESSAGES,
+  validateTransactionRecord,
+} from '../rules/transactionRecord.js';
+import { balanceAdjustmentFor, buildAdjustmentEntry } from '../rules/balanceAdjustment.js';
 import { appData, currentMonth } from './state.js';
-import { yearBucketKeys } from './stateLayout.js';
-import { PENDING } from './ledger.js';
-import { PAID_DATE, paidDateOnSave } from './paidDate.js';
-import { otherMonthNotice } from './otherMonthNotice.js';
+import { yearBucketKeys } from '../rules/stateLayout.js';
+import { PENDING, RECEIVABLE, RECEIVED } from '../rules/entryStatus.js';
+import { PAID_DATE } from '../rules/paidDate.js';
+import { otherMonthNotice } from '../rules/otherMonthNotice.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
 import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
 import { applyLoggedAndSave } from './savedChange.js';
-import { moveEntryToTrash } from './trash.js';
-import { deletionNaming } from './changeLabels.js';
-import { amortizationDeletionRefusal, installmentsSettledBy } from './earlyPayment.js';
+import { moveEntryToTrash } from '../rules/trash.js';
+import { deletionNaming } from '../rules/changeLabels.js';
+import { amortizationDeletionRefusal, installmentsSettledBy } from '../rules/earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { openMonth } from '../ui/openMonth.js';
@@ -26,25 +37,17 @@ import { maskedValueToFloat, formatFloatForMaskedInput, formatCurrency, moneyLim
 import { formatDateForDisplay, getTodayLocalISOString } from '../core/dates.js';
 import { showStatus, closeModal, openConfirmationModal, generateId, setHidden, setValue } from '../ui/utils.js';
 
-export const INCOME = 'income';
-const EXPENSE = 'expense';
 const LIST_OF_TYPE = { [INCOME]: 'income', [EXPENSE]: 'expenses' };
 
 const MODE_ADD_EDIT = 'add_edit';
 const MODE_PAYMENT = 'reconcile';
 
-const RECEIVED = 'Recebido';
-const RECEIVABLE = 'A Receber';
-const RECONCILED = 'Conciliado';
-
 // The button of the message after an entry is saved into another month than the one on screen.
 export const OPEN_MONTH_LABEL = 'Abrir o mês';
 
 export const MESSAGES = Object.freeze({
+  ...TRANSACTION_RECORD_MESSAGES,
   originalNotFound: 'Erro: Transação original não encontrada.',
-  noAccount: 'Por favor, selecione uma conta.',
-  invalidAmount: 'Valor inválido.',
-  invalidDate: 'Data inválida.',
   updated: 'Transação atualizada!',
   added: 'Transação adicionada!',
   expenseNotFound: 'Erro: Despesa não encontrada para conciliação.',
@@ -53,7 +56,6 @@ export const MESSAGES = Object.freeze({
   copied: 'Transação copiada. Ajuste os dados e salve.',
   deleteRefused: 'Não é possível excluir uma ocorrência individual. Use a tela de gerenciamento.',
   onlyLastAmortization: 'Erro: Apenas a última amortização pode ser excluída para manter a integridade dos cálculos.',
-  amortizationStaysPaid: 'Uma amortização já foi paga e não pode voltar a ficar pendente. Para desfazê-la, exclua-a.',
   amortizationReversed: 'Amortização estornada e parcelas restauradas.',
   anticipationReversed: 'Antecipação excluída: as parcelas quitadas por ela voltaram a ficar pendentes.',
   deleted: 'Transação excluída.',
@@ -63,7 +65,7 @@ export const MESSAGES = Object.freeze({
 });
 
 // ---------------------------------------------------------------------------------------------
-// Rules
+// Finding, placing and reversing entries
 
 /**
  * Looks an entry up by id in the given type ("income" or "expense"), or in income and then
@@ -85,87 +87,6 @@ export function findTransactionById(transactionId, type) {
     }
   }
   return { transaction: null, location: null };
-}
-
-/** The year bucket key and month name of a "YYYY-MM-DD" date, or null for anything else. */
-export function monthOfDate(dateString) {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(dateString ?? ''));
-  if (!match) return null;
-  const monthIndex = Number(match[2]) - 1;
-  const day = Number(match[3]);
-  if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > 31) return null;
-  return { yearKey: String(Number(match[1])), monthName: months[monthIndex] };
-}
-
-/** Tags typed as "a, , b" -> ["a", "b"]: split at commas, trimmed, empty parts dropped. */
-export function splitTags(text) {
-  return String(text ?? '')
-    .split(',')
-    .map((tag) => tag.trim())
-    .filter((tag) => tag !== '');
-}
-
-/** Installments and recurring instances are generated: locked in the form, never copied or deleted alone. */
-export function isGeneratedEntry(entry) {
-  return entry?.isFromInstallment === true || entry?.isRecurring === true;
-}
-
-/**
- * The record the form saves. `stored` is the edited entry (null for a new one, which gets
- * `newId`); `form` holds what the form says: type, description, amountText, date, category,
- * accountId, tagsText, incomeStatus, paymentStatus, and which controls were locked
- * (amountLocked, dateLocked, categoryLocked), whose stored values are then kept;
- * `dateIsPaymentDate` says that the date control holds the payment date of a receivable;
- * `today` is the day an expense paid with a locked date was paid on.
- */
-export function buildTransactionRecord(stored, form, newId) {
-  const record = stored ? { ...stored } : { id: newId, isFromInstallment: false, isRecurring: false };
-  if (form.type === INCOME) {
-    // Receiving a receivable keeps the date it was due on; any other save drops that memory.
-    const receivable = stored?.status === RECEIVABLE;
-    if (receivable && form.incomeStatus === RECEIVED) record.originalDueDate = stored.date;
-    else delete record.originalDueDate;
-    // A receivable saved without being received keeps its due date: a payment date without a
-    // payment means nothing.
-    record.date = receivable && form.incomeStatus === RECEIVABLE && form.dateIsPaymentDate ? stored.date : form.date;
-    record.status = form.incomeStatus;
-  } else {
-    if (!(stored && form.dateLocked)) record.date = form.date;
-    // A recurring instance paid with a date in another month keeps its due date, so that its
-    // own month still knows it has its instance.
-    if (
-      stored?.recurringExpenseId !== undefined &&
-      !stored.recurringDueDate &&
-      String(record.date).slice(0, 7) !== String(stored.date).slice(0, 7)
-    ) {
-      record.recurringDueDate = stored.date;
-    }
-    record.paymentStatus = form.paymentStatus;
-    const paidDate = paidDateOnSave(stored, record, { dateLocked: Boolean(stored && form.dateLocked), today: form.today });
-    if (paidDate) record[PAID_DATE] = paidDate;
-    else delete record[PAID_DATE];
-  }
-  record.type = form.type;
-  record.description = form.description;
-  // An amortization's amount is what its debt's installments were lowered by: it stays as recorded.
-  const amountKept = stored && (form.amountLocked || stored.isAmortization === true);
-  record.amount = amountKept ? stored.amount : maskedValueToFloat(form.amountText);
-  record.category = stored && form.categoryLocked ? stored.category : form.category;
-  record.accountId = form.accountId;
-  record.tags = splitTags(form.tagsText);
-  return record;
-}
-
-/** The refusal message for a record the form must not save, or null when it may be saved. */
-export function validateTransactionRecord(record) {
-  if (!record.accountId) return MESSAGES.noAccount;
-  if (typeof record.amount !== 'number' || !(record.amount > 0)) return MESSAGES.invalidAmount;
-  const beyondLimit = moneyLimitRefusal(record.amount);
-  if (beyondLimit) return beyondLimit;
-  if (!monthOfDate(record.date)) return MESSAGES.invalidDate;
-  // Pending again, its money would go back to the account while the installments stay lowered.
-  if (record.isAmortization === true && record.paymentStatus === PENDING) return MESSAGES.amortizationStaysPaid;
-  return null;
 }
 
 /**
@@ -253,41 +174,6 @@ export function reverseAmortization(expense, log) {
     }
   }
   return 'reversed';
-}
-
-// A one-cent difference computed in floating point can land a hair below 0.01
-// (0.30 - 0.29 = 0.00999...); it is still a cent and must be recorded.
-const CENT = 0.01;
-const CENT_TOLERANCE = 1e-7;
-
-/**
- * What a balance adjustment records: null when the real balance is the system's (a
- * difference below one cent), else { type, amount } with income for a positive difference
- * and expense for a negative one, for the unrounded absolute difference.
- */
-export function balanceAdjustmentFor(currentBalance, realBalance) {
-  const difference = realBalance - currentBalance;
-  if (!(Math.abs(difference) >= CENT - CENT_TOLERANCE)) return null;
-  return { type: difference > 0 ? INCOME : EXPENSE, amount: Math.abs(difference) };
-}
-
-/** The entry of a balance adjustment, dated `today`, which moves the balance at once. */
-export function buildAdjustmentEntry({ id, accountId, adjustment, notes, today }) {
-  const entry = {
-    id,
-    description: notes || `Ajuste de Saldo - ${formatDateForDisplay(today)}`,
-    amount: adjustment.amount,
-    date: today,
-    category: ADJUSTMENT_SYSTEM_CATEGORY,
-    accountId,
-    tags: ['ajuste'],
-    isFromInstallment: false,
-    isRecurring: false,
-    type: adjustment.type,
-  };
-  if (adjustment.type === INCOME) entry.status = RECEIVED;
-  else entry.paymentStatus = RECONCILED;
-  return entry;
 }
 
 // ---------------------------------------------------------------------------------------------

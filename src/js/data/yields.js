@@ -4,49 +4,21 @@
 
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from './transactions.js';
+import { monthOfDate } from '../rules/monthOfDate.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
-import { maskedValueToFloat, moneyLimitRefusal } from '../core/money.js';
 import { getTodayLocalISOString } from '../core/dates.js';
 import { closeModal, generateId, showStatus } from '../ui/utils.js';
 import { h } from '../ui/dom.js';
-
-const YIELD_CATEGORY = 'Rendimentos';
+import { YIELD_CATEGORY, readYieldForm, buildYieldEntry, YIELD_ENTRY_MESSAGES } from '../rules/yieldEntry.js';
 
 export const YIELD_MESSAGES = Object.freeze({
-  invalid: 'Por favor, preencha todos os campos corretamente.',
+  ...YIELD_ENTRY_MESSAGES,
   saved: 'Rendimento lançado com sucesso!',
   noAccounts: 'Nenhuma conta com rendimentos habilitada',
 });
 
 const yieldAccountsOf = (accounts) => (accounts ?? []).filter((account) => account?.yieldsEnabled === true);
-
-/**
- * Reads the yield form's values ({ accountId, amountText, date }): { yieldForm: { accountId,
- * amount, date } } or { refusal } when a field is missing, the amount is not above zero or it
- * is beyond the app's ceiling.
- */
-function readYieldForm({ accountId, amountText, date }) {
-  const amount = maskedValueToFloat(amountText);
-  const beyondLimit = moneyLimitRefusal(amount);
-  if (beyondLimit) return { refusal: beyondLimit };
-  if (!accountId || !Number.isFinite(amount) || amount <= 0 || !monthOfDate(date)) return { refusal: YIELD_MESSAGES.invalid };
-  return { yieldForm: { accountId, amount, date } };
-}
-
-/** The income entry of a yield credited to `account`. */
-function buildYieldEntry({ id, account, amount, date }) {
-  return {
-    id,
-    description: `Rendimento - ${account.name ?? ''}`,
-    amount,
-    date,
-    category: YIELD_CATEGORY,
-    accountId: account.id,
-    status: 'Recebido',
-  };
-}
 
 /** Opens the yield window with the accounts that take yields, dated today. */
 export function openYieldsModal() {

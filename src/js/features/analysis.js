@@ -17,7 +17,7 @@ import {
   monthlyColumns,
   periodYears,
   tagItems,
-} from './analysisFigures.js';
+} from '../rules/analysisFigures.js';
 
 // A long result lists its first rows at once and the rest on request, so that an analysis of
 // a large ledger answers at once instead of laying out tens of thousands of rows.

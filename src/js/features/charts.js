@@ -9,8 +9,8 @@
 
 import { PIE_CHART_COLORS, PIE_CHART_EXTRA_COLORS, months } from '../core/config.js';
 import { appData } from '../data/state.js';
-import { monthRecordOf } from '../data/ledger.js';
-import { buildLedgerIndex } from '../data/ledgerIndex.js';
+import { monthRecordOf } from '../rules/ledger.js';
+import { buildLedgerIndex } from '../rules/ledgerIndex.js';
 import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
@@ -28,10 +28,10 @@ import {
   pieSliceColors,
   pieSlicePath,
   sliceAngles,
-} from './chartGeometry.js';
-import { expensesByCategory, fixedVariableTotals } from './chartSeries.js';
-import { monthStatusTotals } from '../data/monthStatusTotals.js';
-import { netWorthSeries } from '../data/netWorthSeries.js';
+} from '../rules/chartGeometry.js';
+import { expensesByCategory, fixedVariableTotals } from '../rules/chartSeries.js';
+import { monthStatusTotals } from '../rules/monthStatusTotals.js';
+import { netWorthSeries } from '../rules/netWorthSeries.js';
 
 const COLOR = {
   green: 'var(--accent-green)',

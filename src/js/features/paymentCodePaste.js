@@ -5,10 +5,11 @@
 // check fills nothing and says what is wrong.
 
 import { ui } from '../ui/uiElements.js';
-import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory } from '../data/paymentCodes.js';
+import { readPaymentCode, looksLikePaymentCode, utilitySlipCategory } from '../rules/paymentCodes.js';
 import { formatFloatForMaskedInput, formatCurrency } from '../core/money.js';
 import { formatDateForDisplay } from '../core/dates.js';
 import { showStatus } from '../ui/utils.js';
+import { PENDING } from '../rules/entryStatus.js';
 
 const PASTE_HINT = 'Ex.: Conta de luz — ou cole um boleto ou código Pix';
 
@@ -44,7 +45,7 @@ function fillFrom(code) {
   const fill = formFillOf(code);
   setField(ui.amountInputEl, fill.amount);
   setField(ui.dateInputEl, fill.date);
-  if (fill.pending && ui.paymentStatus && !ui.paymentStatus.disabled) ui.paymentStatus.value = 'Pendente';
+  if (fill.pending && ui.paymentStatus && !ui.paymentStatus.disabled) ui.paymentStatus.value = PENDING;
   setField(ui.descriptionInputEl, fill.description);
   // A utility or tax slip says what it pays (water, power, a fine...); any other code leaves the
   // category to the description's own listener, which suggests it as for a typed description.

@@ -1,7 +1,7 @@
 // "Importar Extrato": asks the host for a statement file through the system's open dialog,
 // maps a CSV's columns, draws the review of every entry against the chosen account and stores
-// the chosen rows in one change. The rules live in data/statementReview.js and
-// data/statementCsv.js; this module reads the window and draws it.
+// the chosen rows in one change. The rules live in rules/statementReview.js and
+// rules/statementCsv.js; this module reads the window and draws it.
 
 import { appData } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
@@ -12,15 +12,17 @@ import {
   countStatuses,
   buildImportedEntries,
   buildCardPurchases,
-  importStatementEntries,
   linkedAccountId,
   statementAccountKey,
   isImportable,
   accountBalanceOn,
   REFUND_CATEGORY,
-} from '../data/statementReview.js';
-import { cardDueDates } from '../data/debtSchedule.js';
-import { findCard, cardStatementTotal } from '../data/creditCards.js';
+} from '../rules/statementReview.js';
+import { importStatementEntries } from '../data/statementEntries.js';
+import { cardDueDates } from '../rules/cardCycle.js';
+import { toCents } from '../rules/cents.js';
+import { findCard } from '../data/creditCards.js';
+import { cardStatementTotal } from '../rules/cardLimit.js';
 import {
   CSV_ROLES,
   POSITIVE_MEANS,
@@ -32,7 +34,7 @@ import {
   findHeaderRow,
   guessPositiveMeans,
   csvClosingBalance,
-} from '../data/statementCsv.js';
+} from '../rules/statementCsv.js';
 import { readStatementFile } from './statementReading.js';
 import { h } from '../ui/dom.js';
 import { createWindowedRows } from '../ui/windowedRows.js';
@@ -491,7 +493,7 @@ function drawClosingBalance() {
   }
   // A card's file gives what is owed as a negative balance (or, for some issuers, positive).
   const file = target.kind === 'card' ? Math.abs(closing.amount) : closing.amount;
-  const agrees = Math.round(file * 100) === Math.round(veyra * 100);
+  const agrees = toCents(file) === toCents(veyra);
   const day = formatDateForDisplay(closing.date);
   const veyraLabel =
     target.kind === 'card'

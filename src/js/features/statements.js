@@ -1,17 +1,15 @@
 // The statement viewer ("Visualizador de Faturas"): for one card, how much of its limit is
 // taken, the best day for purchases, and its open statements (the current one and the next).
 // A statement is read, never stored: the card's pending installments that share a due date.
-// It only reads appData.
-//
-// The figures are plain functions over the data, apart from the drawing below them.
+// It only reads appData; its figures are rules (rules/cardStatements.js).
 
 import { appData } from '../data/state.js';
-import { forEachMonthRecord, isPendingExpense } from '../data/ledger.js';
-import { bestPurchaseDay, cardLedgerAmount, findCard, isOpenCardRefund, linkedDebtIds } from '../data/creditCards.js';
-import { parseIsoDate, addMonths } from '../data/debtSchedule.js';
+import { findCard } from '../data/creditCards.js';
+import { installmentLine, limitSummary, readCardLedger } from '../rules/cardStatements.js';
+import { bestPurchaseDay, statementClosingDate } from '../rules/cardCycle.js';
 import { ui } from '../ui/uiElements.js';
 import { formatCurrency } from '../core/money.js';
-import { formatDateForDisplay, dateInMonthClamped } from '../core/dates.js';
+import { formatDateForDisplay } from '../core/dates.js';
 import { h, icon } from '../ui/dom.js';
 import { callPageHandler } from '../core/pageActions.js';
 
@@ -20,91 +18,6 @@ import { callPageHandler } from '../core/pageActions.js';
 /** @typedef {import('../core/stateTypes.js').Debt} Debt */
 
 const STATEMENTS_SHOWN = 2;
-
-// ---------------------------------------------------------------------------------------------
-// Figures
-
-/**
- * The limit box of a card: null when it has no registered limit; otherwise total, used,
- * available (negative when exceeded), the percentage used, the bar's width (capped at 100)
- * and its colour (red above 90 %, yellow above 70 %, green up to 70 %).
- */
-export function limitSummary(card, used) {
-  const total = card.limit > 0 ? card.limit : 0;
-  if (total === 0) return null;
-  const percentage = (used / total) * 100;
-  const color = percentage > 90 ? 'bg-red-500' : percentage > 70 ? 'bg-yellow-500' : 'bg-green-500';
-  return { total, used, available: total - used, percentage, barWidth: `${Math.min(percentage, 100).toFixed(2)}%`, color };
-}
-
-/**
- * The closing date of a statement due on `dueDate`: the closing day in the due date's month
- * when the due day is not before the closing day, else in the month before. A closing day the
- * month lacks closes on its last day. A due date on a short month's last day stands for the
- * card's due day (`cardDueDay`), so February follows the same rule as the other months.
- */
-/** @param {number | null} [cardDueDay] */
-export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
-  const due = parseIsoDate(dueDate);
-  if (!due || !(closingDay >= 1)) return null;
-  const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay !== null && cardDueDay > due.day ? cardDueDay : due.day;
-  const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
-  return dateInMonthClamped(month.year, month.monthIndex, closingDay);
-}
-
-/**
- * What the viewer reads of the ledger for one card, in one walk: `used`, the part of its
- * limit taken (as usedCardLimit gives it: the pending installments of the debts linked to
- * the card, less its open refunds), and `statements`, its open statements, earliest due date
- * first, each { dueDate, total, entries } with the pending expenses carrying the card's id and
- * the card's open refunds ("Estorno", which lower the total: cardLedgerAmount), sorted by
- * purchase date.
- * @param {AppData} data
- * @param {string} cardId
- * @returns {{ used: number, statements: { dueDate: string, total: number, entries: Entry[] }[] }}
- */
-export function readCardLedger(data, cardId) {
-  const debtIds = linkedDebtIds(data, cardId);
-  const byDueDate = new Map();
-  let used = 0;
-  const place = (entry) => {
-    const group = byDueDate.get(entry.date);
-    if (group) group.push(entry);
-    else byDueDate.set(entry.date, [entry]);
-  };
-  forEachMonthRecord(data, (monthRecord) => {
-    for (const expense of monthRecord.expenses ?? []) {
-      if (!expense || !isPendingExpense(expense)) continue;
-      used += cardLedgerAmount(expense, cardId, debtIds);
-      if (expense.creditCardId === cardId) place(expense);
-    }
-    for (const income of monthRecord.income ?? []) {
-      if (!isOpenCardRefund(income, cardId)) continue;
-      used += cardLedgerAmount(income, cardId, debtIds);
-      place(income);
-    }
-  });
-  const statements = [...byDueDate.keys()].sort().map((dueDate) => {
-    const entries = byDueDate.get(dueDate);
-    // Stable sort: entries bought on the same day keep their ledger order.
-    entries.sort((a, b) => String(a.purchaseDate ?? '').localeCompare(String(b.purchaseDate ?? '')));
-    const total = entries.reduce((sum, entry) => sum + (entry.cardRefund === true ? -entry.amount : entry.amount), 0);
-    return { dueDate, total, entries };
-  });
-  return { used, statements };
-}
-
-/**
- * The line under an entry: "Parcela N de M", and the purchase it comes from when its debt exists.
- * @param {Entry} entry
- * @param {Debt | null | undefined} debt
- */
-export function installmentLine(entry, debt) {
-  const line = `Parcela ${entry.installmentNumber ?? 1} de ${debt?.totalInstallments ?? 1}`;
-  if (entry.isFromInstallment !== true || !debt) return line;
-  return `${line} | Compra de ${formatCurrency(debt.totalAmount)} em ${formatDateForDisplay(debt.purchaseDate)}`;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing

@@ -1,10 +1,10 @@
 // The "Lixeira" window: lists what was deleted in the last 30 days, restores an item, empties
-// the trash after asking. What goes in and what a restore puts back are in data/trash.js; this
+// the trash after asking. What goes in and what a restore puts back are in rules/trash.js; this
 // module only draws and runs those changes through the saved-change road.
 
 import { appData, subscribe } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
-import { describeTrashItem, emptyTrash, goneAccountsOf, purgeTrash, restoreFromTrash, trashItems } from '../data/trash.js';
+import { describeTrashItem, emptyTrash, goneAccountsOf, purgeTrash, restoreFromTrash, trashItems } from '../rules/trash.js';
 import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';

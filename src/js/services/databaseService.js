@@ -7,9 +7,9 @@
 import { DB_NAME, DB_VERSION, STORE_NAME, months } from '../core/config.js';
 import { showStatus } from '../ui/utils.js';
 import { readState, writeState, createYearTracker, holdsState, readFirstPicture } from './stateStore.js';
-import { ledgerTotals, sameTotals } from '../data/ledgerTotals.js';
+import { ledgerTotals, sameTotals } from '../rules/ledgerTotals.js';
 import { currentMonth } from '../data/state.js';
-import { isRecord, storedYear } from '../data/stateLayout.js';
+import { isRecord, storedYear } from '../rules/stateLayout.js';
 
 const AI_MODEL_STORE_NAME = 'ai_model_store';
 const AI_MODEL_KEY = 'model';

@@ -12,8 +12,8 @@
 // Plain functions over an open database: no page, no status messages.
 
 import { STORE_NAME, DATA_KEY } from '../core/config.js';
-import { yearBucketKeys, isRecord } from '../data/stateLayout.js';
-import { ledgerTotals, storedTotalsOf, totalsFromStored, updatedTotals } from '../data/ledgerTotals.js';
+import { yearBucketKeys, isRecord } from '../rules/stateLayout.js';
+import { ledgerTotals, storedTotalsOf, totalsFromStored, updatedTotals } from '../rules/ledgerTotals.js';
 
 const HEAD_KEY = 'head';
 const YEAR_KEY_PREFIX = 'year:';

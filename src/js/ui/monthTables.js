@@ -19,7 +19,7 @@ import {
   sortByDateNewestFirst,
   tagsOf,
 } from './pageFigures.js';
-import { isPendingExpense } from '../data/ledger.js';
+import { isPendingExpense } from '../rules/entryStatus.js';
 import { callPageHandler } from '../core/pageActions.js';
 
 const FILTER_DELAY = 300;

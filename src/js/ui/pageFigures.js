@@ -6,8 +6,9 @@
 
 import { INITIAL_VISIBLE_ROWS, months } from '../core/config.js';
 import { daysInMonth, pad2 } from '../core/dates.js';
-import { isPendingExpense, monthRecordOf } from '../data/ledger.js';
-import { monthStatusTotals } from '../data/monthStatusTotals.js';
+import { monthRecordOf } from '../rules/ledger.js';
+import { isPendingExpense, PAID, PENDING, RECEIVABLE, RECEIVED, RECONCILED } from '../rules/entryStatus.js';
+import { monthStatusTotals } from '../rules/monthStatusTotals.js';
 
 /** @typedef {import('../core/stateTypes.js').AppData} AppData */
 /** @typedef {import('../core/stateTypes.js').Entry} Entry */
@@ -29,17 +30,17 @@ const REMINDER_DAYS = 15;
  */
 export function entryStatus(entry, type, days) {
   if (type === 'income') {
-    return entry.status === 'A Receber'
-      ? { rowClass: 'status-pending', badgeKind: 'pending', badgeText: 'A Receber' }
-      : { rowClass: 'status-reconciled', badgeKind: 'reconciled', badgeText: 'Recebido' };
+    return entry.status === RECEIVABLE
+      ? { rowClass: 'status-pending', badgeKind: 'pending', badgeText: RECEIVABLE }
+      : { rowClass: 'status-reconciled', badgeKind: 'reconciled', badgeText: RECEIVED };
   }
-  if (entry.paymentStatus === 'Pago') return { rowClass: 'status-paid', badgeKind: 'paid', badgeText: 'Pago' };
-  if (entry.paymentStatus === 'Conciliado') {
-    return { rowClass: 'status-reconciled', badgeKind: 'reconciled', badgeText: 'Conciliado' };
+  if (entry.paymentStatus === PAID) return { rowClass: 'status-paid', badgeKind: 'paid', badgeText: PAID };
+  if (entry.paymentStatus === RECONCILED) {
+    return { rowClass: 'status-reconciled', badgeKind: 'reconciled', badgeText: RECONCILED };
   }
   if (days < 0) return { rowClass: 'status-overdue', badgeKind: 'overdue', badgeText: `Vencido (${-days}d)` };
   if (days <= DUE_SOON_DAYS) return { rowClass: 'status-due-soon', badgeKind: 'due-soon', badgeText: `Vence em ${days}d` };
-  return { rowClass: null, badgeKind: 'pending', badgeText: 'Pendente' };
+  return { rowClass: null, badgeKind: 'pending', badgeText: PENDING };
 }
 
 /**

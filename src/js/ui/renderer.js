@@ -16,12 +16,12 @@
 
 import { accountIconClasses, months } from '../core/config.js';
 import { appData, setCurrentMonth, subscribe } from '../data/state.js';
-import { buildLedgerIndex } from '../data/ledgerIndex.js';
-import { figuresFromTotals, pendingBucketFromTotals } from '../data/ledgerTotals.js';
-import { monthRecordOf } from '../data/ledger.js';
+import { buildLedgerIndex } from '../rules/ledgerIndex.js';
+import { figuresFromTotals, pendingBucketFromTotals } from '../rules/ledgerTotals.js';
+import { monthRecordOf } from '../rules/ledger.js';
 import { areBalancesVisible } from '../data/accountFigures.js';
 import { toggleBalanceVisibility } from '../data/accounts.js';
-import { summarizeDebt } from '../data/debts.js';
+import { summarizeDebt } from '../rules/debtFigures.js';
 import { renderChartsSection, renderNetWorthEvolutionChart } from '../features/charts.js';
 import { renderBudgetProgress } from '../data/budget.js';
 import { updateReceivables } from '../features/receivables.js';

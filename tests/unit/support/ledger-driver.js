@@ -16,7 +16,7 @@ import { ui, initializeUiElements } from '../../../src/js/ui/uiElements.js';
 import * as state from '../../../src/js/data/state.js';
 import { closeModal, formatFloatForMaskedInput } from '../../../src/js/ui/utils.js';
 import { loadAppData, saveAppData } from '../../../src/js/services/databaseService.js';
-import { forEachMonthRecord } from '../../../src/js/data/ledger.js';
+import { forEachMonthRecord } from '../../../src/js/rules/ledger.js';
 import {
   openTransactionModalHandler,
   handleSaveTransaction,
@@ -65,7 +65,7 @@ import {
   handleSaveRecurringExpense,
   openRecurringExpenseModal,
 } from '../../../src/js/data/recurring.js';
-import { HISTORY_LIMIT } from '../../../src/js/data/changeHistory.js';
+import { HISTORY_LIMIT } from '../../../src/js/rules/changeHistory.js';
 import { STATE_RULES, paidDebtHistoryIsKept, sameData } from './ledger-invariants.js';
 
 /** The day the sequences are played on (the page's "today"); each step moves the clock a minute. */

@@ -12,12 +12,13 @@
 
 import { isDeepStrictEqual } from 'node:util';
 import { months } from '../../../src/js/core/config.js';
-import { forEachMonthRecord } from '../../../src/js/data/ledger.js';
+import { forEachMonthRecord } from '../../../src/js/rules/ledger.js';
 import { calculateAccountBalance } from '../../../src/js/data/accountFigures.js';
-import { buildLedgerIndex } from '../../../src/js/data/ledgerIndex.js';
-import { calculateTotalLiabilities, getAllInstallmentsForDebt, summarizeDebt } from '../../../src/js/data/debts.js';
-import { usedCardLimit } from '../../../src/js/data/creditCards.js';
-import { calculatePriceInstallment } from '../../../src/js/data/loanFormulas.js';
+import { buildLedgerIndex } from '../../../src/js/rules/ledgerIndex.js';
+import { calculateTotalLiabilities, getAllInstallmentsForDebt } from '../../../src/js/data/debts.js';
+import { summarizeDebt } from '../../../src/js/rules/debtFigures.js';
+import { usedCardLimit } from '../../../src/js/rules/cardLimit.js';
+import { calculatePriceInstallment } from '../../../src/js/rules/loanFormulas.js';
 
 const PENDING = 'Pendente';
 const isPaid = (expense) => expense.paymentStatus === 'Pago' || expense.paymentStatus === 'Conciliado';
