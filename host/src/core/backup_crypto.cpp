@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace veyra {
@@ -138,16 +139,17 @@ std::optional<std::string> open_sealed(std::string_view bytes, const BackupSecre
   const std::string_view line = bytes.substr(0, header->header_length);
   const std::string_view body = bytes.substr(header->header_length);
   if (body.size() < header->summary_length) return std::nullopt;
-  std::string out;
-  if (part == Part::Summary) {
-    if (!open_section(body.substr(0, header->summary_length), line, kSummaryLabel, header->summary_nonce,
-                      file_key.data(), out))
-      return std::nullopt;
-  } else if (!open_section(body.substr(header->summary_length), line, kDataLabel, header->data_nonce, file_key.data(),
-                           out)) {
+  if (part == Part::Data && body.size() != header->summary_length + header->data_length) return std::nullopt;
+  // The summary is checked either way: a file is whole or it is not.
+  std::string summary;
+  if (!open_section(body.substr(0, header->summary_length), line, kSummaryLabel, header->summary_nonce, file_key.data(),
+                    summary))
     return std::nullopt;
-  }
-  return out;
+  if (part == Part::Summary) return summary;
+  std::string data;
+  if (!open_section(body.substr(header->summary_length), line, kDataLabel, header->data_nonce, file_key.data(), data))
+    return std::nullopt;
+  return data;
 }
 
 }  // namespace
@@ -245,6 +247,7 @@ std::string seal_backup(const WrappedBackupKey& key, std::string_view summary, s
                        {"sealedFileKey", to_base64(sealed_file_key)},
                        {"summaryNonce", to_base64(summary_nonce)},
                        {"summaryLength", summary.size() + kTagBytes},
+                       {"dataLength", backup.size() + kTagBytes},
                        {"dataNonce", to_base64(data_nonce)}};
   const std::string line = header.dump() + "\n";
   std::string out = line;
@@ -262,7 +265,10 @@ std::optional<SealedHeader> read_sealed_header(std::string_view bytes) {
       header.value("cipher", "") != "xchacha20poly1305-ietf")
     return std::nullopt;
   const auto length = header.find("summaryLength");
-  if (length == header.end() || !length->is_number_unsigned()) return std::nullopt;
+  const auto data_length = header.find("dataLength");
+  if (length == header.end() || !length->is_number_unsigned() || data_length == header.end() ||
+      !data_length->is_number_unsigned())
+    return std::nullopt;
   auto key = wrapped_key_from_json(header.value("key", json()));
   auto sealed = from_base64(header.value("sealedFileKey", json()), kSealedFileKeyBytes);
   auto summary_nonce = from_base64(header.value("summaryNonce", json()), kNonceBytes);
@@ -274,8 +280,11 @@ std::optional<SealedHeader> read_sealed_header(std::string_view bytes) {
   out.summary_nonce = std::move(*summary_nonce);
   out.data_nonce = std::move(*data_nonce);
   out.summary_length = length->get<std::size_t>();
+  out.data_length = data_length->get<std::size_t>();
   out.header_length = end + 1;
-  if (out.summary_length < kTagBytes) return std::nullopt;
+  if (out.summary_length < kTagBytes || out.data_length < kTagBytes || out.summary_length > SIZE_MAX / 4 ||
+      out.data_length > SIZE_MAX / 4)
+    return std::nullopt;
   return out;
 }
 

@@ -72,8 +72,9 @@ struct SealedHeader {
   std::string sealed_file_key;
   std::string summary_nonce;
   std::string data_nonce;
-  std::size_t summary_length = 0;
-  std::size_t header_length = 0;  // bytes of the header line, its line feed included
+  std::size_t summary_length = 0;  // bytes of the sealed summary
+  std::size_t data_length = 0;     // bytes of the sealed backup
+  std::size_t header_length = 0;   // bytes of the header line, its line feed included
 };
 
 // Reads the header of an encrypted file from its first bytes (at most kSealedHeaderLimit are

@@ -275,7 +275,7 @@ std::vector<ListedBackup> list_backup_folder(const std::filesystem::path& folder
     if (item.encrypted) {
       const std::optional<std::string> head = read_sealed_head(folder, name);
       const auto header = head ? read_sealed_header(*head) : std::nullopt;
-      item.readable = header && item.size > header->header_length + header->summary_length;
+      item.readable = header && item.size == header->header_length + header->summary_length + header->data_length;
       if (item.readable && !secret) {
         item.locked = true;
       } else if (item.readable) {
