@@ -220,6 +220,8 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
 bool CommandRouter::dispatch_backup(std::string_view command, const json& args, const CommandReply& reply) {
   const auto text = [&](const char* name) { return args.at(name).get<std::string>(); };
   const auto answer = [&](json value) { reply(CommandResult::success(std::move(value))); };
+  // The answer of a command that replies later, from the loop: it keeps its own copy of `reply`.
+  const BackupReply later = [reply](json value) { reply(CommandResult::success(std::move(value))); };
   if (command == "get_backup_status") {
     answer(backups().status());
   } else if (command == "set_backup_folder") {
@@ -233,12 +235,12 @@ bool CommandRouter::dispatch_backup(std::string_view command, const json& args, 
     answer(backups().append(text("backupId"), text("text")));
   } else if (command == "finish_backup") {
     check_args(command, args, {{"backupId", ArgType::Text}});
-    backups().finish(text("backupId"), answer);
+    backups().finish(text("backupId"), later);
   } else if (command == "cancel_backup") {
     check_args(command, args, {{"backupId", ArgType::Text}});
     answer(backups().cancel(text("backupId")));
   } else if (command == "list_backups") {
-    backups().list(answer);
+    backups().list(later);
   } else if (command == "read_backup") {
     check_args(command, args, {{"file", ArgType::Text}});
     std::optional<std::string> key;
@@ -247,7 +249,7 @@ bool CommandRouter::dispatch_backup(std::string_view command, const json& args, 
         throw ArgumentError("Argumento inválido no comando read_backup: recoveryKey deve ser um texto");
       key = text("recoveryKey");
     }
-    backups().read(text("file"), key, answer);
+    backups().read(text("file"), key, later);
   } else if (command == "read_backup_chunk") {
     check_args(command, args, {{"readId", ArgType::Text}, {"offset", ArgType::Count}});
     answer(backups().read_chunk(text("readId"), args.at("offset").get<std::size_t>()));
