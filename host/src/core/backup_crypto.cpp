@@ -56,6 +56,12 @@ std::optional<std::string> from_base64(const json& value, std::size_t size) {
   return out;
 }
 
+// Whether `object` holds the text `expected` under `name` (and not a value of another type).
+bool has_text(const json& object, const char* name, std::string_view expected) {
+  const auto it = object.find(name);
+  return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == expected;
+}
+
 // The key that wraps the backup key, from the recovery key. Argon2id needs `memlimit` bytes.
 class WrapKey {
  public:
@@ -206,9 +212,9 @@ json wrapped_key_to_json(const WrappedBackupKey& key) {
 }
 
 std::optional<WrappedBackupKey> wrapped_key_from_json(const json& value) {
-  if (!value.is_object() || value.value("cipher", "") != "xchacha20poly1305-ietf") return std::nullopt;
+  if (!value.is_object() || !has_text(value, "cipher", "xchacha20poly1305-ietf")) return std::nullopt;
   const auto kdf = value.find("kdf");
-  if (kdf == value.end() || !kdf->is_object() || kdf->value("name", "") != "argon2id13") return std::nullopt;
+  if (kdf == value.end() || !kdf->is_object() || !has_text(*kdf, "name", "argon2id13")) return std::nullopt;
   const auto ops = kdf->find("opslimit");
   const auto mem = kdf->find("memlimit");
   if (ops == kdf->end() || mem == kdf->end() || !ops->is_number_unsigned() || !mem->is_number_unsigned())
@@ -261,8 +267,8 @@ std::optional<SealedHeader> read_sealed_header(std::string_view bytes) {
   const std::size_t end = bytes.substr(0, kSealedHeaderLimit).find('\n');
   if (end == std::string_view::npos) return std::nullopt;
   const json header = json::parse(bytes.substr(0, end), nullptr, /*allow_exceptions=*/false);
-  if (!header.is_object() || header.value("format", "") != kFormatName || header.value("version", json()) != 1 ||
-      header.value("cipher", "") != "xchacha20poly1305-ietf")
+  if (!header.is_object() || !has_text(header, "format", kFormatName) || header.value("version", json()) != 1 ||
+      !has_text(header, "cipher", "xchacha20poly1305-ietf"))
     return std::nullopt;
   const auto length = header.find("summaryLength");
   const auto data_length = header.find("dataLength");
