@@ -55,7 +55,7 @@ class BackupCommands : public ::testing::Test {
 
   // Sends `text` in pieces as the page does; the answer of finish_backup.
   json write(const std::string& text) {
-    const json begun = value("begin_backup", {{"summary", kSummary}});
+    json begun = value("begin_backup", {{"summary", kSummary}});
     if (!begun.contains("backupId")) return begun;
     const std::size_t piece = begun["chunkBytes"].get<std::size_t>();
     for (std::size_t at = 0; at < text.size(); at += piece)
@@ -67,7 +67,7 @@ class BackupCommands : public ::testing::Test {
   json read(const std::string& file, std::optional<std::string> key = std::nullopt) {
     json args = {{"file", file}};
     if (key) args["recoveryKey"] = *key;
-    const json opened = value("read_backup", args);
+    json opened = value("read_backup", args);
     if (!opened.contains("readId")) return opened;
     std::string text;
     json offset = 0u;

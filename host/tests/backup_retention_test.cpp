@@ -96,6 +96,7 @@ TEST(RetentionLimits, AYearOfDailyBackupsComesDownToTheTiers) {
   // space limit keeps out of it): the last day's, 29 days of one a day, and one a month for
   // the rest of the year.
   std::vector<KeptBackup> backups;
+  backups.reserve(400);
   for (int day = 0; day < 400; ++day)
     backups.push_back(at(days(day) + minutes(day == 0 ? 0 : 120), day == 0 ? 100 : 1));
   const auto gone = deleted(backups, backups[0].name);

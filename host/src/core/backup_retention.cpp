@@ -20,7 +20,7 @@ std::vector<std::string> backups_to_delete(const std::vector<KeptBackup>& backup
   const auto found =
       std::find_if(backups.begin(), backups.end(), [&](const KeptBackup& b) { return b.name == newest; });
   if (found == backups.end()) return {};  // nothing verified: nothing goes
-  const KeptBackup anchor = *found;
+  const KeptBackup& anchor = *found;
 
   // Newest first, so the first one seen of each day or month is the one kept.
   std::vector<KeptBackup> sorted = backups;
@@ -36,9 +36,8 @@ std::vector<std::string> backups_to_delete(const std::vector<KeptBackup>& backup
     const sys_days day = std::chrono::floor<days>(backup.time);
     const year_month_day date{day};
     const std::pair<int, unsigned> month{static_cast<int>(date.year()), static_cast<unsigned>(date.month())};
-    if (backup.time > anchor.time || backup.name == anchor.name) {
-      keep.insert(backup.name);  // not older than what was verified: not ours to judge yet
-    } else if (age < hours(24)) {
+    // Not older than what was verified (not ours to judge yet), or of the last 24 hours.
+    if (backup.time > anchor.time || backup.name == anchor.name || age < hours(24)) {
       keep.insert(backup.name);
     } else if (age < days(30)) {
       if (days_kept.insert(day).second) keep.insert(backup.name);

@@ -132,16 +132,17 @@ json BackupService::begin(const json& summary) {
     throw std::runtime_error("O resumo do backup deve ser um objeto pequeno.");
   if (encryption_required() && !key_) return {{"error", "recovery-key-needed"}};
   // A write the page began and never finished (a reload) gives way to the new one.
-  pending_ = PendingWrite{new_id(), summary, {}};
+  pending_ = PendingWrite{new_id(), summary, {}, 0};
   return {{"backupId", pending_->id}, {"chunkBytes", kBackupChunkBytes}};
 }
 
 json BackupService::append(const std::string& id, const std::string& text) {
   require_unlocked();
   if (!pending_ || pending_->id != id || id.empty()) throw std::runtime_error("Backup desconhecido: " + id);
-  if (text.size() > kBackupChunkBytes * 4 || pending_->text.size() + text.size() > kBackupTextLimit)
+  if (text.size() > kBackupChunkBytes * 4 || pending_->size + text.size() > kBackupTextLimit)
     throw std::runtime_error("O texto do backup é grande demais.");
-  pending_->text += text;
+  pending_->pieces.push_back(text);
+  pending_->size += text.size();
   return nullptr;
 }
 
@@ -162,7 +163,7 @@ void BackupService::finish(const std::string& id, const BackupReply& reply) {
     return reply({{"error", "recovery-key-needed"}});
   }
   const Folder where = folder();
-  if (const FolderProblem problem = check_backup_folder(where.path, where.is_default, pending_->text.size());
+  if (const FolderProblem problem = check_backup_folder(where.path, where.is_default, pending_->size);
       problem != FolderProblem::None) {
     pending_.reset();
     return reply(problem_answer(problem));
@@ -177,9 +178,15 @@ void BackupService::finish(const std::string& id, const BackupReply& reply) {
       *loop_,
       [write, key, secret, now, path = where.path]() -> json {
         try {
+          std::string text;
+          text.reserve(write->size);
+          for (std::string& piece : write->pieces) {
+            text += piece;
+            std::string().swap(piece);
+          }
           remove_stale_backup_files(path);
           const WrittenBackup written =
-              write_backup(path, now, write->summary, write->text, key ? &*key : nullptr, secret ? &*secret : nullptr);
+              write_backup(path, now, write->summary, text, key ? &*key : nullptr, secret ? &*secret : nullptr);
           // Only now, with a newer backup on disk and read back, may older ones go.
           std::vector<KeptBackup> kept;
           for (const ListedBackup& listed : list_backup_folder(path, nullptr))

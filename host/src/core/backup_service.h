@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "access_lock.h"
 #include "background_task.h"
@@ -49,7 +50,7 @@ class BackupService {
   // arguments the page should never send; what the user may meet (a folder that cannot be
   // used, a damaged file, a wrong key) is an answer {"error": code}.
   nlohmann::json status();
-  nlohmann::json set_folder(const std::string& folder);  // "" for the default
+  nlohmann::json set_folder(const std::string& chosen);  // "" for the default
   nlohmann::json begin(const nlohmann::json& summary);
   nlohmann::json append(const std::string& id, const std::string& text);
   void finish(const std::string& id, const BackupReply& reply);
@@ -86,7 +87,10 @@ class BackupService {
   struct PendingWrite {
     std::string id;
     nlohmann::json summary;
-    std::string text;
+    // The pieces as they came: joined by the writer's thread, so that the loop never copies
+    // the whole text.
+    std::vector<std::string> pieces;
+    std::size_t size = 0;
   };
   std::optional<PendingWrite> pending_;
   struct OpenRead {

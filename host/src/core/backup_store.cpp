@@ -214,10 +214,15 @@ std::optional<BackupClock::time_point> backup_file_time(std::string_view name, b
   for (std::size_t i = 0; i < kShape.size(); ++i) {
     if (kShape[i] == 'd' ? (stamp[i] < '0' || stamp[i] > '9') : stamp[i] != kShape[i]) return std::nullopt;
   }
-  int y = 0;
-  unsigned mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-  if (std::sscanf(stamp.c_str(), "%4d-%2u-%2uT%2u-%2u-%2u-%3uZ", &y, &mo, &d, &h, &mi, &s, &ms) != 7)
-    return std::nullopt;
+  // The digits of the stamp from `at`, `count` of them (the shape above has made sure they are digits).
+  const auto number = [&](std::size_t at, std::size_t count) {
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + static_cast<unsigned>(stamp[i] - '0');
+    return value;
+  };
+  const int y = static_cast<int>(number(0, 4));
+  const unsigned mo = number(5, 2), d = number(8, 2), h = number(11, 2), mi = number(14, 2), s = number(17, 2),
+                 ms = number(20, 3);
   const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{mo}, std::chrono::day{d}};
   if (!date.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
   if (encrypted) *encrypted = sealed;
