@@ -99,12 +99,12 @@ const text = JSON.stringify(generateDataset({ entries: ENTRIES, today: '2026-12-
 console.log(`${ENTRIES} entries: backup text of ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MiB`);
 const display = await startDisplay({ windowManager: false });
 try {
-  // The host's piece size (1 MiB), plain and encrypted; then, plain, a quarter and twice it.
+  // The host's piece size (256 KiB), plain and encrypted; then, plain, four and eight times it.
   const KiB = 1024;
   for (const [encrypted, pieceBytes] of [
-    [false, 1024 * KiB],
-    [true, 1024 * KiB],
     [false, 256 * KiB],
+    [true, 256 * KiB],
+    [false, 1024 * KiB],
     [false, 2048 * KiB],
   ]) {
     const runs = await measure(display, text, encrypted, pieceBytes);

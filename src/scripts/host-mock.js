@@ -73,7 +73,7 @@
   // the page's life: plain, in the default folder, newest first, read back in pieces.
   // window.__veyraBackupError, set by a test or by hand, makes the next write answer that
   // error code (e.g. "no-space") instead.
-  const BACKUP_CHUNK = 1 << 20;
+  const BACKUP_CHUNK = 256 * 1024;
   const backups = { list: [], pending: null, reading: null, nextId: 1 };
 
   function backupStatus() {

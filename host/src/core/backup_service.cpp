@@ -139,7 +139,7 @@ json BackupService::begin(const json& summary) {
 json BackupService::append(const std::string& id, const std::string& text) {
   require_unlocked();
   if (!pending_ || pending_->id != id || id.empty()) throw std::runtime_error("Backup desconhecido: " + id);
-  if (text.size() > kBackupChunkBytes * 4 || pending_->size + text.size() > kBackupTextLimit)
+  if (text.size() > kBackupPieceLimit || pending_->size + text.size() > kBackupTextLimit)
     throw std::runtime_error("O texto do backup é grande demais.");
   pending_->pieces.push_back(text);
   pending_->size += text.size();

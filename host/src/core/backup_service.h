@@ -28,8 +28,11 @@ struct BackupPlaces {
 };
 
 // The pieces in which a backup's text crosses the bridge, each way: small enough that no
-// single message holds the page's thread long, large enough that a big backup needs few.
-inline constexpr std::size_t kBackupChunkBytes = std::size_t{1} << 20;
+// single message holds the page's thread long (at 300,000 entries a trip of 256 KiB takes at
+// most about 10 ms, one of 1 MiB 25 ms: bench/README.md), large enough that the whole trip
+// costs no more than with larger ones. The page may send pieces up to kBackupPieceLimit.
+inline constexpr std::size_t kBackupChunkBytes = std::size_t{256} * 1024;
+inline constexpr std::size_t kBackupPieceLimit = std::size_t{4} << 20;
 // The summary the page computes is small; the backup itself at most this.
 inline constexpr std::size_t kBackupSummaryLimit = std::size_t{64} * 1024;
 inline constexpr std::size_t kBackupTextLimit = std::size_t{1} << 30;
