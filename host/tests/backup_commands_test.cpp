@@ -107,6 +107,7 @@ TEST_F(BackupCommands, EveryBackupCommandIsRefusedBeforeUnlock) {
   const std::vector<std::pair<const char*, json>> commands = {
       {"get_backup_status", nullptr},
       {"set_backup_folder", {{"folder", (dir / "x").string()}}},
+      {"choose_backup_folder", nullptr},
       {"begin_backup", {{"summary", kSummary}}},
       {"append_backup", {{"backupId", "x"}, {"text", "{}"}}},
       {"finish_backup", {{"backupId", "x"}}},
@@ -160,6 +161,12 @@ TEST_F(BackupCommands, APlainBackupSentInPiecesIsWrittenWholeListedAndReadBackIn
   EXPECT_EQ(listed["backups"][0]["readable"], true);
   EXPECT_EQ(listed["totalBytes"], listed["backups"][0]["size"]);
   EXPECT_EQ(read(file), text);
+
+  // A piece asked from inside a character (the text holds "ç" and "ã") is refused.
+  const json opened = value("read_backup", {{"file", file}});
+  const std::size_t inside = text.find("\xA7");  // the second byte of "ç"
+  EXPECT_FALSE(run("read_backup_chunk", {{"readId", opened["readId"]}, {"offset", inside}}).ok);
+  EXPECT_TRUE(run("read_backup_chunk", {{"readId", opened["readId"]}, {"offset", inside - 1}}).ok);
 
   // A write begun and given up leaves nothing.
   const json begun = value("begin_backup", {{"summary", kSummary}});
@@ -252,6 +259,24 @@ TEST_F(BackupCommands, AnUnusableFolderIsAnAnswerAndTheChoiceIsRefusedOrKept) {
   EXPECT_EQ(write("{\"settings\":{}}"), json({{"error", "folder-is-fifo"}}));
   EXPECT_EQ(value("list_backups")["error"], "folder-is-fifo");
   EXPECT_EQ(folder_entries(dir / "moved").size(), 2u);
+
+  // Chosen in the system's dialog: cancelled, then a folder.
+  std::optional<CommandResult> chosen;
+  const auto choose = [&] {
+    chosen.reset();
+    router->dispatch("main", "choose_backup_folder", nullptr, [&](const CommandResult& r) { chosen = r; });
+    ASSERT_TRUE(windows.folder_done);
+  };
+  choose();
+  windows.folder_done(std::nullopt);
+  ASSERT_TRUE(chosen && chosen->ok);
+  EXPECT_EQ(chosen->value, nullptr);
+  EXPECT_EQ(value("get_backup_status")["folder"], (dir / "pendrive").string()) << "a cancel changes nothing";
+  choose();
+  windows.folder_done(dir / "moved");
+  ASSERT_TRUE(chosen && chosen->ok);
+  EXPECT_EQ(chosen->value["folder"], (dir / "moved").string());
+  EXPECT_EQ(chosen->value["error"], nullptr);
 
   // Back to the default.
   EXPECT_EQ(value("set_backup_folder", {{"folder", ""}})["defaultFolder"], true);

@@ -145,6 +145,9 @@
         return backupStatus();
       case 'set_backup_folder':
         return backupStatus();
+      case 'choose_backup_folder':
+        // As a cancelled folder dialog.
+        return null;
       case 'begin_backup':
         backups.pending = { id: `b${backups.nextId++}`, summary: args.summary, text: '' };
         return { backupId: backups.pending.id, chunkBytes: BACKUP_CHUNK };

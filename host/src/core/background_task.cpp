@@ -20,7 +20,10 @@ BackgroundTask::BackgroundTask(MainLoop& loop, Work work, Done done)
     } catch (...) {
       result = {{"error", "folder-unusable"}};
     }
-    result_ = std::move(result);  // read by the loop's thread only after the wake below
+    {
+      const std::lock_guard guard(result_mutex_);
+      result_ = std::move(result);
+    }
     const std::uint64_t one = 1;
     while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
     }
@@ -40,7 +43,11 @@ void BackgroundTask::finished() {
   thread_.join();
   // `done` may destroy this task: nothing of it is touched after the call.
   Done done = std::move(done_);
-  nlohmann::json result = std::move(result_);
+  nlohmann::json result;
+  {
+    const std::lock_guard guard(result_mutex_);
+    result = std::move(result_);
+  }
   done(std::move(result));
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -30,6 +31,7 @@ class BackgroundTask {
 
   int wake_fd_;
   Done done_;
+  std::mutex result_mutex_;
   nlohmann::json result_;
   std::thread thread_;
   std::unique_ptr<LoopWatch> watch_;

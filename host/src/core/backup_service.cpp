@@ -296,8 +296,11 @@ void BackupService::read(const std::string& file, const std::optional<std::strin
 
 json BackupService::read_chunk(const std::string& id, std::size_t offset) {
   require_unlocked();
-  if (!read_ || read_->id != id || id.empty() || offset > read_->text.size())
-    throw std::runtime_error("Leitura de backup desconhecida: " + id);
+  if (!read_ || read_->id != id || id.empty()) throw std::runtime_error("Leitura de backup desconhecida: " + id);
+  // Only where an earlier piece ended: never inside a character.
+  if (offset > read_->text.size() ||
+      (offset < read_->text.size() && (static_cast<unsigned char>(read_->text[offset]) & 0xC0) == 0x80))
+    throw std::runtime_error("Posição inválida na leitura do backup.");
   const std::size_t end = piece_end(read_->text, offset, kBackupChunkBytes);
   json answer = {{"text", read_->text.substr(offset, end - offset)},
                  {"next", end < read_->text.size() ? json(end) : json(nullptr)}};

@@ -62,6 +62,8 @@ class BackupService {
   void read(const std::string& file, const std::optional<std::string>& recovery_key, const BackupReply& reply);
   nlohmann::json read_chunk(const std::string& id, std::size_t offset);
   nlohmann::json unlock(const std::string& recovery_key);
+  // Throws std::runtime_error (the command's error text) before unlock.
+  void require_unlocked() const;
 
   // The recovery key as the lock's commands received it: just stored (set_recovery_key_hash),
   // or just verified at the gate. The backup key is then made, wrapped again or opened.
@@ -75,7 +77,6 @@ class BackupService {
   };
   Folder folder() const;
   bool encryption_required() const;
-  void require_unlocked() const;
   void require_loop() const;
   void save_key();
   bool busy() const { return task_ != nullptr; }

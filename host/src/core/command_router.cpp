@@ -227,6 +227,18 @@ bool CommandRouter::dispatch_backup(std::string_view command, const json& args, 
   } else if (command == "set_backup_folder") {
     check_args(command, args, {{"folder", ArgType::Text}});
     answer(backups().set_folder(text("folder")));
+  } else if (command == "choose_backup_folder") {
+    // The folder chosen in the system's dialog becomes the backup folder (as set_backup_folder);
+    // null when the user cancels.
+    backups().require_unlocked();
+    windows_.choose_folder([this, later](std::optional<std::filesystem::path> folder) {
+      if (!folder) return later(nullptr);
+      try {
+        later(backups().set_folder(folder->string()));
+      } catch (const std::exception&) {
+        later({{"error", "folder-unusable"}});  // the choice could not be saved
+      }
+    });
   } else if (command == "begin_backup") {
     check_args(command, args, {{"summary", ArgType::Object}});
     answer(backups().begin(args.at("summary")));

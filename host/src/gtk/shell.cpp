@@ -265,6 +265,11 @@ void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone do
   open_file_dialog(main ? main->window.get() : nullptr, request, std::move(done));
 }
 
+void Shell::choose_folder(OpenDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  open_folder_dialog(main ? main->window.get() : nullptr, std::move(done));
+}
+
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (w->label == config::kGateLabel && gate_close_ends_application(*w->shell)) w->shell->exit(0);
