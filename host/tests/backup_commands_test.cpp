@@ -164,7 +164,7 @@ TEST_F(BackupCommands, APlainBackupSentInPiecesIsWrittenWholeListedAndReadBackIn
 
   // A piece asked from inside a character (the text holds "ç" and "ã") is refused.
   const json opened = value("read_backup", {{"file", file}});
-  const std::size_t inside = text.find("\xA7");  // the second byte of "ç"
+  const std::size_t inside = text.find('\xA7');  // the second byte of "ç"
   EXPECT_FALSE(run("read_backup_chunk", {{"readId", opened["readId"]}, {"offset", inside}}).ok);
   EXPECT_TRUE(run("read_backup_chunk", {{"readId", opened["readId"]}, {"offset", inside - 1}}).ok);
 
