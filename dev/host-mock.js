@@ -64,7 +64,118 @@
     for (const key of SECRET_ARG_KEYS) {
       if (key in shown) shown[key] = '[oculto]';
     }
+    // A backup's pieces are large: only their length is logged.
+    if (typeof shown.text === 'string') shown.text = `[${shown.text.length} caracteres]`;
     return shown;
+  }
+
+  // Automatic backups as the host keeps them (host/src/core/backup_service.h), in memory for
+  // the page's life: plain, in the default folder, newest first, read back in pieces.
+  // window.__veyraBackupError, set by a test or by hand, makes the next write answer that
+  // error code (e.g. "no-space") instead.
+  const BACKUP_CHUNK = 256 * 1024;
+  const backups = { list: [], pending: null, reading: null, nextId: 1 };
+
+  function backupStatus() {
+    return {
+      folder: '/home/usuario/.local/share/br.com.veyra/backups',
+      defaultFolder: true,
+      error: null,
+      encrypted: false,
+      keyNeeded: false,
+      keyOpen: false,
+      chunkBytes: BACKUP_CHUNK,
+    };
+  }
+
+  function backupName(date) {
+    const stamp = date.toISOString().replace(/:/g, '-').replace('.', '-');
+    return `veyra-backup-${stamp}.json`;
+  }
+
+  function finishBackup(args) {
+    const pending = backups.pending;
+    if (!pending || pending.id !== args.backupId) throw new Error(`Backup desconhecido: ${args.backupId}`);
+    backups.pending = null;
+    const forced = window.__veyraBackupError;
+    if (forced) {
+      window.__veyraBackupError = undefined;
+      return { error: forced };
+    }
+    const now = new Date();
+    const item = { file: backupName(now), time: now.toISOString(), size: pending.text.length, text: pending.text };
+    item.summary = pending.summary;
+    backups.list.unshift(item);
+    return { file: item.file, size: item.size, encrypted: false, removed: [] };
+  }
+
+  function listBackups() {
+    const shown = backups.list.map(({ file, time, size, summary }) => ({
+      file,
+      time,
+      size,
+      encrypted: false,
+      readable: true,
+      locked: false,
+      summary,
+    }));
+    const totalBytes = shown.reduce((sum, item) => sum + item.size, 0);
+    return { folder: backupStatus().folder, error: null, totalBytes, backups: shown };
+  }
+
+  function readBackup(args) {
+    const item = backups.list.find((candidate) => candidate.file === args.file);
+    if (!item) return { error: 'missing' };
+    backups.reading = { id: `r${backups.nextId++}`, text: item.text };
+    return { readId: backups.reading.id, length: item.text.length, chunkBytes: BACKUP_CHUNK };
+  }
+
+  function readBackupChunk(args) {
+    const reading = backups.reading;
+    if (!reading || reading.id !== args.readId) throw new Error(`Leitura de backup desconhecida: ${args.readId}`);
+    const end = Math.min(reading.text.length, args.offset + BACKUP_CHUNK);
+    const next = end < reading.text.length ? end : null;
+    if (next === null) backups.reading = null;
+    return { text: reading.text.slice(args.offset, end), next };
+  }
+
+  function backupAnswer(command, args) {
+    switch (command) {
+      case 'get_backup_status':
+        return backupStatus();
+      case 'set_backup_folder':
+        return backupStatus();
+      case 'choose_backup_folder':
+        // As a cancelled folder dialog.
+        return null;
+      case 'begin_backup':
+        backups.pending = { id: `b${backups.nextId++}`, summary: args.summary, text: '' };
+        return { backupId: backups.pending.id, chunkBytes: BACKUP_CHUNK };
+      case 'append_backup':
+        if (!backups.pending || backups.pending.id !== args.backupId) {
+          throw new Error(`Backup desconhecido: ${args.backupId}`);
+        }
+        backups.pending.text += args.text;
+        return null;
+      case 'finish_backup':
+        return finishBackup(args);
+      case 'cancel_backup': {
+        const known = Boolean(backups.pending) && backups.pending.id === args.backupId;
+        if (known) backups.pending = null;
+        return known;
+      }
+      case 'list_backups':
+        return listBackups();
+      case 'read_backup':
+        return readBackup(args);
+      case 'read_backup_chunk':
+        return readBackupChunk(args);
+      case 'unlock_backups':
+        // No recovery key in the substitute's lock.
+        return { error: 'no-recovery-key' };
+      default:
+        throw new Error(`Comando desconhecido: ${command}`);
+    }
   }
 
   // One case per command of the host (js/core/hostCommands.json, checked by a test); any other
@@ -106,7 +217,7 @@
       case 'cancel_statement_file':
         return undefined;
       default:
-        throw new Error(`Comando desconhecido: ${command}`);
+        return backupAnswer(command, args);
     }
   }
 

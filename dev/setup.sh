@@ -7,7 +7,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcrypt-dev nlohmann-json3-dev libofx-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libcrypt-dev libsodium-dev nlohmann-json3-dev libofx-dev
   googletest libgtest-dev libgmock-dev
   nodejs npm
   chromium

@@ -102,11 +102,17 @@ class FakeWindowHost : public WindowHost {
   // The open dialog, likewise.
   std::optional<OpenDialogRequest> open_request;
   OpenDialogDone open_done;
+  OpenDialogDone folder_done;
 
   void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override {
     calls.emplace_back("open dialog");
     open_request = request;
     open_done = std::move(done);
+  }
+
+  void choose_folder(OpenDialogDone done) override {
+    calls.emplace_back("folder dialog");
+    folder_done = std::move(done);
   }
 
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override {

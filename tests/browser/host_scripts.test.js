@@ -154,6 +154,46 @@ describe('scripts/host-mock.js', () => {
     });
   });
 
+  test('keeps backups sent in pieces as the host does, lists them newest first and reads them back in pieces', async (t) => {
+    const { page } = await openBlankPage(t);
+    await loadHostMock(page);
+
+    const summary = { entries: 2, accounts: [{ name: 'Caixa', balance: 10.5 }] };
+    const text = JSON.stringify({ settings: { categories: ['Mercado'] }, filler: 'é'.repeat(1.5 * 2 ** 20) });
+    const begun = await invoke(page, 'begin_backup', { summary });
+    for (let at = 0; at < text.length; at += begun.chunkBytes) {
+      await invoke(page, 'append_backup', { backupId: begun.backupId, text: text.slice(at, at + begun.chunkBytes) });
+    }
+    const written = await invoke(page, 'finish_backup', { backupId: begun.backupId });
+    assert.match(written.file, /^veyra-backup-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}Z\.json$/);
+
+    const listed = await invoke(page, 'list_backups');
+    assert.equal(listed.backups.length, 1);
+    assert.deepEqual(listed.backups[0].summary, summary);
+    assert.equal(listed.totalBytes, text.length);
+
+    const opened = await invoke(page, 'read_backup', { file: written.file });
+    let back = '';
+    let offset = 0;
+    while (offset !== null) {
+      const piece = await invoke(page, 'read_backup_chunk', { readId: opened.readId, offset });
+      back += piece.text;
+      offset = piece.next;
+    }
+    assert.equal(back, text);
+
+    // A fault the page must report: the write answers its code and nothing is listed.
+    await page.evaluate(() => {
+      window.__veyraBackupError = 'no-space';
+    });
+    const second = await invoke(page, 'begin_backup', { summary });
+    assert.deepEqual(await invoke(page, 'finish_backup', { backupId: second.backupId }), { error: 'no-space' });
+    assert.equal((await invoke(page, 'list_backups')).backups.length, 1);
+    assert.deepEqual(await invoke(page, 'read_backup', { file: 'veyra-backup-2020-01-01T00-00-00-000Z.json' }), {
+      error: 'missing',
+    });
+  });
+
   const overrides = [
     ['localStorage', (pin) => window.localStorage.setItem('veyra.devPin', pin)],
     [

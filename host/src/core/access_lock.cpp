@@ -37,6 +37,16 @@ Attempt AccessLock::check_pin(std::string_view pin) {
   return attempt(pin, record_.pin_hash);
 }
 
+Attempt AccessLock::check_recovery_key(const std::function<bool()>& check) {
+  std::lock_guard guard(mutex_);
+  require_unlocked();
+  if (!record_.pin_hash) return {check(), {}};
+  if (const auto wait = throttle_.wait(); wait.count() > 0) return {false, wait};
+  if (!check()) return {false, throttle_.failed()};
+  throttle_.succeeded();
+  return {true, {}};
+}
+
 std::string AccessLock::attempts_unwritable() const {
   std::lock_guard guard(mutex_);
   return throttle_.unwritable();

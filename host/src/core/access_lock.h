@@ -41,6 +41,10 @@ class AccessLock {
   // counts and waits as the gate's attempts do. Refused (std::runtime_error) before unlock,
   // when only the gate's two checks may run.
   Attempt check_pin(std::string_view pin);
+  // Another check of the recovery key (opening an encrypted backup with it): while the lock is
+  // on (a PIN set) it waits and counts as the gate's attempts do; `check` runs only when no
+  // wait is due, with the record's mutex held. Refused (std::runtime_error) before unlock.
+  Attempt check_recovery_key(const std::function<bool()>& check);
 
   // Empty while the count of wrong answers can be kept in its file; otherwise why not.
   std::string attempts_unwritable() const;

@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-enum class ArgType { Text, TextList };
+enum class ArgType { Text, TextList, Object, Count };
 
 struct ArgSpec {
   const char* name;
@@ -33,10 +33,22 @@ struct ArgumentError : std::runtime_error {
 
 bool has_type(const json& value, ArgType type) {
   if (type == ArgType::Text) return value.is_string();
+  if (type == ArgType::Object) return value.is_object();
+  if (type == ArgType::Count) return value.is_number_unsigned();
   if (!value.is_array()) return false;
   for (const auto& item : value)
     if (!item.is_string()) return false;
   return true;
+}
+
+const char* type_text(ArgType type) {
+  switch (type) {
+    case ArgType::Text: return " deve ser um texto";
+    case ArgType::TextList: return " deve ser uma lista de textos";
+    case ArgType::Object: return " deve ser um objeto";
+    case ArgType::Count: return " deve ser um número inteiro não negativo";
+  }
+  return "";
 }
 
 void check_args(std::string_view command, const json& args, std::initializer_list<ArgSpec> specs) {
@@ -48,7 +60,7 @@ void check_args(std::string_view command, const json& args, std::initializer_lis
       throw ArgumentError("Argumento ausente no comando " + std::string(command) + ": " + spec.name);
     if (!has_type(*it, spec.type))
       throw ArgumentError("Argumento inválido no comando " + std::string(command) + ": " + spec.name +
-                          (spec.type == ArgType::Text ? " deve ser um texto" : " deve ser uma lista de textos"));
+                          type_text(spec.type));
   }
 }
 
@@ -77,12 +89,16 @@ static bool same_secret(std::string_view a, std::string_view b) {
 }
 
 CommandRouter::CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token, MainLoop* loop,
-                             StatementReaderSetup statement_reader)
+                             StatementReaderSetup statement_reader, std::optional<BackupPlaces> backup_places)
     : lock_(lock),
       windows_(windows),
       bridge_token_(std::move(bridge_token)),
       loop_(loop),
-      statement_reader_(std::move(statement_reader)) {}
+      statement_reader_(std::move(statement_reader)) {
+  if (backup_places) backups_ = std::make_unique<BackupService>(lock_, loop_, std::move(*backup_places));
+}
+
+CommandRouter::~CommandRouter() = default;
 
 std::string new_bridge_token() {
   unsigned char bytes[16];
@@ -151,10 +167,14 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
     } else if (command == "set_recovery_key_hash") {
       check_args(command, args, {{"recoveryKey", ArgType::Text}});
       lock_.set_recovery_key(text("recoveryKey"));
+      // The backup key is wrapped by the recovery key while the host has it in hand.
+      if (backups_) backups_->recovery_key_set(text("recoveryKey"));
       reply(CommandResult::success());
     } else if (command == "verify_recovery_key") {
       check_args(command, args, {{"recoveryKey", ArgType::Text}});
-      reply(CommandResult::success(attempt_result(lock_.verify_recovery_key(text("recoveryKey")))));
+      const Attempt attempt = lock_.verify_recovery_key(text("recoveryKey"));
+      if (attempt.matched && backups_) backups_->recovery_key_verified(text("recoveryKey"));
+      reply(CommandResult::success(attempt_result(attempt)));
     } else if (command == "reset_security") {
       lock_.reset();
       reply(CommandResult::success());
@@ -185,12 +205,78 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
       const bool reading = reading_statement();
       if (reading) statement_read_->cancel();
       reply(CommandResult::success(reading));
+    } else if (dispatch_backup(command, args, reply)) {
+      // answered there
     } else {
       reply(CommandResult::failure("Comando desconhecido: " + std::string(command)));
     }
   } catch (const std::exception& error) {
     reply(CommandResult::failure(error_text(error)));
   }
+}
+
+// The automatic backups' commands (backup_service.h), each refused before unlock there.
+// False when `command` is none of them.
+bool CommandRouter::dispatch_backup(std::string_view command, const json& args, const CommandReply& reply) {
+  const auto text = [&](const char* name) { return args.at(name).get<std::string>(); };
+  const auto answer = [&](json value) { reply(CommandResult::success(std::move(value))); };
+  // The answer of a command that replies later, from the loop: it keeps its own copy of `reply`.
+  const BackupReply later = [reply](json value) { reply(CommandResult::success(std::move(value))); };
+  if (command == "get_backup_status") {
+    answer(backups().status());
+  } else if (command == "set_backup_folder") {
+    check_args(command, args, {{"folder", ArgType::Text}});
+    answer(backups().set_folder(text("folder")));
+  } else if (command == "choose_backup_folder") {
+    // The folder chosen in the system's dialog becomes the backup folder (as set_backup_folder);
+    // null when the user cancels.
+    backups().require_unlocked();
+    windows_.choose_folder([this, later](std::optional<std::filesystem::path> folder) {
+      if (!folder) return later(nullptr);
+      try {
+        later(backups().set_folder(folder->string()));
+      } catch (const std::exception&) {
+        later({{"error", "folder-unusable"}});  // the choice could not be saved
+      }
+    });
+  } else if (command == "begin_backup") {
+    check_args(command, args, {{"summary", ArgType::Object}});
+    answer(backups().begin(args.at("summary")));
+  } else if (command == "append_backup") {
+    check_args(command, args, {{"backupId", ArgType::Text}, {"text", ArgType::Text}});
+    answer(backups().append(text("backupId"), text("text")));
+  } else if (command == "finish_backup") {
+    check_args(command, args, {{"backupId", ArgType::Text}});
+    backups().finish(text("backupId"), later);
+  } else if (command == "cancel_backup") {
+    check_args(command, args, {{"backupId", ArgType::Text}});
+    answer(backups().cancel(text("backupId")));
+  } else if (command == "list_backups") {
+    backups().list(later);
+  } else if (command == "read_backup") {
+    check_args(command, args, {{"file", ArgType::Text}});
+    std::optional<std::string> key;
+    if (args.contains("recoveryKey")) {
+      if (!args["recoveryKey"].is_string())
+        throw ArgumentError("Argumento inválido no comando read_backup: recoveryKey deve ser um texto");
+      key = text("recoveryKey");
+    }
+    backups().read(text("file"), key, later);
+  } else if (command == "read_backup_chunk") {
+    check_args(command, args, {{"readId", ArgType::Text}, {"offset", ArgType::Count}});
+    answer(backups().read_chunk(text("readId"), args.at("offset").get<std::size_t>()));
+  } else if (command == "unlock_backups") {
+    check_args(command, args, {{"recoveryKey", ArgType::Text}});
+    answer(backups().unlock(text("recoveryKey")));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+BackupService& CommandRouter::backups() {
+  if (!backups_) throw std::runtime_error("Os backups automáticos não estão disponíveis.");
+  return *backups_;
 }
 
 CommandResult CommandRouter::verify_pin(std::string_view caller, const std::string& pin) {

@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "access_lock.h"
+#include "backup_service.h"
 #include "main_loop.h"
 #include "reader_process.h"
 #include "statement_answer.h"
@@ -32,9 +34,13 @@ class CommandRouter {
   // `bridge_token` is the secret that only the bridge placed in each view's top frame
   // holds; a message without it comes from elsewhere (another frame) and is refused.
   // Statement files are read in a child process (statement_answer.h) watched on `loop`; with
-  // no loop, open_statement_file fails.
+  // no loop, open_statement_file fails. Backups are kept in the folders of `backup_places`
+  // (backup_service.h); without them the backup commands fail.
   CommandRouter(AccessLock& lock, WindowHost& windows, std::string bridge_token, MainLoop* loop = nullptr,
-                StatementReaderSetup statement_reader = {});
+                StatementReaderSetup statement_reader = {}, std::optional<BackupPlaces> backup_places = {});
+  ~CommandRouter();
+  CommandRouter(const CommandRouter&) = delete;
+  CommandRouter& operator=(const CommandRouter&) = delete;
 
   // `caller` is the label of the window whose page sent the command. The reply runs
   // exactly once: at once for every command but save_file_dialog and open_statement_file,
@@ -53,6 +59,8 @@ class CommandRouter {
   void save_file_dialog(const nlohmann::json& args, const CommandReply& reply);
   void open_statement_file(const CommandReply& reply);
   void read_statement(const std::filesystem::path& file, const CommandReply& reply);
+  bool dispatch_backup(std::string_view command, const nlohmann::json& args, const CommandReply& reply);
+  BackupService& backups();
   bool reading_statement() const { return statement_read_ && statement_read_->running(); }
   void close_caller(std::string_view caller);
 
@@ -63,6 +71,7 @@ class CommandRouter {
   const StatementReaderSetup statement_reader_;
   // The read of a statement file, once one has started: one at a time.
   std::unique_ptr<ReaderProcess> statement_read_;
+  std::unique_ptr<BackupService> backups_;
 };
 
 // A fresh secret for the bridge: 32 hexadecimal digits from the system's random source.

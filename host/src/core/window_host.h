@@ -48,6 +48,9 @@ class WindowHost {
   virtual void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) = 0;
   // Opens the system's open dialog (one existing file) without blocking; `done` runs when it closes.
   virtual void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) = 0;
+  // Opens the system's dialog for choosing one existing folder without blocking; `done` runs
+  // when it closes.
+  virtual void choose_folder(OpenDialogDone done) = 0;
 };
 
 }  // namespace veyra

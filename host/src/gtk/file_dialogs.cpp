@@ -35,10 +35,12 @@ void show_file_chooser(GtkWindow* parent, GtkFileChooserAction action, const std
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   set_up(chooser);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, filter_name.c_str());
-  for (const std::string& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  if (!extensions.empty()) {  // a folder is chosen without one
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, filter_name.c_str());
+    for (const std::string& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
 
   // The callback belongs to the signal handler and goes with the dialog.
   g_signal_connect_data(
@@ -61,6 +63,11 @@ void open_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, SaveD
 void open_file_dialog(GtkWindow* parent, const OpenDialogRequest& request, OpenDialogDone done) {
   show_file_chooser(parent, GTK_FILE_CHOOSER_ACTION_OPEN, request.filter_name, request.filter_extensions,
                     std::move(done), [](GtkFileChooser* chooser) { gtk_file_chooser_set_local_only(chooser, TRUE); });
+}
+
+void open_folder_dialog(GtkWindow* parent, OpenDialogDone done) {
+  show_file_chooser(parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, {}, {}, std::move(done),
+                    [](GtkFileChooser* chooser) { gtk_file_chooser_set_local_only(chooser, TRUE); });
 }
 
 }  // namespace veyra::gtk_shell

@@ -11,5 +11,6 @@ namespace veyra::gtk_shell {
 // when it closes, with the chosen path or nullopt when the user cancelled.
 void open_save_dialog(GtkWindow* parent, const SaveDialogRequest& request, SaveDialogDone done);
 void open_file_dialog(GtkWindow* parent, const OpenDialogRequest& request, OpenDialogDone done);
+void open_folder_dialog(GtkWindow* parent, OpenDialogDone done);
 
 }  // namespace veyra::gtk_shell

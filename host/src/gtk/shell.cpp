@@ -49,6 +49,16 @@ StatementReaderSetup statement_reader_setup() {
   return setup;
 }
 
+// Where automatic backups and their key are kept; none when the user's folders cannot be found
+// (the start then stops before this is needed).
+std::optional<BackupPlaces> backup_places() {
+  const EnvLookup env = process_environment();
+  const auto config = user_config_dir(env);
+  const auto data = user_data_dir(env);
+  if (!config || !data) return std::nullopt;
+  return BackupPlaces{*config, *data};
+}
+
 }  // namespace
 
 Shell::Window::~Window() {
@@ -60,7 +70,7 @@ Shell::Shell(GtkApplication* application, WebKitWebContext* context, AccessLock&
       context_(context),
       lock_(lock),
       bridge_token_(new_bridge_token()),
-      router_(lock, *this, bridge_token_, &loop_, statement_reader_setup()),
+      router_(lock, *this, bridge_token_, &loop_, statement_reader_setup(), backup_places()),
       options_(options) {}
 
 Shell::~Shell() {
@@ -253,6 +263,11 @@ void Shell::choose_save_path(const SaveDialogRequest& request, SaveDialogDone do
 void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) {
   Window* main = find(config::kMainLabel);
   open_file_dialog(main ? main->window.get() : nullptr, request, std::move(done));
+}
+
+void Shell::choose_folder(OpenDialogDone done) {
+  Window* main = find(config::kMainLabel);
+  open_folder_dialog(main ? main->window.get() : nullptr, std::move(done));
 }
 
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

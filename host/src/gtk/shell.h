@@ -55,6 +55,7 @@ class Shell final : public WindowHost {
   void exit(int code) override;
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override;
   void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override;
+  void choose_folder(OpenDialogDone done) override;
 
  private:
   struct Window {
