@@ -135,10 +135,12 @@ describe('scripts/host-mock.js', () => {
     await loadHostMock(page);
     const outcomes = await page.evaluate(
       async (names) => {
+        // A listed command may still refuse arguments it does not take (the backup commands
+        // want the id a begin gave); what counts here is that its name is known.
         const outcome = (name) =>
           window.hostBridge.invoke(name, {}).then(
             () => 'answered',
-            (error) => `refused: ${error}`,
+            (error) => (String(error).startsWith('Comando desconhecido') ? `refused: ${error}` : 'answered'),
           );
         const all = {};
         for (const name of names) all[name] = await outcome(name);
