@@ -56,19 +56,22 @@ const outerHeight = (element) => {
   return element.getBoundingClientRect().height + (parseFloat(style.marginTop) || 0) + (parseFloat(style.marginBottom) || 0);
 };
 
-const tableRows = (table) =>
-  [...table.tBodies].flatMap((body) => [...body.rows]).concat(table.tFoot ? [...table.tFoot.rows] : []);
+// A table's parts by their tags alone, whichever DOM builds them.
+const childrenTagged = (parent, ...tags) => (parent ? [...parent.children].filter((child) => tags.includes(child.tagName)) : []);
+const headOf = (table) => childrenTagged(table, 'THEAD')[0] ?? null;
+const lastHeadRow = (head) => childrenTagged(head, 'TR').at(-1) ?? null;
+const tableRows = (table) => childrenTagged(table, 'TBODY', 'TFOOT').flatMap((section) => childrenTagged(section, 'TR'));
 
 // The blocks' heights, measured in one page-wide column as they will be printed, and each
 // table's column widths, which every piece of it then keeps.
 function measure(blocks) {
   return blocks.map((block) => {
-    if (!(block instanceof HTMLTableElement)) return { height: outerHeight(block) };
-    const headRow = block.tHead?.rows[block.tHead.rows.length - 1];
+    if (block.tagName !== 'TABLE') return { height: outerHeight(block) };
+    const head = headOf(block);
     return {
-      head: block.tHead ? block.tHead.getBoundingClientRect().height : 0,
+      head: head ? head.getBoundingClientRect().height : 0,
       rows: tableRows(block).map((row) => row.getBoundingClientRect().height),
-      widths: headRow ? [...headRow.cells].map((cell) => cell.getBoundingClientRect().width) : [],
+      widths: childrenTagged(lastHeadRow(head), 'TH', 'TD').map((cell) => cell.getBoundingClientRect().width),
     };
   });
 }
@@ -76,12 +79,13 @@ function measure(blocks) {
 // The rows [from, to) of `table` as a table of their own, under a copy of its header.
 function tablePiece(table, from, to, widths) {
   const piece = /** @type {HTMLTableElement} */ (table.cloneNode(false));
-  if (table.tHead) {
-    const head = /** @type {HTMLTableSectionElement} */ (table.tHead.cloneNode(true));
-    const lastRow = head.rows[head.rows.length - 1];
-    if (widths.length > 0 && lastRow) {
+  const sourceHead = headOf(table);
+  if (sourceHead) {
+    const head = /** @type {HTMLElement} */ (sourceHead.cloneNode(true));
+    const cells = childrenTagged(lastHeadRow(head), 'TH', 'TD');
+    if (widths.some((width) => width > 0)) {
       piece.classList.add('print-fixed-columns');
-      [...lastRow.cells].forEach((cell, index) => {
+      cells.forEach((cell, index) => {
         if (widths[index]) cell.style.width = `${widths[index]}px`;
       });
     }
