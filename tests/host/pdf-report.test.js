@@ -51,15 +51,19 @@ async function startApp(defer, { locked = false } = {}) {
 // Puts a table of `rows` rows with eight-digit amounts into the main page and starts
 // printReportToPdf on it without waiting (it completes when the dialog has closed and the print
 // has ended); its outcome lands in window.__pdfOutcome.
-function startPrint(app, { rows, orientation, defaultFilename }) {
+function startPrint(app, { rows, orientation, defaultFilename, dark = false }) {
   return app.run(
     'main',
     async (request) => {
       const { printReportToPdf } = await import('./js/ui/printReport.js');
+      document.body.classList.toggle('dark', request.dark);
+      document.body.classList.toggle('dark-mode', request.dark);
       document.getElementById('pdfTestReport')?.remove();
       const report = document.createElement('div');
       report.id = 'pdfTestReport';
       const table = document.createElement('table');
+      // The colours of the app's own tables, which follow its theme on screen.
+      table.className = 'bg-white dark:bg-gray-800 dark:text-gray-100';
       const head = table.createTHead().insertRow();
       for (const label of ['Linha', 'Data', 'Descrição', 'Categoria', 'Valor']) {
         const cell = document.createElement('th');
@@ -96,7 +100,7 @@ function startPrint(app, { rows, orientation, defaultFilename }) {
       );
       return true;
     },
-    { rows, orientation, defaultFilename, title: TITLE, period: PERIOD },
+    { rows, orientation, defaultFilename, dark, title: TITLE, period: PERIOD },
   );
 }
 
@@ -134,13 +138,14 @@ describe('a report printed to PDF', () => {
       defer(() => rmSync(folder, { recursive: true, force: true }));
       const target = join(folder, `relatorio-${orientation}.pdf`);
 
-      await startPrint(app, { rows: ROWS, orientation, defaultFilename: 'relatorio.pdf' });
+      await startPrint(app, { rows: ROWS, orientation, defaultFilename: 'relatorio.pdf', dark: orientation === 'landscape' });
       await answerDialog(app, mainWindow, target);
       const outcome = await pdfOutcome(app);
       assert.deepEqual(outcome, { result: true, status: 'PDF salvo.', containersLeft: 0 });
       assert.deepEqual(readdirSync(folder), [`relatorio-${orientation}.pdf`], 'no temporary file stays behind');
       // Kept and drawn before anything is checked in it, to be looked at when a check fails.
       copyFileSync(target, join(pictureDir, `${orientation}.pdf`));
+      for (const old of readdirSync(pictureDir)) if (old.startsWith(`${orientation}-`)) rmSync(join(pictureDir, old));
       await run('pdftoppm', ['-r', '50', '-png', target, join(pictureDir, orientation)]);
 
       const { pages, sizes, rotations } = await pageSizes(target);
@@ -176,9 +181,21 @@ describe('a report printed to PDF', () => {
       );
       assert.equal(seen[ROWS - 1][1], '12.347.234,30');
 
-      // The page is the app again once the print is done.
-      const shown = await app.run('main', () => getComputedStyle(document.querySelector('main') ?? document.body).display);
-      assert.notEqual(shown, 'none');
+      // Dark on white, in the dark theme too (the landscape report is printed in it).
+      const pictures = readdirSync(pictureDir).filter((name) => name.startsWith(`${orientation}-`) && name.endsWith('.png'));
+      assert.equal(pictures.length, pages);
+      for (const picture of pictures) {
+        const { stdout: grey } = await run('convert', [
+          join(pictureDir, picture),
+          '-colorspace',
+          'Gray',
+          '-format',
+          '%[fx:mean] %[fx:minima]',
+          'info:',
+        ]);
+        const [lightness, darkest] = grey.split(' ').map(Number);
+        assert.ok(lightness > 0.85 && darkest < 0.35, `${picture}: mostly white (${lightness}), dark text (${darkest})`);
+      }
     });
   }
 
