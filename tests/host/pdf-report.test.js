@@ -14,6 +14,7 @@ import { cleanupFor } from './support/cleanup.js';
 import { createProfile, launchDriver, mainBooted } from './support/app.js';
 import { startDisplay } from './support/display.js';
 import { LOCKED_SETTINGS } from './support/fixtures.js';
+import { assertLocaleInForce, localeEnvironment } from './support/locale.js';
 import { repoRoot } from './support/paths.js';
 import { delay, waitFor } from './support/wait.js';
 import { MAIN_TITLE } from './support/windows.js';
@@ -37,11 +38,11 @@ after(async () => {
   await display?.close();
 });
 
-async function startApp(defer, { locked = false } = {}) {
+async function startApp(defer, { locked = false, env = {} } = {}) {
   const profile = createProfile();
   defer(() => profile.remove());
   if (locked) profile.writeSettings(LOCKED_SETTINGS);
-  const app = await launchDriver({ display, profile });
+  const app = await launchDriver({ display, profile, env });
   defer(() => app.stop());
   await app.waitForPage('main', '/index.html');
   await mainBooted(app);
@@ -129,10 +130,16 @@ async function pageText(file, page) {
 }
 
 describe('a report printed to PDF', () => {
-  for (const orientation of ['portrait', 'landscape']) {
-    test(`fills A4 pages in ${orientation} with the title block first and the header on every page`, async (t) => {
+  // The users' own language too: GTK's print-to-file printer is found by its translated name.
+  for (const [orientation, locale] of [
+    ['portrait', 'pt_BR.UTF-8'],
+    ['landscape', 'C.UTF-8'],
+  ]) {
+    test(`fills A4 pages in ${orientation} (${locale}) with the title block first and the header on every page`, async (t) => {
       const defer = cleanupFor(t);
-      const app = await startApp(defer);
+      const env = localeEnvironment(locale);
+      const app = await startApp(defer, { env });
+      assertLocaleInForce(app.pid, app.stderr(), locale);
       const mainWindow = await waitForWindow(display, MAIN_TITLE);
       const folder = mkdtempSync(join(tmpdir(), 'veyra-e2e-pdf-'));
       defer(() => rmSync(folder, { recursive: true, force: true }));
