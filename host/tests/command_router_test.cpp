@@ -584,7 +584,7 @@ class SavePdfReportTest : public CommandRouterTest {
  protected:
   void SetUp() override { start_with({}); }
 
-  const json args = {{"defaultFilename", "relatorio"}, {"orientation", "landscape"}, {"title", "Relatório anual"}};
+  const json args = {{"defaultFilename", "relatorio"}, {"orientation", "landscape"}};
 
   // Starts the command; the reply, once it comes, lands in `result`.
   void start(const json& request) {
@@ -623,7 +623,6 @@ TEST_F(SavePdfReportTest, PrintsTheMainPageOnA4AndPutsTheFinishedFileWhereTheUse
   ASSERT_TRUE(windows.print_setup.has_value());
   const PdfPrintSetup& setup = *windows.print_setup;
   EXPECT_EQ(setup.orientation, PageOrientation::Landscape);
-  EXPECT_EQ(setup.job_name, "Relatório anual");
   // The job writes beside the chosen file, never at it, until it has finished.
   EXPECT_EQ(setup.output.parent_path(), dir.path());
   EXPECT_TRUE(is_temporary_file_of(setup.output.filename().string(), "anual.pdf")) << setup.output;
@@ -695,7 +694,7 @@ TEST_F(SavePdfReportTest, OneReportAtATimeUntilItsPrintHasEnded) {
 
 TEST_F(CommandRouterTest, SavePdfReportIsRefusedBeforeUnlockWithoutOpeningTheDialog) {
   start_locked();
-  const json args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}, {"title", "R"}};
+  const json args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}};
   const CommandResult refused = run("save_pdf_report", args, "main");
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("Acesso negado"), std::string::npos) << refused.error;
@@ -806,7 +805,7 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
     args[key] = std::move(value);
     return args;
   };
-  const json pdf_args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}, {"title", "R"}};
+  const json pdf_args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}};
   auto pdf_without = [&](const char* key) {
     json args = pdf_args;
     args.erase(key);
@@ -847,8 +846,6 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
       {"save_pdf_report", nullptr, "save_pdf_report"},
       {"save_pdf_report", pdf_without("defaultFilename"), "defaultFilename"},
       {"save_pdf_report", pdf_without("orientation"), "orientation"},
-      {"save_pdf_report", pdf_without("title"), "title"},
-      {"save_pdf_report", pdf_with("title", 7), "title"},
       {"save_pdf_report", pdf_with("defaultFilename", json::array({"r.pdf"})), "defaultFilename"},
       {"save_pdf_report", pdf_with("orientation", true), "orientation"},
       {"save_pdf_report", pdf_with("orientation", "Portrait"), "orientation"},

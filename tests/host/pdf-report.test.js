@@ -121,7 +121,8 @@ async function pageSizes(file) {
   const pages = Number(/^Pages:\s+(\d+)/m.exec(stdout)?.[1]);
   const sizes = [...stdout.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => [Number(m[1]), Number(m[2])]);
   const rotations = [...stdout.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
-  return { pages, sizes, rotations };
+  const title = /^Title:\s+(.*)$/m.exec(stdout)?.[1];
+  return { pages, sizes, rotations, title };
 }
 
 async function pageText(file, page) {
@@ -155,7 +156,8 @@ describe('a report printed to PDF', () => {
       for (const old of readdirSync(pictureDir)) if (old.startsWith(`${orientation}-`)) rmSync(join(pictureDir, old));
       await run('pdftoppm', ['-r', '50', '-png', target, join(pictureDir, orientation)]);
 
-      const { pages, sizes, rotations } = await pageSizes(target);
+      const { pages, sizes, rotations, title } = await pageSizes(target);
+      assert.equal(title, TITLE, "the PDF's title is the report's");
       assert.ok(pages >= 3, `${pages} pages`);
       assert.equal(sizes.length, pages);
       sizes.forEach(([width, height], index) => {
@@ -225,7 +227,7 @@ describe('a report printed to PDF', () => {
     const defer = cleanupFor(t);
     const app = await startApp(defer, { locked: true });
     const direct = await app.run('pin', () =>
-      window.hostBridge.invoke('save_pdf_report', { defaultFilename: 'a.pdf', orientation: 'portrait', title: 'T' }).then(
+      window.hostBridge.invoke('save_pdf_report', { defaultFilename: 'a.pdf', orientation: 'portrait' }).then(
         (result) => ({ result }),
         (error) => ({ error }),
       ),

@@ -168,7 +168,7 @@ test('the container is in the page while the host prints, and gone after every a
       seen,
       {
         command: 'save_pdf_report',
-        args: { defaultFilename: 'despesas-2026.pdf', orientation: 'landscape', title: 'Despesas de 2026' },
+        args: { defaultFilename: 'despesas-2026.pdf', orientation: 'landscape' },
         containers: 1,
         printing: true,
         title: 'Despesas de 2026',

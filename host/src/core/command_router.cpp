@@ -176,8 +176,7 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
     } else if (command == "save_pdf_report") {
       // A report of the user's data leaves as a file only behind the lock.
       if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
-      check_args(command, args,
-                 {{"defaultFilename", ArgType::Text}, {"orientation", ArgType::Text}, {"title", ArgType::Text}});
+      check_args(command, args, {{"defaultFilename", ArgType::Text}, {"orientation", ArgType::Text}});
       save_pdf_report(args, reply);
     } else if (command == "open_statement_file") {
       // The user's accounts and entries are shown to the page only behind the lock.
@@ -239,7 +238,8 @@ void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply
 
 // True once the chosen file holds the whole PDF, false when the user cancels; a failed print
 // fails the call with its reason. The print job writes a temporary file beside the chosen
-// one, renamed over it only once complete, so a failure never leaves half a PDF there.
+// one, renamed over it only once complete, so a failure never leaves half a PDF there. The
+// PDF's title is the page's own (document.title), which the page sets for the print.
 void CommandRouter::save_pdf_report(const json& args, const CommandReply& reply) {
   const auto orientation = parse_orientation(args.at("orientation").get<std::string>());
   if (!orientation)
@@ -253,22 +253,21 @@ void CommandRouter::save_pdf_report(const json& args, const CommandReply& reply)
   };
   windows_.choose_save_path(
       {pdf_suggested_name(args.at("defaultFilename").get<std::string>()), "Documento PDF", {"pdf", "PDF"}},
-      [this, done, orientation = *orientation,
-       title = args.at("title").get<std::string>()](std::optional<std::filesystem::path> path) {
+      [this, done, orientation = *orientation](std::optional<std::filesystem::path> path) {
         if (!path) return done(CommandResult::success(false));
-        print_pdf_report(*path, orientation, title, done);
+        print_pdf_report(*path, orientation, done);
       });
 }
 
 void CommandRouter::print_pdf_report(const std::filesystem::path& file, PageOrientation orientation,
-                                     const std::string& title, const CommandReply& reply) {
+                                     const CommandReply& reply) {
   std::shared_ptr<PendingReplacement> pending;
   try {
     pending = std::make_shared<PendingReplacement>(file);
   } catch (const std::exception& error) {
     return reply(CommandResult::failure(error_text(error)));
   }
-  PdfPrintSetup setup{pending->temporary(), orientation, title.empty() ? std::string(config::kProductName) : title};
+  const PdfPrintSetup setup{pending->temporary(), orientation};
   windows_.print_main_page(setup, [reply, pending](std::optional<std::string> failure) {
     std::error_code unreadable;
     if (!failure && (std::filesystem::file_size(pending->temporary(), unreadable) == 0 || unreadable))

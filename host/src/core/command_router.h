@@ -53,8 +53,7 @@ class CommandRouter {
   CommandResult show_main_window(std::string_view caller);
   void save_file_dialog(const nlohmann::json& args, const CommandReply& reply);
   void save_pdf_report(const nlohmann::json& args, const CommandReply& reply);
-  void print_pdf_report(const std::filesystem::path& file, PageOrientation orientation, const std::string& title,
-                        const CommandReply& reply);
+  void print_pdf_report(const std::filesystem::path& file, PageOrientation orientation, const CommandReply& reply);
   void open_statement_file(const CommandReply& reply);
   void read_statement(const std::filesystem::path& file, const CommandReply& reply);
   bool reading_statement() const { return statement_read_ && statement_read_->running(); }

@@ -26,7 +26,6 @@ struct PdfPrintSetup {
 
   std::filesystem::path output;  // the file the print job writes
   PageOrientation orientation = PageOrientation::Portrait;
-  std::string job_name;  // the report's title, or the product's name without one
 };
 
 }  // namespace veyra

@@ -59,7 +59,6 @@ void print_to_pdf(WebKitWebView* view, const PdfPrintSetup& setup, PrintDone don
                          std::string(PdfPrintSetup::kFileFormat).c_str());
   gtk_print_settings_set_paper_size(settings.get(), a4.get());
   gtk_print_settings_set_orientation(settings.get(), orientation);
-  gtk_print_settings_set(settings.get(), "job-name", setup.job_name.c_str());
 
   const auto page = Ref<GtkPageSetup>::adopt(gtk_page_setup_new());
   gtk_page_setup_set_paper_size(page.get(), a4.get());

@@ -163,7 +163,7 @@ export async function printReportToPdf(reportElement, { title, period = '', orie
     return false;
   }
   printing = true;
-  // The document's title is the PDF's title.
+  // The document's title is the PDF's title (WebKit takes it).
   const pageTitle = document.title;
   /** @type {HTMLElement | null} */
   let container = null;
@@ -172,11 +172,7 @@ export async function printReportToPdf(reportElement, { title, period = '', orie
     document.body.append(container);
     document.body.classList.add(PRINTING_CLASS);
     document.title = title;
-    const saved = await invokeHost('save_pdf_report', {
-      defaultFilename: wellFormedText(defaultFilename),
-      orientation,
-      title: wellFormedText(title),
-    });
+    const saved = await invokeHost('save_pdf_report', { defaultFilename: wellFormedText(defaultFilename), orientation });
     if (saved === true) showStatus(PDF_SAVED_STATUS, 3000);
     return saved === true;
   } catch (error) {
