@@ -213,6 +213,7 @@
       case 'show_main_window':
       case 'exit_app':
       case 'save_file_dialog':
+      case 'save_pdf_report':
       case 'statement_file_status':
       case 'cancel_statement_file':
         return undefined;

@@ -11,7 +11,7 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   nodejs npm
   chromium
-  xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick
+  xvfb xauth xdotool xclip openbox wmctrl x11-utils imagemagick poppler-utils
   clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   fonts-dejavu-core locales
   dbus-daemon

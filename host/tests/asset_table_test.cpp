@@ -250,8 +250,9 @@ TEST(EmbeddedAssets, HoldTheStagedFilesWithTheModulesBundled) {
   const AssetTable table = embedded_assets();
   const auto staged = files_below(VEYRA_FRONTEND_STAGE);
   ASSERT_TRUE(staged.count("/js/ui/renderer.js"));  // a module the bundle takes in
-  const std::set<std::string> entries = {"/js/core/main.js", "/js/data/state.js", "/js/services/databaseService.js",
-                                         "/js/core/config.js", "/js/data/savedChange.js"};
+  const std::set<std::string> entries = {
+      "/js/core/main.js",   "/js/data/state.js",       "/js/services/databaseService.js",
+      "/js/core/config.js", "/js/data/savedChange.js", "/js/ui/printReport.js"};
   for (const auto& [path, file] : staged) {
     SCOPED_TRACE(path);
     const AssetEntry* entry = table.find(path);

@@ -13,6 +13,7 @@
 #include "password_hasher.h"
 #include "poll_loop.h"
 #include "test_support.h"
+#include "text_file.h"
 
 namespace veyra {
 namespace {
@@ -577,6 +578,132 @@ TEST_F(CommandRouterTest, SaveFileDialogIsRefusedBeforeUnlockWithoutOpeningTheDi
   EXPECT_TRUE(windows.dialog_request.has_value());
 }
 
+// save_pdf_report: the save dialog for a PDF, then the print of the main page to a temporary
+// file beside the chosen one, which the fake's test fills as the print job would.
+class SavePdfReportTest : public CommandRouterTest {
+ protected:
+  void SetUp() override { start_with({}); }
+
+  const json args = {{"defaultFilename", "relatorio"}, {"orientation", "landscape"}};
+
+  // Starts the command; the reply, once it comes, lands in `result`.
+  void start(const json& request) {
+    router->dispatch("main", "save_pdf_report", request, [this](const CommandResult& r) {
+      ++replies;
+      result = r;
+    });
+  }
+  // Answers the dialog with `chosen`; with a path the print starts and waits for the test.
+  void choose(std::optional<std::filesystem::path> chosen) {
+    ASSERT_TRUE(windows.dialog_done) << "no dialog was opened";
+    windows.dialog_done(std::move(chosen));
+  }
+  // Ends the print: the job's bytes written to its output, then its outcome.
+  void finish_print(const std::string& bytes, std::optional<std::string> failure = std::nullopt) {
+    ASSERT_TRUE(windows.print_done) << "nothing was printed";
+    EXPECT_EQ(replies, 0) << "replied before the print ended";
+    write_file(windows.print_setup->output, bytes);
+    windows.print_done(std::move(failure));
+    EXPECT_EQ(replies, 1);
+  }
+
+  int replies = 0;
+  CommandResult result;
+};
+
+TEST_F(SavePdfReportTest, PrintsTheMainPageOnA4AndPutsTheFinishedFileWhereTheUserChose) {
+  const auto file = dir / "anual.pdf";
+  start(args);
+  ASSERT_TRUE(windows.dialog_request.has_value());
+  EXPECT_EQ(windows.dialog_request->suggested_name, "relatorio.pdf");
+  EXPECT_EQ(windows.dialog_request->filter_name, "Documento PDF");
+  EXPECT_EQ(windows.dialog_request->filter_extensions, (std::vector<std::string>{"pdf", "PDF"}));
+  choose(file);
+
+  ASSERT_TRUE(windows.print_setup.has_value());
+  const PdfPrintSetup& setup = *windows.print_setup;
+  EXPECT_EQ(setup.orientation, PageOrientation::Landscape);
+  // The job writes beside the chosen file, never at it, until it has finished.
+  EXPECT_EQ(setup.output.parent_path(), dir.path());
+  EXPECT_TRUE(is_temporary_file_of(setup.output.filename().string(), "anual.pdf")) << setup.output;
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  finish_print("%PDF-1.4 whole");
+  expect_value(result, true);
+  EXPECT_EQ(read_file(file), "%PDF-1.4 whole");
+  EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"anual.pdf", "config"}));
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"save dialog", "print main"}));
+}
+
+TEST_F(SavePdfReportTest, ACancelIsFalseAndPrintsNothing) {
+  start(args);
+  choose(std::nullopt);
+  EXPECT_EQ(replies, 1);
+  expect_value(result, false);
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"save dialog"});
+  EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"config"});
+}
+
+TEST_F(SavePdfReportTest, AFailedOrEmptyPrintFailsAndLeavesAnOlderFileAsItWas) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> failure;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"%PDF-1.4 half", "Printer not found", "Printer not found"},
+      {"", std::nullopt, "A impressão terminou sem gerar o PDF."},
+  };
+  const auto file = dir / "anual.pdf";
+  write_file(file, "older report");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    replies = 0;
+    windows.print_done = nullptr;
+    start(args);
+    choose(file);
+    finish_print(c.bytes, c.failure);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(read_file(file), "older report");
+    EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"anual.pdf", "config"}));
+  }
+}
+
+TEST_F(SavePdfReportTest, AFolderThatCannotTakeTheFileFailsWithTheSystemMessageBeforePrinting) {
+  start(args);
+  choose(dir / "missing-folder" / "anual.pdf");
+  EXPECT_EQ(replies, 1);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, std::strerror(ENOENT));
+  EXPECT_EQ(windows.calls, std::vector<std::string>{"save dialog"});
+}
+
+TEST_F(SavePdfReportTest, OneReportAtATimeUntilItsPrintHasEnded) {
+  start(args);
+  choose(dir / "a.pdf");
+  windows.dialog_done = nullptr;
+  expect_failure(run("save_pdf_report", args, "main"));
+  EXPECT_FALSE(windows.dialog_done);
+  finish_print("%PDF");
+  expect_value(result, true);
+  replies = 0;
+  start(args);  // free again
+  EXPECT_TRUE(windows.dialog_done);
+}
+
+TEST_F(CommandRouterTest, SavePdfReportIsRefusedBeforeUnlockWithoutOpeningTheDialog) {
+  start_locked();
+  const json args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}};
+  const CommandResult refused = run("save_pdf_report", args, "main");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("Acesso negado"), std::string::npos) << refused.error;
+  EXPECT_TRUE(windows.calls.empty());
+  expect_value(run("verify_pin", {{"pin", kPin}}), true);
+  router->dispatch("main", "save_pdf_report", args, [](const CommandResult&) {});
+  EXPECT_TRUE(windows.dialog_request.has_value());
+}
+
 // open_statement_file: the open dialog filtered to statements; the chosen file is read and
 // its entries answered; a cancel is null. Nothing of the user's is read before unlock.
 TEST_F(CommandRouterTest, OpenStatementFileIsRefusedBeforeUnlockAndReadsTheChosenFileAfter) {
@@ -678,6 +805,17 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
     args[key] = std::move(value);
     return args;
   };
+  const json pdf_args = {{"defaultFilename", "r.pdf"}, {"orientation", "portrait"}};
+  auto pdf_without = [&](const char* key) {
+    json args = pdf_args;
+    args.erase(key);
+    return args;
+  };
+  auto pdf_with = [&](const char* key, json value) {
+    json args = pdf_args;
+    args[key] = std::move(value);
+    return args;
+  };
   const Case cases[] = {
       {"verify_pin", json::object(), "pin"},
       {"verify_pin", nullptr, "verify_pin"},
@@ -705,6 +843,13 @@ TEST_F(CommandRouterTest, MissingOrWronglyTypedArgumentsAndUnknownCommandsFailWi
       {"save_file_dialog", save_with("filterExtensions", "json"), "filterExtensions"},
       {"save_file_dialog", save_with("filterExtensions", json::array({"json", 1})), "filterExtensions"},
       {"save_file_dialog", save_with("filterExtensions", json::array({"json", nullptr})), "filterExtensions"},
+      {"save_pdf_report", nullptr, "save_pdf_report"},
+      {"save_pdf_report", pdf_without("defaultFilename"), "defaultFilename"},
+      {"save_pdf_report", pdf_without("orientation"), "orientation"},
+      {"save_pdf_report", pdf_with("defaultFilename", json::array({"r.pdf"})), "defaultFilename"},
+      {"save_pdf_report", pdf_with("orientation", true), "orientation"},
+      {"save_pdf_report", pdf_with("orientation", "Portrait"), "orientation"},
+      {"save_pdf_report", pdf_with("orientation", "paisagem"), "orientation"},
       {"delete_everything", nullptr, "delete_everything"},
       {"", nullptr, "Comando desconhecido"},
       {"GET_PIN_STATUS", nullptr, "GET_PIN_STATUS"},

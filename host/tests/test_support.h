@@ -115,6 +115,17 @@ class FakeWindowHost : public WindowHost {
     folder_done = std::move(done);
   }
 
+  // The print job, likewise: the last setup, and the callback a test completes by hand
+  // (after writing the output file itself, as the print job would).
+  std::optional<PdfPrintSetup> print_setup;
+  PrintDone print_done;
+
+  void print_main_page(const PdfPrintSetup& setup, PrintDone done) override {
+    calls.emplace_back("print main");
+    print_setup = setup;
+    print_done = std::move(done);
+  }
+
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override {
     calls.emplace_back("save dialog");
     dialog_request = request;

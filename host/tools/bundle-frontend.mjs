@@ -14,13 +14,14 @@ import { join } from 'node:path';
 import { build } from 'esbuild';
 
 // The modules the host tests and benchmarks reach by path: the boot, the state, storage, the
-// settings and the page's own road for a saved change.
+// settings, the page's own road for a saved change, and the printing of a report to PDF.
 const ENTRY_POINTS = [
   'js/core/main.js',
   'js/data/state.js',
   'js/services/databaseService.js',
   'js/core/config.js',
   'js/data/savedChange.js',
+  'js/ui/printReport.js',
 ];
 
 const [staged, out] = process.argv.slice(2);

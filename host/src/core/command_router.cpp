@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app_config.h"
+#include "pdf_report.h"
 #include "text_file.h"
 
 namespace veyra {
@@ -192,6 +193,11 @@ void CommandRouter::dispatch(std::string_view caller, std::string_view command, 
                   {"filterName", ArgType::Text},
                   {"filterExtensions", ArgType::TextList}});
       save_file_dialog(args, reply);
+    } else if (command == "save_pdf_report") {
+      // A report of the user's data leaves as a file only behind the lock.
+      if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
+      check_args(command, args, {{"defaultFilename", ArgType::Text}, {"orientation", ArgType::Text}});
+      save_pdf_report(args, reply);
     } else if (command == "open_statement_file") {
       // The user's accounts and entries are shown to the page only behind the lock.
       if (!lock_.unlocked()) throw std::runtime_error(kLockedText);
@@ -314,6 +320,55 @@ void CommandRouter::save_file_dialog(const json& args, const CommandReply& reply
         if (write_text_file(*path, data, &error)) reply(CommandResult::success(true));
         else reply(CommandResult::failure(error));
       });
+}
+
+// True once the chosen file holds the whole PDF, false when the user cancels; a failed print
+// fails the call with its reason. The print job writes a temporary file beside the chosen
+// one, renamed over it only once complete, so a failure never leaves half a PDF there. The
+// PDF's title is the page's own (document.title), which the page sets for the print.
+void CommandRouter::save_pdf_report(const json& args, const CommandReply& reply) {
+  const auto orientation = parse_orientation(args.at("orientation").get<std::string>());
+  if (!orientation)
+    throw ArgumentError(
+        R"(Argumento inválido no comando save_pdf_report: orientation deve ser "portrait" ou "landscape")");
+  if (saving_pdf_) throw std::runtime_error("Um relatório ainda está sendo salvo em PDF.");
+  saving_pdf_ = true;
+  const auto done = [this, reply](const CommandResult& result) {
+    saving_pdf_ = false;
+    reply(result);
+  };
+  windows_.choose_save_path(
+      {pdf_suggested_name(args.at("defaultFilename").get<std::string>()), "Documento PDF", {"pdf", "PDF"}},
+      [this, done, orientation = *orientation](std::optional<std::filesystem::path> path) {
+        if (!path) return done(CommandResult::success(false));
+        print_pdf_report(*path, orientation, done);
+      });
+}
+
+void CommandRouter::print_pdf_report(const std::filesystem::path& file, PageOrientation orientation,
+                                     const CommandReply& reply) {
+  std::shared_ptr<PendingReplacement> pending;
+  try {
+    pending = std::make_shared<PendingReplacement>(file);
+  } catch (const std::exception& error) {
+    return reply(CommandResult::failure(error_text(error)));
+  }
+  const PdfPrintSetup setup{pending->temporary(), orientation};
+  windows_.print_main_page(setup, [reply, pending](std::optional<std::string> failure) {
+    std::error_code unreadable;
+    if (!failure && (std::filesystem::file_size(pending->temporary(), unreadable) == 0 || unreadable))
+      failure = "A impressão terminou sem gerar o PDF.";
+    if (failure) {
+      pending->discard();
+      return reply(CommandResult::failure(*failure));
+    }
+    try {
+      pending->commit();
+      reply(CommandResult::success(true));
+    } catch (const std::exception& error) {
+      reply(CommandResult::failure(error_text(error)));
+    }
+  });
 }
 
 // The result is null when the user cancels (in the dialog, or while the file is read);

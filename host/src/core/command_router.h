@@ -43,9 +43,10 @@ class CommandRouter {
   CommandRouter& operator=(const CommandRouter&) = delete;
 
   // `caller` is the label of the window whose page sent the command. The reply runs
-  // exactly once: at once for every command but save_file_dialog and open_statement_file,
-  // which reply when their dialog has closed (open_statement_file: once the file chosen has
-  // been read, or the read cancelled by cancel_statement_file).
+  // exactly once: at once for every command but save_file_dialog, save_pdf_report and
+  // open_statement_file, which reply when their dialog has closed (save_pdf_report: once the
+  // file chosen has been printed; open_statement_file: once it has been read, or the read
+  // cancelled by cancel_statement_file).
   void dispatch(std::string_view caller, std::string_view command, const nlohmann::json& args,
                 const CommandReply& reply);
 
@@ -57,6 +58,8 @@ class CommandRouter {
   CommandResult verify_pin(std::string_view caller, const std::string& pin);
   CommandResult show_main_window(std::string_view caller);
   void save_file_dialog(const nlohmann::json& args, const CommandReply& reply);
+  void save_pdf_report(const nlohmann::json& args, const CommandReply& reply);
+  void print_pdf_report(const std::filesystem::path& file, PageOrientation orientation, const CommandReply& reply);
   void open_statement_file(const CommandReply& reply);
   void read_statement(const std::filesystem::path& file, const CommandReply& reply);
   bool dispatch_backup(std::string_view command, const nlohmann::json& args, const CommandReply& reply);
@@ -72,6 +75,8 @@ class CommandRouter {
   // The read of a statement file, once one has started: one at a time.
   std::unique_ptr<ReaderProcess> statement_read_;
   std::unique_ptr<BackupService> backups_;
+  // A report being saved as PDF, from its dialog to the end of its print: one at a time.
+  bool saving_pdf_ = false;
 };
 
 // A fresh secret for the bridge: 32 hexadecimal digits from the system's random source.

@@ -50,8 +50,15 @@ int open_regular_file(const std::filesystem::path& file, struct stat& info) {
   return fd;
 }
 
-void replace(const std::filesystem::path& requested, std::string_view bytes, mode_t new_file_mode, bool force_mode,
-             std::optional<std::size_t> size_limit) {
+// Where the bytes for `requested` go, and the mode they get there.
+struct ReplaceTarget {
+  std::filesystem::path file;
+  std::filesystem::path folder;
+  mode_t mode;
+};
+
+ReplaceTarget resolve_target(const std::filesystem::path& requested, mode_t new_file_mode, bool force_mode,
+                             std::optional<std::size_t> size_limit) {
   // What lies at the path decides where the bytes go: a regular file (or a link to one) is
   // replaced; nothing, or a link that leads nowhere, gives way to a new file at the path itself.
   std::filesystem::path file = requested;
@@ -68,39 +75,61 @@ void replace(const std::filesystem::path& requested, std::string_view bytes, mod
     if (std::filesystem::is_symlink(requested, error)) file = std::filesystem::canonical(requested, error);
     if (error) throw std::system_error(error, "resolve " + requested.string());
   }
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const mode_t mode = exists && !force_mode ? (existing.st_mode & 07777) : new_file_mode;
+  return {std::move(file), std::move(folder), mode};
+}
 
-  std::string temp = (folder / (file.filename().string() + ".XXXXXX")).string();
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);  // readable by the user only until renamed
-  if (fd < 0) throw_errno(errno, "create temporary file in " + folder.string());
+// A fresh temporary file beside the target ("<name>.XXXXXX"), readable by the user only
+// until renamed; its descriptor is open.
+int create_temporary(const ReplaceTarget& target, std::string& temp) {
+  temp = (target.folder / (target.file.filename().string() + ".XXXXXX")).string();
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw_errno(errno, "create temporary file in " + target.folder.string());
+  return fd;
+}
+
+// Gives the filled temporary file its mode, flushes it, closes it and renames it over the
+// target, then flushes the folder. On failure the temporary file is removed.
+void commit_temporary(const ReplaceTarget& target, int fd, const std::string& temp) {
   auto fail = [&](int code, const std::string& what) {
     close(fd);
     unlink(temp.c_str());
     throw_errno(code, what);
   };
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, "write " + temp);
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (fchmod(fd, mode) != 0) fail(errno, "set the mode of " + temp);
+  if (fchmod(fd, target.mode) != 0) fail(errno, "set the mode of " + temp);
   if (fsync(fd) != 0) fail(errno, "flush " + temp);
   if (close(fd) != 0) {
     const int error = errno;
     unlink(temp.c_str());
     throw_errno(error, "close " + temp);
   }
-  if (rename(temp.c_str(), file.c_str()) != 0) {
+  if (rename(temp.c_str(), target.file.c_str()) != 0) {
     const int error = errno;
     unlink(temp.c_str());
-    throw_errno(error, "replace " + file.string());
+    throw_errno(error, "replace " + target.file.string());
   }
-  sync_folder(folder);
+  sync_folder(target.folder);
+}
+
+void replace(const std::filesystem::path& requested, std::string_view bytes, mode_t new_file_mode, bool force_mode,
+             std::optional<std::size_t> size_limit) {
+  const ReplaceTarget target = resolve_target(requested, new_file_mode, force_mode, size_limit);
+  std::string temp;
+  const int fd = create_temporary(target, temp);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      close(fd);
+      unlink(temp.c_str());
+      throw_errno(error, "write " + temp);
+    }
+    written += static_cast<size_t>(n);
+  }
+  commit_temporary(target, fd, temp);
 }
 
 }  // namespace
@@ -168,6 +197,35 @@ bool write_text_file(const std::filesystem::path& file, std::string_view bytes, 
   } catch (const std::system_error& failure) {
     if (error) *error = failure.code().message();
     return false;
+  }
+}
+
+PendingReplacement::PendingReplacement(const std::filesystem::path& file, mode_t new_file_mode) : file_(file) {
+  const ReplaceTarget target = resolve_target(file, new_file_mode, /*force_mode=*/false, std::nullopt);
+  std::string temp;
+  close(create_temporary(target, temp));
+  temporary_ = temp;
+  new_file_mode_ = new_file_mode;
+}
+
+PendingReplacement::~PendingReplacement() { discard(); }
+
+void PendingReplacement::discard() {
+  if (!temporary_.empty()) unlink(std::exchange(temporary_, {}).c_str());
+}
+
+void PendingReplacement::commit() {
+  if (temporary_.empty()) throw_errno(EINVAL, "commit " + file_.string() + ", already done");
+  const std::string temp = std::exchange(temporary_, {});
+  // The target is looked at again: it may have changed while the other writer worked.
+  try {
+    const ReplaceTarget target = resolve_target(file_, new_file_mode_, /*force_mode=*/false, std::nullopt);
+    const int fd = open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw_errno(errno, "open " + temp);
+    commit_temporary(target, fd, temp);
+  } catch (...) {
+    unlink(temp.c_str());
+    throw;
   }
 }
 

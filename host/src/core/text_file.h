@@ -56,6 +56,29 @@ void replace_small_file(const std::filesystem::path& file, std::string_view byte
 // The same, for the save dialog: false on any failure, with the system's message in `error`.
 bool write_text_file(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
+// A replacement of `file` whose bytes another writer puts in place (a print job writes the
+// PDF itself): the temporary file beside it, made at once under the rules of replace_file,
+// is what that writer fills; commit() then renames it over `file` as replace_file does. Until
+// commit() succeeds `file` is untouched, and the temporary file goes with this object. Both
+// throw std::system_error carrying the system's error.
+class PendingReplacement {
+ public:
+  explicit PendingReplacement(const std::filesystem::path& file, mode_t new_file_mode = 0600);
+  ~PendingReplacement();
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+  const std::filesystem::path& temporary() const { return temporary_; }
+  void commit();
+  // Removes the temporary file now (the other writer failed); `file` stays as it was.
+  void discard();
+
+ private:
+  std::filesystem::path file_;
+  std::filesystem::path temporary_;  // empty once committed
+  mode_t new_file_mode_ = 0600;
+};
+
 // Whether `entry` is one of the temporary files replace_file makes for `file_name`.
 bool is_temporary_file_of(std::string_view entry, std::string_view file_name);
 

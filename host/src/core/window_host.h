@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf_report.h"
+
 namespace veyra {
 
 struct SaveDialogRequest {
@@ -27,6 +29,9 @@ using OpenDialogDone = std::function<void(std::optional<std::filesystem::path>)>
 
 // nullopt: the user cancelled.
 using SaveDialogDone = std::function<void(std::optional<std::filesystem::path>)>;
+
+// nullopt: the file is written; otherwise why the print failed.
+using PrintDone = std::function<void(std::optional<std::string> error)>;
 
 class WindowHost {
  public:
@@ -51,6 +56,9 @@ class WindowHost {
   // Opens the system's dialog for choosing one existing folder without blocking; `done` runs
   // when it closes.
   virtual void choose_folder(OpenDialogDone done) = 0;
+  // Prints the main window's page (its print style) to a PDF file without a dialog and without
+  // blocking; `done` runs once the job has finished or failed.
+  virtual void print_main_page(const PdfPrintSetup& setup, PrintDone done) = 0;
 };
 
 }  // namespace veyra

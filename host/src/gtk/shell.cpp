@@ -13,6 +13,7 @@
 #include "file_dialogs.h"
 #include "page_policy.h"
 #include "paths.h"
+#include "pdf_print.h"
 #include "startup.h"
 
 namespace veyra::gtk_shell {
@@ -268,6 +269,12 @@ void Shell::choose_open_path(const OpenDialogRequest& request, OpenDialogDone do
 void Shell::choose_folder(OpenDialogDone done) {
   Window* main = find(config::kMainLabel);
   open_folder_dialog(main ? main->window.get() : nullptr, std::move(done));
+}
+
+void Shell::print_main_page(const PdfPrintSetup& setup, PrintDone done) {
+  Window* main = find(config::kMainLabel);
+  if (!main || !main->view) return done("A janela principal não está aberta.");
+  print_to_pdf(main->view, setup, std::move(done));
 }
 
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

@@ -1,6 +1,6 @@
 // The GTK 3 + WebKitGTK layer: the windows and their pages. Each view's rules are in
 // page_view.cpp, the command bridge in bridge.cpp, the page protocol in web_context.cpp,
-// the file dialogs in file_dialogs.cpp and the application's start in application.cpp.
+// the file dialogs in file_dialogs.cpp, printing in pdf_print.cpp and the application's start in application.cpp.
 // All logic lives in the core library.
 #pragma once
 
@@ -56,6 +56,7 @@ class Shell final : public WindowHost {
   void choose_save_path(const SaveDialogRequest& request, SaveDialogDone done) override;
   void choose_open_path(const OpenDialogRequest& request, OpenDialogDone done) override;
   void choose_folder(OpenDialogDone done) override;
+  void print_main_page(const PdfPrintSetup& setup, PrintDone done) override;
 
  private:
   struct Window {
