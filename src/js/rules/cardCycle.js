@@ -47,7 +47,7 @@ const LONG_MONTH = { year: 2025, monthIndex: 0 };
  * @returns {number | null}
  */
 export function bestPurchaseDay(closingDay) {
-  const day = Number.parseInt(closingDay, 10);
+  const day = Number.parseInt(String(closingDay), 10);
   if (!(day >= 1 && day <= 31)) return null;
   for (let purchaseDay = 1; purchaseDay <= 31; purchaseDay += 1) {
     if (statementMonthOffset(purchaseDay, day, LONG_MONTH.year, LONG_MONTH.monthIndex) === 1) return purchaseDay;
@@ -102,7 +102,7 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
   const due = parseIsoDate(dueDate);
   if (!due || !(closingDay >= 1)) return null;
   const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay > due.day ? cardDueDay : due.day;
+  const dueDay = isMonthEnd && cardDueDay !== null && cardDueDay > due.day ? cardDueDay : due.day;
   const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
   return dateInMonthClamped(month.year, month.monthIndex, closingDay);
 }

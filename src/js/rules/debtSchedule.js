@@ -22,6 +22,9 @@ import {
 import { dateInMonthAfter, parseIsoDate } from './calendarMonth.js';
 import { cardDueDates } from './cardCycle.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
 export const MAX_INSTALLMENTS = 600;
@@ -87,8 +90,8 @@ export function boletoFirstDueDate(debt, installments) {
   const pending = byNumber.find(
     (entry) => entry.paymentStatus === PENDING && Number.isInteger(number(entry)) && number(entry) >= 1,
   );
-  if (!pending) return byNumber[0]?.date ?? '';
-  const due = parseIsoDate(pending.date);
+  const due = pending && parseIsoDate(pending.date);
+  if (!pending || !due) return byNumber[0]?.date ?? '';
   const day = isDay(debt?.dueDay) ? Number(debt.dueDay) : due.day;
   return dateInMonthAfter(due.year, due.monthIndex, 1 - number(pending), day);
 }
@@ -151,6 +154,8 @@ export function buildDebtPlan(form, cards) {
     const typed = form.firstDueDateUnreadable || String(form.firstDueDate ?? '').trim() !== '';
     return { refusal: typed ? DEBT_MESSAGES.invalidFirstDueDate : DEBT_MESSAGES.firstDueDateRequired };
   }
+  // A boleto has its first due date here; a card, its own days.
+  const [closingDay, dueDay] = firstDue ? [firstDue.day, firstDue.day] : [Number(card.closingDay), Number(card.dueDay)];
 
   const debt = {
     id: form.id,
@@ -159,8 +164,8 @@ export function buildDebtPlan(form, cards) {
     totalInstallments,
     installmentAmount: scheduleAmounts(figures)[0],
     purchaseDate: form.purchaseDate,
-    closingDay: isCard ? Number(card.closingDay) : firstDue.day,
-    dueDay: isCard ? Number(card.dueDay) : firstDue.day,
+    closingDay,
+    dueDay,
     category: form.category || INSTALLMENT_SYSTEM_CATEGORY,
     interestType,
     interestRate,
@@ -177,7 +182,10 @@ function isDay(value) {
   return Number.isInteger(number) && number >= 1 && number <= 31;
 }
 
-/** The installment entry number `number` of a debt, pending. */
+/**
+ * The installment entry number `number` of a debt, pending.
+ * @returns {Entry}
+ */
 export function installmentEntry(debt, { id, number, amount, date }) {
   return {
     id,
@@ -253,8 +261,13 @@ export function scheduleShapeChanged(stored, next, { firstDueDateChanged = false
  *   dates, sharing in cents what the new schedule costs minus what was already paid. `hasHistory`
  *   says whether anything was paid, so that the user is asked first.
  * - { refusal } when the paid part does not fit the new schedule.
+ * @param {Object} stored
+ * @param {Object} plan
+ * @param {Entry[]} installments
+ * @param {Entry[]} amortizations
+ * @param {{ firstDueDateChanged?: boolean, newId: () => string }} options
  */
-export function planDebtEdit(stored, plan, installments, amortizations, { firstDueDateChanged = false, newId } = {}) {
+export function planDebtEdit(stored, plan, installments, amortizations, { firstDueDateChanged = false, newId }) {
   const next = plan.debt;
   if (!scheduleShapeChanged(stored, next, { firstDueDateChanged })) {
     const debt = { ...stored, description: next.description, category: next.category };
@@ -326,6 +339,7 @@ export function planDebtEdit(stored, plan, installments, amortizations, { firstD
  * expenses (an early payment's entry is one already).
  */
 export function debtEntriesByFate(data, debtId) {
+  /** @type {{ pending: Entry[], settled: Entry[], paid: Entry[], amortizations: Entry[] }} */
   const fates = { pending: [], settled: [], paid: [], amortizations: [] };
   forEachMonthRecord(data, (monthRecord) => {
     for (const entry of monthRecord.expenses ?? []) {

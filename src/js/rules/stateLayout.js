@@ -204,9 +204,10 @@ export const MAX_NESTING_DEPTH = 64;
 
 /** Whether lists and records nest deeper than `limit` levels (walked without recursion). */
 export function nestsDeeperThan(value, limit = MAX_NESTING_DEPTH) {
+  /** @type {[any, number][]} */
   const pending = [[value, 1]];
-  while (pending.length > 0) {
-    const [current, depth] = pending.pop();
+  for (let next = pending.pop(); next; next = pending.pop()) {
+    const [current, depth] = next;
     if (depth > limit) return true;
     for (const key in current) {
       const child = current[key];

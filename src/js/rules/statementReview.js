@@ -188,6 +188,10 @@ function firstAtOrAfter(candidates, day) {
  * entry stands for at most one row: the nearest in date, and of rows as near, the one whose
  * description is closer to it. On a card, a credit is the bill's payment (not importable) or a
  * refund. `suggest(description, type)` gives the category to propose.
+ * @param {Object[]} statementRows
+ * @param {import('../core/stateTypes.js').AppData} data
+ * @param {Object} target
+ * @param {(description: string, type: 'income' | 'expense') => string | null} [suggest]
  */
 export function buildReviewRows(statementRows, data, target, suggest = () => null) {
   const { importedIds, byAmount } = buildTargetIndex(data, target);
