@@ -318,10 +318,12 @@ function startCsvMapping(answer) {
 }
 
 function readMapping() {
-  const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(choice(ROLE_FIELD[role]).value)]));
-  mapping.positive = choice('csvPositiveMeans').value === 'expense' ? 'expense' : 'income';
-  mapping.headerRow = session?.mapping?.headerRow ?? 0;
-  return mapping;
+  const columns = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(choice(ROLE_FIELD[role]).value)]));
+  return {
+    ...columns,
+    positive: choice('csvPositiveMeans').value === 'expense' ? 'expense' : 'income',
+    headerRow: session?.mapping?.headerRow ?? 0,
+  };
 }
 
 function continueFromMapping() {
