@@ -14,7 +14,7 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate, monthOfDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import { byInstallmentNumber } from '../rules/debtFigures.js';
 import {
@@ -296,7 +296,7 @@ async function storeNewDebt({ debt, dueDates }) {
 
 function pushEntries(entries, log) {
   for (const entry of entries) {
-    const { yearKey, monthName } = monthOfDate(entry.date);
+    const { yearKey, monthName } = monthOfCheckedDate(entry.date);
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(appData[yearKey][monthName].expenses, entry);
   }

@@ -13,7 +13,7 @@ import {
   setCurrentAmortizationDebtId,
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES,
@@ -142,7 +142,7 @@ export async function confirmAndRegisterAnticipation() {
       log.set(installment, PAID_DATE, today);
       log.set(installment, 'settledByAnticipation', entryId);
     }
-    const { yearKey, monthName } = monthOfDate(today);
+    const { yearKey, monthName } = monthOfCheckedDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(
       appData[yearKey][monthName].expenses,
@@ -226,7 +226,7 @@ async function registerAmortization() {
     const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
     if (plan.refusal) return plan.refusal;
     const today = getTodayLocalISOString();
-    const { yearKey, monthName } = monthOfDate(today);
+    const { yearKey, monthName } = monthOfCheckedDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
     const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
     log.push(appData[yearKey][monthName].expenses, entry);
