@@ -43,7 +43,7 @@ const LONG_MONTH = { year: 2025, monthIndex: 0 };
  * day whose purchases go to the next statement, so that they are paid the latest. Null for
  * anything but a day from 1 to 31. (In a month that lacks the day, the closing falls on the
  * month's last day, and so does the best day.)
- * @param {number | string} closingDay
+ * @param {unknown} closingDay
  * @returns {number | null}
  */
 export function bestPurchaseDay(closingDay) {

@@ -24,6 +24,17 @@ import { cardDueDates } from './cardCycle.js';
 
 /** @typedef {import('../core/stateTypes.js').AppData} AppData */
 /** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+
+/**
+ * The figures of the debt form as the save reads them.
+ * @typedef {{ refusal?: undefined, totalAmount: number, totalInstallments: number, interestType: 'none' | 'compound', interestRate: number }} DebtFigures
+ */
+
+/**
+ * What the debt form would store: the debt, its due dates and its card (null for a boleto).
+ * @typedef {{ refusal?: undefined, debt: Debt, dueDates: string[], card: Object | null }} DebtPlan
+ */
 
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
@@ -101,6 +112,7 @@ export function boletoFirstDueDate(debt, installments) {
  * { totalText, installmentsText, interestType, rateText }: { totalAmount, totalInstallments,
  * interestType, interestRate } or { refusal }. The rate is read only with compound interest:
  * blank is 0, "2,5" and "2.5" are 2,5 % a month, anything else is refused.
+ * @returns {DebtFigures | { refusal: string }}
  */
 export function readDebtFigures(form) {
   const totalAmount = maskedValueToFloat(form.totalText ?? '');
@@ -123,6 +135,7 @@ export function readDebtFigures(form) {
   }
   if (Number.isNaN(interestRate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
   if (interestRate < 0 || !Number.isFinite(interestRate)) return { refusal: DEBT_MESSAGES.invalidRate };
+  /** @type {DebtFigures} */
   const figures = { totalAmount, totalInstallments, interestType, interestRate };
   // With interest the installments add up to more than the total: that sum must stay within the ceiling too.
   const beyondPayable = moneyLimitRefusal(payableTotal(figures));
@@ -136,6 +149,7 @@ export function readDebtFigures(form) {
  * against the stored cards. `firstDueDateUnreadable` is set when the date field holds a date
  * the calendar lacks (31/02), which the field itself gives as empty. Returns
  * { debt, dueDates, card } or { refusal } with the message to show.
+ * @returns {DebtPlan | { refusal: string }}
  */
 export function buildDebtPlan(form, cards) {
   const description = String(form.description ?? '').trim();
@@ -143,7 +157,7 @@ export function buildDebtPlan(form, cards) {
 
   if (description === '') return { refusal: DEBT_MESSAGES.descriptionRequired };
   const figures = readDebtFigures(form);
-  if (figures.refusal) return figures;
+  if (figures.refusal !== undefined) return figures;
   const { totalAmount, totalInstallments, interestType, interestRate } = figures;
   if (!parseIsoDate(form.purchaseDate)) return { refusal: DEBT_MESSAGES.invalidPurchaseDate };
 
@@ -262,10 +276,13 @@ export function scheduleShapeChanged(stored, next, { firstDueDateChanged = false
  *   says whether anything was paid, so that the user is asked first.
  * - { refusal } when the paid part does not fit the new schedule.
  * @param {Object} stored
- * @param {Object} plan
+ * @param {DebtPlan} plan
  * @param {Entry[]} installments
  * @param {Entry[]} amortizations
  * @param {{ firstDueDateChanged?: boolean, newId: () => string }} options
+ * @returns {{ refusal: string, kind?: undefined }
+ *   | { refusal?: undefined, kind: 'details', debt: Debt, renamed: { installment: Entry, description: string, category: string }[] }
+ *   | { refusal?: undefined, kind: 'schedule', debt: Debt, entries: Entry[], removed: Entry[], paid: Entry[], paidTotal: number, amortizedTotal: number, hasHistory: boolean }}
  */
 export function planDebtEdit(stored, plan, installments, amortizations, { firstDueDateChanged = false, newId }) {
   const next = plan.debt;

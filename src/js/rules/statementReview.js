@@ -191,7 +191,7 @@ function firstAtOrAfter(candidates, day) {
  * @param {Object[]} statementRows
  * @param {import('../core/stateTypes.js').AppData} data
  * @param {Object} target
- * @param {(description: string, type: 'income' | 'expense') => string | null} [suggest]
+ * @param {(description: string, type: 'income' | 'expense') => string | null | undefined} [suggest]
  */
 export function buildReviewRows(statementRows, data, target, suggest = () => null) {
   const { importedIds, byAmount } = buildTargetIndex(data, target);
