@@ -44,6 +44,7 @@ import { PAID } from '../rules/entryStatus.js';
 
 // The inputs of the last successful calculation. The shown result is valid only while the
 // window still says the same; any change of the count or the rate hides it.
+/** @type {{ debtId: string, count: number, rate: number } | null} */
 let calculatedFor = null;
 
 function invalidateAnticipation() {
@@ -224,7 +225,7 @@ async function registerAmortization() {
     if (!accountExists(accountId)) return PAYMENT_MESSAGES.chooseAccount;
     if (!findDebt(debt.id)) return null;
     const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
-    if (plan.refusal) return plan.refusal;
+    if (plan.refusal !== undefined) return plan.refusal;
     const today = getTodayLocalISOString();
     const { yearKey, monthName } = monthOfCheckedDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
@@ -267,10 +268,12 @@ const wiredElements = new WeakSet();
 
 /** Wires the early-payment inputs so that a change after "Calcular Desconto" hides the stale result; once, at boot. */
 export function setupDebtPaymentListeners() {
-  for (const [element, eventName] of [
+  /** @type {[HTMLElement | null, string][]} */
+  const fields = [
     [ui.anticipateNumInstallments, 'change'],
     [ui.anticipateDiscountRate, 'input'],
-  ]) {
+  ];
+  for (const [element, eventName] of fields) {
     if (!element || wiredElements.has(element)) continue;
     wiredElements.add(element);
     element.addEventListener(eventName, invalidateAnticipation);

@@ -13,8 +13,11 @@ export let appData = /** @type {AppData} */ ({});
 export let currentMonth = months[new Date().getMonth()];
 // The viewed year (the year display shows it); the boot sets it from the stored settings.
 export let currentYear = new Date().getFullYear();
+/** @type {(() => unknown) | null} */
 export let currentConfirmAction = null;
+/** @type {string | null} */
 export let currentAnticipationDebtId = null;
+/** @type {string | null} */
 export let currentAmortizationDebtId = null;
 export let currentAnticipationCalculatedAmount = 0;
 /** @type {DIRateState} */

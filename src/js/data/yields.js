@@ -51,15 +51,16 @@ export async function handleRegisterYield(event) {
 }
 
 async function registerYieldFromForm() {
-  const { yieldForm, refusal } = readYieldForm({
+  const read = readYieldForm({
     accountId: ui.yieldAccount?.value ?? '',
     amountText: ui.yieldAmount?.value ?? '',
     date: ui.yieldDate?.value ?? '',
   });
-  if (refusal) {
-    showStatus(refusal, 3000, true);
+  if (read.refusal !== undefined) {
+    showStatus(read.refusal, 3000, true);
     return;
   }
+  const { yieldForm } = read;
   const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === yieldForm.accountId);
   if (!account) return;
 
