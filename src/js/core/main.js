@@ -385,6 +385,7 @@ async function dismissWelcome() {
 }
 
 // Static controls: [registry binding, event, handler]. Each feature adds its controls here.
+/** @returns {[string, string, (event: Event) => unknown][]} */
 function controlWiring() {
   return [
     ['confirmActionButton', 'click', runConfirmAction],

@@ -278,6 +278,8 @@ function startCsvMapping(answer) {
   }
   const layoutKey = csvLayoutKey(header);
   const remembered = layouts[layoutKey];
+  // The columns by role, what the positive amounts are, and the header row.
+  /** @type {Record<string, any>} */
   const mapping = isUsableMapping(remembered, header.length)
     ? { ...Object.fromEntries(CSV_ROLES.map((role) => [role, -1])), ...remembered }
     : guessCsvMapping(header, body);

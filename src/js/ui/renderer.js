@@ -344,6 +344,7 @@ async function onToggleBalances() {
  * What each month card shows: its name and index, whether it is the current calendar month
  * (only when the viewed year is the calendar year), whether it is the viewed month, and its
  * pending expenses (count, overdue, due within a week) from the year's bucket.
+ * @param {import('../core/stateTypes.js').YearRecord | null} [yearBucket]
  */
 export function monthPickerCards(year, viewedMonth, today = new Date(), yearBucket = null, daysUntil = getDaysUntil) {
   const isCalendarYear = year === today.getFullYear();
