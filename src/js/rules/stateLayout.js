@@ -118,7 +118,11 @@ export function fillMissingSettings(settings) {
   return settings;
 }
 
-/** Keys of the year buckets: the year number in its plain text form ("2025"). */
+/**
+ * Keys of the year buckets: the year number in its plain text form ("2025").
+ * @param {object} data
+ * @returns {string[]}
+ */
 export function yearBucketKeys(data) {
   return Object.keys(data).filter((key) => /^-?\d+$/.test(key) && String(Number(key)) === key);
 }

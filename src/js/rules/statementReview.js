@@ -124,10 +124,12 @@ export function buildTargetIndex(data, target) {
   const importedIds = new Set();
   const byAmount = new Map();
   forEachMonthRecord(data ?? {}, (monthRecord) => {
-    for (const [list, type] of [
+    /** @type {[import('../core/stateTypes.js').Entry[] | undefined, 'income' | 'expense'][]} */
+    const lists = [
       [monthRecord.income, 'income'],
       [monthRecord.expenses, 'expense'],
-    ]) {
+    ];
+    for (const [list, type] of lists) {
       for (const entry of list ?? []) {
         if (!belongsToTarget(entry, target)) continue;
         const date = statementDateOf(entry, target);
