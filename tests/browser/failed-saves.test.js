@@ -282,6 +282,35 @@ test('two changes made while a save is under way: the failed one never comes bac
   assert.equal((await readStoredState(page)).settings.theme, 'dark');
 });
 
+test('a year change whose save fails after a redraw drew the next year shows the kept year again', async (t) => {
+  const { page, watcher } = await openApp(t);
+  watcher.expect(REFUSED_WRITE);
+  watcher.expect(FAILED_YEAR_CHANGE);
+  // The page is redrawn while the year change's save is under way (as when the CDI rate
+  // arrives then), and that save is refused.
+  await page.evaluate(async (ledgerStore) => {
+    const state = await import('./js/data/state.js');
+    const store = IDBObjectStore.prototype;
+    const realPut = store.put;
+    let refused = false;
+    store.put = function put(...args) {
+      const [value, key] = args;
+      if (!refused && this.name === ledgerStore && key === 'head' && value?.rest?.settings?.currentYear === 2026) {
+        refused = true;
+        state.notifySubscribers();
+        throw new DOMException('O disco está cheio.', 'QuotaExceededError');
+      }
+      return realPut.apply(this, args);
+    };
+  }, 'appDataStore');
+  await page.click('#nextYearButton');
+  await page.waitForFunction((text) => document.getElementById('statusBar').textContent === text, SAVE_FAILED);
+  assert.equal((await memory(page)).settings.currentYear, 2025);
+  assert.equal(await page.evaluate(() => import('./js/data/state.js').then((state) => state.currentYear)), 2025);
+  assert.equal(await page.locator('#currentYearDisplay').textContent(), '2025');
+  assert.match(await page.locator('#globalDashboardYear').textContent(), /2025/);
+});
+
 test('a stored state with a null entry stops the boot with a clear message and stays untouched', async (t) => {
   const stored = storedState();
   stored['2025'].Maio.expenses.push(null);

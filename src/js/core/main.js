@@ -309,8 +309,11 @@ export async function changeYear(direction) {
       { undoable: false },
     );
   } catch (error) {
-    // Not saved: the page stays on the year that memory and the database still hold.
+    // Not saved: the page stays on the year that memory and the database still hold. A redraw
+    // that came while the save was under way (the CDI rate arriving) drew the other year: the
+    // kept one is drawn again.
     setCurrentYear(fromYear);
+    if (ui.currentYearDisplay && ui.currentYearDisplay.textContent !== String(fromYear)) renderer.renderUI();
     console.error('A troca de ano não foi salva:', error);
   }
 }
@@ -385,6 +388,7 @@ async function dismissWelcome() {
 }
 
 // Static controls: [registry binding, event, handler]. Each feature adds its controls here.
+/** @returns {[string, string, (event: Event) => unknown][]} */
 function controlWiring() {
   return [
     ['confirmActionButton', 'click', runConfirmAction],

@@ -75,7 +75,7 @@ export function moneyTextProblem(text, { fieldName = '', signed = false } = {}) 
 export function maskedValueToFloat(text) {
   const { empty, amount, problem } = readMoneyText(text);
   if (empty) return 0;
-  return problem === null || problem === 'limit' ? amount : Number.NaN;
+  return amount !== null && (problem === null || problem === 'limit') ? amount : Number.NaN;
 }
 
 // A number typed in a field that holds no money, such as a rate or a percentage, the Brazilian

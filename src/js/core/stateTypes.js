@@ -74,8 +74,9 @@
  */
 
 /**
- * A year bucket: the twelve month records of one year, by month name.
- * @typedef {{ [month in MonthName]: MonthRecord }} YearRecord
+ * A year bucket: the month records of one year, by month name. A month not yet prepared
+ * (initializeYearAndMonthStructure) is absent.
+ * @typedef {{ [month in MonthName]?: MonthRecord }} YearRecord
  */
 
 /**

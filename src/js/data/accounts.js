@@ -142,17 +142,18 @@ export async function handleSaveAccount(event) {
 async function saveAccountFromForm() {
   const editedId = ui.accountId?.value ?? '';
   const editing = editedId !== '';
-  const { record, refusal } = buildAccountRecord({
+  const built = buildAccountRecord({
     id: editedId,
     name: ui.accountName?.value,
     balanceText: ui.accountBalance?.value ?? '',
     type: ui.accountType?.value,
     yieldsChecked: Boolean(ui.yieldsEnabled?.checked),
   });
-  if (refusal) {
-    showStatus(refusal, 3000, true);
+  if (built.refusal !== undefined) {
+    showStatus(built.refusal, 3000, true);
     return;
   }
+  const { record } = built;
   // An account deleted while it was in the form must not come back.
   if (editing && !(appData.settings.accounts ?? []).some((account) => account.id === record.id)) {
     showStatus(ACCOUNT_MESSAGES.accountNotFound, 4000, true);
@@ -254,7 +255,7 @@ export function setupAccountModalListeners() {
   if (list && !wiredElements.has(list)) {
     wiredElements.add(list);
     list.addEventListener('click', (event) => {
-      const button = event.target?.closest?.('button');
+      const button = event.target instanceof Element ? event.target.closest('button') : null;
       const action = button?.dataset.action;
       const id = button?.dataset.id;
       if (!action || !id || !Object.hasOwn(LIST_ACTIONS, action)) return;

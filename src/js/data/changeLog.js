@@ -8,6 +8,8 @@
 
 import { noteStateChanged } from '../services/databaseService.js';
 
+/** @typedef {ReturnType<typeof createChangeLog>} ChangeLog */
+
 export function createChangeLog() {
   // { undo, redo, target }: the object a step changes is noted again when it is replayed,
   // because a save may have come between the step and its replay.

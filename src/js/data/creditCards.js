@@ -55,7 +55,7 @@ const TAB_FORM = 'add-card';
 export function showCardTab(tabName) {
   const modal = ui.manageCreditCardsModalEl;
   if (!modal) return;
-  for (const button of modal.querySelectorAll('.tab-button')) {
+  for (const button of /** @type {NodeListOf<HTMLElement>} */ (modal.querySelectorAll('.tab-button'))) {
     const active = button.dataset.tab === tabName;
     button.classList.toggle('active', active);
     button.setAttribute('aria-selected', active ? 'true' : 'false');
@@ -75,7 +75,7 @@ export function openCreditCardsModal() {
 
 // A search typed at an earlier opening must not hide cards from the list drawn now.
 function clearSearch() {
-  const search = document.getElementById('creditCardSearch');
+  const search = /** @type {HTMLInputElement | null} */ (document.getElementById('creditCardSearch'));
   if (search) search.value = '';
 }
 
@@ -88,7 +88,7 @@ export function renderCreditCardsList() {
     container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhum cartão cadastrado.' }));
     return;
   }
-  const query = document.getElementById('creditCardSearch')?.value ?? '';
+  const query = /** @type {HTMLInputElement | null} */ (document.getElementById('creditCardSearch'))?.value ?? '';
   const shown = cards.filter((card) => card && cardMatchesSearch(card, query));
   if (shown.length === 0) {
     container.replaceChildren(h('p', { className: 'no-entries-message', text: 'Nenhum cartão encontrado.' }));
@@ -174,7 +174,7 @@ export function editCreditCardHandler(cardId) {
   field(ui.creditCardLastFour, card.lastFour ?? '');
   field(ui.creditCardClosingDay, card.closingDay ?? '');
   field(ui.creditCardDueDay, card.dueDay ?? '');
-  field(ui.creditCardLimit, card.limit > 0 ? formatFloatForMaskedInput(card.limit) : '');
+  field(ui.creditCardLimit, (card.limit ?? 0) > 0 ? formatFloatForMaskedInput(card.limit) : '');
   if (ui.creditCardFormTitle) ui.creditCardFormTitle.textContent = 'Editar Cartão';
   if (ui.saveCreditCardButton) ui.saveCreditCardButton.textContent = 'Atualizar Cartão';
   setHidden(ui.cancelEditCreditCardButton, false);
@@ -311,7 +311,10 @@ export function setupCreditCardModalListeners() {
   });
   wireOnce(document.getElementById('creditCardSearch'), 'input', renderCreditCardsList);
   wireOnce(ui.creditCardClosingDay, 'input', showBestPurchaseDay);
-  for (const button of ui.manageCreditCardsModalEl?.querySelectorAll('.tab-button') ?? []) {
+  const tabButtons = /** @type {NodeListOf<HTMLElement> | undefined} */ (
+    ui.manageCreditCardsModalEl?.querySelectorAll('.tab-button')
+  );
+  for (const button of tabButtons ?? []) {
     wireOnce(button, 'click', () => {
       showCardTab(button.dataset.tab);
       if (button.dataset.tab === TAB_FORM) resetCreditCardForm();

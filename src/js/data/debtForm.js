@@ -14,7 +14,7 @@
 import { INSTALLMENT_SYSTEM_CATEGORY } from '../core/config.js';
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate, monthOfDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import { byInstallmentNumber } from '../rules/debtFigures.js';
 import {
@@ -141,12 +141,14 @@ function applyPaymentTypeRule() {
   if (ui.debtFirstDueDate) ui.debtFirstDueDate.required = !isCard;
   const card = isCard ? findCard(ui.debtCreditCardSelect?.value) : null;
   // The days shown are the chosen card's: the save reads them from the card, so they are not typed here.
-  for (const [field, day] of [
+  /** @type {[HTMLInputElement | null, number | undefined][]} */
+  const shownDays = [
     [ui.debtClosingDay, card?.closingDay],
     [ui.debtDueDay, card?.dueDay],
-  ]) {
+  ];
+  for (const [field, day] of shownDays) {
     if (!field) continue;
-    field.value = day ?? '';
+    field.value = String(day ?? '');
     field.readOnly = true;
     field.classList.add('form-input-readonly');
   }
@@ -197,13 +199,13 @@ export function setupDebtInstallmentPreview() {
   const delayed = debounce(updateInstallmentPreview, PREVIEW_DELAY);
   for (const field of [ui.debtTotalAmount, ui.debtTotalInstallments, ui.debtInterestRate]) wireOnce(field, 'input', delayed);
   wireOnce(ui.debtInterestType, 'change', () => {
-    setHidden(ui.debtInterestRateContainer, ui.debtInterestType.value === 'none');
+    setHidden(ui.debtInterestRateContainer, ui.debtInterestType?.value === 'none');
     updateInstallmentPreview();
   });
   wireOnce(ui.debtPaymentType, 'change', applyPaymentTypeRule);
   wireOnce(ui.debtCreditCardSelect, 'change', applyPaymentTypeRule);
-  wireOnce(ui.debtPurchaseDate, 'change', () => setValue(ui.debtBoletoPurchaseDate, ui.debtPurchaseDate.value));
-  wireOnce(ui.debtBoletoPurchaseDate, 'change', () => setValue(ui.debtPurchaseDate, ui.debtBoletoPurchaseDate.value));
+  wireOnce(ui.debtPurchaseDate, 'change', () => setValue(ui.debtBoletoPurchaseDate, ui.debtPurchaseDate?.value ?? ''));
+  wireOnce(ui.debtBoletoPurchaseDate, 'change', () => setValue(ui.debtPurchaseDate, ui.debtBoletoPurchaseDate?.value ?? ''));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,7 +248,7 @@ async function saveDebtFromForm() {
   const form = readDebtForm();
   const editing = form.id !== '';
   const plan = buildDebtPlan({ ...form, id: editing ? form.id : generateId() }, appData.settings?.creditCards);
-  if (plan.refusal) {
+  if (plan.refusal !== undefined) {
     showStatus(plan.refusal, 4000, true);
     return;
   }
@@ -296,7 +298,7 @@ async function storeNewDebt({ debt, dueDates }) {
 
 function pushEntries(entries, log) {
   for (const entry of entries) {
-    const { yearKey, monthName } = monthOfDate(entry.date);
+    const { yearKey, monthName } = monthOfCheckedDate(entry.date);
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(appData[yearKey][monthName].expenses, entry);
   }
@@ -328,7 +330,7 @@ async function editDebt(plan, firstDueDateChanged) {
     return;
   }
   const edit = currentEditPlan(plan, firstDueDateChanged);
-  if (edit.refusal) {
+  if (edit.refusal !== undefined) {
     showStatus(edit.refusal, 4000, true);
     return;
   }
@@ -357,7 +359,7 @@ const sameHistory = (a, b) =>
 async function applyEdit(plan, firstDueDateChanged, agreed) {
   const outcome = await applyLoggedAndSave((log) => {
     const edit = currentEditPlan(plan, firstDueDateChanged);
-    if (edit.refusal) return edit;
+    if (edit.refusal !== undefined) return { refusal: edit.refusal };
     if (!sameHistory(edit, agreed)) return { changedMeanwhile: true };
     const { debts } = appData.settings;
     const index = debts.findIndex((candidate) => candidate?.id === edit.debt.id);

@@ -13,7 +13,7 @@ import {
   setCurrentAmortizationDebtId,
 } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate } from '../rules/monthOfDate.js';
 import { findDebt, getAllInstallmentsForDebt } from './debts.js';
 import {
   PAYMENT_MESSAGES,
@@ -44,6 +44,7 @@ import { PAID } from '../rules/entryStatus.js';
 
 // The inputs of the last successful calculation. The shown result is valid only while the
 // window still says the same; any change of the count or the rate hides it.
+/** @type {{ debtId: string, count: number, rate: number } | null} */
 let calculatedFor = null;
 
 function invalidateAnticipation() {
@@ -142,7 +143,7 @@ export async function confirmAndRegisterAnticipation() {
       log.set(installment, PAID_DATE, today);
       log.set(installment, 'settledByAnticipation', entryId);
     }
-    const { yearKey, monthName } = monthOfDate(today);
+    const { yearKey, monthName } = monthOfCheckedDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(
       appData[yearKey][monthName].expenses,
@@ -224,9 +225,9 @@ async function registerAmortization() {
     if (!accountExists(accountId)) return PAYMENT_MESSAGES.chooseAccount;
     if (!findDebt(debt.id)) return null;
     const plan = amortizationPlan(debt, getAllInstallmentsForDebt(debt.id), amount);
-    if (plan.refusal) return plan.refusal;
+    if (plan.refusal !== undefined) return plan.refusal;
     const today = getTodayLocalISOString();
-    const { yearKey, monthName } = monthOfDate(today);
+    const { yearKey, monthName } = monthOfCheckedDate(today);
     initializeYearAndMonthStructure(yearKey, monthName);
     const entry = amortizationEntry({ id: generateId(), debt, amount: plan.amount, accountId, today });
     log.push(appData[yearKey][monthName].expenses, entry);
@@ -267,10 +268,12 @@ const wiredElements = new WeakSet();
 
 /** Wires the early-payment inputs so that a change after "Calcular Desconto" hides the stale result; once, at boot. */
 export function setupDebtPaymentListeners() {
-  for (const [element, eventName] of [
+  /** @type {[HTMLElement | null, string][]} */
+  const fields = [
     [ui.anticipateNumInstallments, 'change'],
     [ui.anticipateDiscountRate, 'input'],
-  ]) {
+  ];
+  for (const [element, eventName] of fields) {
     if (!element || wiredElements.has(element)) continue;
     wiredElements.add(element);
     element.addEventListener(eventName, invalidateAnticipation);

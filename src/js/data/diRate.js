@@ -83,6 +83,7 @@ async function tryLive(baseUrl, timeoutMs) {
 }
 
 async function useCacheOrGiveUp() {
+  /** @type {{ value: number, timestamp: string } | null} */
   let cached = null;
   try {
     cached = usableCachedRate(await getDIRate());

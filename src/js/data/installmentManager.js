@@ -78,7 +78,7 @@ export function openInstallmentManager(debtId) {
   );
 
   ui.selectAllContainer?.classList.toggle('hidden', !hasPending);
-  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  const selectAll = selectAllBox();
   if (selectAll) selectAll.checked = false;
   ui.paySelectedInstallmentsButton?.classList.add('hidden');
 
@@ -165,15 +165,22 @@ function installmentAction(installment, state, id, debtId) {
   );
 }
 
+// The installment checkboxes of the list (with ":checked", the ticked ones only).
+function installmentBoxes(selector = '.installment-checkbox') {
+  return /** @type {HTMLInputElement[]} */ ([...(ui.installmentListContainer?.querySelectorAll(selector) ?? [])]);
+}
+
+const selectAllBox = () => /** @type {HTMLInputElement | null} */ (document.getElementById('selectAllInstallmentsCheckbox'));
+
 function selectedIds() {
-  return [...(ui.installmentListContainer?.querySelectorAll('.installment-checkbox:checked') ?? [])].map((box) => box.value);
+  return installmentBoxes('.installment-checkbox:checked').map((box) => box.value);
 }
 
 function updateSelectionControls() {
-  const boxes = [...(ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? [])];
+  const boxes = installmentBoxes();
   const checked = boxes.filter((box) => box.checked).length;
   ui.paySelectedInstallmentsButton?.classList.toggle('hidden', checked === 0);
-  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  const selectAll = selectAllBox();
   if (selectAll) selectAll.checked = boxes.length > 0 && checked === boxes.length;
 }
 
@@ -305,7 +312,7 @@ function paySelectedInstallments() {
 }
 
 async function confirmPaySelected(ids, debtId) {
-  const accountId = document.getElementById(PAY_SELECTED_ACCOUNT_ID)?.value ?? '';
+  const accountId = /** @type {HTMLSelectElement | null} */ (document.getElementById(PAY_SELECTED_ACCOUNT_ID))?.value ?? '';
   if (!(appData.settings?.accounts ?? []).some((account) => account.id === accountId)) {
     showStatus(MANAGER_MESSAGES.chooseAccount, 3000, true);
     return;
@@ -342,10 +349,9 @@ export function setupInstallmentManagerListeners() {
     );
   });
   wireOnce(ui.installmentListContainer, 'change', updateSelectionControls);
-  const selectAll = document.getElementById('selectAllInstallmentsCheckbox');
+  const selectAll = selectAllBox();
   wireOnce(selectAll, 'change', () => {
-    for (const box of ui.installmentListContainer?.querySelectorAll('.installment-checkbox') ?? [])
-      box.checked = selectAll.checked;
+    for (const box of installmentBoxes()) box.checked = Boolean(selectAll?.checked);
     updateSelectionControls();
   });
   wireOnce(ui.paySelectedInstallmentsButton, 'click', paySelectedInstallments);

@@ -403,7 +403,7 @@ export async function handleSaveInvestmentParams(event) {
     ); // the lab card is drawn again below, when its account is shown
     showStatus(LAB_MESSAGES.parametersSaved, 2500);
     closeModal(ui.investmentParamsModalEl);
-    const selector = labElement('investmentAccountSelector');
+    const selector = /** @type {HTMLSelectElement | null} */ (labElement('investmentAccountSelector'));
     if (selector && [...selector.options].some((option) => option.value === accountId)) {
       selector.value = accountId;
       selectLabAccount(accountId);

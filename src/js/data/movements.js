@@ -35,6 +35,7 @@ export const MOVEMENT_MESSAGES = Object.freeze({
 /**
  * The first movement with that id, walking the years in ascending order and the months in
  * calendar order: { movement, yearKey, monthName }, or { movement: null } when there is none.
+ * @returns {{ movement: import('../core/stateTypes.js').Movement, yearKey: string, monthName: string } | { movement: null, yearKey: null, monthName: null }}
  */
 export function findMovementById(movementId) {
   for (const yearKey of yearKeysAscending(appData)) {
@@ -171,6 +172,7 @@ async function saveMovementFromForm() {
     return;
   }
 
+  /** @type {ReturnType<typeof findMovementById> | null} */
   let previous = null;
   if (editing) {
     // A transfer deleted while its window was open is not stored again.

@@ -51,6 +51,7 @@ const monthKey = (year, monthIndex) => `${year}-${pad2(monthIndex + 1)}`;
 /**
  * Instances lying outside the month they belong to (paid with a date in another month), as a
  * map from their own month ("YYYY-MM") to the set of their template ids. One walk of the ledger.
+ * @returns {Map<string, Set<string>>}
  */
 function findDisplacedInstances(data) {
   const displaced = new Map();
@@ -74,6 +75,8 @@ function findDisplacedInstances(data) {
  * passed when many months are prepared in a row, so that the ledger is walked once for all.
  * Inside a change the instances are added through its `log`; without one they are added as a
  * month is prepared (at the boot, or a month first opened), which the next save stores.
+ * @param {Map<string, Set<string>> | null} [displaced]
+ * @param {import('./changeLog.js').ChangeLog | null} [log]
  */
 export function generateRecurringExpensesForMonth(year, monthName, displaced = null, log = null) {
   const templates = appData.settings?.recurringExpenses;
@@ -107,8 +110,10 @@ export function generateRecurringExpensesForMonth(year, monthName, displaced = n
 /**
  * generateRecurringExpensesForMonth for many months in a row, sharing one walk of the ledger
  * (through `log` when given).
+ * @param {import('./changeLog.js').ChangeLog | null} [log]
  */
 export function recurringGeneratorForBatch(log = null) {
+  /** @type {Map<string, Set<string>> | null} */
   let displaced = null;
   return (year, monthName) => {
     if (!(appData.settings?.recurringExpenses?.length > 0)) return;

@@ -23,6 +23,7 @@ import { createChangeLog } from './changeLog.js';
 import { createChangeHistory } from '../rules/changeHistory.js';
 import { saveAppData } from '../services/databaseService.js';
 
+/** @type {Promise<unknown>} */
 let lastTurn = Promise.resolve();
 
 const history = createChangeHistory();
@@ -33,6 +34,9 @@ const replayListeners = [];
  * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
  * every step begun before it has settled. Steps must not wait for another turn themselves.
  * Gives what `step` gives.
+ * @template T
+ * @param {() => T | Promise<T>} step
+ * @returns {Promise<T>}
  */
 export function inChangeTurn(step) {
   const turn = lastTurn.then(step);
@@ -50,6 +54,10 @@ export function inChangeTurn(step) {
  * out of the history (housekeeping the user did not ask for, such as the trash's purge).
  * `label` names it in the undo and redo messages; `undoMessage`, when given, is the whole
  * message of its undo (a deletion's says what came back). Returns what `change` returns.
+ * @template T
+ * @param {(log: ReturnType<typeof createChangeLog>) => T} change
+ * @param {{ redraw?: boolean, undoable?: boolean, label?: string, undoMessage?: string }} [options]
+ * @returns {Promise<T>}
  */
 export function applyLoggedAndSave(change, { redraw = true, undoable = true, label, undoMessage } = {}) {
   return inChangeTurn(async () => {

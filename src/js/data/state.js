@@ -4,18 +4,28 @@
 
 import { months } from '../core/config.js';
 
-export let appData = {};
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').DIRateState} DIRateState */
+
+// Empty until the boot sets the state it read (or a new one): nothing reads it before.
+/** @type {AppData} */
+export let appData = /** @type {AppData} */ ({});
 export let currentMonth = months[new Date().getMonth()];
 // The viewed year (the year display shows it); the boot sets it from the stored settings.
 export let currentYear = new Date().getFullYear();
+/** @type {(() => unknown) | null} */
 export let currentConfirmAction = null;
+/** @type {string | null} */
 export let currentAnticipationDebtId = null;
+/** @type {string | null} */
 export let currentAmortizationDebtId = null;
 export let currentAnticipationCalculatedAmount = 0;
+/** @type {DIRateState} */
 export let diRateState = { value: null, timestamp: null, source: 'none' };
 
 const subscribers = [];
 
+/** @param {AppData} data */
 export function setAppData(data) {
   appData = data;
 }
@@ -46,6 +56,7 @@ export function setCurrentAnticipationCalculatedAmount(amount) {
 
 // Merges the given fields over the current rate state (fields not given keep their values),
 // then tells the subscribers so that the page is redrawn.
+/** @param {Partial<DIRateState>} fields */
 export function setDIRateState(fields) {
   diRateState = { ...diRateState, ...fields };
   notifySubscribers();

@@ -15,6 +15,10 @@ import { initializeYearAndMonthStructure } from './dataManager.js';
  * not yet offered is added to its list; the debts of card purchases go with their entries.
  * Entries whose bank id, with the same type, amount and date, the target holds by now are
  * left out. Returns the number of entries stored.
+ * @param {import('../core/stateTypes.js').AppData} data
+ * @param {import('../core/stateTypes.js').Entry[]} entries
+ * @param {{ accountKey: string | null, layoutKey: string | null, mapping: Object | null, target: Object, debts?: import('../core/stateTypes.js').Debt[] }} learned
+ * @param {import('./changeLog.js').ChangeLog} log
  */
 export function importStatementEntries(data, entries, { accountKey, layoutKey, mapping, target, debts = [] }, log) {
   const { settings } = data;
@@ -45,7 +49,9 @@ export function importStatementEntries(data, entries, { accountKey, layoutKey, m
   }
   if (accountKey) {
     if (!settings.statementLinks || typeof settings.statementLinks !== 'object') log.set(settings, 'statementLinks', {});
-    if (settings.statementLinks[accountKey] !== target.id) log.set(settings.statementLinks, accountKey, target.id);
+    // Present by now: set just above when it was missing.
+    const links = /** @type {{ [accountKey: string]: string }} */ (settings.statementLinks);
+    if (links[accountKey] !== target.id) log.set(links, accountKey, target.id);
   }
   if (layoutKey && mapping) {
     if (!settings.csvLayouts || typeof settings.csvLayouts !== 'object') log.set(settings, 'csvLayouts', {});

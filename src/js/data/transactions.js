@@ -8,7 +8,7 @@
 // amortization reversal are plain functions over appData, apart from the form code below them.
 
 import { months } from '../core/config.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate, monthOfDate } from '../rules/monthOfDate.js';
 import {
   buildTransactionRecord,
   EXPENSE,
@@ -28,6 +28,9 @@ import { calculateAccountBalance } from './accountFigures.js';
 import { suggestCategoryWhileTyping } from './categories.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { moveEntryToTrash } from '../rules/trash.js';
+
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {{ yearKey: string, monthName: string, type: string }} EntryLocation */
 import { deletionNaming } from '../rules/changeLabels.js';
 import { amortizationDeletionRefusal, installmentsSettledBy } from '../rules/earlyPayment.js';
 import { ui } from '../ui/uiElements.js';
@@ -71,6 +74,9 @@ export const MESSAGES = Object.freeze({
  * Looks an entry up by id in the given type ("income" or "expense"), or in income and then
  * expenses when no type is given, walking the years in ascending order and the months in
  * calendar order. Returns { transaction, location: { yearKey, monthName, type } }, or nulls.
+ * @param {unknown} transactionId
+ * @param {string} [type]
+ * @returns {{ transaction: Entry, location: EntryLocation } | { transaction: null, location: null }}
  */
 export function findTransactionById(transactionId, type) {
   const types = type ? [type] : [INCOME, EXPENSE];
@@ -184,6 +190,7 @@ const wiredElements = new WeakSet();
 // The receipt of a receivable: the date control holds the payment date (today at first) while
 // the status says received or has not been changed; choosing "A Receber" shows the due date
 // there instead, which may then be changed. Null when the form is not receiving.
+/** @type {{ dueDate: string, paymentDate: string, dueDateShown: boolean } | null} */
 let receipt = null;
 
 // Listeners the form needs once per element: the suggestion while typing a description and
@@ -251,7 +258,7 @@ function accountChoiceLabel(account) {
 export function openTransactionModalHandler(type, month, year, id, isCopy = false, mode = MODE_ADD_EDIT) {
   const paymentMode = mode === MODE_PAYMENT;
   const { transaction: entry } = id ? findTransactionById(id, type) : { transaction: null };
-  const editing = Boolean(entry) && !isCopy;
+  const editing = entry !== null && !isCopy;
   const settings = appData.settings ?? {};
 
   // 1. Reset
@@ -321,9 +328,8 @@ export function openTransactionModalHandler(type, month, year, id, isCopy = fals
     setValue(ui.amountInputEl, formatFloatForMaskedInput(entry.amount));
     setValue(ui.dateInputEl, isCopy || receiving ? getTodayLocalISOString() : (entry.date ?? ''));
     selectOrAdd(ui.categorySelectEl, entry.category);
-    if (ui.transactionAccount && accounts.some((account) => account.id === entry.accountId)) {
-      ui.transactionAccount.value = entry.accountId;
-    }
+    const account = accounts.find((candidate) => candidate.id === entry.accountId);
+    if (ui.transactionAccount && account) ui.transactionAccount.value = account.id;
     setValue(ui.tagsInputEl, Array.isArray(entry.tags) ? entry.tags.join(', ') : '');
     setValue(ui.incomeStatus, isCopy ? RECEIVED : entry.status || RECEIVED);
     setValue(ui.paymentStatus, isCopy ? PENDING : entry.paymentStatus || PENDING);
@@ -384,7 +390,9 @@ async function saveTransactionFromForm() {
   const editedId = ui.transactionId?.value ?? '';
   const editing = editedId !== '';
 
+  /** @type {Entry | null} */
   let stored = null;
+  /** @type {EntryLocation | null} */
   let previousLocation = null;
   if (editing) {
     const found = findTransactionById(editedId, form.type);
@@ -403,7 +411,7 @@ async function saveTransactionFromForm() {
     return;
   }
 
-  const target = monthOfDate(record.date);
+  const target = monthOfCheckedDate(record.date);
   await applyLoggedAndSave((log) => placeTransaction(record, form.type, previousLocation, log), {
     label: record.description ? `lançamento “${record.description}”` : undefined,
   });
@@ -603,7 +611,7 @@ export async function handleSaveBalanceAdjustment(event) {
 
   const today = getTodayLocalISOString();
   const entry = buildAdjustmentEntry({ id: generateId(), accountId, adjustment, notes, today });
-  const { yearKey, monthName } = monthOfDate(today);
+  const { yearKey, monthName } = monthOfCheckedDate(today);
   await applyLoggedAndSave((log) => {
     initializeYearAndMonthStructure(yearKey, monthName);
     log.push(appData[yearKey][monthName][LIST_OF_TYPE[adjustment.type]], entry);

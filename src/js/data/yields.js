@@ -4,7 +4,7 @@
 
 import { appData } from './state.js';
 import { initializeYearAndMonthStructure } from './dataManager.js';
-import { monthOfDate } from '../rules/monthOfDate.js';
+import { monthOfCheckedDate } from '../rules/monthOfDate.js';
 import { applyLoggedAndSave } from './savedChange.js';
 import { ui } from '../ui/uiElements.js';
 import { getTodayLocalISOString } from '../core/dates.js';
@@ -51,15 +51,16 @@ export async function handleRegisterYield(event) {
 }
 
 async function registerYieldFromForm() {
-  const { yieldForm, refusal } = readYieldForm({
+  const read = readYieldForm({
     accountId: ui.yieldAccount?.value ?? '',
     amountText: ui.yieldAmount?.value ?? '',
     date: ui.yieldDate?.value ?? '',
   });
-  if (refusal) {
-    showStatus(refusal, 3000, true);
+  if (read.refusal !== undefined) {
+    showStatus(read.refusal, 3000, true);
     return;
   }
+  const { yieldForm } = read;
   const account = (appData.settings?.accounts ?? []).find((candidate) => candidate.id === yieldForm.accountId);
   if (!account) return;
 
@@ -67,7 +68,7 @@ async function registerYieldFromForm() {
   // A failed save takes the entry back (a prepared month is no change: the boot prepares
   // months too); the window stays open with what was typed.
   await applyLoggedAndSave((log) => {
-    const { yearKey, monthName } = monthOfDate(yieldForm.date);
+    const { yearKey, monthName } = monthOfCheckedDate(yieldForm.date);
     initializeYearAndMonthStructure(yearKey, monthName);
     const { settings } = appData;
     if (!settings.categories) log.set(settings, 'categories', {});

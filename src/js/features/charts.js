@@ -94,6 +94,7 @@ export function renderChartsSection() {
 /**
  * Draws the net worth at the end of each month of `year`. `index` is the redraw's ledger
  * index (built here when not given).
+ * @param {import('../rules/ledgerIndex.js').LedgerFigures | null} [index]
  */
 export function renderNetWorthEvolutionChart(year, index = null, settings = appData.settings) {
   const container = ui.netWorthEvolutionChartContainer;

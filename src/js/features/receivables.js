@@ -32,6 +32,7 @@ let futureReceivables = [];
 /**
  * Rebuilds the two lists for the viewed month and redraws the cards. `index` is the redraw's
  * ledger index; called alone it builds one. Cards drawn not `interactive` open nothing.
+ * @param {import('../rules/ledgerIndex.js').LedgerFigures} [index]
  */
 export function updateReceivables(year, monthIndex, index = buildLedgerIndex(appData), { interactive = true } = {}) {
   const { late, future } = classifyReceivables(index.receivables(), { year, monthIndex, todayIso: getTodayLocalISOString() });

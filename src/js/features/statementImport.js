@@ -278,6 +278,8 @@ function startCsvMapping(answer) {
   }
   const layoutKey = csvLayoutKey(header);
   const remembered = layouts[layoutKey];
+  // The columns by role, what the positive amounts are, and the header row.
+  /** @type {Record<string, any>} */
   const mapping = isUsableMapping(remembered, header.length)
     ? { ...Object.fromEntries(CSV_ROLES.map((role) => [role, -1])), ...remembered }
     : guessCsvMapping(header, body);
@@ -318,10 +320,12 @@ function startCsvMapping(answer) {
 }
 
 function readMapping() {
-  const mapping = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(choice(ROLE_FIELD[role]).value)]));
-  mapping.positive = choice('csvPositiveMeans').value === 'expense' ? 'expense' : 'income';
-  mapping.headerRow = session?.mapping?.headerRow ?? 0;
-  return mapping;
+  const columns = Object.fromEntries(CSV_ROLES.map((role) => [role, Number(choice(ROLE_FIELD[role]).value)]));
+  return {
+    ...columns,
+    positive: choice('csvPositiveMeans').value === 'expense' ? 'expense' : 'income',
+    headerRow: session?.mapping?.headerRow ?? 0,
+  };
 }
 
 function continueFromMapping() {

@@ -7,13 +7,18 @@
 import { forEachMonthRecord } from './ledger.js';
 import { isPaidExpense, isReceivedIncome } from './entryStatus.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').MonthRecord} MonthRecord */
+/** @typedef {import('../core/stateTypes.js').Movement} Movement */
+
 /**
  * Calls visit(accountId, amount, sign, entry) for every change of a balance a month record
  * holds, in the ledger's order: each received income (+1), each paid expense (−1), then each
  * transfer out of its source (−1) and into its destination (+1). The amount is the entry's
  * own; a transfer from an account to itself changes it by nothing, as both sides come.
- * @param {{ income?: object[], expenses?: object[], movements?: object[] }} monthRecord
- * @param {(accountId: unknown, amount: number, sign: 1 | -1, entry: object) => void} visit
+ * @param {Partial<MonthRecord>} monthRecord
+ * @param {(accountId: unknown, amount: number, sign: 1 | -1, entry: Entry | Movement) => void} visit
  */
 export function forEachBalanceChange(monthRecord, visit) {
   for (const income of monthRecord.income ?? []) {
@@ -42,7 +47,7 @@ export const changedBalance = (balance, amount, sign) => (sign > 0 ? balance + a
 /**
  * The current balance of one account of the state (the first with that id), unrounded; 0 for
  * an id that names no account.
- * @param {object} data the state
+ * @param {AppData} data
  * @param {unknown} accountId
  * @returns {number}
  */

@@ -17,6 +17,7 @@ export function allowsYields(type) {
  * The record the account form saves, from what the form says ({ id, name, balanceText, type,
  * yieldsChecked }): a new account gets "acc-" and `now` in milliseconds. Returns { record }
  * or { refusal } with the message to show.
+ * @returns {{ record: import('../core/stateTypes.js').Account, refusal?: undefined } | { refusal: string, record?: undefined }}
  */
 export function buildAccountRecord(form, now = Date.now()) {
   const name = String(form.name ?? '').trim();

@@ -43,11 +43,11 @@ const LONG_MONTH = { year: 2025, monthIndex: 0 };
  * day whose purchases go to the next statement, so that they are paid the latest. Null for
  * anything but a day from 1 to 31. (In a month that lacks the day, the closing falls on the
  * month's last day, and so does the best day.)
- * @param {number | string} closingDay
+ * @param {unknown} closingDay
  * @returns {number | null}
  */
 export function bestPurchaseDay(closingDay) {
-  const day = Number.parseInt(closingDay, 10);
+  const day = Number.parseInt(String(closingDay), 10);
   if (!(day >= 1 && day <= 31)) return null;
   for (let purchaseDay = 1; purchaseDay <= 31; purchaseDay += 1) {
     if (statementMonthOffset(purchaseDay, day, LONG_MONTH.year, LONG_MONTH.monthIndex) === 1) return purchaseDay;
@@ -102,7 +102,7 @@ export function statementClosingDate(dueDate, closingDay, cardDueDay = null) {
   const due = parseIsoDate(dueDate);
   if (!due || !(closingDay >= 1)) return null;
   const isMonthEnd = dateInMonthClamped(due.year, due.monthIndex, 31) === dueDate;
-  const dueDay = isMonthEnd && cardDueDay > due.day ? cardDueDay : due.day;
+  const dueDay = isMonthEnd && cardDueDay !== null && cardDueDay > due.day ? cardDueDay : due.day;
   const month = dueDay >= closingDay ? due : addMonths(due.year, due.monthIndex, -1);
   return dateInMonthClamped(month.year, month.monthIndex, closingDay);
 }

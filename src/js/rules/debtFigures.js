@@ -7,15 +7,24 @@ import { PENDING } from './entryStatus.js';
 import { roundToCents, toCents } from './cents.js';
 import { debtSettlementDate } from './debtSettlementDate.js';
 
-/** Installment order; Array#sort is stable, so equal numbers keep their ledger order. */
-export const byInstallmentNumber = (a, b) => a.installmentNumber - b.installmentNumber;
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+
+/**
+ * Installment order; Array#sort is stable, so equal numbers keep their ledger order.
+ * @param {Entry} a
+ * @param {Entry} b
+ * @returns {number}
+ */
+export const byInstallmentNumber = (a, b) => Number(a.installmentNumber) - Number(b.installmentNumber);
 
 /**
  * The stored installment entries of a debt (the entries themselves), ordered by installment
  * number: every expense of the ledger with this debtId that is marked as an installment.
- * @param {object} data the state
+ * @param {AppData} data
  * @param {string} debtId
- * @returns {object[]}
+ * @returns {Entry[]}
  */
 export function installmentsOfDebt(data, debtId) {
   const installments = [];
@@ -27,7 +36,10 @@ export function installmentsOfDebt(data, debtId) {
   return installments.sort(byInstallmentNumber);
 }
 
-/** An installment counts as paid when its status is anything but "Pendente". */
+/**
+ * An installment counts as paid when its status is anything but "Pendente".
+ * @param {Entry[]} installments
+ */
 function countPaidInstallments(installments) {
   let paid = 0;
   for (const installment of installments) {
@@ -39,7 +51,7 @@ function countPaidInstallments(installments) {
 /**
  * What remains to be paid on a debt: the sum of its pending installments as stored (each may
  * differ by the cents the last one absorbs, or be lowered by an amortization), to the cent.
- * @param {object[]} installments
+ * @param {Entry[]} installments
  * @returns {number}
  */
 export function pendingAmount(installments) {
@@ -53,8 +65,8 @@ export function pendingAmount(installments) {
 /**
  * Sum of the remaining balances of the debts, in list order: each debt adds the amounts of its
  * pending installments.
- * @param {object[]} debts
- * @param {(debtId: string) => object[]} installmentsOf a debt's installments
+ * @param {Debt[]} debts
+ * @param {(debtId: string) => Entry[]} installmentsOf a debt's installments
  * @returns {number}
  */
 export function sumLiabilities(debts, installmentsOf) {
@@ -67,8 +79,8 @@ export function sumLiabilities(debts, installmentsOf) {
  * What the debt list shows of one debt, from its installments (ordered by number): paid and
  * remaining counts, remaining amount, progress in percent, the next due date and the day the
  * debt is or was settled (null when there is none).
- * @param {object} debt
- * @param {object[]} installments
+ * @param {Debt} debt
+ * @param {Entry[]} installments
  */
 export function summarizeDebt(debt, installments) {
   const paid = countPaidInstallments(installments);

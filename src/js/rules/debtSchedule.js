@@ -22,6 +22,20 @@ import {
 import { dateInMonthAfter, parseIsoDate } from './calendarMonth.js';
 import { cardDueDates } from './cardCycle.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+/** @typedef {import('../core/stateTypes.js').Debt} Debt */
+
+/**
+ * The figures of the debt form as the save reads them.
+ * @typedef {{ refusal?: undefined, totalAmount: number, totalInstallments: number, interestType: 'none' | 'compound', interestRate: number }} DebtFigures
+ */
+
+/**
+ * What the debt form would store: the debt, its due dates and its card (null for a boleto).
+ * @typedef {{ refusal?: undefined, debt: Debt, dueDates: string[], card: Object | null }} DebtPlan
+ */
+
 // A typo such as 1200000 installments must not freeze the page by creating a million entries:
 // fifty years of monthly installments is far beyond any real purchase or loan.
 export const MAX_INSTALLMENTS = 600;
@@ -87,8 +101,8 @@ export function boletoFirstDueDate(debt, installments) {
   const pending = byNumber.find(
     (entry) => entry.paymentStatus === PENDING && Number.isInteger(number(entry)) && number(entry) >= 1,
   );
-  if (!pending) return byNumber[0]?.date ?? '';
-  const due = parseIsoDate(pending.date);
+  const due = pending && parseIsoDate(pending.date);
+  if (!pending || !due) return byNumber[0]?.date ?? '';
   const day = isDay(debt?.dueDay) ? Number(debt.dueDay) : due.day;
   return dateInMonthAfter(due.year, due.monthIndex, 1 - number(pending), day);
 }
@@ -98,6 +112,7 @@ export function boletoFirstDueDate(debt, installments) {
  * { totalText, installmentsText, interestType, rateText }: { totalAmount, totalInstallments,
  * interestType, interestRate } or { refusal }. The rate is read only with compound interest:
  * blank is 0, "2,5" and "2.5" are 2,5 % a month, anything else is refused.
+ * @returns {DebtFigures | { refusal: string }}
  */
 export function readDebtFigures(form) {
   const totalAmount = maskedValueToFloat(form.totalText ?? '');
@@ -120,6 +135,7 @@ export function readDebtFigures(form) {
   }
   if (Number.isNaN(interestRate)) return { refusal: DECIMAL_FORMAT_MESSAGE };
   if (interestRate < 0 || !Number.isFinite(interestRate)) return { refusal: DEBT_MESSAGES.invalidRate };
+  /** @type {DebtFigures} */
   const figures = { totalAmount, totalInstallments, interestType, interestRate };
   // With interest the installments add up to more than the total: that sum must stay within the ceiling too.
   const beyondPayable = moneyLimitRefusal(payableTotal(figures));
@@ -133,6 +149,7 @@ export function readDebtFigures(form) {
  * against the stored cards. `firstDueDateUnreadable` is set when the date field holds a date
  * the calendar lacks (31/02), which the field itself gives as empty. Returns
  * { debt, dueDates, card } or { refusal } with the message to show.
+ * @returns {DebtPlan | { refusal: string }}
  */
 export function buildDebtPlan(form, cards) {
   const description = String(form.description ?? '').trim();
@@ -140,7 +157,7 @@ export function buildDebtPlan(form, cards) {
 
   if (description === '') return { refusal: DEBT_MESSAGES.descriptionRequired };
   const figures = readDebtFigures(form);
-  if (figures.refusal) return figures;
+  if (figures.refusal !== undefined) return figures;
   const { totalAmount, totalInstallments, interestType, interestRate } = figures;
   if (!parseIsoDate(form.purchaseDate)) return { refusal: DEBT_MESSAGES.invalidPurchaseDate };
 
@@ -151,6 +168,8 @@ export function buildDebtPlan(form, cards) {
     const typed = form.firstDueDateUnreadable || String(form.firstDueDate ?? '').trim() !== '';
     return { refusal: typed ? DEBT_MESSAGES.invalidFirstDueDate : DEBT_MESSAGES.firstDueDateRequired };
   }
+  // A boleto has its first due date here; a card, its own days.
+  const [closingDay, dueDay] = firstDue ? [firstDue.day, firstDue.day] : [Number(card.closingDay), Number(card.dueDay)];
 
   const debt = {
     id: form.id,
@@ -159,8 +178,8 @@ export function buildDebtPlan(form, cards) {
     totalInstallments,
     installmentAmount: scheduleAmounts(figures)[0],
     purchaseDate: form.purchaseDate,
-    closingDay: isCard ? Number(card.closingDay) : firstDue.day,
-    dueDay: isCard ? Number(card.dueDay) : firstDue.day,
+    closingDay,
+    dueDay,
     category: form.category || INSTALLMENT_SYSTEM_CATEGORY,
     interestType,
     interestRate,
@@ -177,7 +196,10 @@ function isDay(value) {
   return Number.isInteger(number) && number >= 1 && number <= 31;
 }
 
-/** The installment entry number `number` of a debt, pending. */
+/**
+ * The installment entry number `number` of a debt, pending.
+ * @returns {Entry}
+ */
 export function installmentEntry(debt, { id, number, amount, date }) {
   return {
     id,
@@ -253,8 +275,16 @@ export function scheduleShapeChanged(stored, next, { firstDueDateChanged = false
  *   dates, sharing in cents what the new schedule costs minus what was already paid. `hasHistory`
  *   says whether anything was paid, so that the user is asked first.
  * - { refusal } when the paid part does not fit the new schedule.
+ * @param {Object} stored
+ * @param {DebtPlan} plan
+ * @param {Entry[]} installments
+ * @param {Entry[]} amortizations
+ * @param {{ firstDueDateChanged?: boolean, newId: () => string }} options
+ * @returns {{ refusal: string, kind?: undefined }
+ *   | { refusal?: undefined, kind: 'details', debt: Debt, renamed: { installment: Entry, description: string, category: string }[] }
+ *   | { refusal?: undefined, kind: 'schedule', debt: Debt, entries: Entry[], removed: Entry[], paid: Entry[], paidTotal: number, amortizedTotal: number, hasHistory: boolean }}
  */
-export function planDebtEdit(stored, plan, installments, amortizations, { firstDueDateChanged = false, newId } = {}) {
+export function planDebtEdit(stored, plan, installments, amortizations, { firstDueDateChanged = false, newId }) {
   const next = plan.debt;
   if (!scheduleShapeChanged(stored, next, { firstDueDateChanged })) {
     const debt = { ...stored, description: next.description, category: next.category };
@@ -326,6 +356,7 @@ export function planDebtEdit(stored, plan, installments, amortizations, { firstD
  * expenses (an early payment's entry is one already).
  */
 export function debtEntriesByFate(data, debtId) {
+  /** @type {{ pending: Entry[], settled: Entry[], paid: Entry[], amortizations: Entry[] }} */
   const fates = { pending: [], settled: [], paid: [], amortizations: [] };
   forEachMonthRecord(data, (monthRecord) => {
     for (const entry of monthRecord.expenses ?? []) {

@@ -109,6 +109,7 @@ export function remainingBalance(debt, installments) {
  * one absorbing the rounding), or { refusal } for an amount that is not positive or exceeds the
  * remaining balance, which is the sum of the pending installments as the screen shows it. A
  * pending installment whose new amount is 0 is settled by the amortization.
+ * @returns {{ refusal: string } | { refusal?: undefined, amount: number, pending: import('../core/stateTypes.js').Entry[], newAmounts: number[], newInstallmentAmount: number }}
  */
 export function amortizationPlan(debt, installments, amount) {
   const pending = pendingInstallments(installments);
@@ -146,6 +147,8 @@ export function amortizationEntry({ id, debt, amount, accountId, today }) {
  * The history entry that lets the amortization be reversed when its expense is deleted:
  * every installment pending before it with its amount then, and (`settledInstallmentIds`)
  * those it brought to 0 and so marked paid.
+ * @param {{ expenseId: string, debt: Object, amount: number, today: string, pending: import('../core/stateTypes.js').Entry[], newAmounts?: number[] }} fields
+ * @returns {import('../core/stateTypes.js').AmortizationHistoryEntry}
  */
 export function amortizationHistoryEntry({ expenseId, debt, amount, today, pending, newAmounts = [] }) {
   return {

@@ -5,12 +5,23 @@
 import { months } from '../core/config.js';
 import { yearBucketKeys } from './stateLayout.js';
 
-/** The year bucket keys of a state, oldest year first. */
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').MonthRecord} MonthRecord */
+
+/**
+ * The year bucket keys of a state, oldest year first.
+ * @param {object} data
+ * @returns {string[]}
+ */
 export function yearKeysAscending(data) {
   return yearBucketKeys(data).sort((a, b) => Number(a) - Number(b));
 }
 
-/** Calls visit(monthRecord, yearKey, monthName) for every stored month record, in ledger order. */
+/**
+ * Calls visit(monthRecord, yearKey, monthName) for every stored month record, in ledger order.
+ * @param {Partial<AppData>} data
+ * @param {(monthRecord: MonthRecord, yearKey: string, monthName: string) => void} visit
+ */
 export function forEachMonthRecord(data, visit) {
   for (const yearKey of yearKeysAscending(data)) {
     const bucket = data[yearKey];

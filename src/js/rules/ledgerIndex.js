@@ -15,6 +15,30 @@ import { changedBalance, forEachBalanceChange } from './accountBalance.js';
 import { byInstallmentNumber, sumLiabilities } from './debtFigures.js';
 import { debtOwing } from './netWorthSeries.js';
 
+/** @typedef {import('../core/stateTypes.js').AppData} AppData */
+/** @typedef {import('../core/stateTypes.js').Entry} Entry */
+
+/**
+ * The figures the main page's year summary, account balances, net-worth line and receivables
+ * cards read: the ledger index gives them, and so do the month totals for the first picture
+ * (figuresFromTotals).
+ * @typedef {Object} LedgerFigures
+ * @property {(accountId: unknown) => number} accountBalance
+ * @property {() => number} totalLiabilities
+ * @property {() => { openingBalances: number, flowByMonth: Map<number, number> }} cashFlows
+ * @property {(debtId: unknown) => { amount: number, settledMonth: number }[]} debtOwings
+ * @property {() => Pick<Entry, 'date' | 'amount' | 'status'>[]} receivables
+ */
+
+/**
+ * The ledger index: the figures, and the installments of every debt.
+ * @typedef {LedgerFigures & { installmentsForDebt: (debtId: unknown) => Entry[] }} LedgerIndex
+ */
+
+/**
+ * @param {AppData | null | undefined} data
+ * @returns {LedgerIndex}
+ */
 export function buildLedgerIndex(data) {
   const accounts = data?.settings?.accounts ?? [];
   const debts = data?.settings?.debts ?? [];
@@ -88,6 +112,7 @@ export function buildLedgerIndex(data) {
   for (const account of accounts) if (isCountableAmount(account.balance)) openingBalances += account.balance;
 
   const installmentsForDebt = (debtId) => installmentsByDebt.get(debtId) ?? [];
+  /** @type {number | null} */
   let totalLiabilities = null;
 
   return {

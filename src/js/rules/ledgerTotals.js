@@ -113,7 +113,13 @@ function forEachCountedMonth(state, visit) {
   }
 }
 
-/** The totals of every month of a state, from scratch: Map totalsKey -> monthTotals. */
+/** @typedef {ReturnType<typeof monthTotals>} MonthTotals */
+/** @typedef {Map<string, MonthTotals>} LedgerTotals */
+
+/**
+ * The totals of every month of a state, from scratch: Map totalsKey -> monthTotals.
+ * @returns {LedgerTotals}
+ */
 export function ledgerTotals(state) {
   const totals = new Map();
   forEachCountedMonth(state, (yearKey, monthName, record) => totals.set(totalsKey(yearKey, monthName), monthTotals(record)));
@@ -207,6 +213,7 @@ function keysInLedgerOrder(totals) {
  * `debtOwings(id)` (one owing per month of settlement, holding their sum, which is all the
  * net-worth line reads of them) and `receivables()` (one entry per income still to
  * receive, the first of each date holding the date's total: what the receivables cards add up).
+ * @returns {import('./ledgerIndex.js').LedgerFigures}
  */
 export function figuresFromTotals(settings, totals) {
   const accounts = settings?.accounts ?? [];

@@ -15,3 +15,15 @@ export function monthOfDate(dateString) {
   if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > 31) return null;
   return { yearKey: String(Number(match[1])), monthName: months[monthIndex] };
 }
+
+/**
+ * monthOfDate of a date already checked (a form's, a schedule's): an entry is never filed
+ * under no month, so anything else throws.
+ * @param {string} dateString
+ * @returns {{ yearKey: string, monthName: string }}
+ */
+export function monthOfCheckedDate(dateString) {
+  const month = monthOfDate(dateString);
+  if (!month) throw new Error(`Data inválida: ${dateString}`);
+  return month;
+}

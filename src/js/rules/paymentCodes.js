@@ -247,7 +247,7 @@ function readPix(text) {
     ok: true,
     kind: 'pix',
     dueDate: null,
-    amount: amount > 0 ? amount : null,
+    amount: amount !== null && amount > 0 ? amount : null,
     payee: value('59')?.trim() || null,
     city: value('60')?.trim() || null,
   };

@@ -34,6 +34,7 @@ export function recurringDueDateInMonth(template, year, monthIndex) {
 
   const dueDate = dateInMonthClamped(year, monthIndex, dueDay);
   // In the start month the first instance is the one due on or after the start.
-  if (utcDay(dueDate) < start) return null;
+  const due = utcDay(dueDate);
+  if (due === null || due < start) return null;
   return dueDate;
 }

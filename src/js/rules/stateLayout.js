@@ -118,7 +118,11 @@ export function fillMissingSettings(settings) {
   return settings;
 }
 
-/** Keys of the year buckets: the year number in its plain text form ("2025"). */
+/**
+ * Keys of the year buckets: the year number in its plain text form ("2025").
+ * @param {object} data
+ * @returns {string[]}
+ */
 export function yearBucketKeys(data) {
   return Object.keys(data).filter((key) => /^-?\d+$/.test(key) && String(Number(key)) === key);
 }
@@ -204,9 +208,10 @@ export const MAX_NESTING_DEPTH = 64;
 
 /** Whether lists and records nest deeper than `limit` levels (walked without recursion). */
 export function nestsDeeperThan(value, limit = MAX_NESTING_DEPTH) {
+  /** @type {[any, number][]} */
   const pending = [[value, 1]];
-  while (pending.length > 0) {
-    const [current, depth] = pending.pop();
+  for (let next = pending.pop(); next; next = pending.pop()) {
+    const [current, depth] = next;
     if (depth > limit) return true;
     for (const key in current) {
       const child = current[key];

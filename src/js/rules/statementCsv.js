@@ -49,6 +49,8 @@ export function readDirection(text) {
  * The columns guessed from a header row: { date, description, amount, debit, credit,
  * direction }. With `rows` (the records under the header) a "Tipo" or "Natureza" column is
  * taken as the direction only when its texts read as debits and credits.
+ * @param {string[]} header
+ * @param {string[][] | null} [rows]
  */
 export function guessCsvMapping(header, rows = null) {
   const names = header.map(plainText);
@@ -243,6 +245,7 @@ export function statementRowsFromCsv(records, mapping) {
  * line's date or, without one, the last entry's; null when the file has none.
  */
 export function csvClosingBalance(rows) {
+  /** @type {{ amount: number, date: string | null } | null} */
   let closing = null;
   let lastDate = null;
   for (const row of rows) {

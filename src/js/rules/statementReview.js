@@ -124,10 +124,12 @@ export function buildTargetIndex(data, target) {
   const importedIds = new Set();
   const byAmount = new Map();
   forEachMonthRecord(data ?? {}, (monthRecord) => {
-    for (const [list, type] of [
+    /** @type {[import('../core/stateTypes.js').Entry[] | undefined, 'income' | 'expense'][]} */
+    const lists = [
       [monthRecord.income, 'income'],
       [monthRecord.expenses, 'expense'],
-    ]) {
+    ];
+    for (const [list, type] of lists) {
       for (const entry of list ?? []) {
         if (!belongsToTarget(entry, target)) continue;
         const date = statementDateOf(entry, target);
@@ -188,6 +190,10 @@ function firstAtOrAfter(candidates, day) {
  * entry stands for at most one row: the nearest in date, and of rows as near, the one whose
  * description is closer to it. On a card, a credit is the bill's payment (not importable) or a
  * refund. `suggest(description, type)` gives the category to propose.
+ * @param {Object[]} statementRows
+ * @param {import('../core/stateTypes.js').AppData} data
+ * @param {Object} target
+ * @param {(description: string, type: 'income' | 'expense') => string | null | undefined} [suggest]
  */
 export function buildReviewRows(statementRows, data, target, suggest = () => null) {
   const { importedIds, byAmount } = buildTargetIndex(data, target);

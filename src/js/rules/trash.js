@@ -316,6 +316,7 @@ function findKeptEntry(data, { yearKey, monthName, id }) {
   const inPlace = data[yearKey]?.[monthName]?.expenses;
   const entry = Array.isArray(inPlace) ? inPlace.find((candidate) => candidate?.id === id) : undefined;
   if (entry) return entry;
+  /** @type {import('../core/stateTypes.js').Entry | null} */
   let found = null;
   forEachMonthRecord(data, (monthRecord) => {
     found ??= (monthRecord.expenses ?? []).find((candidate) => candidate?.id === id) ?? null;

@@ -15,6 +15,7 @@ export const YIELD_ENTRY_MESSAGES = Object.freeze({
  * Reads the yield form's values ({ accountId, amountText, date }): { yieldForm: { accountId,
  * amount, date } } or { refusal } when a field is missing, the amount is not above zero or it
  * is beyond the app's ceiling.
+ * @returns {{ yieldForm: { accountId: string, amount: number, date: string }, refusal?: undefined } | { refusal: string, yieldForm?: undefined }}
  */
 export function readYieldForm({ accountId, amountText, date }) {
   const amount = maskedValueToFloat(amountText);

@@ -336,6 +336,7 @@ function yearSnapshot(bucket) {
 export function createYearTracker() {
   /** @type {Map<string, YearSnapshot> | null} */
   let stored = null; // what is stored, by year key, or null: unknown
+  /** @type {import('../rules/ledgerTotals.js').LedgerTotals | null} */
   let storedTotals = null; // the month totals of what is stored (ledgerTotals.js), or null
   const changedInPlace = new Map(); // object -> number of the note, to keep notes newer than a save
   let notes = 0;

@@ -38,6 +38,9 @@ import {
   setupAccordion,
 } from './utils.js';
 import { h, icon } from './dom.js';
+
+/** @typedef {import('../rules/ledgerIndex.js').LedgerFigures} LedgerFigures */
+/** @typedef {import('../rules/ledgerIndex.js').LedgerIndex} LedgerIndex */
 import { viewedMonthName, viewedYear } from './viewedPeriod.js';
 import {
   collectReminders,
@@ -236,6 +239,7 @@ const balanceColor = (value) => (value >= 0 ? 'text-green-600 dark:text-green-40
 // ---------------------------------------------------------------------------------------------
 // Year summary
 
+/** @param {LedgerFigures} [index] */
 function renderYearSummary(year, index = buildLedgerIndex(appData)) {
   if (!ui.kpiNetWorth) return;
   if (ui.globalDashboardYear) ui.globalDashboardYear.textContent = String(year);
@@ -271,6 +275,7 @@ async function toggleYearSummaryVisibility() {
 // ---------------------------------------------------------------------------------------------
 // Account balances
 
+/** @param {LedgerFigures} [index] */
 function renderAccountBalances(index = buildLedgerIndex(appData), { interactive = true } = {}) {
   const container = ui.accountsDashboard;
   if (!container) return;
@@ -339,6 +344,7 @@ async function onToggleBalances() {
  * What each month card shows: its name and index, whether it is the current calendar month
  * (only when the viewed year is the calendar year), whether it is the viewed month, and its
  * pending expenses (count, overdue, due within a week) from the year's bucket.
+ * @param {import('../core/stateTypes.js').YearRecord | null} [yearBucket]
  */
 export function monthPickerCards(year, viewedMonth, today = new Date(), yearBucket = null, daysUntil = getDaysUntil) {
   const isCalendarYear = year === today.getFullYear();
@@ -396,6 +402,10 @@ function selectMonth(monthName) {
 // ---------------------------------------------------------------------------------------------
 // The viewed month
 
+/**
+ * @param {LedgerIndex | LedgerFigures} index The ledger index; the first picture, which is not
+ * `whole`, has only the figures of the month totals.
+ */
 function renderMonthContent(year, monthName, index, { whole = true } = {}) {
   const container = ui.monthContentContainer;
   const monthIndex = months.indexOf(monthName);
@@ -432,7 +442,7 @@ function renderMonthContent(year, monthName, index, { whole = true } = {}) {
   renderReminders(year, monthIndex);
   if (whole) {
     drawFeature('renderChartsSection', renderChartsSection);
-    drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
+    if ('installmentsForDebt' in index) drawWhenSeen(ui.debtListContainer, () => renderDebtList(year, monthIndex, index));
     drawWhenSeen(ui.recurringExpenseListContainer, () => renderRecurringList(year, monthIndex));
     if (waitingDraws.size > 0) scheduleIdleDraws();
   }
@@ -754,6 +764,7 @@ function scheduleIdleDraws() {
 // ---------------------------------------------------------------------------------------------
 // Debt list
 
+/** @param {LedgerIndex} index */
 function renderDebtList(year, monthIndex, index) {
   const container = ui.debtListContainer;
   if (!container) return;

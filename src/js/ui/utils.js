@@ -28,6 +28,12 @@ export function offerStatusAction(action) {
 // own full duration. `actions` are buttons ({ label, run }) of this message alone (e.g. "Abrir
 // o mês" after an entry saved into another month); they come before the offered one
 // ("Desfazer"). An error message carries no button.
+/**
+ * @param {*} message
+ * @param {number} [duration]
+ * @param {boolean} [isError]
+ * @param {{ actions?: { label: string, run: () => unknown }[] }} [options]
+ */
 export function showStatus(message, duration = 3000, isError = false, { actions = [] } = {}) {
   const bar = ui.statusBar;
   if (!bar) return;
