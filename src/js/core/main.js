@@ -59,6 +59,7 @@ import * as debtPayments from '../data/debtPayments.js';
 import * as statements from '../features/statements.js';
 import { setupPaymentCodePaste } from '../features/paymentCodePaste.js';
 import * as trashWindow from '../features/trashWindow.js';
+import * as autoBackup from '../features/autoBackup.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -498,6 +499,7 @@ export function setupEventListeners() {
   setupUndoControls();
   onChangeReplayed(prepareViewedYear);
   trashWindow.setupTrashWindow();
+  void autoBackup.setupAutoBackups();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

@@ -12,7 +12,7 @@ import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } f
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import { nestsDeeperThan, yearBucketKeys } from '../rules/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
-import { inChangeTurn, recordChange } from '../data/savedChange.js';
+import { beforeRiskyChange, inChangeTurn, recordChange } from '../data/savedChange.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
@@ -150,7 +150,9 @@ function replacementWarning(fileName) {
  * save's end fails, the previous state, year and theme are put back, so that the page and the
  * database keep holding the same data.
  */
-function restoreBackup(data) {
+export async function restoreBackup(data) {
+  // The ledger it replaces is kept as an automatic backup first.
+  await beforeRiskyChange();
   // In its turn, like every change: a save still under way is never mixed with the new ledger.
   return inChangeTurn(() => replaceStateWithBackup(data));
 }

@@ -344,6 +344,9 @@ const BINDING_NAMES = [
   'doneTrashModal',
   'trashList',
   'emptyTrashButton',
+
+  // Automatic backups (card "Dados do Sistema")
+  'autoBackupsSwitch',
 ];
 
 /**
@@ -616,6 +619,7 @@ const BINDING_NAMES = [
  * @property {HTMLButtonElement | null} doneTrashModal
  * @property {HTMLElement | null} trashList
  * @property {HTMLButtonElement | null} emptyTrashButton
+ * @property {HTMLInputElement | null} autoBackupsSwitch
  */
 
 /** The bindings, by name: null until initializeUiElements() has run. */
