@@ -5,7 +5,16 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHarness } from './support/harness.js';
-import { sharedRecordedApp, bridgeCalls, appData, storedState, waitForStatus, statusBar } from './support/recorded-app.js';
+import {
+  sharedRecordedApp,
+  bridgeCalls,
+  appData,
+  storedState,
+  waitForStatus,
+  statusBar,
+  answerCommand,
+} from './support/recorded-app.js';
+import { saveScreenshot } from './support/screenshots.js';
 import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
@@ -88,6 +97,14 @@ const clearStatusBar = (page) =>
     bar.textContent = '';
   });
 
+const openWindow = async (page) => {
+  await page.locator('#openAutoBackupsCardBtn').click();
+  await page.locator('#autoBackupsModal').waitFor({ state: 'visible' });
+  await page.locator('#backupList > *').first().waitFor();
+};
+const rowTexts = (page) =>
+  page.locator('#backupList .backup-row').evaluateAll((rows) => rows.map((row) => row.textContent.replaceAll('\u00a0', ' ')));
+
 describe('automatic backups', () => {
   test('a saved change writes the whole state with its summary; the next one within the hour writes none', async (t) => {
     const { page } = await openApp(t, { stored: fixture() });
@@ -147,6 +164,7 @@ describe('automatic backups', () => {
 
   test('"Backups automáticos" off: no backup after a change nor before a risky one; the choice is saved', async (t) => {
     const { page } = await openApp(t, { stored: fixture() });
+    await openWindow(page);
     const toggle = page.locator('#autoBackupsSwitch');
     assert.equal(await toggle.isChecked(), true, 'on by default');
     await toggle.uncheck();
@@ -163,5 +181,142 @@ describe('automatic backups', () => {
     await waitForStatus(page, 'Backups automáticos ativados.');
     await waitForCalls(page, 'finish_backup', 1);
     assert.equal((await storedState(page)).settings.autoBackups, true);
+  });
+});
+
+describe('the backups window', () => {
+  test('lists each backup with time, size, entries and balances; "Restaurar" asks, keeps the current state and restores', async (t) => {
+    const { page } = await openApp(t, { stored: fixture() });
+    await riskyChange(page);
+    await saveChange(page);
+    assert.equal((await storedState(page)).settings.balancesVisible, false);
+    await openWindow(page);
+    const [row] = await rowTexts(page);
+    const written = (await listed(page)).backups[0];
+    assert.match(row, /^20\/05\/2025 10:\d\d/);
+    assert.ok(row.includes(`${(written.size / 1024).toFixed(1).replace('.', ',')} KB · 2 lançamentos`), row);
+    assert.ok(row.includes('BancoR$ 12.345.178,65') && row.includes('CarteiraR$ 50,50'), row);
+    assert.ok((await page.locator('#backupSpaceText').textContent()).startsWith('Espaço ocupado pelos backups: '));
+    assert.ok((await page.locator('#backupEncryptionNote').textContent()).includes('sem criptografia'));
+
+    await page.locator('#backupList button[data-action="restore"]').click();
+    await page.locator('#confirmationModal').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('#confirmationTitle').textContent(), 'Restaurar backup?');
+    await page.locator('#confirmActionButton').click();
+    await waitForStatus(page, 'Dados importados com sucesso!');
+    assert.equal((await storedState(page)).settings.balancesVisible, true, 'the earlier state is back');
+    const after = (await listed(page)).backups;
+    assert.equal(after.length, 2, 'the state replaced was kept as a backup first');
+    await page.waitForFunction(() => document.querySelectorAll('#backupList .backup-row').length === 2);
+
+    await page.locator('#doneAutoBackupsModal').click();
+    await page.evaluate(() => import('./js/data/savedChange.js').then((road) => road.undoLastChange()));
+    assert.equal((await storedState(page)).settings.balancesVisible, false, 'the restore is undone');
+  });
+
+  test('an unreadable backup offers nothing; an encrypted folder asks for the recovery key and shows the wait', async (t) => {
+    const { page } = await openApp(t, { stored: fixture() });
+    await answerCommand(page, 'get_backup_status', {
+      folder: '/media/pendrive/<b>backups</b>',
+      defaultFolder: false,
+      error: 'read-only',
+      encrypted: true,
+      keyNeeded: true,
+      keyOpen: false,
+      chunkBytes: 1024,
+    });
+    await answerCommand(page, 'list_backups', {
+      folder: '/media/pendrive/<b>backups</b>',
+      error: null,
+      totalBytes: 3 * 1024 * 1024,
+      backups: [
+        {
+          file: 'veyra-backup-2025-05-20T12-00-00-000Z.vbak',
+          time: '2025-05-20T12:00:00.000Z',
+          size: 2048,
+          encrypted: true,
+          readable: true,
+          locked: true,
+          summary: null,
+        },
+        {
+          file: 'veyra-backup-2025-05-19T12-00-00-000Z.json',
+          time: '2025-05-19T12:00:00.000Z',
+          size: 100,
+          encrypted: false,
+          readable: false,
+          locked: false,
+          summary: null,
+        },
+      ],
+    });
+    await answerCommand(page, 'unlock_backups', { waitSeconds: 29.2 });
+    await openWindow(page);
+    assert.equal(await page.locator('#backupFolderPath').textContent(), '/media/pendrive/<b>backups</b>');
+    assert.equal(await page.locator('#backupSpaceText').textContent(), 'Espaço ocupado pelos backups: 3,0 MB');
+    assert.ok(await page.locator('#defaultBackupFolderButton').isVisible());
+    assert.equal(
+      await page.locator('#backupFaultText').textContent(),
+      'Backup automático não gravado: a pasta de backups não permite gravação. Seus dados continuam salvos no aplicativo.',
+    );
+    const rows = await rowTexts(page);
+    assert.ok(rows[0].includes('criptografado') && rows[1].includes('ilegível'), rows.join(' | '));
+    assert.equal(await page.locator('#backupList button').count(), 0, 'neither can be restored as it is');
+
+    await page.locator('#backupRecoveryKeyInput').fill('ABCD-EFGH-JKLM-NPQR');
+    await page.locator('#unlockBackupsButton').click();
+    await page.waitForFunction(() => document.getElementById('backupKeyMessage').textContent !== '');
+    assert.equal(await page.locator('#backupKeyMessage').textContent(), 'Muitas tentativas erradas. Tente de novo em 30 s.');
+    assert.equal(await page.locator('#backupRecoveryKeyInput').inputValue(), '', 'the key is not kept in the field');
+  });
+
+  test('screenshots of the window at 940 and 1920 px in both themes', async (t) => {
+    const { page } = await openApp(t, { stored: fixture(), viewport: { width: 940, height: 900 } });
+    await answerCommand(page, 'list_backups', {
+      folder: '/home/usuario/.local/share/br.com.veyra/backups',
+      error: null,
+      totalBytes: 98765432,
+      backups: [
+        {
+          file: 'a.json',
+          time: '2025-05-20T12:00:00.000Z',
+          size: 12345678,
+          encrypted: false,
+          readable: true,
+          locked: false,
+          summary: {
+            entries: 300000,
+            accounts: [
+              { name: 'Conta Corrente Principal do Banco', balance: -98765432.1 },
+              { name: 'Poupança', balance: 12345678.9 },
+              { name: 'Carteira', balance: 50.5 },
+            ],
+          },
+        },
+        {
+          file: 'b.json',
+          time: '2025-05-19T08:05:00.000Z',
+          size: 100,
+          encrypted: false,
+          readable: false,
+          locked: false,
+          summary: null,
+        },
+      ],
+    });
+    for (const [width, theme] of [
+      [940, 'light'],
+      [940, 'dark'],
+      [1920, 'light'],
+      [1920, 'dark'],
+    ]) {
+      await page.setViewportSize({ width, height: 900 });
+      await page.evaluate((dark) => document.body.classList.toggle('dark', dark), theme === 'dark');
+      await openWindow(page);
+      const overflow = await page.locator('#autoBackupsModal .modal-content').evaluate((el) => el.scrollWidth - el.clientWidth);
+      assert.ok(overflow <= 0, `nothing wider than the window at ${width} px`);
+      await saveScreenshot(page, `auto-backups-${width}-${theme}`);
+      await page.locator('#doneAutoBackupsModal').click();
+    }
   });
 });

@@ -60,6 +60,7 @@ import * as statements from '../features/statements.js';
 import { setupPaymentCodePaste } from '../features/paymentCodePaste.js';
 import * as trashWindow from '../features/trashWindow.js';
 import * as autoBackup from '../features/autoBackup.js';
+import * as backupsWindow from '../features/backupsWindow.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -408,6 +409,7 @@ function controlWiring() {
     ['exportJsonCardBtn', 'click', io.exportDataToJSON],
     ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
     ['openTrashCardBtn', 'click', trashWindow.openTrashWindow],
+    ['openAutoBackupsCardBtn', 'click', backupsWindow.openBackupsWindow],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
     ['manageAccountsButton', 'click', accounts.openAccountsModal],
@@ -474,6 +476,7 @@ const WINDOW_CLOSERS = [
   ['receivablesManagerModalEl', 'closeReceivablesManagerModal', 'doneReceivablesManagerModal'],
   ['helpCenterModalEl', 'closeHelpCenterModal', null],
   ['trashModalEl', 'closeTrashModal', 'doneTrashModal'],
+  ['autoBackupsModalEl', 'closeAutoBackupsModal', 'doneAutoBackupsModal'],
 ];
 
 export function setupEventListeners() {
@@ -500,6 +503,7 @@ export function setupEventListeners() {
   onChangeReplayed(prepareViewedYear);
   trashWindow.setupTrashWindow();
   void autoBackup.setupAutoBackups();
+  backupsWindow.setupBackupsWindow();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

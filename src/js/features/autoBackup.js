@@ -8,7 +8,7 @@
 // saved while a backup was being made would leave it mixing two states: that backup is dropped
 // and the change that follows writes the next one.
 
-import { invokeHost } from '../core/host_bridge.js';
+import { hasHost, invokeHost } from '../core/host_bridge.js';
 import { appData, subscribe } from '../data/state.js';
 import { ui } from '../ui/uiElements.js';
 import { applyLoggedAndSave, inChangeTurn, onChangeRecorded, onChangeReplayed, onRiskyChange } from '../data/savedChange.js';
@@ -30,6 +30,7 @@ const state = {
   /** The error code last told, until a backup succeeds or another fault comes. */
   toldError: /** @type {string | null} */ (null),
   changes: 0,
+  newestKnown: false,
   listeners: /** @type {((outcome: { error: string | null }) => void)[]} */ ([]),
 };
 
@@ -48,21 +49,26 @@ export function lastBackupError() {
   return state.toldError;
 }
 
-/**
- * Starts watching saved changes. The newest backup's time comes from the host, so a restart
- * does not write one for every first change.
- */
-export async function setupAutoBackups() {
+/** Starts watching saved changes and wires the switch; once, at boot. */
+export function setupAutoBackups() {
   onChangeRecorded(changeSaved);
   onChangeReplayed(changeSaved);
   onRiskyChange(backupBeforeRiskyChange);
   setupSwitch();
+}
+
+// The newest backup's time, asked of the host once, at the first saved change (the page boots
+// before the unlock, when the host answers no backup command), so that a restart does not
+// write one at every first change.
+async function learnNewestBackup() {
+  if (state.newestKnown) return;
   try {
     const listed = await invokeHost('list_backups', {});
+    state.newestKnown = true;
     const newest = listed?.backups?.[0]?.time;
     if (newest && !state.lastBackupAt) state.lastBackupAt = new Date(newest);
   } catch (error) {
-    console.error('Erro ao listar os backups automáticos:', error);
+    console.warn('Os backups automáticos não puderam ser listados:', error);
   }
 }
 
@@ -92,11 +98,12 @@ function setupSwitch() {
   });
 }
 
-function changeSaved() {
+async function changeSaved() {
   state.changes += 1;
-  if (!autoBackupsEnabled() || state.running) return;
-  if (!isBackupDue(state.lastBackupAt, new Date())) return;
-  void writeBackup({ dropIfChanged: true });
+  if (!hasHost() || !autoBackupsEnabled() || state.running) return;
+  await learnNewestBackup();
+  if (state.running || !isBackupDue(state.lastBackupAt, new Date())) return;
+  await writeBackup({ dropIfChanged: true });
 }
 
 /**
@@ -106,7 +113,7 @@ function changeSaved() {
  * (true too when backups are off, as there is nothing to wait for).
  */
 export async function backupBeforeRiskyChange() {
-  if (!autoBackupsEnabled()) return true;
+  if (!hasHost() || !autoBackupsEnabled()) return true;
   if (state.running) await state.running;
   return writeBackup({ dropIfChanged: false });
 }
@@ -161,7 +168,6 @@ async function sendText(data, backupId, chunkBytes, stop) {
       const end = codePointEnd(buffered, 0, maxUnits);
       await invokeHost('append_backup', { backupId, text: buffered.slice(0, end) });
       buffered = buffered.slice(end);
-      sliceStart = performance.now();
     }
     if (performance.now() - sliceStart >= SLICE_MS) {
       await nextTask();
@@ -192,4 +198,5 @@ export function resetAutoBackups() {
   state.running = null;
   state.toldError = null;
   state.changes = 0;
+  state.newestKnown = false;
 }
