@@ -15,6 +15,7 @@ import {
   answerCommand,
 } from './support/recorded-app.js';
 import { saveScreenshot } from './support/screenshots.js';
+import { animationsDone } from './support/open-app.js';
 import { fullYear } from '../unit/support/month-records.js';
 
 let harness;
@@ -311,10 +312,12 @@ describe('the backups window', () => {
       [1920, 'dark'],
     ]) {
       await page.setViewportSize({ width, height: 900 });
-      await page.evaluate((dark) => document.body.classList.toggle('dark', dark), theme === 'dark');
+      await page.evaluate((name) => import('./js/ui/theme.js').then((themes) => themes.applyTheme(name)), theme);
       await openWindow(page);
       const overflow = await page.locator('#autoBackupsModal .modal-content').evaluate((el) => el.scrollWidth - el.clientWidth);
       assert.ok(overflow <= 0, `nothing wider than the window at ${width} px`);
+      assert.ok((await rowTexts(page))[0].includes('300.000 lançamentos'));
+      await animationsDone(page);
       await saveScreenshot(page, `auto-backups-${width}-${theme}`);
       await page.locator('#doneAutoBackupsModal').click();
     }

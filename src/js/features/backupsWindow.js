@@ -108,7 +108,7 @@ function backupRow(backup) {
   const summary = backup.summary && typeof backup.summary === 'object' ? backup.summary : null;
   const facts = [formatByteSize(backup.size)];
   if (summary && Number.isFinite(summary.entries))
-    facts.push(`${summary.entries} ${summary.entries === 1 ? 'lançamento' : 'lançamentos'}`);
+    facts.push(`${summary.entries.toLocaleString('pt-BR')} ${summary.entries === 1 ? 'lançamento' : 'lançamentos'}`);
   let action;
   if (!backup.readable) {
     action = h('span', { className: 'backup-unreadable', text: 'ilegível' });
