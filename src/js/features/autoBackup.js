@@ -31,17 +31,11 @@ const state = {
   toldError: /** @type {string | null} */ (null),
   changes: 0,
   newestKnown: false,
-  listeners: /** @type {((outcome: { error: string | null }) => void)[]} */ ([]),
 };
 
 /** Whether automatic backups are on ("Backups automáticos"; absent reads as on). */
 export function autoBackupsEnabled(settings = appData?.settings) {
   return settings?.autoBackups !== false;
-}
-
-/** Calls `listener({ error })` after every automatic backup tried (error null on success). */
-export function onBackupWritten(listener) {
-  if (!state.listeners.includes(listener)) state.listeners.push(listener);
 }
 
 /** The error code of the last backup tried, or null when it was written. */
@@ -188,7 +182,6 @@ function settle(error) {
     console.error('Backup automático não gravado:', error);
     showStatus(backupFailureMessage(error), 5000, true);
   }
-  for (const listener of [...state.listeners]) listener({ error });
   return error === null;
 }
 

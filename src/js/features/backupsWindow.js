@@ -15,7 +15,7 @@ import { ui } from '../ui/uiElements.js';
 import { h } from '../ui/dom.js';
 import { openConfirmationModal, setHidden, showStatus } from '../ui/utils.js';
 import { checkedBackup, restoreBackup } from './io.js';
-import { lastBackupError, onBackupWritten } from './autoBackup.js';
+import { lastBackupError } from './autoBackup.js';
 import { openSecurityModal } from './security.js';
 
 const LIST_FAILED_TEXT = 'Não foi possível listar os backups.';
@@ -38,12 +38,35 @@ export async function openBackupsWindow() {
   await renderBackupsWindow();
 }
 
+// One drawing at a time, its questions to the host one after the other (the host's listing
+// reads every file of the folder): a redraw asked for meanwhile runs once, after it.
+/** @type {Promise<void> | null} */
+let drawing = null;
+let drawAgain = false;
+
 /** Draws the folder, the note on encryption and the list again, from the host. */
-export async function renderBackupsWindow() {
+export function renderBackupsWindow() {
+  if (drawing) {
+    drawAgain = true;
+    return drawing;
+  }
+  drawing = (async () => {
+    do {
+      drawAgain = false;
+      await drawFromHost();
+    } while (drawAgain);
+  })().finally(() => {
+    drawing = null;
+  });
+  return drawing;
+}
+
+async function drawFromHost() {
   let status = null;
   let listed = null;
   try {
-    [status, listed] = await Promise.all([invokeHost('get_backup_status', {}), invokeHost('list_backups', {})]);
+    status = await invokeHost('get_backup_status', {});
+    listed = await invokeHost('list_backups', {});
   } catch (error) {
     console.error('Erro ao consultar os backups automáticos:', error);
   }
@@ -264,11 +287,11 @@ function wire(element, type, listener) {
   element.addEventListener(type, listener);
 }
 
-/** Wires the window's buttons and its redraw after each backup tried; once, at boot. */
+/**
+ * Wires the window's buttons; once, at boot. The window is drawn when opened, after a restore
+ * and after a change of folder.
+ */
 export function setupBackupsWindow() {
-  onBackupWritten(() => {
-    if (isOpen()) void renderBackupsWindow();
-  });
   wire(ui.backupList, 'click', (event) => {
     const target = /** @type {Element | null} */ (event.target);
     const button = /** @type {HTMLElement | null | undefined} */ (target?.closest?.('button[data-action="restore"]'));
