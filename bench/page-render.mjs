@@ -657,6 +657,35 @@ async function timeSave(runs) {
   return results;
 }
 
+// An automatic backup of the whole state (the one written before a risky change), through the
+// host's substitute: from the start to the finished write, and the longest page-thread task
+// it causes (the text is made in slices and sent in pieces; none may pass 50 ms).
+async function timeBackup(runs) {
+  const { backupBeforeRiskyChange } = await import('./js/features/autoBackup.js');
+  const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 3000 }));
+  let longest = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longest = Math.max(longest, entry.duration);
+  });
+  observer.observe({ type: 'longtask' });
+  const results = { written: [], longestTask: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      await idle();
+      longest = 0;
+      const t0 = performance.now();
+      const ok = await backupBeforeRiskyChange();
+      if (!ok) throw new Error('the backup was not written');
+      results.written.push(performance.now() - t0);
+      await new Promise((resolve) => setTimeout(resolve, 100)); // long tasks are reported late
+      results.longestTask.push(longest);
+    }
+  } finally {
+    observer.disconnect();
+  }
+  return results;
+}
+
 // The trash: an entry of the viewed month deleted into the trash (the month and the head,
 // which holds the trash, written) and restored, each to its commit; then a save with nothing
 // changed while the trash holds a heavy month's worth of deletions (300 entries and a debt of
@@ -1181,6 +1210,9 @@ async function benchmarkSize(harness, entries, options) {
     );
     printStat('undo of that entry: to commit and redraw', save.result.undoToDone);
     printProfile('the saves', save.top, options.runs);
+    const backup = await page.evaluate(timeBackup, options.runs);
+    printStat('automatic backup of the whole state, to the finished write', backup.written);
+    printStat('  longest page-thread task during that backup', backup.longestTask, 50);
     const trash = await page.evaluate(timeTrash, options.runs);
     printStat('an entry deleted into the trash, to commit', trash.deleted, TARGETS.save * (entries === 30000 ? 1 : 2));
     printStat('that entry restored from the trash, to commit', trash.restored);

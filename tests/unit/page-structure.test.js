@@ -19,6 +19,7 @@ const MODALS_IN_ORDER = [
   'transactionModal',
   'confirmationModal',
   'trashModal',
+  'autoBackupsModal',
   'manageCategoriesModal',
   'recurringExpenseModal',
   'debtModal',

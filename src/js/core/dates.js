@@ -58,3 +58,10 @@ export function getDaysUntil(dateString) {
   const target = Date.UTC(year, month - 1, day);
   return Math.round((target - today) / MS_PER_DAY);
 }
+
+// An ISO date-time -> "DD/MM/YYYY HH:MM" on the local clock; "" for one that cannot be read.
+export function formatDateTimeForDisplay(isoTime) {
+  const date = new Date(isoTime);
+  if (Number.isNaN(date.getTime())) return '';
+  return `${pad2(date.getDate())}/${pad2(date.getMonth() + 1)}/${date.getFullYear()} ${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
+}

@@ -17,6 +17,11 @@ export function wellFormedText(text) {
   return String(text).replace(LONE_SURROGATE, '\uFFFD');
 }
 
+/** Whether the page runs with a host (or its substitute) to command at all. */
+export function hasHost() {
+  return Boolean(globalThis.window?.hostBridge);
+}
+
 /**
  * Sends `command` with `args` to the host: the Promise of its result, which fails with the
  * host's error text. A command the host does not offer fails here, before it is sent, as does

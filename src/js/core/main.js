@@ -59,6 +59,8 @@ import * as debtPayments from '../data/debtPayments.js';
 import * as statements from '../features/statements.js';
 import { setupPaymentCodePaste } from '../features/paymentCodePaste.js';
 import * as trashWindow from '../features/trashWindow.js';
+import * as autoBackup from '../features/autoBackup.js';
+import * as backupsWindow from '../features/backupsWindow.js';
 
 export const LOADED_STATUS = 'Dados carregados do banco local.';
 export const WELCOME_STATUS = 'Bem-vindo! Planilha pronta.';
@@ -411,6 +413,7 @@ function controlWiring() {
     ['exportJsonCardBtn', 'click', io.exportDataToJSON],
     ['exportCsvCardBtn', 'click', io.exportMonthToCSV],
     ['openTrashCardBtn', 'click', trashWindow.openTrashWindow],
+    ['openAutoBackupsCardBtn', 'click', backupsWindow.openBackupsWindow],
     ['transactionForm', 'submit', transactions.handleSaveTransaction],
     ['balanceAdjustmentForm', 'submit', transactions.handleSaveBalanceAdjustment],
     ['manageAccountsButton', 'click', accounts.openAccountsModal],
@@ -477,6 +480,7 @@ const WINDOW_CLOSERS = [
   ['receivablesManagerModalEl', 'closeReceivablesManagerModal', 'doneReceivablesManagerModal'],
   ['helpCenterModalEl', 'closeHelpCenterModal', null],
   ['trashModalEl', 'closeTrashModal', 'doneTrashModal'],
+  ['autoBackupsModalEl', 'closeAutoBackupsModal', 'doneAutoBackupsModal'],
 ];
 
 export function setupEventListeners() {
@@ -502,6 +506,8 @@ export function setupEventListeners() {
   setupUndoControls();
   onChangeReplayed(prepareViewedYear);
   trashWindow.setupTrashWindow();
+  void autoBackup.setupAutoBackups();
+  backupsWindow.setupBackupsWindow();
 
   for (const [triggerId, contentId, chevronSelector] of ACCORDIONS) setupAccordion(triggerId, contentId, chevronSelector);
 

@@ -181,6 +181,7 @@
  * @property {{ [monthKey: string]: { [category: string]: number } }} budgets By "2025-Março", then by category.
  * @property {Account[]} accounts
  * @property {boolean} [balancesVisible] Absent reads as true.
+ * @property {boolean} [autoBackups] "Backups automáticos"; absent reads as true.
  * @property {boolean} isYearSummaryVisible
  * @property {CreditCard[]} creditCards
  * @property {InvestmentParameters[]} investmentParameters

@@ -202,7 +202,10 @@ export function deleteAccountHandler(accountId) {
 /** The confirmed deletion: unlinks, removes, saves and redraws. */
 export async function deleteAccount(accountId) {
   const name = findAccount(accountId)?.name;
-  await applyLoggedAndSave((log) => deleteAccountFromData(appData, accountId, log), deletionNaming('a', 'conta', name));
+  await applyLoggedAndSave((log) => deleteAccountFromData(appData, accountId, log), {
+    ...deletionNaming('a', 'conta', name),
+    risky: true,
+  });
   // The form must not keep editing an account that is gone.
   if (ui.accountId && ui.accountId.value === accountId) resetAccountForm();
   renderAccountsList();

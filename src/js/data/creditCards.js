@@ -264,10 +264,10 @@ export function deleteCreditCardHandler(cardId) {
 
 /** The confirmed deletion: unlinks the debts, removes the card, saves and redraws. */
 async function deleteCreditCard(cardId) {
-  await applyLoggedAndSave(
-    (log) => deleteCardFromData(appData, cardId, log),
-    deletionNaming('o', 'cartão', findCard(cardId)?.name),
-  );
+  await applyLoggedAndSave((log) => deleteCardFromData(appData, cardId, log), {
+    ...deletionNaming('o', 'cartão', findCard(cardId)?.name),
+    risky: true,
+  });
   // The form must not keep editing a card that is gone.
   if (ui.creditCardId && ui.creditCardId.value === cardId) resetCreditCardForm();
   renderCreditCardsList();

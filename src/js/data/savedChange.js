@@ -15,6 +15,10 @@
 // Each saved change the user makes enters the session's history (changeHistory.js); undo and
 // redo replay its log, each in its own turn with one save, put back when that save fails.
 //
+// A change that is hard to take back (`risky`: a deletion of an account or card, the trash
+// emptied, a large import, a restore) first waits for the listeners of onRiskyChange (the
+// automatic backup of the state as it was); they never stop it.
+//
 // The one exception: a backup restore replaces the whole state instead of altering it; it
 // takes its turn through inChangeTurn and enters the history whole through recordChange.
 
@@ -29,6 +33,7 @@ let lastTurn = Promise.resolve();
 const history = createChangeHistory();
 const recordListeners = [];
 const replayListeners = [];
+const riskyListeners = [];
 
 /**
  * Runs `step` (async; it changes appData, saves, and takes its change back on failure) once
@@ -53,13 +58,15 @@ export function inChangeTurn(step) {
  * tells the subscribers, unless `{ redraw: false }` is given. `{ undoable: false }` keeps it
  * out of the history (housekeeping the user did not ask for, such as the trash's purge).
  * `label` names it in the undo and redo messages; `undoMessage`, when given, is the whole
- * message of its undo (a deletion's says what came back). Returns what `change` returns.
+ * message of its undo (a deletion's says what came back). `{ risky: true }` makes it wait for
+ * beforeRiskyChange first. Returns what `change` returns.
  * @template T
  * @param {(log: ReturnType<typeof createChangeLog>) => T} change
- * @param {{ redraw?: boolean, undoable?: boolean, label?: string, undoMessage?: string }} [options]
+ * @param {{ redraw?: boolean, undoable?: boolean, label?: string, undoMessage?: string, risky?: boolean }} [options]
  * @returns {Promise<T>}
  */
-export function applyLoggedAndSave(change, { redraw = true, undoable = true, label, undoMessage } = {}) {
+export function applyLoggedAndSave(change, { redraw = true, undoable = true, risky = false, label, undoMessage } = {}) {
+  if (risky) return beforeRiskyChange().then(() => applyLoggedAndSave(change, { redraw, undoable, label, undoMessage }));
   return inChangeTurn(async () => {
     const log = createChangeLog();
     let result;
@@ -86,6 +93,25 @@ export function applyLoggedAndSave(change, { redraw = true, undoable = true, lab
 export function recordChange(entry) {
   history.record(entry);
   for (const listener of [...recordListeners]) listener(entry);
+}
+
+/**
+ * Calls `listener()` (async) before every risky change: the change waits for it, but neither
+ * its failure nor its result stops the change.
+ */
+export function onRiskyChange(listener) {
+  if (!riskyListeners.includes(listener)) riskyListeners.push(listener);
+}
+
+/** Waits for every listener of onRiskyChange; never fails. */
+export async function beforeRiskyChange() {
+  for (const listener of [...riskyListeners]) {
+    try {
+      await listener();
+    } catch (error) {
+      console.error('Erro antes de uma alteração arriscada:', error);
+    }
+  }
 }
 
 /** Calls `listener(entry)` whenever a saved change enters the history. */

@@ -12,7 +12,7 @@ import { appData, setAppData, currentYear, setCurrentYear, notifySubscribers } f
 import { initializeAllMonthsForYear } from '../data/dataManager.js';
 import { nestsDeeperThan, yearBucketKeys } from '../rules/stateLayout.js';
 import { saveAppData } from '../services/databaseService.js';
-import { inChangeTurn, recordChange } from '../data/savedChange.js';
+import { beforeRiskyChange, inChangeTurn, recordChange } from '../data/savedChange.js';
 import { viewedMonthName, viewedYear } from '../ui/viewedPeriod.js';
 import { applyTheme } from '../ui/theme.js';
 import { showStatus, openConfirmationModal } from '../ui/utils.js';
@@ -101,26 +101,8 @@ export async function importDataFromFile(event) {
     input.value = '';
   }
 
-  let parsed;
-  try {
-    parsed = JSON.parse(text);
-  } catch (error) {
-    console.error('Error importing data:', error);
-    // Valid JSON nested past what the parser can follow ends in a RangeError, not a SyntaxError.
-    showStatus(error instanceof RangeError ? TOO_DEEP_BACKUP_STATUS : IMPORT_FAILED_STATUS, 4000, true);
-    return;
-  }
-  if (nestsDeeperThan(parsed)) {
-    console.error('Backup recusado: dados aninhados em níveis demais.');
-    showStatus(TOO_DEEP_BACKUP_STATUS, 4000, true);
-    return;
-  }
-  const problem = findBackupProblem(parsed);
-  if (problem) {
-    console.error('Backup recusado:', problem);
-    showStatus(problem.endsWith(LIMIT_TEXT) ? BACKUP_LIMIT_STATUS : INVALID_BACKUP_STATUS, 5000, true);
-    return;
-  }
+  const parsed = checkedBackup(text);
+  if (!parsed) return;
 
   openConfirmationModal(
     'Substituir todos os dados?',
@@ -128,6 +110,35 @@ export async function importDataFromFile(event) {
     () => restoreBackup(parsed),
     'Importar e Substituir',
   );
+}
+
+/**
+ * The backup a text holds, parsed and checked as "Importar Backup" checks a file; null (the
+ * reason shown on the status bar and logged) when it cannot be restored.
+ * @param {string} text
+ */
+export function checkedBackup(text) {
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    console.error('Error importing data:', error);
+    // Valid JSON nested past what the parser can follow ends in a RangeError, not a SyntaxError.
+    showStatus(error instanceof RangeError ? TOO_DEEP_BACKUP_STATUS : IMPORT_FAILED_STATUS, 4000, true);
+    return null;
+  }
+  if (nestsDeeperThan(parsed)) {
+    console.error('Backup recusado: dados aninhados em níveis demais.');
+    showStatus(TOO_DEEP_BACKUP_STATUS, 4000, true);
+    return null;
+  }
+  const problem = findBackupProblem(parsed);
+  if (problem) {
+    console.error('Backup recusado:', problem);
+    showStatus(problem.endsWith(LIMIT_TEXT) ? BACKUP_LIMIT_STATUS : INVALID_BACKUP_STATUS, 5000, true);
+    return null;
+  }
+  return parsed;
 }
 
 // The confirmation text, built as nodes so that the file name stays text.
@@ -145,12 +156,15 @@ function replacementWarning(fileName) {
 }
 
 /**
- * Makes a checked backup the app's state: settings completed, the months of every year and
+ * Makes a checked backup the app's state (the file chosen in "Importar Backup", or an
+ * automatic backup restored from its window), after an automatic backup of the state it replaces: settings completed, the months of every year and
  * of the year to show prepared, its theme applied, saved, then drawn. If anything before the
  * save's end fails, the previous state, year and theme are put back, so that the page and the
  * database keep holding the same data.
  */
-function restoreBackup(data) {
+export async function restoreBackup(data) {
+  // The ledger it replaces is kept as an automatic backup first.
+  await beforeRiskyChange();
   // In its turn, like every change: a save still under way is never mixed with the new ledger.
   return inChangeTurn(() => replaceStateWithBackup(data));
 }

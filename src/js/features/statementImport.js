@@ -5,6 +5,7 @@
 
 import { appData } from '../data/state.js';
 import { applyLoggedAndSave } from '../data/savedChange.js';
+import { isRiskyImport } from '../rules/backupTiming.js';
 import { suggestedCategoryFor } from '../data/categories.js';
 import {
   statementRowsFromOfx,
@@ -633,7 +634,9 @@ async function confirmImport() {
   const learned = { accountKey: session.accountKey, layoutKey: session.layoutKey, mapping: layoutToRemember(), target, debts };
   let stored;
   try {
-    stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries, learned, log));
+    stored = await applyLoggedAndSave((log) => importStatementEntries(appData, entries, learned, log), {
+      risky: isRiskyImport(entries.length),
+    });
   } catch (error) {
     console.error('Erro ao salvar a importação do extrato:', error);
     showStatus(STATEMENT_MESSAGES.saveFailed, 5000, true);

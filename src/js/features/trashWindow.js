@@ -156,7 +156,7 @@ function askToEmpty() {
     question,
     async () => {
       try {
-        await applyLoggedAndSave((log) => emptyTrash(appData, log), { label: 'esvaziamento da lixeira' });
+        await applyLoggedAndSave((log) => emptyTrash(appData, log), { label: 'esvaziamento da lixeira', risky: true });
       } catch (error) {
         console.error('A lixeira não foi esvaziada:', error);
         return;

@@ -344,6 +344,24 @@ const BINDING_NAMES = [
   'doneTrashModal',
   'trashList',
   'emptyTrashButton',
+
+  // Window autoBackupsModal
+  'openAutoBackupsCardBtn',
+  'autoBackupsModalEl',
+  'closeAutoBackupsModal',
+  'doneAutoBackupsModal',
+  'autoBackupsSwitch',
+  'backupFolderPath',
+  'backupSpaceText',
+  'chooseBackupFolderButton',
+  'defaultBackupFolderButton',
+  'backupFaultText',
+  'backupEncryptionNote',
+  'backupKeyForm',
+  'backupRecoveryKeyInput',
+  'unlockBackupsButton',
+  'backupKeyMessage',
+  'backupList',
 ];
 
 /**
@@ -616,6 +634,22 @@ const BINDING_NAMES = [
  * @property {HTMLButtonElement | null} doneTrashModal
  * @property {HTMLElement | null} trashList
  * @property {HTMLButtonElement | null} emptyTrashButton
+ * @property {HTMLButtonElement | null} openAutoBackupsCardBtn
+ * @property {HTMLElement | null} autoBackupsModalEl
+ * @property {HTMLButtonElement | null} closeAutoBackupsModal
+ * @property {HTMLButtonElement | null} doneAutoBackupsModal
+ * @property {HTMLInputElement | null} autoBackupsSwitch
+ * @property {HTMLElement | null} backupFolderPath
+ * @property {HTMLElement | null} backupSpaceText
+ * @property {HTMLButtonElement | null} chooseBackupFolderButton
+ * @property {HTMLButtonElement | null} defaultBackupFolderButton
+ * @property {HTMLElement | null} backupFaultText
+ * @property {HTMLElement | null} backupEncryptionNote
+ * @property {HTMLFormElement | null} backupKeyForm
+ * @property {HTMLInputElement | null} backupRecoveryKeyInput
+ * @property {HTMLButtonElement | null} unlockBackupsButton
+ * @property {HTMLElement | null} backupKeyMessage
+ * @property {HTMLElement | null} backupList
  */
 
 /** The bindings, by name: null until initializeUiElements() has run. */
