@@ -11,7 +11,7 @@ const listLength = (list) => (Array.isArray(list) ? list.length : 0);
  * The summary of the state `data` at `now`: `time` (ISO, UTC), `entries` (income and
  * expenses), `movements` (transfers) and `accounts` ({ name, balance } in the order of the
  * settings). The balances are those of accountBalance, for every account in one pass.
- * @param {object} data
+ * @param {import('../core/stateTypes.js').AppData} data
  * @param {Date} now
  * @returns {{ time: string, entries: number, movements: number, accounts: { name: string, balance: number }[] }}
  */
