@@ -316,4 +316,18 @@ std::string content_hash(std::string_view bytes) {
   return out;
 }
 
+std::string random_hex(std::size_t count) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string bytes(count, '\0');
+  randombytes_buf(bytes.data(), bytes.size());
+  std::string out;
+  out.reserve(2 * count);
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    out += kHex[value >> 4];
+    out += kHex[value & 0xF];
+  }
+  return out;
+}
+
 }  // namespace veyra

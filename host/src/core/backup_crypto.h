@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -90,5 +91,9 @@ std::optional<std::string> open_sealed_backup(std::string_view bytes, const Back
 
 // A hash of a plain backup's bytes (BLAKE2b-256, in hexadecimal), to tell a damaged one.
 std::string content_hash(std::string_view bytes);
+
+// `count` random bytes from the system's source, written as lowercase hexadecimal: names and
+// ids no one can guess.
+std::string random_hex(std::size_t count);
 
 }  // namespace veyra

@@ -1,7 +1,5 @@
 #include "backup_service.h"
 
-#include <sodium.h>
-
 #include <stdexcept>
 #include <utility>
 
@@ -19,18 +17,6 @@ using nlohmann::json;
 constexpr const char* kLockedText = "Acesso negado: o bloqueio por PIN ainda não foi liberado nesta sessão.";
 
 json problem_answer(FolderProblem problem) { return {{"error", folder_problem_code(problem)}}; }
-
-std::string new_id() {
-  unsigned char bytes[12];
-  randombytes_buf(bytes, sizeof bytes);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char byte : bytes) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
-}
 
 std::string iso_time(std::chrono::system_clock::time_point time) {
   // The name's stamp, in ISO 8601: "2027-01-04T14:30:00.000Z".
@@ -132,7 +118,7 @@ json BackupService::begin(const json& summary) {
     throw std::runtime_error("O resumo do backup deve ser um objeto pequeno.");
   if (encryption_required() && !key_) return {{"error", "recovery-key-needed"}};
   // A write the page began and never finished (a reload) gives way to the new one.
-  pending_ = PendingWrite{new_id(), summary, {}, 0};
+  pending_ = PendingWrite{random_hex(12), summary, {}, 0};
   return {{"backupId", pending_->id}, {"chunkBytes", kBackupChunkBytes}};
 }
 
@@ -289,7 +275,7 @@ void BackupService::read(const std::string& file, const std::optional<std::strin
       [this, reply](json answer) {
         task_.reset();
         if (!answer.contains("text")) return reply(std::move(answer));
-        read_ = OpenRead{new_id(), answer["text"].get<std::string>()};
+        read_ = OpenRead{random_hex(12), answer["text"].get<std::string>()};
         reply({{"readId", read_->id}, {"length", read_->text.size()}, {"chunkBytes", kBackupChunkBytes}});
       });
 }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sodium.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,22 +71,10 @@ class Folder {
   int fd_;
 };
 
-std::string random_suffix() {
-  unsigned char bytes[6];
-  randombytes_buf(bytes, sizeof bytes);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char byte : bytes) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
-}
-
 // Writes `bytes` whole under a temporary name, flushes it, renames it to `name` (never over
 // an existing file) and flushes the folder.
 void write_whole(const Folder& folder, const std::string& name, std::string_view bytes) {
-  const std::string temp = "." + name + std::string(kPartialMark) + random_suffix();
+  const std::string temp = "." + name + std::string(kPartialMark) + random_hex(6);
   const int fd = openat(folder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) fail(errno, "criar " + temp);
   const auto give_up = [&](int error, const std::string& what) {
